@@ -1,0 +1,27 @@
+# Small build helpers shared by every folder.
+
+# lectoria_glob(OUT dir...): every .cpp below the given source folders.
+function(lectoria_glob out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  list(SORT files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# lectoria_test_folder(name [LABELS l...] [LIBS lib...]): one GoogleTest program per test folder,
+# built from tests/<name>/*.cpp and registered test by test with CTest.
+function(lectoria_test_folder name)
+  cmake_parse_arguments(T "" "" "LABELS;LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" target "test_${name}")
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE lectoria_test_support ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${name};${T_LABELS}" TIMEOUT 300)
+endfunction()
