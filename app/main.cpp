@@ -1,0 +1,2 @@
+// Lectoria's entry point.
+int main() { return 0; }
