@@ -191,6 +191,11 @@ void RaiseDisplayWindow() {
   }
 }
 
+intptr_t DefWindowProc(Window*, uint32_t msg, WPARAM, LPARAM) {
+  if (msg == WM_HOST_RAISE) RaiseDisplayWindow();
+  return 0;
+}
+
 InputTranslator& DisplayInput() { return g.input; }
 
 void SetDisplayTarget(Window* target) { g.input.Configure(target, g.width, g.height, g.headless ? 1 : g.zoom); }

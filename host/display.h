@@ -50,6 +50,9 @@ bool WriteLastFramePng(const std::string& path);
 bool WriteBackBufferPng(const std::string& path);
 // Brings the window to the front (a second start asked for it).
 void RaiseDisplayWindow();
+// Default handling of messages a window procedure leaves alone: WM_HOST_RAISE brings the window
+// forward; everything else gives 0.
+intptr_t DefWindowProc(Window* window, uint32_t msg, WPARAM wParam, LPARAM lParam);
 // The window that receives input; may change after opening.
 void SetDisplayTarget(Window* target);
 // The translator that turns this screen's input into messages; event scripts and test drivers use it

@@ -41,6 +41,10 @@ constexpr uint32_t WM_USER = 0x0400;
 // take it with TakeTextInput (host/input.h). wParam and lParam are 0.
 constexpr uint32_t WM_HOST_TEXTINPUT = WM_USER + 0x3F00;
 
+// Host-private message: another start of the program asked for this window to come forward. The
+// default window procedure (host::DefWindowProc) does it.
+constexpr uint32_t WM_HOST_RAISE = WM_USER + 0x3F01;
+
 // Low word of WM_ACTIVATE's wParam.
 constexpr uint32_t WA_INACTIVE = 0;
 constexpr uint32_t WA_ACTIVE = 1;
