@@ -6,8 +6,13 @@
 
 #include "app/EntryApp.h"
 #include "app/MainApp.h"
+#include <memory>
+
 #include "host/display.h"
+#include "host/event_script.h"
 #include "host/messages.h"
+#include "host/paths.h"
+#include "host/single_instance.h"
 #include "platform/Pal.h"
 
 tagMainWindowState g_mainWnd;
@@ -15,6 +20,29 @@ tagMainWindowState g_mainWnd;
 namespace {
 
 MainAppFactory g_appFactory = nullptr;
+std::unique_ptr<host::SingleInstance> g_instance;
+
+// The data folder as a Linux path: the single-instance lock lives there.
+std::string DataFolder() {
+  char16_t folder[PAL_MAX_PATH];
+  std::string path;
+  if (!PalGetAppFolder(folder, PAL_MAX_PATH) || !host::MapPath(folder, &path)) return std::string();
+  return path;
+}
+
+// 1 when this is the only running program (or the rule is off); 0 after handing the command line to
+// the one that runs.
+int ClaimSingleInstance(host::Window* window, const char16_t* commandLine) {
+  g_instance = std::make_unique<host::SingleInstance>();
+  std::string error;
+  std::string folder = DataFolder();
+  if (folder.empty()) return 1;
+  host::InstanceRole role = g_instance->Acquire(folder, window, &error);
+  if (role != host::InstanceRole::kSecond) return 1;  // first, or no lock possible: run alone
+  g_instance->SendCommandLine(commandLine ? std::u16string(commandLine) : std::u16string());
+  g_instance.reset();
+  return 0;
+}
 
 // Virtual key -> framework key code, searched from the last pair to the first.
 struct tagKeyMap {
@@ -202,8 +230,7 @@ intptr_t MainWndProc(host::Window* window, uint32_t msg, host::WPARAM wParam, ho
       }
       return 0;
     default:
-      (void)window;
-      return 0;
+      return host::DefWindowProc(window, msg, wParam, lParam);
   }
 }
 
@@ -214,6 +241,11 @@ int InitInstance(const tagEntryOptions& options, const char16_t* commandLine) {
   host::Window* window = host::CreateWindow(&MainWndProc);
   if (!window) return 0;
   g_mainWnd.hWnd = window;
+  if (options.bSingleInstance && !ClaimSingleInstance(window, commandLine)) {
+    host::DestroyWindow(window);
+    g_mainWnd.hWnd = nullptr;
+    return 0;
+  }
   std::string error;
   if (!host::OpenDisplay(options.nWidth, options.nHeight, options.nZoom, options.bHeadless, window, &error)) {
     host::DestroyWindow(window);
@@ -263,6 +295,7 @@ void ShutdownMainWindow() {
   if (g_mainWnd.hWnd) host::DestroyWindow(g_mainWnd.hWnd);
   host::CloseDisplay();
   g_mainWnd = tagMainWindowState{};
+  g_instance.reset();
 }
 
 int LectoriaMain(const tagEntryOptions& options, const char16_t* commandLine) {
@@ -275,4 +308,27 @@ int LectoriaMain(const tagEntryOptions& options, const char16_t* commandLine) {
   PalDeleteUserAgent();
   ShutdownMainWindow();
   return code;
+}
+
+int LectoriaScriptMain(const tagEntryOptions& options, const char16_t* commandLine, const std::string& scriptPath,
+                       const std::string& shotsFolder, std::string* error) {
+  std::vector<host::ScriptStep> steps;
+  if (!host::LoadEventScript(scriptPath, options.nWidth, options.nHeight, &steps, error)) return 1;
+  host::UseVirtualClock();
+  if (!InitInstance(options, commandLine)) {
+    ShutdownMainWindow();
+    return 0;
+  }
+  PalSetUserAgent(nullptr);
+  int code = 0;
+  bool ok = host::RunEventScript(steps, shotsFolder, &code, error);
+  if (!host::IsQuitPosted()) {
+    // The script is over and the program still runs: close it the way its window's close does.
+    host::PostMessage(g_mainWnd.hWnd, host::WM_DESTROY, 0, 0);
+    host::DrainMessages();
+  }
+  host::IsQuitPosted(&code);
+  PalDeleteUserAgent();
+  ShutdownMainWindow();
+  return ok ? code : 1;
 }

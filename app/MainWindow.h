@@ -3,6 +3,7 @@
 // and copies the back buffer to the screen.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "app/MainWindowState.h"
 #include "host/queue.h"
@@ -36,6 +37,8 @@ struct tagEntryOptions {
   int nHeight = 320;
   int nZoom = 1;
   bool bHeadless = true;
+  // One running program per data folder: a second start hands its command line over and quits.
+  bool bSingleInstance = false;
 };
 
 // Start-up: window, screen, back buffer, application object, first tick and copy. 1 when the program
@@ -46,8 +49,13 @@ int RunMessageLoop();
 // One pass of the loop over what is there now (posted messages and due timers), without waiting;
 // returns the number dispatched. Stops at a quit request.
 int PumpMessages();
-// InitInstance, then the loop: the program's entry. 0 when start-up failed.
+// InitInstance, then the loop: the program's entry. 0 when start-up failed or another instance runs.
 int LectoriaMain(const tagEntryOptions& options, const char16_t* commandLine);
+// The same on the virtual clock, with a headless event script as the user. The program ends when the
+// script does (a script that leaves it running closes it at the end). 0 on a clean end; 1 with a
+// message when the script cannot be run.
+int LectoriaScriptMain(const tagEntryOptions& options, const char16_t* commandLine, const std::string& scriptPath,
+                       const std::string& shotsFolder, std::string* error);
 // Ends what InitInstance made (window, application object, screen) whether or not the loop ran; for
 // tests and for a start-up that stops early.
 void ShutdownMainWindow();

@@ -1,5 +1,6 @@
 // Lectoria's entry point: reads the host settings from the environment (the program has no
 // command-line options), refuses a screen size the layout does not know, and runs the program.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,12 @@
 #include "host/paths.h"
 #include "host/text.h"
 #include "platform/ScreenMetrics.h"
+
+namespace {
+
+void OnTerminate(int) { host::RequestQuitFromSignal(); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   host::HostConfig config;
@@ -35,5 +42,14 @@ int main(int argc, char** argv) {
   options.nHeight = config.height;
   options.nZoom = config.zoom;
   options.bHeadless = config.headless;
+  options.bSingleInstance = true;
+  if (config.headless && !config.script.empty()) {
+    int code = LectoriaScriptMain(options, commandLine.c_str(), config.script, config.shots.empty() ? "." : config.shots,
+                                  &error);
+    if (!error.empty()) std::fprintf(stderr, "lectoria: %s\n", error.c_str());
+    return code;
+  }
+  std::signal(SIGTERM, OnTerminate);
+  std::signal(SIGINT, OnTerminate);
   return LectoriaMain(options, commandLine.c_str());
 }
