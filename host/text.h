@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "host/bitmap.h"
+
 namespace host {
 
 // The screen's dots per inch; negative font heights (em sizes in points-like units) scale with it.
@@ -32,12 +34,9 @@ struct TextRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// Pixels the text lands on: top-down rows of strideBytes bytes; depth 16 (RGB565 words) or 24 (three
-// bytes per pixel, blue first).
-struct TextSurface {
-  uint8_t* bits = nullptr;
-  int width = 0, height = 0, depth = 16, strideBytes = 0;
-};
+// Pixels the text lands on: the bitmap record of the host (top-down rows of strideBytes bytes; depth
+// 16 for RGB565 words, else three bytes per pixel, blue first).
+using TextSurface = HostBitmap;
 
 // Cell metrics of a font in pixels. height = ascent + descent, the line pitch (no external leading).
 struct TextMetrics {

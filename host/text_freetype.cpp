@@ -69,11 +69,23 @@ std::string ToUtf8(const char16_t* text) {
   return out;
 }
 
-// fontconfig lookup. With requireFamily the match counts only when its family is the one asked for.
-bool FindWithFontconfig(const char* patternText, const char* requireFamily, FontSource* out) {
+// fontconfig lookup of a family name, or (family null) of a font for the language lang. With a family
+// the match counts only when its family is the one asked for, not a substitute.
+bool FindWithFontconfig(const char* requireFamily, const char* lang, FontSource* out) {
   if (!FcInit()) return false;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(patternText));
+  FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
+  if (requireFamily != nullptr) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(requireFamily));
+  }
+  if (lang != nullptr) {
+    FcLangSet* langs = FcLangSetCreate();
+    if (langs != nullptr) {
+      FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(lang));
+      FcPatternAddLangSet(pattern, FC_LANG, langs);
+      FcLangSetDestroy(langs);
+    }
+  }
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
@@ -111,8 +123,8 @@ const FontSource& DefaultSource() {
       s.path = kDefaultFontFile;
       s.bitmapFace = 2;  // "WenQuanYi Zen Hei Sharp": embedded bitmaps at 12 to 16 pixels
       s.outlineFace = 0;
-    } else if (!FindWithFontconfig(":lang=zh-cn", nullptr, &s)) {
-      FindWithFontconfig("sans-serif", nullptr, &s);
+    } else {
+      FindWithFontconfig(nullptr, "zh-cn", &s);
     }
     return s;
   }();
@@ -318,12 +330,7 @@ TextFont* CreateFreeTypeFont(const char16_t* faceName, int height, bool bold, bo
   if (!IsDefaultFace(faceName)) {
     FontSource named;
     std::string family = ToUtf8(faceName);
-    std::string pattern;
-    for (char ch : family) {  // escape the characters fontconfig's pattern syntax gives a meaning
-      if (ch == '-' || ch == ':' || ch == ',' || ch == '\\' || ch == '=') pattern += '\\';
-      pattern += ch;
-    }
-    if (FindWithFontconfig(pattern.c_str(), family.c_str(), &named)) source = named;
+    if (FindWithFontconfig(family.c_str(), nullptr, &named)) source = named;
   }
   if (source.path.empty()) return nullptr;
   FreeTypeFont* font = new FreeTypeFont(height, bold, italic);
