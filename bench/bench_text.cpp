@@ -13,7 +13,7 @@
 #include "gfx/OrvoFont.h"
 #include "gfx/OrvoGfxEngine.h"
 
-#include "host/text.h"
+#include "host/text_render.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/text.h"
+#include "host/text_render.h"
 #include "text_canvas.h"
 
 namespace {

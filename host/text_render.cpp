@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/text.h"
+#include "host/text_render.h"
 #include "host/text_font.h"
 
 namespace host {
