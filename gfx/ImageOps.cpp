@@ -54,7 +54,11 @@ void InPlace(COrvoGfxEngine* engine, COrvoImage* image, Op op) {
 void COrvoGfxEngine::CopyImage(COrvoImage* src, COrvoImage* dst) {
   if (src == nullptr || dst == nullptr || src == dst) return;
   dst->Resize(src->m_nWidth, src->m_nHeight, src->m_nPixBits);
-  if (HasPixels(src) && HasPixels(dst)) std::memcpy(dst->m_pData, src->m_pData, RowBytes(src) * src->m_nHeight);
+  if (HasPixels(src) && HasPixels(dst)) {
+    std::memcpy(dst->m_pData, src->m_pData, RowBytes(src) * src->m_nHeight);
+  } else {
+    ZeroPixels(dst);  // a source with a size but no pixels gives a cleared copy
+  }
   if (src->m_bTrans) {
     dst->m_bTrans = 1;
     dst->ResizeAlpha(src->m_nAlphaWidth, src->m_nAlphaHeight);
