@@ -209,7 +209,8 @@ namespace {
 class BoxFont : public TextFont {
  public:
   BoxFont(int height, int advance, bool bold, bool italic) : TextFont(height, bold, italic), advance_(advance) {
-    int cell = height > 0 ? height : height < 0 ? -height : 12;
+    const int clamped = std::max(-8000, std::min(8000, height));
+    int cell = clamped > 0 ? clamped : clamped < 0 ? -clamped : 12;
     metrics_.descent = cell / 5;
     metrics_.ascent = cell - metrics_.descent;
     metrics_.height = cell;
