@@ -281,3 +281,9 @@ void CWidget::SetPenState(int action) {
     default: break;
   }
 }
+
+void DeleteWidgetObject(CWidget* widget) {
+  if (!widget) return;
+  if (CAppFrame* frame = widget->GetFrame()) frame->DestroyWidget(widget);
+  else delete widget;
+}

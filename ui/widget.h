@@ -140,3 +140,7 @@ class CWidget : public IWidgetListener {
   // Shared by CWidget::ApplySkin and the containers: reads x, y, cx, cy of the current skin element.
   void ApplySkinGeometry(int requireBoth);
 };
+
+// The widget delete operation: deletes now, or at the end of the outermost event dispatch when the
+// widget's frame is dispatching (owning pointer arrays of widgets go through it).
+void DeleteWidgetObject(CWidget* widget);
