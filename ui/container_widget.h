@@ -5,6 +5,7 @@
 #include "ui/ui_base.h"
 #include "ui/widget.h"
 
+class CContainerWidget;
 class CPageManager;
 class CSkinBase;
 

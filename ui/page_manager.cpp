@@ -21,6 +21,14 @@ void CPageManager::SendRefresh(int force) {
 }
 
 void CPageManager::ShowPage(int id, int reserved, intptr_t argument, int clearHistory) {
+  // Pages dropped here are deleted when the outermost dispatch (or this call) ends, never while a
+  // handler of theirs may still be running.
+  if (m_pFrame) m_pFrame->BeginDispatchScope();
+  ShowPageInScope(id, reserved, argument, clearHistory);
+  if (m_pFrame) m_pFrame->EndDispatchScope();
+}
+
+void CPageManager::ShowPageInScope(int id, int reserved, intptr_t argument, int clearHistory) {
   // 1. A page to reuse: the first kept page of that id, or the instance that reaches the limit.
   CContainerWidget* reused = nullptr;
   int reusedIndex = -1, count = 0;
@@ -89,6 +97,12 @@ void CPageManager::ShowPage(int id, int reserved, intptr_t argument, int clearHi
 }
 
 void CPageManager::GoBack(intptr_t argument) {
+  if (m_pFrame) m_pFrame->BeginDispatchScope();
+  GoBackInScope(argument);
+  if (m_pFrame) m_pFrame->EndDispatchScope();
+}
+
+void CPageManager::GoBackInScope(intptr_t argument) {
   if (!m_pCurrentPage) return;
   if (m_stack.m_nCount == 1) {
     if (m_pHomePage && !m_pHomePage->IsTransient() && m_pHomePage != m_pCurrentPage) {

@@ -52,4 +52,8 @@ class CPageManager {
   void SetCurrentPage(CContainerWidget* page) { m_pCurrentPage = page; }
   // Sends the refresh message to the frame's window synchronously.
   void SendRefresh(int force);
+
+ private:
+  void ShowPageInScope(int id, int reserved, intptr_t argument, int clearHistory);
+  void GoBackInScope(intptr_t argument);
 };

@@ -1,5 +1,6 @@
 // The skin document's cursors and readers and the skin base's image cache.
 #include "ui/skin_base.h"
+#include "ui/skin_document.h"
 
 #include <climits>
 #include <new>

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "ui/skin_manager.h"
+#include "ui/skin_document.h"
 #include "ui/ui_files.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The skin manager: size table, skin lists, selection with fallback, and the colour table.
 #include "ui/skin_manager.h"
+#include "ui/skin_document.h"
 
 #include <new>
 
