@@ -13,7 +13,7 @@
 
 // One marquee text of DrawScrollString.
 struct tagScrollSlot {
-  char16_t* pText;            // owned copy of the text
+  char16_t* pText;            // owned copy of the text, made with new[] (the engine frees it with delete[])
   int nOffset;                // 0 <= nOffset < nLoopWidth
   int nLoopWidth;             // text width + nGapWidth
   int nDelay;                 // calls left before the text starts moving
