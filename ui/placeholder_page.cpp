@@ -17,7 +17,7 @@ const char16_t* BackgroundImageFor(int width, int height) {
 
 CPlaceholderPage::CPlaceholderPage(CPageManager* manager)
     : CPageBase(manager), m_pBackground(nullptr), m_pSpinner(nullptr), m_pTitleFont(nullptr), m_title{0, 0, 0, 0},
-      m_nBackIndex(0) {}
+      m_nBackColor(0xE8F0F8), m_nTitleColor(0x2F5F9F), m_nTitleTextColor(0xFFFFFF) {}
 
 CPlaceholderPage::~CPlaceholderPage() { ReleaseCachedFont(m_pTitleFont); }
 
@@ -27,7 +27,10 @@ void CPlaceholderPage::LoadSkin(CAppFrame* frame) {
   int w = frame ? frame->GetScreenWidth() : 0, h = frame ? frame->GetScreenHeight() : 0;
   m_title = tagUiRect{0, 0, w, UiMetrics().m_nLen30};
   if (skin && skin->SelectSection(u"StartPage")) {
-    skin->GetColor(u"BackColor", &m_nBackIndex);
+    // Fill colours are 0x00RRGGBB (filled boxes), the text colour 0x00BBGGRR (text drawing).
+    skin->GetColor(u"BgClr", &m_nBackColor);
+    skin->GetColor(u"TitleClr", &m_nTitleColor);
+    skin->GetColor(u"TitleTextClr", &m_nTitleTextColor);
     if (skin->SelectElement(u"TitleTab")) {
       int x = 0, y = 0, cx = w, cy = m_title.bottom;
       skin->GetInt(u"x", &x);
@@ -47,13 +50,12 @@ void CPlaceholderPage::LoadSkin(CAppFrame* frame) {
 void CPlaceholderPage::OnDraw() {
   COrvoGfxEngine* e = m_pEngine;
   if (!e) return;
-  // Palette colours drawn with the filled-box primitives are 0x00RRGGBB; text colours 0x00BBGGRR.
-  e->DrawFillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, GetPaletteColor(static_cast<int>(m_nBackIndex)));
+  e->DrawFillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, m_nBackColor);
   if (m_pBackground && m_pBackground->Width() > 0) e->DrawTransImage(m_nX, m_nY, m_pBackground, 0);
-  e->DrawFillRect(m_title.left, m_title.top, m_title.right, m_title.bottom, GetPaletteColor(146));
+  e->DrawFillRect(m_title.left, m_title.top, m_title.right, m_title.bottom, m_nTitleColor);
   const char16_t* title = GetTitle().m_pText ? GetTitle().m_pText : u"掌上书苑";
   int tw = UiTextWidth(m_pTitleFont, title), th = UiFontHeight(m_pTitleFont);
-  UiDrawString(e, (m_title.left + m_title.right - tw) / 2, (m_title.top + m_title.bottom - th) / 2, GetPaletteColor(147),
+  UiDrawString(e, (m_title.left + m_title.right - tw) / 2, (m_title.top + m_title.bottom - th) / 2, m_nTitleTextColor,
                m_pTitleFont, title);
   if (m_pSpinner && m_pSpinner->Width() > 0)
     e->DrawTransImage((m_nWidth - m_pSpinner->Width()) / 2, m_nY + m_nHeight * 2 / 3, m_pSpinner, 0);

@@ -19,7 +19,9 @@ class CPlaceholderPage : public CPageBase {
   COrvoImage* m_pSpinner;
   COrvoFont* m_pTitleFont;
   tagUiRect m_title;
-  uint32_t m_nBackIndex;
+  uint32_t m_nBackColor;
+  uint32_t m_nTitleColor;
+  uint32_t m_nTitleTextColor;
 };
 
 CContainerWidget* CreatePlaceholderPage(CAppFrame* frame, CRootView* rootView, int kind);

@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include "ui/skin_manager.h"
-#include "ui/skin_document.h"
 #include "ui/ui_files.h"
 
 namespace {
@@ -106,3 +105,4 @@ int CSkinManager::InstallSkinPackage(const char16_t* packagePath, const char16_t
   delete[] data;
   return result;
 }
+

@@ -1,6 +1,7 @@
 // The skin manager: size table, skin lists, selection with fallback, and the colour table.
-#include "ui/skin_manager.h"
+#if __has_include("core/XmlDocument.h")
 #include "ui/skin_document.h"
+#include "ui/skin_manager.h"
 
 #include <new>
 
@@ -10,26 +11,7 @@
 
 namespace {
 
-uint32_t g_palette[PALETTE_SIZE];
 tagSkinSettingsLink g_settingsLink;
-
-struct tagSizeRow {
-  int width, height;
-  const char16_t* root;
-  const char16_t* config;
-};
-
-const tagSizeRow kSizeTable[] = {
-    {320, 240, u"\\Skins_320_240", u"\\SkinsConfig_320_240.xml"},
-    {240, 320, u"\\Skins_240_320", u"\\SkinsConfig_240_320.xml"},
-    {240, 400, u"\\Skins_240_400", u"\\SkinsConfig_240_400.xml"},
-    {320, 480, u"\\Skins_320_480", u"\\SkinsConfig_320_480.xml"},
-    {800, 480, u"\\Skins_800_480", u"\\SkinsConfig_800_480.xml"},
-    {360, 640, u"\\Skins_360_640", u"\\SkinsConfig.xml"},
-    {480, 640, u"\\Skins_480H", u"\\SkinsConfig.xml"},
-    {480, 720, u"\\Skins_480_720", u"\\SkinsConfig_480_720.xml"},
-    {480, 800, u"\\Skins_480H", u"\\SkinsConfig_480_800.xml"},
-};
 
 void Copy(char16_t* out, int capacity, const char16_t* s) { UiJoinPath(out, capacity, s, nullptr); }
 
@@ -45,24 +27,7 @@ bool IsPlainFolderName(const char16_t* s) {
 
 }  // namespace
 
-uint32_t GetPaletteColor(int index) { return (index >= 0 && index < PALETTE_SIZE) ? g_palette[index] : 0; }
-void SetPaletteColor(int index, uint32_t colour) {
-  if (index >= 0 && index < PALETTE_SIZE) g_palette[index] = colour;
-}
-
 tagSkinSettingsLink& CSkinManager::SettingsLink() { return g_settingsLink; }
-
-void CSkinManager::NamesForScreen(int width, int height, const char16_t** root, const char16_t** config) {
-  *root = u"\\Skins";
-  *config = u"\\SkinsConfig.xml";
-  for (const tagSizeRow& row : kSizeTable) {
-    if (row.width == width && row.height == height) {
-      *root = row.root;
-      *config = row.config;
-      return;
-    }
-  }
-}
 
 CSkinManager::CSkinManager(CAppFrame* frame) : CSkinBase(frame), m_szConfigName{} {
   UiInitPtrArray(m_arrNewSkins, 5);
@@ -201,7 +166,7 @@ int CSkinManager::LoadColorTable(const char16_t* configPath) {
   }
   delete m_pDocument;
   m_pDocument = doc;
-  for (int i = 0; i < PALETTE_SIZE; ++i) g_palette[i] = table[i];
+  for (int i = 0; i < PALETTE_SIZE; ++i) SetPaletteColor(i, table[i]);
   return 1;
 }
 
@@ -223,3 +188,5 @@ const char16_t* CSkinManager::GetSkinId(int i, int list) const {
   const tagSkinEntry* e = ListEntry(i, list);
   return e ? e->ID.m_pText : nullptr;
 }
+
+#endif  // core/XmlDocument.h
