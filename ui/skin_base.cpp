@@ -1,9 +1,6 @@
 // The skin document's cursors and readers and the skin base's image cache.
 #include "ui/skin_base.h"
-#if __has_include("core/XmlDocument.h")
-#define LECTORIA_HAVE_XML 1
 #include "ui/skin_document.h"
-#endif
 
 #include <climits>
 #include <initializer_list>
@@ -36,7 +33,7 @@ char16_t* Dup(const char16_t* s) {
 }
 
 // 8-bit names are plain ASCII section and key names; anything else is widened byte by byte.
-[[maybe_unused]] void Widen(const char* in, char16_t* out, int capacity) {
+void Widen(const char* in, char16_t* out, int capacity) {
   int i = 0;
   for (; in && in[i] && i < capacity - 1; ++i) out[i] = static_cast<unsigned char>(in[i]);
   out[i] = 0;
@@ -108,7 +105,6 @@ int UiIsContainedSkinPath(const char16_t* path) {
   }
 }
 
-#ifdef LECTORIA_HAVE_XML
 // ---- CSkinDocument --------------------------------------------------------------------------------
 
 CSkinDocument::CSkinDocument(int screenHeight)
@@ -183,7 +179,6 @@ int CSkinDocument::GetIntA(const char* key, int* out) {
   return GetInt(w, out);
 }
 
-#endif
 
 // ---- CSkinBase ------------------------------------------------------------------------------------
 
@@ -197,9 +192,7 @@ CSkinBase::CSkinBase(CAppFrame* frame)
 CSkinBase::~CSkinBase() {
   ClearImages();
   FreeSkinList(m_arrSkins);
-#ifdef LECTORIA_HAVE_XML
   delete m_pDocument;
-#endif
   m_pDocument = nullptr;
 }
 
@@ -213,7 +206,6 @@ int CSkinBase::ScreenHeight() const {
   return UiMetrics().m_nScreenHeight;
 }
 
-#ifdef LECTORIA_HAVE_XML
 int CSkinBase::SelectSection(const char16_t* p) { return m_pDocument ? m_pDocument->SelectSection(p) : 0; }
 int CSkinBase::SelectElement(const char16_t* p) { return m_pDocument ? m_pDocument->SelectElement(p) : 0; }
 int CSkinBase::GetInt(const char16_t* k, int* o) { return m_pDocument ? m_pDocument->GetInt(k, o) : 0; }
@@ -223,17 +215,6 @@ int CSkinBase::SelectSectionA(const char* p) { return m_pDocument ? m_pDocument-
 int CSkinBase::SelectElementA(const char* p) { return m_pDocument ? m_pDocument->SelectElementA(p) : 0; }
 int CSkinBase::GetIntA(const char* k, int* o) { return m_pDocument ? m_pDocument->GetIntA(k, o) : 0; }
 
-#else
-int CSkinBase::SelectSection(const char16_t*) { return 0; }
-int CSkinBase::SelectElement(const char16_t*) { return 0; }
-int CSkinBase::GetInt(const char16_t*, int*) { return 0; }
-int CSkinBase::GetString(const char16_t*, char16_t*, int) { return 0; }
-int CSkinBase::GetColor(const char16_t*, uint32_t*) { return 0; }
-int CSkinBase::SelectSectionA(const char*) { return 0; }
-int CSkinBase::SelectElementA(const char*) { return 0; }
-int CSkinBase::GetIntA(const char*, int*) { return 0; }
-
-#endif
 
 int CSkinBase::LocateImageFile(const char16_t* path, char16_t* out, int capacity) const {
   if (!UiIsContainedSkinPath(path)) return 0;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/XmlDocument.h"
+#include "core/xml_document.h"
 #include "ui/skin_base.h"
 
 class CSkinDocument : public CXmlDocument {

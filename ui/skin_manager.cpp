@@ -1,5 +1,4 @@
 // The skin manager: size table, skin lists, selection with fallback, and the colour table.
-#if __has_include("core/XmlDocument.h")
 #include "ui/skin_document.h"
 #include "ui/skin_manager.h"
 
@@ -189,4 +188,3 @@ const char16_t* CSkinManager::GetSkinId(int i, int list) const {
   return e ? e->ID.m_pText : nullptr;
 }
 
-#endif  // core/XmlDocument.h

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#if __has_include("core/XmlDocument.h")
 #include "skin_fixture.h"
 #include "ui/skin_manager.h"
 #include "ui_test_support.h"
@@ -141,4 +140,3 @@ TEST_F(InstallerTest, PackerOutputInstallsToTheSameTree) {
 }
 
 }  // namespace
-#endif

@@ -2,7 +2,6 @@
 // table, lists, selection and colour table.
 #include <gtest/gtest.h>
 
-#if __has_include("core/XmlDocument.h")
 #include "skin_fixture.h"
 #include "ui/skin_document.h"
 #include "ui/skin_manager.h"
@@ -176,4 +175,3 @@ TEST_F(SkinTest, BrokenOrMissingSkinsFallBackToSkinZeroAndCorrectTheSettings) {
 }
 
 }  // namespace
-#endif
