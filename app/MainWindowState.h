@@ -22,6 +22,8 @@ struct tagMainWindowState {
   uint32_t blockUntilStamp;
   int nScreenWidth;
   int nScreenHeight;
+  // 1 while the window is the foreground window (from its activation messages).
+  int bForeground;
 };
 
 extern tagMainWindowState g_mainWnd;

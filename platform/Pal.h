@@ -143,6 +143,9 @@ void PalSetSuspendTimeout(int seconds);
 // ---------------------------------------------------------------------------------------------
 // Programs, media and contacts
 
+// Opens a document in the outside player (LECTORIA_PLAYER, started with an argument list). Programs,
+// installer packages and the background message service are never started: such requests are
+// recorded and fail. 1 when a player was started.
 int PalLaunch(const char16_t* document, const char16_t* program, int background);
 void PalCloseMediaPlayerWindow(const char16_t* title);
 
@@ -180,6 +183,12 @@ void PalSetInputMethod(const uint8_t* clsid);
 
 struct PalEvent;
 struct PalThread;
+// Starts proc(arg) on a new thread.
+PalThread* PalCreateThread(int (*proc)(void* arg), void* arg);
+// 1 once PalCloseThread asked the thread to stop; long-running threads poll it.
+int PalThreadShouldStop(PalThread* thread);
+// Ends the caller's hold on the thread. With terminate the thread is asked to stop and given a second
+// to do so (threads cannot be killed safely); then it is joined, or left to finish on its own.
 void PalCloseThread(PalThread* thread, int terminate, int exitCode);
 PalEvent* PalCreateEvent();
 // Waits until set or the time-out passes (0: no time-out). 1 when set, 0 on time-out.

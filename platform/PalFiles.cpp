@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "host/paths.h"
+#include "host/text.h"
 #include "platform/Pal.h"
 #include "platform/PalInternal.h"
 
@@ -82,7 +84,7 @@ size_t ReadAt(int fd, uint8_t* buffer, size_t size, int64_t offset) {
 // Opens a file for reading the way the program's readers do: a missing file is created empty.
 int OpenForReading(const std::string& p) {
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT) fd = ::open(p.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 && errno == ENOENT) fd = ::open(p.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, host::kFileMode);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -98,7 +100,7 @@ std::atomic<unsigned> g_tempCounter{0};
 // so the old content stays intact until the new one is complete.
 bool ReplaceFile(const std::string& p, const void* data, size_t size) {
   std::string tmp = p + ".~" + std::to_string(::getpid()) + "." + std::to_string(g_tempCounter++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, host::kFileMode);
   if (fd < 0) return false;
   bool ok = (size == 0 || WriteAll(fd, data, size));
   if (::close(fd) != 0) ok = false;
@@ -116,7 +118,7 @@ bool CopyRealFile(const std::string& from, const std::string& to) {
     return false;
   }
   std::string tmp = to + ".~" + std::to_string(::getpid()) + "." + std::to_string(g_tempCounter++);
-  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, host::kFileMode);
   if (out < 0) {
     ::close(in);
     return false;
@@ -184,7 +186,7 @@ int CopyTree(const char16_t* source, const char16_t* destination, bool move) {
     if (ok && move) ::unlink(src.c_str());
     return ok;
   }
-  ::mkdir(dst.c_str(), 0700);
+  ::mkdir(dst.c_str(), host::kFolderMode);
   int result = 0;
   DIR* d = opendir(src.c_str());
   if (!d) return 0;
@@ -199,8 +201,7 @@ int CopyTree(const char16_t* source, const char16_t* destination, bool move) {
   closedir(d);
   std::sort(entries.begin(), entries.end());
   for (const auto& [name8, isDir] : entries) {
-    std::u16string name;
-    DecodeUtf8(reinterpret_cast<const uint8_t*>(name8.data()), name8.size(), name);
+    std::u16string name = host::Utf8ToUtf16(name8);
     std::u16string s = Join(source, name), t = Join(destination, name);
     if (isDir) {
       s += u'\\';
@@ -221,8 +222,7 @@ uint64_t ToFileTime(const struct timespec& ts) {
 bool FillFindData(int dirFd, const char* name8, PalFindData* out) {
   struct statx sx;
   if (statx(dirFd, name8, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
-  std::u16string name;
-  DecodeUtf8(reinterpret_cast<const uint8_t*>(name8), std::strlen(name8), name);
+  std::u16string name = host::Utf8ToUtf16(name8, std::strlen(name8));
   if (name.size() >= PAL_MAX_PATH) return false;  // names the program cannot hold are not listed
   std::memset(out, 0, sizeof *out);
   out->dwFileAttributes = S_ISDIR(sx.stx_mode) ? PAL_ATTR_DIRECTORY : PAL_ATTR_NORMAL;
@@ -322,7 +322,7 @@ int PalPathExists(const char16_t* path) {
 int PalCreateFolder(const char16_t* path) {
   std::string p;
   if (!path || !MapPath(path, p)) return 0;
-  return ::mkdir(p.c_str(), 0700) == 0 ? 1 : 0;
+  return ::mkdir(p.c_str(), host::kFolderMode) == 0 ? 1 : 0;
 }
 
 void PalDeletePath(const char16_t* path, int removeFolders) {
@@ -337,7 +337,7 @@ void PalDeletePath(const char16_t* path, int removeFolders) {
   int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   DeleteInside(fd, removeFolders != 0);
-  if (removeFolders && p != DeviceRoot()) ::rmdir(p.c_str());
+  if (removeFolders && p != host::DeviceRoot()) ::rmdir(p.c_str());
 }
 
 int PalCopyFolder(const char16_t* source, const char16_t* destination, int move) {
@@ -526,7 +526,7 @@ PalFile* PalOpenFile(const char16_t* path, int write, int append) {
   if (write) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     if (!append) flags |= O_TRUNC;
-    fd = ::open(p.c_str(), flags, 0600);
+    fd = ::open(p.c_str(), flags, host::kFileMode);
   } else {
     fd = OpenForReading(p);
   }
@@ -561,7 +561,7 @@ int PalWriteFile(const char16_t* path, const void* data, int size, int64_t offse
     if (IsDir(p)) return 0;
     return ReplaceFile(p, data, (data && size > 0) ? static_cast<size_t>(size) : 0) ? 1 : 0;
   }
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, host::kFileMode);
   if (fd < 0) return 0;
   PalFile f{fd};
   int ok = 1;
@@ -573,7 +573,7 @@ int PalWriteFile(const char16_t* path, const void* data, int size, int64_t offse
 int PalAppendFile(const char16_t* path, const void* data, int size) {
   std::string p;
   if (!path || !MapPath(path, p)) return 0;
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, host::kFileMode);
   if (fd < 0) return 0;
   int ok = 1;
   if (data && size > 0 && !WriteAll(fd, data, static_cast<size_t>(size))) ok = 0;

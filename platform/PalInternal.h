@@ -6,11 +6,6 @@
 
 namespace pal_internal {
 
-// UTF-8 <-> UTF-16. Invalid input becomes U+FFFD; never fails.
-bool DecodeUtf8(const uint8_t* in, size_t n, std::u16string& out);
-void EncodeUtf8(const char16_t* in, size_t n, std::string& out);
-std::string ToUtf8(const char16_t* text);
-
 // New zero-terminated copies (new[]), null when memory runs out.
 char16_t* NewWide(const char16_t* text, size_t n);
 // Hand a converted text to the caller as a new[] buffer; 0 for an empty result.
@@ -21,14 +16,9 @@ int HandOverBytes(const std::string& b, char** bytes, int* byteCount);
 
 namespace pal_internal {
 
-// Maps a device path ("\Program Files\Pagoro\x.txt", backslashes or slashes) to a path in the
-// device root. "." and ".." are resolved and a path that would leave the root is refused (false);
-// drive names and empty paths are refused too. Components that do not exist as written are looked up
-// ignoring case, as the device's file system did.
+// Maps a device path to a Linux path inside the device root; false for null, empty or refused paths
+// (a path that would leave the root).
 bool MapPath(const char16_t* devicePath, std::string& out);
-
-// The device root folder (absolute, no trailing slash).
-std::string DeviceRoot();
 
 }  // namespace pal_internal
 

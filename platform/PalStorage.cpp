@@ -1,5 +1,5 @@
 // Storage cards, the books folder and free space. A storage card is a folder inside the device root
-// (LECTORIA_CARDS, comma-separated; by default "Storage Card" when that folder exists).
+// (the host's card list); only cards whose folder exists are present.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/config.h"
+#include "host/paths.h"
+#include "host/text.h"
 #include "platform/Pal.h"
 #include "platform/PalInternal.h"
 
@@ -15,25 +18,15 @@ using namespace pal_internal;
 namespace {
 
 std::vector<std::u16string> PresentCards() {
-  std::vector<std::string> configured;
-  const char* env = std::getenv("LECTORIA_CARDS");
-  std::string list = env ? env : "Storage Card";
-  size_t pos = 0;
-  while (pos <= list.size()) {
-    size_t comma = list.find(',', pos);
-    if (comma == std::string::npos) comma = list.size();
-    std::string name = list.substr(pos, comma - pos);
-    pos = comma + 1;
-    if (!name.empty() && name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..")
-      configured.push_back(name);
-  }
+  host::HostConfig config;
+  std::string error;
   std::vector<std::u16string> cards;
-  std::string root = DeviceRoot();
-  for (const std::string& name : configured) {
+  if (!host::LoadHostConfig(&config, &error)) return cards;
+  std::string root = host::DeviceRoot();
+  for (const std::string& name : config.cards) {
     struct stat st;
     if (stat((root + "/" + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-    std::u16string w;
-    DecodeUtf8(reinterpret_cast<const uint8_t*>(name.data()), name.size(), w);
+    std::u16string w = host::Utf8ToUtf16(name);
     if (w.size() < PAL_MAX_PATH) cards.push_back(w);
   }
   return cards;
@@ -74,7 +67,7 @@ int64_t PalGetFreeSpace(int kind, const char16_t* path) {
   if (path) {
     if (!MapPath(path, p)) return 0;
   } else {
-    p = DeviceRoot();
+    p = host::DeviceRoot();
   }
   struct statvfs vs;
   if (statvfs(p.c_str(), &vs) != 0) return 0;

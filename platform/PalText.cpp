@@ -1,9 +1,11 @@
-// Text services of the platform layer: UTF-8 conversion (our own codec, invalid bytes become
-// U+FFFD), hexadecimal parsing, bounded copies and counted duplicates of wide text.
+// Text services of the platform layer: UTF-8 conversion (invalid bytes become U+FFFD), hexadecimal
+// parsing, bounded copies and counted duplicates of wide text; and the device-path mapping they share.
 #include <climits>
 #include <cstring>
 #include <new>
 
+#include "host/paths.h"
+#include "host/text.h"
 #include "platform/Pal.h"
 #include "platform/PalInternal.h"
 
@@ -19,83 +21,9 @@ size_t WideLength(const char16_t* s) {
 
 namespace pal_internal {
 
-bool DecodeUtf8(const uint8_t* in, size_t n, std::u16string& out) {
-  out.clear();
-  out.reserve(n);
-  size_t i = 0;
-  while (i < n) {
-    uint8_t b = in[i];
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    int extra;
-    uint32_t cp, min;
-    if ((b & 0xE0) == 0xC0) {
-      extra = 1, cp = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, cp = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, cp = b & 0x07, min = 0x10000;
-    } else {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    size_t j = 1;
-    for (; j <= static_cast<size_t>(extra) && i + j < n && (in[i + j] & 0xC0) == 0x80; ++j)
-      cp = (cp << 6) | (in[i + j] & 0x3F);
-    if (j <= static_cast<size_t>(extra) || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);  // truncated, overlong or out of range: one replacement, resync after it
-      i += j;
-      continue;
-    }
-    i += j;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return true;
-}
-
-void EncodeUtf8(const char16_t* in, size_t n, std::string& out) {
-  out.clear();
-  out.reserve(n * 3);
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t cp = in[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-}
-
-std::string ToUtf8(const char16_t* text) {
-  std::string s;
-  if (text) EncodeUtf8(text, WideLength(text), s);
-  return s;
+bool MapPath(const char16_t* devicePath, std::string& out) {
+  if (!devicePath || !devicePath[0]) return false;
+  return host::MapPath(devicePath, &out);
 }
 
 char16_t* NewWide(const char16_t* text, size_t n) {
@@ -133,17 +61,13 @@ using namespace pal_internal;
 int PalUtf8ToWide(const char* bytes, int byteCount, char16_t** text, int* charCount) {
   if (!bytes || !text) return 0;
   size_t n = byteCount < 0 ? std::strlen(bytes) : static_cast<size_t>(byteCount);
-  std::u16string w;
-  DecodeUtf8(reinterpret_cast<const uint8_t*>(bytes), n, w);
-  return HandOverWide(w, text, charCount);
+  return HandOverWide(host::Utf8ToUtf16(bytes, n), text, charCount);
 }
 
 int PalWideToUtf8(const char16_t* text, int charCount, char** bytes, int* byteCount) {
   if (!text || !bytes) return 0;
   size_t n = charCount < 0 ? WideLength(text) : static_cast<size_t>(charCount);
-  std::string b;
-  EncodeUtf8(text, n, b);
-  return HandOverBytes(b, bytes, byteCount);
+  return HandOverBytes(host::Utf16ToUtf8(text, n), bytes, byteCount);
 }
 
 int PalParseHex(const char16_t* text) {
