@@ -3,6 +3,7 @@
 #include "ui/skin_document.h"
 
 #include <climits>
+#include <cstdio>
 #include <initializer_list>
 #include <new>
 
@@ -218,7 +219,7 @@ int CSkinBase::GetIntA(const char* k, int* o) { return m_pDocument ? m_pDocument
 
 int CSkinBase::LocateImageFile(const char16_t* path, char16_t* out, int capacity) const {
   if (!UiIsContainedSkinPath(path)) return 0;
-  if (m_nFolderLength > 0 && UiJoinPath(out, capacity, m_szFolder, path) && UiPathExists(out) && !UiIsFolder(out))
+  if (m_nFolderLength > 0 && UiJoinPath(out, capacity, m_szFolder, path) && UiPathExists(out))
     return 1;
   if (m_nCurrent != 0 && m_arrSkins.m_nCount > 0) {
     tagSkinEntry* skin0 = static_cast<tagSkinEntry*>(m_arrSkins.m_ppData[0]);
@@ -226,7 +227,7 @@ int CSkinBase::LocateImageFile(const char16_t* path, char16_t* out, int capacity
         UiJoinPath(out, capacity, m_szSkinsRoot, u"\\", skin0->Path.m_pText)) {
       char16_t folder[SKIN_PATH_MAX];
       UiJoinPath(folder, SKIN_PATH_MAX, out, nullptr);
-      if (UiJoinPath(out, capacity, folder, path) && UiPathExists(out) && !UiIsFolder(out)) return 1;
+      if (UiJoinPath(out, capacity, folder, path) && UiPathExists(out)) return 1;
     }
   }
   return 0;
@@ -234,7 +235,12 @@ int CSkinBase::LocateImageFile(const char16_t* path, char16_t* out, int capacity
 
 void CSkinBase::DecodeInto(tagSkinImage* entry, const char16_t* file, int rescale) {
   COrvoImage* image = entry->image;
-  if (!COrvoImage::LoadAImage(file, image)) return;
+  // The file is read through the platform layer (device paths, containment) and decoded from memory.
+  uint8_t* data = nullptr;
+  int64_t size = UiReadWholeFile(file, &data, 16 * 1024 * 1024);
+  int decoded = size > 0 && COrvoImage::LoadAImageFromMemory(data, static_cast<size_t>(size), image);
+  delete[] data;
+  if (!decoded) return;
   COrvoGfxEngine* engine = m_pFrame ? m_pFrame->GetEngine() : nullptr;
   if (!engine) return;
   if (entry->flags & EImage_Flip) engine->FlipImage(image);

@@ -10,6 +10,15 @@
 
 namespace {
 
+// Reads an XML file of the device through the platform layer into the document.
+int LoadXml(CXmlDocument* doc, const char16_t* path) {
+  uint8_t* data = nullptr;
+  int64_t size = UiReadWholeFile(path, &data, 8 * 1024 * 1024);
+  int ok = size > 0 ? doc->LoadBytes(data, static_cast<size_t>(size), 1) : 0;
+  delete[] data;
+  return ok;
+}
+
 tagSkinSettingsLink g_settingsLink;
 
 void Copy(char16_t* out, int capacity, const char16_t* s) { UiJoinPath(out, capacity, s, nullptr); }
@@ -77,23 +86,22 @@ void CSkinManager::Load(const char16_t* dataFolder) {
   if (UiJoinPath(path, SKIN_PATH_MAX, m_szSkinsRoot, u"\\NewSkins.xml")) LoadSkinList(path, 1, 1);
 
   int index = g_settingsLink.pfnGetSkinIndex ? g_settingsLink.pfnGetSkinIndex() : 0;
-  char16_t folder[SKIN_PATH_MAX];
-  bool valid = index >= 0 && index < TotalSkins();
-  if (!valid || !SkinFolder(index, folder, SKIN_PATH_MAX) ||
-      !UiJoinPath(path, SKIN_PATH_MAX, folder, m_szConfigName) || !UiPathExists(path))
-    Copy(m_szConfigName, SKIN_PATH_MAX, u"\\SkinsConfig.xml");
-  if (!valid) {
+  if (index < 0 || index >= TotalSkins()) {
     // A stored index that names no skin selects installed skin 0 and corrects the settings.
     index = 0;
     if (g_settingsLink.pfnSetSkinIndexAndSave) g_settingsLink.pfnSetSkinIndexAndSave(0);
   }
+  char16_t folder[SKIN_PATH_MAX];
+  if (!SkinFolder(index, folder, SKIN_PATH_MAX) || !UiJoinPath(path, SKIN_PATH_MAX, folder, m_szConfigName) ||
+      !UiPathExists(path))
+    Copy(m_szConfigName, SKIN_PATH_MAX, u"\\SkinsConfig.xml");
   SelectSkin(index);
 }
 
 void CSkinManager::LoadSkinList(const char16_t* path, int whichList, int clearFirst) {
   CXmlDocument* doc = CXmlDocument::Create();
   if (!doc) return;
-  if (!doc->LoadFile(path, 1) || !doc->GetRoot()) {
+  if (!LoadXml(doc, path) || !doc->GetRoot()) {
     delete doc;
     return;
   }
@@ -149,7 +157,7 @@ int CSkinManager::LoadColorTable(const char16_t* configPath) {
   // broken configuration leaves the previous skin's colours in force.
   CSkinDocument* doc = new (std::nothrow) CSkinDocument(ScreenHeight());
   if (!doc) return 0;
-  if (!doc->LoadFile(configPath, 1) || !doc->GetRoot()) {
+  if (!LoadXml(doc, configPath) || !doc->GetRoot()) {
     delete doc;
     return 0;
   }

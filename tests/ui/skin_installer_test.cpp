@@ -68,7 +68,7 @@ class InstallerTest : public ::testing::Test {
     for (auto& e : fs::recursive_directory_iterator(dev.root)) {
       std::string rel = fs::relative(e.path(), dev.data).generic_string();
       if (rel == "pkg.bin" || rel.rfind("Skins_240_320/Skins.xml", 0) == 0 || rel.rfind("Skins_240_320/a", 0) == 0 ||
-          rel == "Skins_240_320" || rel.rfind("..", 0) == 0)
+          rel == "Skins_240_320" || rel == "." || rel.rfind("..", 0) == 0)
         continue;
       out.push_back(rel);
     }

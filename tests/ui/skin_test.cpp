@@ -46,7 +46,7 @@ class SkinTest : public ::testing::Test {
     for (auto& [folder, colour] : skins) {
       list += "<Skin ID=\"" + std::to_string(id++) + "\" Title=\"t\" Path=\"" + folder + "\" url=\"\"/>";
       dev.Write(root + "/" + folder + "/" + config, kConfig);
-      WriteSolidPng(dev.data / root / folder / "pic.png", 8, 4, colour);
+      WriteSolidPng(dev.data / root / folder / "pic.png", 8, 20, colour);
     }
     dev.Write(root + "/Skins.xml", list + "</Skins></SkinList>");
   }
@@ -93,6 +93,7 @@ TEST_F(SkinTest, ImageCacheSharesVariantsAndReloadsInPlace) {
   ASSERT_TRUE(frame.Start());
   std::unique_ptr<CSkinManager> skin(CreateSkinManager(DataFolder(), &frame));
   COrvoImage* plain = skin->LoadImage(u"\\pic.png", 0, 0, 0);
+  ASSERT_EQ(plain->Width(), 8);
   EXPECT_EQ(skin->LoadImage(u"\\pic.png", 0, 0, 0), plain);
   COrvoImage* mirrored = skin->LoadImage(u"\\pic.png", EImage_Mirror, 0, 0);
   EXPECT_NE(mirrored, plain);

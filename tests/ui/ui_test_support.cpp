@@ -2,6 +2,7 @@
 #include "ui_test_support.h"
 
 #include "host/messages.h"
+#include "host/text.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ intptr_t TestWindowProc(host::Window* window, uint32_t msg, host::WPARAM wParam,
 
 TestFrame::TestFrame(int width, int height) : pixels(static_cast<size_t>(width) * height, 0xFFFF) {
   InitScreenMetrics(width, height);
+  // Box glyphs 8 pixels wide: text widths in these tests are exact.
+  host::UseBoxFont(8);
   bitmap.bits = reinterpret_cast<uint8_t*>(pixels.data());
   bitmap.width = width;
   bitmap.height = height;

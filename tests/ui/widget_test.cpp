@@ -1,6 +1,7 @@
 // The widget root, the container, the root page, the titled box and the font cache.
 #include <gtest/gtest.h>
 
+#include "host/text.h"
 #include "ui/font_cache.h"
 #include "ui_test_support.h"
 
@@ -62,7 +63,7 @@ TEST_F(WidgetTest, KeysArePressConsumedAndReleasesRouted) {
   EXPECT_EQ(w.OnKeyEvent(EUiKey_Up, EKeyAction_Press, 0), EResult_Handled);
   EXPECT_EQ(w.GetKeyFlag(CWidget::KeySlot(EUiKey_Up)), 1);
   log.lines.clear();
-  for (int key : {'#', '*', EUiKey_Back}) w.OnKeyEvent(key, EKeyAction_Release, 0);
+  for (int key : {int('#'), int('*'), int(EUiKey_Back)}) w.OnKeyEvent(key, EKeyAction_Release, 0);
   EXPECT_EQ(log.Joined(), "w.key35/2,w.key42/2,w.key10/2");
   EXPECT_EQ(w.GetKeyFlag(CWidget::KeySlot(EUiKey_Up)), 1);
   w.SetVisible(0);
@@ -181,6 +182,7 @@ TEST_F(WidgetTest, TitledBoxTitleGrowthAndRectangles) {
 
 TEST(FontCacheTest, SharesByKeyAndDeletesOnLastRelease) {
   InitScreenMetrics(240, 320);
+  host::UseBoxFont(8);
   COrvoFont* a = GetCachedFont(16, 0, 0, nullptr);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(GetCachedFont(16, 0, 0, nullptr), a);
