@@ -5,6 +5,7 @@
 
 #include "ui/app_frame.h"
 #include "ui/font_cache.h"
+#include "ui/page_manager.h"
 #include "ui/root_view.h"
 #include "ui/skin_manager.h"
 #include "ui/ui_metrics.h"
@@ -63,6 +64,14 @@ void CPlaceholderPage::OnDraw() {
 }
 
 int CPlaceholderPage::OnKey(int, int) { return 0; }
+
+int CPlaceholderPage::OnKeyEvent(int key, int action, int extra) {
+  if (key == EUiKey_Back && action == EKeyAction_Release && m_pPageManager) {
+    m_pPageManager->Quit(0, 0);
+    return EResult_Handled;
+  }
+  return CPageBase::OnKeyEvent(key, action, extra);
+}
 
 CContainerWidget* CreatePlaceholderPage(CAppFrame* frame, CRootView* rootView, int) {
   CPlaceholderPage* page = new (std::nothrow) CPlaceholderPage(rootView);

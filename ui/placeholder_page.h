@@ -13,6 +13,8 @@ class CPlaceholderPage : public CPageBase {
   void LoadSkin(CAppFrame* frame) override;
   void OnDraw() override;
   int OnKey(int key, int action) override;
+  // Back on the start page ends the program.
+  int OnKeyEvent(int key, int action, int extra) override;
 
  private:
   COrvoImage* m_pBackground;
