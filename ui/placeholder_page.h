@@ -19,6 +19,8 @@ class CPlaceholderPage : public CPageBase {
  private:
   COrvoImage* m_pBackground;
   COrvoImage* m_pSpinner;
+  COrvoImage* m_apTabs[5];
+  tagUiRect m_navi;
   COrvoFont* m_pTitleFont;
   tagUiRect m_title;
   uint32_t m_nBackColor;
