@@ -17,6 +17,10 @@ CSkinManager* Manager() {
     std::string skins = std::string(root ? root : "/tmp") + "/data/Skins";
     std::string cmd = "mkdir -p '" + skins + "'";
     if (std::system(cmd.c_str()) != 0) std::abort();
+    static std::string folder = root ? root : "";
+    std::atexit([] {
+      if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+    });
     auto* m = new CSkinManager(nullptr);
     m->Load(u"\\data");
     return m;
