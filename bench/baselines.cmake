@@ -1,4 +1,13 @@
-# Baseline libraries each benchmark links beside our code (included from bench/CMakeLists.txt).
+# Baseline libraries linked beside our code, one block per benchmark program.
+find_package(PkgConfig REQUIRED)
+
+# bench_gfx: pixman composites and fills beside the engine's blits and boxes.
+if(TARGET bench_gfx)
+  pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+  target_link_libraries(bench_gfx PRIVATE PkgConfig::PIXMAN)
+endif()
+
+# bench_text: a FreeType advance loop beside the text measuring.
 if(TARGET bench_text)
   target_link_libraries(bench_text PRIVATE PkgConfig::FREETYPE)
 endif()

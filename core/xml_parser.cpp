@@ -16,7 +16,8 @@ enum : unsigned char { kOnFinished = 1, kOnAbandoned = 2 };
 struct SpecialTable {
   bool v[128];
   constexpr SpecialTable() : v() {
-    v['<'] = v['>'] = v['-'] = v['['] = true;
+    v[static_cast<unsigned char>('<')] = v[static_cast<unsigned char>('>')] = true;
+    v[static_cast<unsigned char>('-')] = v[static_cast<unsigned char>('[')] = true;
   }
 };
 constexpr SpecialTable kSpecial;
@@ -419,7 +420,7 @@ bool CXmlParser::NameMatches(const CXmlElement* e, tagXmlSpan name) const {
   if (!n || !name.p) return true;
   if (m_nCaseSensitive) {
     for (size_t i = 0; i < name.n; ++i) {
-      if (n[i] != name.p[i]) return false;  // also stops at n's terminator
+      if (!n[i] || n[i] != name.p[i]) return false;  // the input may hold NUL characters
     }
   } else {
     for (size_t i = 0; i < name.n; ++i) {

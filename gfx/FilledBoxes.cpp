@@ -13,27 +13,38 @@ struct Span {
   bool Empty() const { return width <= 0 || height <= 0; }
 };
 
-// The weight of the old pixel blended into one 8-bit component, written without branches so the
-// compiler can run it over many pixels at once. Every intermediate fits in 16 bits for weights 0..256.
-inline uint16_t MixComponent(uint16_t c, uint16_t o, uint16_t t) {
-  const uint16_t ad = static_cast<uint16_t>(o > c ? o - c : c - o);
-  const uint16_t corr = static_cast<uint16_t>((ad * t) >> 8);
-  return static_cast<uint16_t>(o > c ? c + corr : c - corr);
+// The transparency blend of one colour at one weight depends, per field, only on the old field's
+// value: three small tables made once per call turn the blend of a 565 pixel into three lookups.
+struct FieldTables {
+  uint16_t high[32];
+  uint16_t middle[64];
+  uint16_t low[32];
+  FieldTables(uint32_t colour, int t) {
+    for (int v = 0; v < 32; ++v) {
+      high[v] = static_cast<uint16_t>((Blend(C2(colour), v << 3, t) >> 3) << 11);
+      low[v] = static_cast<uint16_t>(Blend(C0(colour), v << 3, t) >> 3);
+    }
+    for (int v = 0; v < 64; ++v) middle[v] = static_cast<uint16_t>((Blend(C1(colour), v << 2, t) >> 2) << 5);
+  }
+  uint16_t Mix(uint16_t v) const { return high[v >> 11] | middle[(v >> 5) & 63] | low[v & 31]; }
+};
+
+void MixRow565(uint16_t* p, int count, const FieldTables& tables) {
+  for (int i = 0; i < count; ++i) p[i] = tables.Mix(p[i]);
 }
 
-inline uint16_t MixPixel565(uint16_t v, uint16_t ch, uint16_t cm, uint16_t cl, uint16_t t) {
-  const uint16_t h = MixComponent(ch, static_cast<uint16_t>((v >> 8) & 0xF8), t);
-  const uint16_t m = MixComponent(cm, static_cast<uint16_t>((v >> 3) & 0xFC), t);
-  const uint16_t l = MixComponent(cl, static_cast<uint16_t>((v << 3) & 0xF8), t);
-  return static_cast<uint16_t>(((h & 0xF8) << 8) | ((m & 0xFC) << 3) | (l >> 3));
-}
-
-void MixRow565(uint16_t* p, int count, uint32_t colour, int t) {
-  const uint16_t ch = static_cast<uint16_t>(C2(colour));
-  const uint16_t cm = static_cast<uint16_t>(C1(colour));
-  const uint16_t cl = static_cast<uint16_t>(C0(colour));
-  const uint16_t w = static_cast<uint16_t>(t);
-  for (int i = 0; i < count; ++i) p[i] = MixPixel565(p[i], ch, cm, cl, w);
+// Fills a span of 565 pixels, eight bytes at a time once aligned.
+void Fill565(uint16_t* p, size_t count, uint16_t v) {
+  while (count > 0 && (reinterpret_cast<uintptr_t>(p) & 7) != 0) {
+    *p++ = v;
+    --count;
+  }
+  const uint64_t pattern = v * 0x0001000100010001ull;
+  uint64_t* q = reinterpret_cast<uint64_t*>(p);
+  const size_t words = count / 4;
+  for (size_t i = 0; i < words; ++i) q[i] = pattern;
+  p += words * 4;
+  for (size_t i = 0; i < (count & 3); ++i) p[i] = v;
 }
 
 void MixRow24(uint8_t* p, int count, uint32_t colour, int t) {
@@ -70,10 +81,12 @@ void COrvoGfxEngine::DrawFillRect(int left, int top, int right, int bottom, uint
   if (s.Empty()) return;
   if (m_nCanvasDepth == 16) {
     const uint16_t v = RgbTo565(colour);
-    for (int r = 0; r < s.height; ++r) {
-      uint16_t* p = reinterpret_cast<uint16_t*>(m_pCanvasBits) + static_cast<size_t>(s.y + r) * m_nCanvasWidth + s.x;
-      for (int i = 0; i < s.width; ++i) p[i] = v;
+    uint16_t* first = reinterpret_cast<uint16_t*>(m_pCanvasBits) + static_cast<size_t>(s.y) * m_nCanvasWidth + s.x;
+    if (s.width == m_nCanvasWidth) {
+      Fill565(first, static_cast<size_t>(s.width) * s.height, v);  // whole rows: one span
+      return;
     }
+    for (int r = 0; r < s.height; ++r) Fill565(first + static_cast<size_t>(r) * m_nCanvasWidth, s.width, v);
   } else {
     for (int r = 0; r < s.height; ++r) {
       uint8_t* p = m_pCanvasBits + (static_cast<size_t>(s.y + r) * m_nCanvasWidth + s.x) * 3;
@@ -91,10 +104,11 @@ void COrvoGfxEngine::DrawTransBox(int left, int top, int right, int bottom, uint
   const int t = Clamp(transparency, 0, 256);
   const Span s = AlignedSpan(*this, EffectiveClip(), left, top, right, bottom);
   if (s.Empty()) return;
+  const FieldTables tables(colour, t);
   for (int r = 0; r < s.height; ++r) {
     const size_t index = static_cast<size_t>(s.y + r) * m_nCanvasWidth + s.x;
     if (m_nCanvasDepth == 16) {
-      MixRow565(reinterpret_cast<uint16_t*>(m_pCanvasBits) + index, s.width, colour, t);
+      MixRow565(reinterpret_cast<uint16_t*>(m_pCanvasBits) + index, s.width, tables);
     } else {
       MixRow24(m_pCanvasBits + index * 3, s.width, colour, t);
     }
@@ -178,10 +192,11 @@ void COrvoGfxEngine::FillTransRect_Q(int left, int top, int right, int bottom, u
   const int t = Clamp(transparency, 0, 256);
   const Span s = QuickSpan(*this, left, top, right, bottom);
   if (s.Empty()) return;
+  const FieldTables tables(colour, t);
   for (int r = 0; r < s.height; ++r) {
     const size_t index = static_cast<size_t>(s.y + r) * m_nCanvasWidth + s.x;
     if (m_nCanvasDepth == 16) {
-      MixRow565(reinterpret_cast<uint16_t*>(m_pCanvasBits) + index, s.width, colour, t);
+      MixRow565(reinterpret_cast<uint16_t*>(m_pCanvasBits) + index, s.width, tables);
     } else {
       MixRow24(m_pCanvasBits + index * 3, s.width, colour, t);
     }

@@ -245,6 +245,9 @@ void TransRow16On16(const uint8_t* sp, const uint8_t* a, uint8_t* dp, int w, int
   }
 }
 
+// The transparency blend in 32-bit arithmetic for the hot rows (components 0..255, weights 0..255).
+inline int Mix8(int c, int o, int t) { return c > o ? c - (((c - o) * t) >> 8) : c + (((o - c) * t) >> 8); }
+
 // 24 on 16: the canvas pixel unpacked and mixed with the image bytes by the transparency blend.
 void TransRow24On16(const uint8_t* s, const uint8_t* a, uint8_t* dp, int w, int fade) {
   uint16_t* d = reinterpret_cast<uint16_t*>(dp);
@@ -260,7 +263,7 @@ void TransRow24On16(const uint8_t* s, const uint8_t* a, uint8_t* dp, int w, int 
       continue;
     }
     const uint16_t v = d[i];
-    d[i] = Pack565(Blend(s[2], High(v), t), Blend(s[1], Middle(v), t), Blend(s[0], Low(v), t));
+    d[i] = Pack565(Mix8(s[2], High(v), t), Mix8(s[1], Middle(v), t), Mix8(s[0], Low(v), t));
   }
 }
 

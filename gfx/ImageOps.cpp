@@ -3,6 +3,7 @@
 // alpha fade and the trapezoid warp. Two-image forms take the source first and the destination second;
 // the one-image forms run through a temporary copy.
 #include <cstring>
+#include <vector>
 
 #include "gfx/OrvoGfxEngine.h"
 #include "gfx/PixelMath.h"
@@ -54,7 +55,11 @@ void InPlace(COrvoGfxEngine* engine, COrvoImage* image, Op op) {
 void COrvoGfxEngine::CopyImage(COrvoImage* src, COrvoImage* dst) {
   if (src == nullptr || dst == nullptr || src == dst) return;
   dst->Resize(src->m_nWidth, src->m_nHeight, src->m_nPixBits);
-  if (HasPixels(src) && HasPixels(dst)) std::memcpy(dst->m_pData, src->m_pData, RowBytes(src) * src->m_nHeight);
+  if (HasPixels(src) && HasPixels(dst)) {
+    std::memcpy(dst->m_pData, src->m_pData, RowBytes(src) * src->m_nHeight);
+  } else {
+    ZeroPixels(dst);  // a source with a size but no pixels gives a cleared copy
+  }
   if (src->m_bTrans) {
     dst->m_bTrans = 1;
     dst->ResizeAlpha(src->m_nAlphaWidth, src->m_nAlphaHeight);
@@ -166,12 +171,42 @@ void COrvoGfxEngine::RotateImageR(COrvoImage* image) {
 
 namespace {
 
+// Exact division by a divisor fixed for a whole scaling: one wide multiplication in place of a
+// division per byte. Exact for every numerator up to 2^64 / divisor; larger divisors divide plainly.
+struct Divider {
+  uint64_t divisor;
+  uint64_t magic;
+  bool plain;
+  explicit Divider(uint64_t d) : divisor(d), magic(0), plain(d < 2 || d > (1ull << 27)) {
+    if (!plain) magic = static_cast<uint64_t>(((static_cast<unsigned __int128>(1) << 64) + d - 1) / d);
+  }
+  uint64_t Divide(uint64_t n) const {
+    if (plain) return n / divisor;
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(n) * magic) >> 64);
+  }
+};
+
 // Bilinear scaling with exact integer weights. Rows on which the vertical weight wy reaches H - 1 take
 // no vertical interpolation; with lastColumnCopy the last result column copies the source's last column
 // without blending.
 void Bilinear(const unsigned char* src, int W, int H, size_t srcRow, unsigned char* dst, int W2, int H2,
               size_t dstRow, int bpp, bool lastColumnCopy) {
   const uint64_t N = static_cast<uint64_t>(W2) * H2;
+  const Divider divide(N);
+  const int columns = lastColumnCopy ? W2 - 1 : W2;
+  // Column terms are the same on every row.
+  struct Column {
+    int x0, x1;
+    uint64_t wx, remX;
+  };
+  std::vector<Column> cols(columns > 0 ? columns : 0);
+  for (int c = 0; c < columns; ++c) {
+    const int64_t accX = static_cast<int64_t>(c) * W;
+    const int qx = static_cast<int>(accX / W2);
+    const uint64_t remX = static_cast<uint64_t>(accX % W2);
+    const int x0 = qx < W ? qx : W - 1;
+    cols[c] = {x0 * bpp, ((remX == 0 || qx >= W - 1) ? x0 : qx + 1) * bpp, W2 - remX, remX};
+  }
   for (int r = 0; r < H2; ++r) {
     const int64_t accY = static_cast<int64_t>(r) * H;
     const int q = static_cast<int>(accY / H2);
@@ -182,22 +217,16 @@ void Bilinear(const unsigned char* src, int W, int H, size_t srcRow, unsigned ch
     const bool flat = wy >= static_cast<uint64_t>(H - 1);
     if (flat) row1 = row0;
     if (row1 > H - 1) row1 = H - 1;
-    const unsigned char* s0 = src + row0 * srcRow;
-    const unsigned char* s1 = src + row1 * srcRow;
-    unsigned char* d = dst + r * dstRow;
-    const int columns = lastColumnCopy ? W2 - 1 : W2;
+    const unsigned char* __restrict s0 = src + row0 * srcRow;
+    const unsigned char* __restrict s1 = src + row1 * srcRow;
+    unsigned char* __restrict d = dst + r * dstRow;
+    const Column* __restrict table = cols.data();
     for (int c = 0; c < columns; ++c) {
-      const int64_t accX = static_cast<int64_t>(c) * W;
-      const int qx = static_cast<int>(accX / W2);
-      const uint64_t remX = static_cast<uint64_t>(accX % W2);
-      const uint64_t wx = W2 - remX;
-      const int x0 = qx < W ? qx : W - 1;
-      const int x1 = (remX == 0 || qx >= W - 1) ? x0 : qx + 1;
-      for (int k = 0; k < bpp; ++k) {
-        const uint64_t tl = s0[x0 * bpp + k], tr = s0[x1 * bpp + k];
-        const uint64_t bl = s1[x0 * bpp + k], br = s1[x1 * bpp + k];
-        d[c * bpp + k] =
-            static_cast<unsigned char>((tl * wx * wy + tr * remX * wy + bl * wx * remY + br * remX * remY + N / 2) / N);
+      const Column k = table[c];
+      const uint64_t wtl = k.wx * wy, wtr = k.remX * wy, wbl = k.wx * remY, wbr = k.remX * remY;
+      for (int b = 0; b < bpp; ++b) {
+        const uint64_t sum = s0[k.x0 + b] * wtl + s0[k.x1 + b] * wtr + s1[k.x0 + b] * wbl + s1[k.x1 + b] * wbr;
+        d[c * bpp + b] = static_cast<unsigned char>(divide.Divide(sum + N / 2));
       }
     }
     if (lastColumnCopy && W2 >= 1) {

@@ -103,11 +103,18 @@ bool COrvoImage::HasUsableAlpha() const {
 }
 
 void COrvoImage::Resize(int width, int height, int bitsPerPixel) {
-  FreeData();
+  const int depth = NormalDepth(bitsPerPixel);
+  const uint64_t bytes = PaddedBytes(width, height, depth / 8);
   m_nWidth = width;
   m_nHeight = height;
-  m_nPixBits = NormalDepth(bitsPerPixel);
-  const uint64_t bytes = PaddedBytes(width, height, m_nPixBits / 8);
+  m_nPixBits = depth;
+  // A mapping of exactly the new size is kept: its content is as undefined as a new one's, and the
+  // page faults of a fresh mapping are the larger part of resizing a big picture again and again.
+  if (m_hDataMapping != nullptr && bytes >= static_cast<uint64_t>(kMappingThreshold) &&
+      host::PageMappingSize(static_cast<host::PageMapping*>(m_hDataMapping)) == bytes) {
+    return;
+  }
+  FreeData();
   m_pData = AllocBuffer(bytes, bytes, &m_hDataMapping);
 }
 

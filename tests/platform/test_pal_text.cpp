@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Pal.h"
+#include "platform/PalRuntime.h"
 
 namespace {
 
@@ -94,4 +95,38 @@ TEST(PalText, DupAndBoundedCopy) {
   EXPECT_EQ(std::string(dst, 4), "xb..");
   EXPECT_EQ(PalAbs(-5), 5);
   EXPECT_EQ(PalAbs(INT_MIN), INT_MAX);
+}
+
+// Formatting into fixed buffers never writes past them and reports a cut result, so an over-long
+// path built from outside ids is refused instead of silently shortened.
+TEST(PalRuntime, BoundedFormattingAndCopies) {
+  char16_t path[16];
+  EXPECT_EQ(PalSwprintf(path, 16, u"%s\\%s_%d%s", u"\\rd", u"c7", 2, u".dat"), 12);
+  EXPECT_EQ(std::u16string(path), u"\\rd\\c7_2.dat");
+  char16_t guard[20];
+  for (char16_t& c : guard) c = u'#';
+  EXPECT_EQ(PalSwprintf(guard, 8, u"%s\\%s", u"\\readol", u"../../../../etc"), -1);
+  EXPECT_EQ(guard[7], 0);
+  EXPECT_EQ(guard[8], u'#');
+  char narrow[6];
+  EXPECT_EQ(PalSprintf(narrow, 6, "%d", 12345), 5);
+  EXPECT_EQ(PalSprintf(narrow, 6, "%d", 123456), -1);
+
+  char16_t buf[8];
+  EXPECT_EQ(PalWcsCopy(buf, 8, u"abc"), 1);
+  EXPECT_EQ(PalWcsCat(buf, 8, u"defg"), 1);
+  EXPECT_EQ(std::u16string(buf), u"abcdefg");
+  EXPECT_EQ(PalWcsCat(buf, 8, u"h"), 0);
+  EXPECT_EQ(std::u16string(buf), u"abcdefg");
+  EXPECT_EQ(PalWcsCopy(buf, 4, u"abcdef"), 0);
+  EXPECT_EQ(std::u16string(buf), u"abc");
+
+  EXPECT_EQ(PalWtoi(u"  -42x"), -42);
+  EXPECT_EQ(PalWtoi(u"99999999999"), INT_MAX);
+  EXPECT_EQ(PalWtoi(u"abc"), 0);
+  EXPECT_EQ(PalItow(-305, buf, 8, 10), 1);
+  EXPECT_EQ(std::u16string(buf), u"-305");
+  EXPECT_EQ(PalItow(255, buf, 8, 16), 1);
+  EXPECT_EQ(std::u16string(buf), u"ff");
+  EXPECT_EQ(PalItow(1234567, buf, 4, 10), 0);
 }
