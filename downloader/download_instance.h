@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "downloader/downloader.h"
+#include "downloader/split_url.h"
 #include "host/connection.h"
 #include "host/queue.h"
 
@@ -85,9 +86,6 @@ struct UrlParts {
 };
 // Splits a URL into host, port and path as the worker connects to it (see SplitUrl).
 UrlParts SplitUrlParts(const std::u16string& url);
-// C-style form with bounded buffers (lengths in characters, terminator included).
-void SplitUrl(const char16_t* url, char16_t* host, int hostLength, char16_t* path, int pathLength,
-              int* port);
 
 class DownloadInstance {
  public:

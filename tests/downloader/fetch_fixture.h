@@ -13,6 +13,7 @@
 #include "downloader/access_point.h"
 #include "downloader/downloader.h"
 #include "downloader/downloader_settings.h"
+#include "downloader/split_url.h"
 #include "host/connection.h"
 #include "host/connection_store.h"
 #include "host/queue.h"
