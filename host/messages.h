@@ -37,9 +37,13 @@ constexpr uint32_t WM_IME_SETCONTEXT = 0x0281;
 constexpr uint32_t WM_HOTKEY = 0x0312;
 constexpr uint32_t WM_USER = 0x0400;
 
-// Host-private message: a line of typed text (UTF-16, heap block owned by the receiver) from the
-// desktop's text input or a headless `text` line. wParam: char16_t* (free with delete[]), lParam: length.
+// Host-private message: typed text (the desktop's text input or a headless `text` line) is waiting;
+// take it with TakeTextInput (host/input.h). wParam and lParam are 0.
 constexpr uint32_t WM_HOST_TEXTINPUT = WM_USER + 0x3F00;
+
+// Host-private message: another start of the program asked for this window to come forward. The
+// default window procedure (host::DefWindowProc) does it.
+constexpr uint32_t WM_HOST_RAISE = WM_USER + 0x3F01;
 
 // Low word of WM_ACTIVATE's wParam.
 constexpr uint32_t WA_INACTIVE = 0;

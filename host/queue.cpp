@@ -305,6 +305,13 @@ bool GetMessage(Message* out) {
   if (!out) return false;
   State& s = S();
   std::unique_lock<std::mutex> lock(s.mutex);
+  if (s.pump) {
+    // Collect waiting input first, so that a busy queue does not starve it.
+    EventPump pump = s.pump;
+    lock.unlock();
+    pump(0);
+    lock.lock();
+  }
   for (;;) {
     Retrieved r = RetrieveLocked(s, out, true, true);
     if (r == Retrieved::Message) return true;
