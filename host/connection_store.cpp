@@ -1,26 +1,24 @@
-// Storage of the connection emulation: keys and typed values kept in memory, looked up without
-// regard to case as the registry does.
+// Storage of the connection emulation in the host registry file. Binary values are kept as text
+// ("hex:" and two hex digits a byte); each key lists the subkeys made through this store in its
+// value "@Subkeys" (names separated by new lines), since the registry file cannot list them.
 #include "host/connection_store.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
+
+#include "host/registry.h"
+#include "host/text.h"
 
 namespace host {
 namespace connection_store {
 namespace {
 
-struct Value {
-  uint32_t type = 0;
-  std::vector<uint8_t> data;
-};
-struct Key {
-  std::u16string name;                    // as first written
-  std::map<std::u16string, Value> values; // by folded name
-};
+const char kSubkeysValue[] = "@Subkeys";
+const char kHexPrefix[] = "hex:";
 
-std::mutex g_mutex;
-std::map<std::u16string, Key> g_keys[2];  // by folded full path
+std::string Path(Root root, const std::u16string& key) {
+  return std::string(root == Root::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
+         Utf16ToUtf8(key);
+}
 
 std::u16string Fold(std::u16string text) {
   for (char16_t& c : text)
@@ -28,73 +26,131 @@ std::u16string Fold(std::u16string text) {
   return text;
 }
 
-std::map<std::u16string, Key>& Keys(Root root) { return g_keys[root == Root::LocalMachine ? 0 : 1]; }
+std::vector<std::u16string> ReadList(Root root, const std::u16string& key) {
+  std::vector<std::u16string> names;
+  std::string text;
+  if (!RegistryGetString(Path(root, key), kSubkeysValue, &text)) return names;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    if (end > pos) names.push_back(Utf8ToUtf16(text.substr(pos, end - pos)));
+    pos = end + 1;
+  }
+  return names;
+}
 
-Key& Make(Root root, const std::u16string& key) {
-  Key& k = Keys(root)[Fold(key)];
-  if (k.name.empty()) k.name = key;
-  return k;
+// Makes the key and lists it, and every missing parent, in its parent.
+bool Make(Root root, const std::u16string& key) {
+  if (key.empty()) return false;
+  if (RegistryKeyExists(Path(root, key))) return true;
+  size_t slash = key.rfind(u'\\');
+  if (slash != std::u16string::npos) {
+    std::u16string parent = key.substr(0, slash);
+    std::u16string child = key.substr(slash + 1);
+    if (!Make(root, parent)) return false;
+    std::vector<std::u16string> names = ReadList(root, parent);
+    bool listed = std::any_of(names.begin(), names.end(),
+                              [&](const std::u16string& n) { return Fold(n) == Fold(child); });
+    if (!listed) {
+      std::string text;
+      RegistryGetString(Path(root, parent), kSubkeysValue, &text);
+      if (!text.empty()) text += '\n';
+      text += Utf16ToUtf8(child);
+      if (!RegistrySetString(Path(root, parent), kSubkeysValue, text)) return false;
+    }
+  }
+  return RegistryCreateKey(Path(root, key));
 }
 
 }  // namespace
 
-bool CreateKey(Root root, const std::u16string& key) {
-  if (key.empty()) return false;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  Make(root, key);
-  return true;
-}
+bool CreateKey(Root root, const std::u16string& key) { return Make(root, key); }
 
 bool KeyExists(Root root, const std::u16string& key) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return Keys(root).count(Fold(key)) != 0;
+  return RegistryKeyExists(Path(root, key));
 }
 
 bool WriteValue(Root root, const std::u16string& key, const std::u16string& name, uint32_t type,
                 const std::vector<uint8_t>& data) {
-  if (key.empty()) return false;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  Value& v = Make(root, key).values[Fold(name)];
-  v.type = type;
-  v.data = data;
-  return true;
+  if (!Make(root, key)) return false;
+  std::string path = Path(root, key), valueName = Utf16ToUtf8(name);
+  switch (type) {
+    case kTypeDword: {
+      if (data.size() != 4) return false;
+      uint32_t value = data[0] | (data[1] << 8) | (data[2] << 16) |
+                       (static_cast<uint32_t>(data[3]) << 24);
+      return RegistrySetDword(path, valueName, value);
+    }
+    case kTypeString: {
+      std::u16string text;
+      for (size_t i = 0; i + 1 < data.size(); i += 2) {
+        char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (!c) break;
+        text += c;
+      }
+      return RegistrySetString(path, valueName, Utf16ToUtf8(text));
+    }
+    case kTypeBinary: {
+      static const char kDigits[] = "0123456789abcdef";
+      std::string text = kHexPrefix;
+      for (uint8_t b : data) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+      }
+      return RegistrySetString(path, valueName, text);
+    }
+    default:
+      return false;
+  }
 }
 
 bool ReadValue(Root root, const std::u16string& key, const std::u16string& name, uint32_t* type,
                std::vector<uint8_t>* data) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto k = Keys(root).find(Fold(key));
-  if (k == Keys(root).end()) return false;
-  auto v = k->second.values.find(Fold(name));
-  if (v == k->second.values.end()) return false;
-  if (type) *type = v->second.type;
-  if (data) *data = v->second.data;
+  std::string path = Path(root, key), valueName = Utf16ToUtf8(name);
+  std::vector<uint8_t> bytes;
+  uint32_t kind = 0;
+  uint32_t dword = 0;
+  std::string text;
+  if (RegistryGetDword(path, valueName, &dword)) {
+    kind = kTypeDword;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(dword >> (8 * i)));
+  } else if (RegistryGetString(path, valueName, &text)) {
+    auto hex = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                            : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    bool binary = text.compare(0, 4, kHexPrefix) == 0 && text.size() % 2 == 0;
+    for (size_t i = 4; binary && i < text.size(); i += 2) {
+      int hi = hex(text[i]), lo = hex(text[i + 1]);
+      if (hi < 0 || lo < 0) binary = false;
+      else bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    if (binary) {
+      kind = kTypeBinary;
+    } else {
+      kind = kTypeString;
+      bytes.clear();
+      for (char16_t c : Utf8ToUtf16(text)) {
+        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(c >> 8));
+      }
+      bytes.push_back(0);
+      bytes.push_back(0);
+    }
+  } else {
+    return false;
+  }
+  if (type) *type = kind;
+  if (data) *data = std::move(bytes);
   return true;
 }
 
 std::vector<std::u16string> SubKeys(Root root, const std::u16string& key) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  std::u16string prefix = Fold(key) + u"\\";
-  std::vector<std::u16string> names;
-  for (const auto& entry : Keys(root)) {
-    const std::u16string& path = entry.first;
-    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) continue;
-    std::u16string rest = entry.second.name.substr(prefix.size());
-    size_t slash = rest.find(u'\\');
-    std::u16string child = slash == std::u16string::npos ? rest : rest.substr(0, slash);
-    bool seen = std::any_of(names.begin(), names.end(),
-                            [&](const std::u16string& n) { return Fold(n) == Fold(child); });
-    if (!seen) names.push_back(child);
-  }
+  std::vector<std::u16string> names = ReadList(root, key);
   std::sort(names.begin(), names.end(),
             [](const std::u16string& a, const std::u16string& b) { return Fold(a) < Fold(b); });
   return names;
-}
-
-void Clear() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_keys[0].clear();
-  g_keys[1].clear();
 }
 
 bool WriteString(Root root, const std::u16string& key, const std::u16string& name,

@@ -1,5 +1,5 @@
 // Storage of the connection emulation's keys and values (destinations, cellular connections and
-// the RAS phone book), with the registry's shape: case-insensitive key paths, typed values.
+// the RAS phone book) in the host registry file, with typed values and listable subkeys.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,10 +21,8 @@ bool WriteValue(Root root, const std::u16string& key, const std::u16string& name
                 const std::vector<uint8_t>& data);
 bool ReadValue(Root root, const std::u16string& key, const std::u16string& name, uint32_t* type,
                std::vector<uint8_t>* data);
-// Names of the direct subkeys, in case-insensitive order.
+// Names of the direct subkeys made through this store, in case-insensitive order.
 std::vector<std::u16string> SubKeys(Root root, const std::u16string& key);
-// Forgets every key (tests).
-void Clear();
 
 // Typed helpers.
 bool WriteString(Root root, const std::u16string& key, const std::u16string& name,

@@ -16,13 +16,9 @@ class AccessPointTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host::ResetConnectionEmulationForTest();
-    store::Clear();
     ForgetDestinationForTest();
   }
-  void TearDown() override {
-    store::Clear();
-    ForgetDestinationForTest();
-  }
+  void TearDown() override { ForgetDestinationForTest(); }
 
   // A cellular connection named name whose phone-book entry has the APN, leading to destination
   // guid (listed as a destination when known), reported with the given status.
@@ -39,6 +35,8 @@ class AccessPointTest : public ::testing::Test {
       store::WriteString(Root::LocalMachine, u"Comm\\ConnMgr\\Destinations\\Dest " + name,
                          u"DestId", guid);
   }
+
+  testsupport::TempDeviceRoot root;
 
   static host::Guid G(const std::u16string& text) {
     host::Guid g;
@@ -76,7 +74,7 @@ TEST_F(AccessPointTest, UnconnectedMatchesArePickedByTheirDescription) {
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    store::Clear();
+    testsupport::TempDeviceRoot fresh;
     AddConnection(c.first, kG1, u"qxwap", kDown);
     AddConnection(c.second, kG2, u"qxwap", kDown);
     AddConnection(u"C Unknown destination", kG3, u"qxwap", kUp, false);

@@ -18,6 +18,7 @@
 #include "host/connection_store.h"
 #include "host/queue.h"
 #include "support/loopback_http_server.h"
+#include "support/temp_device_root.h"
 
 namespace fetchtest {
 
@@ -100,7 +101,6 @@ class FetchTest : public ::testing::Test {
     host::ResetMessageQueue();
     host::UseVirtualClock();
     host::ResetConnectionEmulationForTest();
-    host::connection_store::Clear();
     ForgetDestinationForTest();
     FetchorSetTimeoutsForTest(FetchorTimeouts());
     FetchorSetGateway(nullptr);
@@ -146,6 +146,7 @@ class FetchTest : public ::testing::Test {
     FetchorSetTimeoutsForTest(t);
   }
 
+  testsupport::TempDeviceRoot root;  // the registry file with the connection entries lives here
   host::Window* window = nullptr;
   loopback::Server server;
   Recorder recorder;
