@@ -175,11 +175,21 @@ TEST_F(FetchTest, GatewayIsUsedForWapRequestsOnly) {
   FetchorSetGateway(nullptr);
 }
 
+// Receives the plain callback on the worker and UI threads.
 class CallbackSink {
  public:
+  static void Receive(int code, void*, uint32_t, uint32_t, uint32_t) {
+    std::lock_guard<std::mutex> lock(mutex);
+    codes.push_back(code);
+  }
+  static std::vector<int> Codes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return codes;
+  }
+  static std::mutex mutex;
   static std::vector<int> codes;
-  static void Receive(int code, void*, uint32_t, uint32_t, uint32_t) { codes.push_back(code); }
 };
+std::mutex CallbackSink::mutex;
 std::vector<int> CallbackSink::codes;
 
 TEST_F(FetchTest, CallbackTakesTheEventsItMayTake) {
@@ -189,8 +199,11 @@ TEST_F(FetchTest, CallbackTakesTheEventsItMayTake) {
   CallbackSink::codes.clear();
   downloader.SetCallbackFunction(&CallbackSink::Receive);
   ASSERT_EQ(Get("/cb", 1), 1);
-  ASSERT_TRUE(RunUntil([] { return !CallbackSink::codes.empty() && CallbackSink::codes.back() == 13; }));
-  EXPECT_EQ(CallbackSink::codes, (std::vector<int>{17, 6, 13}));
+  ASSERT_TRUE(RunUntil([] {
+    std::vector<int> codes = CallbackSink::Codes();
+    return !codes.empty() && codes.back() == 13;
+  }));
+  EXPECT_EQ(CallbackSink::Codes(), (std::vector<int>{17, 6, 13}));
   EXPECT_EQ(recorder.Codes(1), (std::vector<int>{22, 10}));
   downloader.SetCallbackFunction(nullptr);
 }
