@@ -34,8 +34,20 @@ bool SendAll(int fd, const char* data, size_t length) {
   return true;
 }
 
+// Byte i of a generated body is 'a' + i % 26; copied from a repeating pattern.
 void FillGenerated(char* out, int64_t offset, size_t length) {
-  for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>('a' + (offset + static_cast<int64_t>(i)) % 26);
+  static const std::string pattern = [] {
+    std::string p(65536 + 26, 0);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<char>('a' + i % 26);
+    return p;
+  }();
+  while (length > 0) {
+    size_t n = std::min<size_t>(length, 65536);
+    std::memcpy(out, pattern.data() + offset % 26, n);
+    out += n;
+    offset += static_cast<int64_t>(n);
+    length -= n;
+  }
 }
 
 }  // namespace
