@@ -160,8 +160,12 @@ void DownloadInstance::OnTimer() {
   }
 
   m_nPrevConnStatus = status;
-  switch (m_nPhase.load()) {
+  // The phase this tick saw. The worker may store its outcome at any moment, so the phase is
+  // remembered as seen here: a request that fails at once is still reported on the next tick.
+  int seen = m_nPhase.load();
+  switch (seen) {
     case EPhase_Start:
+      seen = EPhase_Running;
       m_nElapsed = 0;
       session->running = 1;
       if (!session->queue.empty()) {
@@ -190,7 +194,7 @@ void DownloadInstance::OnTimer() {
     default:
       break;
   }
-  m_nPrevPhase = m_nPhase;
+  m_nPrevPhase = seen;
   m_bInTick = 0;
 }
 
