@@ -230,6 +230,9 @@ void DownloadInstance::Report(int code) {
 }
 
 void DownloadInstance::StopTransfers(int notify) {
+  // Stopping is for the window's thread. Asked from the worker itself (inside a data or header
+  // event) it could only wait for its own end; the request is left to finish instead.
+  if (m_bWorkerStarted && pthread_equal(pthread_self(), m_hWorker)) return;
   m_bStop = 1;
   if (m_bWorkerStarted) {
     WakeWorker();

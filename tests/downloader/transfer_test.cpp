@@ -214,6 +214,17 @@ TEST_F(FetchTest, OnlyHttpAndHttpsAreFetched) {
     EXPECT_EQ(recorder.Finals().back().code, 7);
   }
   EXPECT_EQ(recorder.Count(10), 0);
+
+  // https is spoken and checked: a server that does not speak it is a refused request.
+  server.Route("/plain", Body("plain"));
+  std::string plain = server.Url("/plain");
+  std::u16string secure = U16("https" + plain.substr(4));
+  ASSERT_EQ(downloader.AddNewDownload(secure.c_str(), {}, IDownLoadObserver::EMethod_Get, nullptr,
+                                      nullptr, nullptr, 0, 0),
+            1);
+  ASSERT_TRUE(RunUntilFinals(4));
+  EXPECT_EQ(recorder.Finals().back().code, 7);
+  EXPECT_EQ(recorder.Count(10), 0);
 }
 
 TEST_F(FetchTest, RequestCarriesTheHeaderBlockBodyAndAgent) {

@@ -168,6 +168,7 @@ void Server::Serve(int fd) {
     ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
     if (n <= 0) break;
     data.append(buffer, static_cast<size_t>(n));
+    if (data[0] < 'A' || data[0] > 'Z') break;  // not HTTP (a TLS hello, say): hang up
     headEnd = data.find("\r\n\r\n");
   }
   Request request;
