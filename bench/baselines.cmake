@@ -1,6 +1,15 @@
-# Baseline libraries each benchmark links beside our code (included from bench/CMakeLists.txt).
+# Baseline libraries linked beside our code, one block per benchmark program.
+find_package(PkgConfig REQUIRED)
+
+# bench_gfx: pixman composites and fills beside the engine's blits and boxes.
+if(TARGET bench_gfx)
+  pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+  target_link_libraries(bench_gfx PRIVATE PkgConfig::PIXMAN)
+endif()
+
+# bench_fetch: the curl program is the baseline; the loopback server of the transfer tests serves
+# both it and Fetchor.
 if(TARGET bench_fetch)
-  # The loopback server of the transfer tests serves both Fetchor and the curl program.
   target_sources(bench_fetch PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/loopback_http_server.cpp)
   target_include_directories(bench_fetch PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endif()

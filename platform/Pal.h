@@ -116,6 +116,9 @@ void PalStopCallbackTimer(host::TimerId id);
 
 void PalRequestExit(PalWindow* window);
 intptr_t PalSendMessage(PalWindow* window, uint32_t msg, host::WPARAM wParam, host::LPARAM lParam);
+// Input block of the message loop: 0 drops key and pen input from now on; 1 ends the block and
+// discards what arrived meanwhile (the main window keeps the stamps).
+void PalBlockInput(int resume);
 // Posts, except that a post with wParam != 0 less than 800 ms after the previous post made here is
 // dropped. Callable from any thread.
 int PalPostMessageThrottled(PalWindow* window, uint32_t msg, host::WPARAM wParam, host::LPARAM lParam);

@@ -1,0 +1,505 @@
+// The XML element and document model: construction and non-recursive destruction of trees,
+// lookups by name, position and "->" paths, and loading a document from bytes or a file.
+#include "core/xml_document.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/utf8_text.h"
+#include "core/wide_string.h"
+#include "core/xml_parser.h"
+
+// TODO(pal): replace ReadWholeFile with the platform layer's whole-file read once platform/ has
+// it (device-root path mapping and containment happen there).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// "Text" nodes share one name buffer instead of a copy each.
+char16_t kTextName[] = u"Text";
+
+bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+char16_t* CopyText(const char16_t* text, size_t length) {
+  char16_t* p = new (std::nothrow) char16_t[length + 1];
+  if (!p) return nullptr;
+  if (length) std::memcpy(p, text, length * sizeof(char16_t));
+  p[length] = 0;
+  return p;
+}
+
+void FreeAttribute(tagXmlAttribute* a) {
+  delete[] a->m_pName;
+  delete[] a->m_pPrefix;
+  delete[] a->m_pValue;
+  delete a;
+}
+
+// Output of one write may not exceed this many characters (indentation grows with depth, so a
+// deeply nested tree would otherwise ask for gigabytes).
+const size_t kMaxWriteChars = static_cast<size_t>(1) << 24;
+
+// Growable or fixed UTF-16 output for the writer.
+struct WriteSink {
+  char16_t* buf;
+  size_t len;
+  size_t cap;  // characters available, terminator included
+  bool growable;
+  bool failed;
+
+  bool Ensure(size_t extra) {
+    if (failed) return false;
+    if (len + extra + 1 <= cap) return true;
+    if (!growable || len + extra + 1 > kMaxWriteChars) {
+      failed = true;
+      return false;
+    }
+    size_t want = cap < 256 ? 256 : cap;
+    while (want < len + extra + 1) want *= 2;
+    char16_t* p = new (std::nothrow) char16_t[want];
+    if (!p) {
+      failed = true;
+      return false;
+    }
+    if (len) std::memcpy(p, buf, len * sizeof(char16_t));
+    delete[] buf;
+    buf = p;
+    cap = want;
+    return true;
+  }
+  void Put(const char16_t* s, size_t n) {
+    if (!Ensure(n)) return;
+    std::memcpy(buf + len, s, n * sizeof(char16_t));
+    len += n;
+  }
+  void Put(const char16_t* s) { Put(s, WcsLen(s)); }
+  void PutIndent(int depth) {
+    size_t n = 2 + 2 * static_cast<size_t>(depth < 0 ? 0 : depth);
+    if (!Ensure(n)) return;
+    buf[len++] = u'\r';
+    buf[len++] = u'\n';
+    for (size_t i = 2; i < n; ++i) buf[len++] = u' ';
+  }
+  void PutEscaped(const char16_t* s) {
+    if (!s) return;
+    const char16_t* run = s;
+    for (; *s; ++s) {
+      const char16_t* rep = nullptr;
+      switch (*s) {
+        case u'"': rep = u"&quot;"; break;
+        case u'&': rep = u"&amp;"; break;
+        case u'\'': rep = u"&apos;"; break;
+        case u'<': rep = u"&lt;"; break;
+        case u'>': rep = u"&gt;"; break;
+        default: continue;
+      }
+      Put(run, static_cast<size_t>(s - run));
+      Put(rep);
+      run = s + 1;
+    }
+    Put(run, static_cast<size_t>(s - run));
+  }
+};
+
+// Writes the start of an element; returns true when it has children (and so stays open).
+bool WriteOpen(WriteSink& out, const CXmlElement* e, int depth) {
+  out.PutIndent(depth);
+  out.Put(u"<");
+  out.Put(e->m_pName ? e->m_pName : u"");
+  for (int i = 0; i < e->m_arrAttributes.m_nCount; ++i) {
+    const tagXmlAttribute* a = e->m_arrAttributes.m_ppData[i];
+    out.Put(u" ");
+    out.Put(a->m_pName ? a->m_pName : u"");
+    out.Put(u"=\"");
+    out.PutEscaped(a->m_pValue);
+    out.Put(u"\"");
+  }
+  if (e->GetChildCount() == 0) {
+    out.Put(u"/>");
+    return false;
+  }
+  out.Put(u">");
+  return true;
+}
+
+// The writer walks the tree with an explicit stack, so nesting depth never exhausts the C stack.
+int WriteTree(WriteSink& out, const CXmlElement* root, int depth) {
+  if (root->IsTextNode()) {
+    out.PutEscaped(root->m_pText);
+    return 0;
+  }
+  struct Frame {
+    const CXmlElement* e;
+    int next;
+    bool lastWasElement;
+  };
+  if (!WriteOpen(out, root, depth)) return 1;
+  Frame* stack = nullptr;
+  size_t count = 0, cap = 0;
+  auto push = [&](const CXmlElement* e) {
+    if (count == cap) {
+      size_t ncap = cap ? cap * 2 : 16;
+      Frame* p = new (std::nothrow) Frame[ncap];
+      if (!p) return false;
+      if (count) std::memcpy(p, stack, count * sizeof(Frame));
+      delete[] stack;
+      stack = p;
+      cap = ncap;
+    }
+    stack[count++] = Frame{e, 0, false};
+    return true;
+  };
+  if (!push(root)) {
+    out.failed = true;
+    return 1;
+  }
+  while (count > 0 && !out.failed) {
+    Frame& f = stack[count - 1];
+    int level = depth + static_cast<int>(count) - 1;
+    if (f.next < f.e->GetChildCount()) {
+      const CXmlElement* child = f.e->GetChild(f.next++);
+      if (!child) continue;
+      if (child->IsTextNode()) {
+        out.PutEscaped(child->m_pText);
+        f.lastWasElement = false;
+        continue;
+      }
+      f.lastWasElement = true;
+      if (WriteOpen(out, child, level + 1) && !push(child)) out.failed = true;
+      continue;
+    }
+    if (f.lastWasElement) out.PutIndent(level);
+    out.Put(u"</");
+    out.Put(f.e->m_pName ? f.e->m_pName : u"");
+    out.Put(u">");
+    --count;
+  }
+  delete[] stack;
+  return 1;
+}
+
+bool NameIs(const CXmlElement* e, const char16_t* name, size_t nameLen) {
+  const char16_t* n = e->m_pName;
+  if (!n) return false;
+  for (size_t i = 0; i < nameLen; ++i) {
+    if (n[i] != name[i]) return false;
+  }
+  return n[nameLen] == 0;
+}
+
+CXmlElement* FindNamed(const CXmlElement* e, const char16_t* name, size_t nameLen) {
+  for (int i = 0; i < e->m_arrChildren.m_nCount; ++i) {
+    CXmlElement* c = e->m_arrChildren.m_ppData[i];
+    if (c && NameIs(c, name, nameLen)) return c;
+  }
+  return nullptr;
+}
+
+// Reads the whole file at a local path (backslashes read as folder separators).
+unsigned char* ReadWholeFile(const char16_t* path, size_t* size) {
+  *size = 0;
+  size_t plen = 0;
+  char* p8 = coretext::Utf16ToUtf8(path, WcsLen(path), &plen);
+  if (!p8) return nullptr;
+  for (size_t i = 0; i < plen; ++i) {
+    if (p8[i] == '\\') p8[i] = '/';
+  }
+  int fd = open(p8, O_RDONLY | O_CLOEXEC);
+  delete[] p8;
+  if (fd < 0) return nullptr;
+  struct stat st;
+  unsigned char* data = nullptr;
+  const off_t kMaxFile = static_cast<off_t>(256) << 20;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFile) {
+    size_t want = static_cast<size_t>(st.st_size);
+    data = new (std::nothrow) unsigned char[want];
+    size_t got = 0;
+    while (data && got < want) {
+      ssize_t r = read(fd, data + got, want - got);
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    if (data && got != want) {
+      delete[] data;
+      data = nullptr;
+    }
+    if (data) *size = want;
+  }
+  close(fd);
+  return data;
+}
+
+}  // namespace
+
+size_t XmlTrimFold(char16_t* text, size_t length) {
+  size_t a = 0, b = length;
+  while (a < b && IsWhite(text[a])) ++a;
+  while (b > a && IsWhite(text[b - 1])) --b;
+  size_t o = 0;
+  for (size_t i = a; i < b;) {
+    char16_t c = text[i];
+    if (c == u' ' || c == u'\t' || c == u'\r') {
+      text[o++] = c == u'\t' ? u' ' : c;
+      ++i;
+      while (i < b && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r')) ++i;
+    } else {
+      text[o++] = c;
+      ++i;
+    }
+  }
+  return o;
+}
+
+// ----- CXmlNode / CXmlElement --------------------------------------------------------------------
+
+CXmlNode::CXmlNode() : m_pText(nullptr) {}
+
+CXmlNode::~CXmlNode() {
+  delete[] m_pText;
+  for (int i = 0; i < m_arrAttributes.m_nCount; ++i) FreeAttribute(m_arrAttributes.m_ppData[i]);
+}
+
+CXmlElement::CXmlElement(const char16_t* name) : m_pParent(nullptr), m_pName(nullptr), m_nParseFlags(0) {
+  if (name) m_pName = CopyText(name, WcsLen(name));
+}
+
+CXmlElement::CXmlElement(TextTag) : m_pParent(nullptr), m_pName(kTextName), m_nParseFlags(0) {}
+
+CXmlElement::~CXmlElement() {
+  // Every descendant is unlinked from its parent before it is deleted, so each delete below
+  // sees an element without children. The pending elements are chained through m_pParent,
+  // which needs no memory of its own.
+  CXmlElement* pending = nullptr;
+  for (int i = 0; i < m_arrChildren.m_nCount; ++i) {
+    CXmlElement* c = m_arrChildren.m_ppData[i];
+    if (c) {
+      c->m_pParent = pending;
+      pending = c;
+    }
+  }
+  m_arrChildren.m_nCount = 0;
+  while (pending) {
+    CXmlElement* e = pending;
+    pending = e->m_pParent;
+    for (int i = 0; i < e->m_arrChildren.m_nCount; ++i) {
+      CXmlElement* c = e->m_arrChildren.m_ppData[i];
+      if (c) {
+        c->m_pParent = pending;
+        pending = c;
+      }
+    }
+    e->m_arrChildren.m_nCount = 0;
+    delete e;
+  }
+  if (m_pName != kTextName) delete[] m_pName;
+}
+
+CXmlElement* CXmlElement::Create(const char16_t* name) { return new (std::nothrow) CXmlElement(name); }
+
+CXmlElement* CXmlElement::CreateTextNode(const char16_t* text, size_t length) {
+  char16_t* copy = CopyText(text, length);
+  if (!copy) return nullptr;
+  CXmlElement* e = new (std::nothrow) CXmlElement(TextTag{});
+  if (!e) {
+    delete[] copy;
+    return nullptr;
+  }
+  e->m_pText = copy;
+  return e;
+}
+
+void CXmlElement::SetText(const char16_t* text) {
+  if (!text) return;
+  char16_t* copy = CopyText(text, WcsLen(text));
+  if (!copy) return;
+  delete[] m_pText;
+  m_pText = copy;
+}
+
+int CXmlElement::AddChild(CXmlElement* child) { return m_arrChildren.Add(child) ? 1 : 0; }
+
+CXmlElement* CXmlElement::RemoveChildAt(int index) { return m_arrChildren.RemoveAt(index); }
+
+bool CXmlElement::IsTextNode() const {
+  return m_pName == kTextName || (m_pName && WcsCmp(m_pName, kTextName) == 0);
+}
+
+const char16_t* CXmlElement::GetText() const {
+  if (IsTextNode()) return m_pText;
+  for (int i = 0; i < m_arrChildren.m_nCount; ++i) {
+    const CXmlElement* c = m_arrChildren.m_ppData[i];
+    if (c && c->IsTextNode()) return c->m_pText;
+  }
+  return nullptr;
+}
+
+const char16_t* CXmlElement::GetAttribute(const char16_t* name) const {
+  if (!name) return nullptr;
+  for (int i = 0; i < m_arrAttributes.m_nCount; ++i) {
+    const tagXmlAttribute* a = m_arrAttributes.m_ppData[i];
+    if (a->m_pName && WcsCmp(a->m_pName, name) == 0) return a->m_pValue;
+  }
+  return nullptr;
+}
+
+CXmlElement* CXmlElement::FindChild(const char16_t* path) const {
+  if (!path || !*path) return nullptr;
+  const CXmlElement* at = this;
+  const char16_t* step = path;
+  for (;;) {
+    const char16_t* sep = step;
+    while (*sep && !(sep[0] == u'-' && sep[1] == u'>')) ++sep;
+    size_t n = static_cast<size_t>(sep - step);
+    if (n == 0) return nullptr;
+    CXmlElement* found = FindNamed(at, step, n);
+    if (!found) return nullptr;
+    if (!*sep) return found;
+    at = found;
+    step = sep + 2;
+  }
+}
+
+int CXmlElement::AddAttribute(const char16_t* name, const char16_t* prefix, const char16_t* value) {
+  tagXmlAttribute* a = new (std::nothrow) tagXmlAttribute{nullptr, nullptr, nullptr};
+  if (!a) return 0;
+  a->m_pName = name ? CopyText(name, WcsLen(name)) : nullptr;
+  a->m_pPrefix = prefix ? CopyText(prefix, WcsLen(prefix)) : nullptr;
+  if (value) {
+    size_t len = WcsLen(value);
+    a->m_pValue = CopyText(value, len);
+    if (a->m_pValue) a->m_pValue[XmlTrimFold(a->m_pValue, len)] = 0;
+  }
+  if (!m_arrAttributes.Add(a)) {
+    FreeAttribute(a);
+    return 0;
+  }
+  return 1;
+}
+
+int CXmlElement::Write(char16_t* buffer, int capacity, int depth) const {
+  if (!buffer || capacity <= 0) return -1;
+  size_t start = 0;
+  while (start < static_cast<size_t>(capacity) && buffer[start]) ++start;
+  if (start >= static_cast<size_t>(capacity)) return -1;
+  WriteSink out{buffer, start, static_cast<size_t>(capacity), false, false};
+  int r = WriteTree(out, this, depth);
+  if (out.failed) {
+    buffer[start] = 0;
+    return -1;
+  }
+  buffer[out.len] = 0;
+  return r;
+}
+
+char16_t* CXmlElement::WriteToText(int depth, size_t* length) const {
+  if (length) *length = 0;
+  WriteSink out{nullptr, 0, 0, true, false};
+  out.Ensure(0);
+  WriteTree(out, this, depth);
+  if (out.failed) {
+    delete[] out.buf;
+    return nullptr;
+  }
+  out.buf[out.len] = 0;
+  if (length) *length = out.len;
+  return out.buf;
+}
+
+// ----- CXmlDocument ------------------------------------------------------------------------------
+
+CXmlDocument::CXmlDocument() : m_pParser(new (std::nothrow) CXmlParser()), m_pRoot(nullptr), m_nTextLength(0) {}
+
+CXmlDocument::~CXmlDocument() {
+  delete m_pRoot;  // before the parser, which may still hold the root's open ancestors
+  delete m_pParser;
+}
+
+CXmlDocument* CXmlDocument::Create() {
+  CXmlDocument* d = new (std::nothrow) CXmlDocument();
+  if (d && !d->m_pParser) {
+    delete d;
+    return nullptr;
+  }
+  return d;
+}
+
+int CXmlDocument::Parse(const char16_t* text, int length) {
+  delete m_pRoot;
+  m_pRoot = nullptr;
+  if (!m_pParser || !text) return 0;
+  m_pRoot = m_pParser->Parse(text, length);
+  return m_pRoot ? 1 : 0;
+}
+
+int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encoding) {
+  delete m_pRoot;
+  m_pRoot = nullptr;
+  m_nTextLength = 0;
+  if (!bytes || length == 0) return 0;
+  size_t chars = 0;
+  char16_t* text = nullptr;
+  if (encoding == 1) {
+    text = coretext::Utf8ToUtf16(bytes, length, &chars);
+  } else {
+    // TODO(pal): the system code page goes through the platform conversion; until then the
+    // bytes are widened one by one.
+    text = new (std::nothrow) char16_t[length + 1];
+    if (text) {
+      for (size_t i = 0; i < length; ++i) text[i] = bytes[i];
+      text[length] = 0;
+      chars = length;
+    }
+  }
+  if (!text || chars == 0 || chars > 0x7FFFFFFF) {
+    delete[] text;
+    return 0;
+  }
+  m_nTextLength = static_cast<int>(chars);
+  int r = Parse(text, static_cast<int>(chars));
+  delete[] text;
+  return r;
+}
+
+int CXmlDocument::LoadFile(const char16_t* path, int encoding) {
+  if (!path) return 0;
+  size_t size = 0;
+  unsigned char* data = ReadWholeFile(path, &size);
+  if (!data) {
+    delete m_pRoot;
+    m_pRoot = nullptr;
+    return 0;
+  }
+  int r = LoadBytes(data, size, encoding);
+  delete[] data;
+  return r;
+}
+
+void CXmlDocument::SetCaseSensitive(int flag) {
+  if (m_pParser) m_pParser->m_nCaseSensitive = flag;
+}
+
+const char16_t* CXmlDocument::GetName(const CXmlElement* e) { return e ? e->m_pName : nullptr; }
+CXmlElement* CXmlDocument::GetParent(const CXmlElement* e) { return e ? e->m_pParent : nullptr; }
+int CXmlDocument::GetChildCount(const CXmlElement* e) { return e ? e->GetChildCount() : 0; }
+CXmlElement* CXmlDocument::GetChild(const CXmlElement* e, int index) { return e ? e->GetChild(index) : nullptr; }
+
+CXmlElement* CXmlDocument::GetNthChildNamed(const CXmlElement* e, int n, const char16_t* name) {
+  if (!e || !name || n < 0) return nullptr;
+  for (int i = 0; i < e->m_arrChildren.m_nCount; ++i) {
+    CXmlElement* c = e->m_arrChildren.m_ppData[i];
+    if (c && c->m_pName && WcsCmp(c->m_pName, name) == 0 && n-- == 0) return c;
+  }
+  return nullptr;
+}
+
+const char16_t* CXmlDocument::GetText(const CXmlElement* e) { return e ? e->GetText() : nullptr; }
+
+const char16_t* CXmlDocument::GetAttribute(const CXmlElement* e, const char16_t* name) {
+  return e ? e->GetAttribute(name) : nullptr;
+}
+
+CXmlElement* CXmlDocument::FindElement(const CXmlElement* e, const char16_t* path) {
+  return e ? e->FindChild(path) : nullptr;
+}

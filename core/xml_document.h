@@ -1,0 +1,181 @@
+// The XML tree model every structured text is read into: elements with attributes, children in
+// document order and a parent link, character data as child elements named "Text", and the
+// document that owns one tree and builds it from text, bytes or a file.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+class CXmlParser;
+
+// Ordered list of pointers used inside the XML model. It grows geometrically, since a chapter may
+// hold tens of thousands of paragraphs under one element; out of memory leaves it unchanged.
+template <class T>
+struct CXmlPtrList {
+  int m_nCount = 0;
+  int m_nCapacity = 0;
+  T** m_ppData = nullptr;
+
+  CXmlPtrList() = default;
+  CXmlPtrList(const CXmlPtrList&) = delete;
+  CXmlPtrList& operator=(const CXmlPtrList&) = delete;
+  ~CXmlPtrList() { delete[] m_ppData; }
+
+  T* GetAt(int i) const { return i >= 0 && i < m_nCount ? m_ppData[i] : nullptr; }
+  bool Reserve(int capacity);
+  bool Add(T* item) { return InsertAt(item, m_nCount); }
+  bool InsertAt(T* item, int index);
+  T* RemoveAt(int index);
+  T* Pop() { return m_nCount > 0 ? m_ppData[--m_nCount] : nullptr; }
+  int Find(const T* item) const;
+  void RemoveAll() {
+    delete[] m_ppData;
+    m_ppData = nullptr;
+    m_nCount = m_nCapacity = 0;
+  }
+};
+
+// One attribute: local name, namespace prefix (or null) and the decoded value, trimmed and with
+// runs of spaces, tabs and carriage returns folded to their first character (a tab as a space).
+struct tagXmlAttribute {
+  char16_t* m_pName;
+  char16_t* m_pPrefix;
+  char16_t* m_pValue;
+};
+
+class CXmlNode {
+ public:
+  CXmlNode();
+  virtual ~CXmlNode();
+  CXmlNode(const CXmlNode&) = delete;
+  CXmlNode& operator=(const CXmlNode&) = delete;
+
+  CXmlPtrList<tagXmlAttribute> m_arrAttributes;  // owned
+  char16_t* m_pText;                             // character data of a "Text" node, else null
+};
+
+class CXmlElement : public CXmlNode {
+ public:
+  explicit CXmlElement(const char16_t* name);
+  // Deletes the whole subtree without recursion, so any depth of nesting is safe.
+  ~CXmlElement() override;
+
+  static CXmlElement* Create(const char16_t* name);
+  // A new "Text" node holding a copy of length characters of text (null when out of memory).
+  static CXmlElement* CreateTextNode(const char16_t* text, size_t length);
+
+  void SetText(const char16_t* text);
+  // Appends the child; the caller sets the child's parent. Returns 0 when out of memory.
+  int AddChild(CXmlElement* child);
+  // Takes the child out of the list (closing the gap) without deleting it; null for a bad index.
+  CXmlElement* RemoveChildAt(int index);
+  CXmlElement* GetChild(int index) const { return m_arrChildren.GetAt(index); }
+  int GetChildCount() const { return m_arrChildren.m_nCount; }
+  bool IsTextNode() const;
+  const char16_t* GetName() const { return m_pName; }
+  const char16_t* GetText() const;
+  const char16_t* GetAttribute(const char16_t* name) const;
+  CXmlElement* FindChild(const char16_t* path) const;
+  // Adds an attribute with copies of name, prefix and value (value stored trimmed and folded).
+  int AddAttribute(const char16_t* name, const char16_t* prefix, const char16_t* value);
+
+  // Appends the element (or the text of a "Text" node) to the zero-terminated buffer of capacity
+  // characters, elements on new lines indented two spaces per depth. Returns 1 for an element,
+  // 0 for a "Text" node, and -1 when the output did not fit (the buffer is then left as it was).
+  int Write(char16_t* buffer, int capacity, int depth) const;
+  // The same output in a new[] text of its own; length receives its character count.
+  char16_t* WriteToText(int depth, size_t* length) const;
+
+  CXmlPtrList<CXmlElement> m_arrChildren;  // owned, document order
+  CXmlElement* m_pParent;                  // not owned
+  char16_t* m_pName;                       // local name, or null
+
+ private:
+  friend class CXmlParser;
+  struct TextTag {};
+  CXmlElement(TextTag);
+  unsigned char m_nParseFlags;  // the parser's bookkeeping: which of its lists holds the element
+};
+
+class CXmlDocument {
+ public:
+  CXmlDocument();
+  virtual ~CXmlDocument();
+  CXmlDocument(const CXmlDocument&) = delete;
+  CXmlDocument& operator=(const CXmlDocument&) = delete;
+
+  static CXmlDocument* Create();
+
+  // Replaces the tree by one parsed from UTF-16 text (length 0: up to the terminator).
+  // Returns 1 when a root element was built.
+  int Parse(const char16_t* text, int length);
+  // Converts bytes (encoding 1: UTF-8; any other value: the system code page) and parses them.
+  int LoadBytes(const unsigned char* bytes, size_t length, int encoding);
+  // Reads a whole file and parses it as LoadBytes does. Returns 0 for a missing or empty file.
+  int LoadFile(const char16_t* path, int encoding);
+  CXmlElement* GetRoot() const { return m_pRoot; }
+  void SetCaseSensitive(int flag);
+
+  static const char16_t* GetName(const CXmlElement* element);
+  static CXmlElement* GetParent(const CXmlElement* element);
+  static int GetChildCount(const CXmlElement* element);
+  static CXmlElement* GetChild(const CXmlElement* element, int index);
+  static CXmlElement* GetNthChildNamed(const CXmlElement* element, int n, const char16_t* name);
+  static const char16_t* GetText(const CXmlElement* element);
+  static const char16_t* GetAttribute(const CXmlElement* element, const char16_t* name);
+  static CXmlElement* FindElement(const CXmlElement* element, const char16_t* path);
+
+  CXmlParser* m_pParser;
+  CXmlElement* m_pRoot;
+  int m_nTextLength;  // characters of the text last loaded from bytes or a file
+};
+
+// Trims space, tab, CR and LF at both ends of the text and folds each inner run of spaces, tabs
+// and CRs to its first character (a tab as a space; line feeds stay). Works in place and returns
+// the new length; the text is not terminated.
+size_t XmlTrimFold(char16_t* text, size_t length);
+
+// ----- CXmlPtrList -------------------------------------------------------------------------------
+
+template <class T>
+bool CXmlPtrList<T>::Reserve(int capacity) {
+  if (capacity <= m_nCapacity) return true;
+  T** block = new (std::nothrow) T*[static_cast<size_t>(capacity)];
+  if (!block) return false;
+  for (int i = 0; i < m_nCount; ++i) block[i] = m_ppData[i];
+  delete[] m_ppData;
+  m_ppData = block;
+  m_nCapacity = capacity;
+  return true;
+}
+
+template <class T>
+bool CXmlPtrList<T>::InsertAt(T* item, int index) {
+  if (m_nCount == m_nCapacity) {
+    if (m_nCapacity > 0x3FFFFFFF) return false;
+    if (!Reserve(m_nCapacity < 5 ? 5 : m_nCapacity * 2)) return false;
+  }
+  if (index < 0) index = 0;
+  if (index > m_nCount) index = m_nCount;
+  for (int i = m_nCount; i > index; --i) m_ppData[i] = m_ppData[i - 1];
+  m_ppData[index] = item;
+  ++m_nCount;
+  return true;
+}
+
+template <class T>
+T* CXmlPtrList<T>::RemoveAt(int index) {
+  if (index < 0 || index >= m_nCount) return nullptr;
+  T* item = m_ppData[index];
+  for (int i = index; i + 1 < m_nCount; ++i) m_ppData[i] = m_ppData[i + 1];
+  m_ppData[--m_nCount] = nullptr;
+  return item;
+}
+
+template <class T>
+int CXmlPtrList<T>::Find(const T* item) const {
+  for (int i = 0; i < m_nCount; ++i) {
+    if (m_ppData[i] == item) return i;
+  }
+  return -1;
+}

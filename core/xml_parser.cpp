@@ -1,0 +1,536 @@
+// The XML lexer (position, mark, tags, character data, comments, CDATA, references) and the tree
+// builder with its recovery rules for end tags that do not match the open elements.
+#include "core/xml_parser.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/codecs.h"
+#include "core/wide_string.h"
+
+namespace {
+
+enum : unsigned char { kOnFinished = 1, kOnAbandoned = 2 };
+
+// Characters the lexer's main loop stops at.
+struct SpecialTable {
+  bool v[128];
+  constexpr SpecialTable() : v() {
+    v[static_cast<unsigned char>('<')] = v[static_cast<unsigned char>('>')] = true;
+    v[static_cast<unsigned char>('-')] = v[static_cast<unsigned char>('[')] = true;
+  }
+};
+constexpr SpecialTable kSpecial;
+
+inline bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+inline bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
+inline bool IsHex(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+char16_t* CopySpan(tagXmlSpan s) {
+  char16_t* p = new (std::nothrow) char16_t[s.n + 1];
+  if (!p) return nullptr;
+  if (s.n) std::memcpy(p, s.p, s.n * sizeof(char16_t));
+  p[s.n] = 0;
+  return p;
+}
+
+// Splits a name at its first colon. A colon that is the first or last character splits nothing,
+// so such names keep their colon and never match a plain lookup by accident.
+void SplitName(tagXmlSpan whole, tagXmlSpan* local, tagXmlSpan* prefix) {
+  *local = whole;
+  *prefix = tagXmlSpan{nullptr, 0};
+  for (size_t i = 0; i < whole.n; ++i) {
+    if (whole.p[i] == u':') {
+      if (i > 0 && i + 1 < whole.n) {
+        *prefix = tagXmlSpan{whole.p, i};
+        *local = tagXmlSpan{whole.p + i + 1, whole.n - i - 1};
+      }
+      return;
+    }
+  }
+}
+
+inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+int PutCodePoint(unsigned long v, char16_t* out) {
+  if (v == 0 || v > 0x10FFFF) return 0;
+  if (v < 0x10000) {
+    out[0] = static_cast<char16_t>(v);
+    return 1;
+  }
+  v -= 0x10000;
+  out[0] = static_cast<char16_t>(0xD800 + (v >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+  return 2;
+}
+
+}  // namespace
+
+// ----- CXmlLexer ---------------------------------------------------------------------------------
+
+CXmlLexer::CXmlLexer(CXmlParser* parser)
+    : m_entities{{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u' '}},
+      m_pParser(parser),
+      m_pInput(nullptr),
+      m_nLength(0),
+      m_nState(1),
+      m_pTextBuf(nullptr),
+      m_nTextCap(0),
+      m_pAttrBuf(nullptr),
+      m_nAttrCap(0),
+      m_pAttrs(nullptr),
+      m_nAttrsCap(0) {}
+
+CXmlLexer::~CXmlLexer() {
+  delete[] m_pTextBuf;
+  delete[] m_pAttrBuf;
+  delete[] m_pAttrs;
+}
+
+bool CXmlLexer::Reserve(char16_t*& buf, size_t& cap, size_t need) {
+  if (need <= cap) return true;
+  size_t want = cap < 256 ? 256 : cap;
+  while (want < need) want *= 2;
+  char16_t* p = new (std::nothrow) char16_t[want];
+  if (!p) return false;
+  delete[] buf;
+  buf = p;
+  cap = want;
+  return true;
+}
+
+void CXmlLexer::Run(const char16_t* text, size_t length) {
+  const char16_t* t = text;
+  const size_t len = length;
+  m_pInput = t;
+  m_nLength = len;
+  m_nState = 1;
+  size_t pos = 0;
+  size_t mark = 0;
+  while (pos < len) {
+    // Pass over ordinary characters; quotation marks protect nothing.
+    char16_t c = t[pos];
+    while (c >= 128 || !kSpecial.v[c]) {
+      if (++pos == len) break;
+      c = t[pos];
+    }
+    if (pos == len) break;
+    if (c == u'<') {
+      if (m_nState == 3) DeliverText(mark, pos);
+      mark = pos;
+      m_nState = 2;
+      ++pos;
+    } else if (c == u'>') {
+      ReadTag(mark + 1, pos);
+      ++pos;
+      if (m_nState == 2) {
+        m_nState = 3;
+        mark = pos;
+      }
+    } else if (c == u'-') {
+      ++pos;
+      if (pos == mark + 4 && t[mark + 1] == u'!' && t[mark + 2] == u'-' && t[mark + 3] == u'-') {
+        // A comment runs to the first "-->" after its opening.
+        size_t start = pos;
+        size_t q = start + 2;
+        while (q < len && !(t[q] == u'>' && t[q - 1] == u'-' && t[q - 2] == u'-')) ++q;
+        if (q >= len) break;
+        m_pParser->OnComment(t + start, q - 2 - start);
+        pos = q + 1;
+        mark = pos;
+        m_nState = 3;
+      }
+    } else {  // '['
+      ++pos;
+      if (pos == mark + 9 && std::memcmp(t + mark + 1, u"![CDATA[", 8 * sizeof(char16_t)) == 0) {
+        size_t start = pos;
+        size_t q = start + 2;
+        while (q < len && !(t[q] == u'>' && t[q - 1] == u']' && t[q - 2] == u']')) ++q;
+        if (q >= len) break;
+        m_pParser->OnText(t + start, q - 2 - start);
+        pos = q + 1;
+        mark = pos;
+        m_nState = 3;
+      }
+    }
+  }
+  m_pInput = nullptr;
+  m_nLength = 0;
+  // The working buffers are released after each run.
+  delete[] m_pTextBuf;
+  delete[] m_pAttrBuf;
+  delete[] m_pAttrs;
+  m_pTextBuf = m_pAttrBuf = nullptr;
+  m_pAttrs = nullptr;
+  m_nTextCap = m_nAttrCap = m_nAttrsCap = 0;
+}
+
+void CXmlLexer::DeliverText(size_t from, size_t to) {
+  const char16_t* t = m_pInput;
+  while (from < to && IsWhite(t[from])) ++from;
+  while (to > from && IsWhite(t[to - 1])) --to;
+  if (from == to) return;
+  // Runs that need neither folding nor decoding go to the builder straight from the input.
+  bool plain = true;
+  for (size_t i = from; i < to; ++i) {
+    char16_t c = t[i];
+    if (c == u'&' || c == u'\t' || c == u'\r' || (c == u' ' && (t[i + 1] == u' ' || t[i + 1] == u'\t' || t[i + 1] == u'\r'))) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    m_pParser->OnText(t + from, to - from);
+    return;
+  }
+  size_t n = to - from;
+  if (!Reserve(m_pTextBuf, m_nTextCap, n + 1)) return;  // out of memory drops this piece
+  std::memcpy(m_pTextBuf, t + from, n * sizeof(char16_t));
+  n = XmlTrimFold(m_pTextBuf, n);
+  if (n == 0) return;
+  n = DecodeEntities(m_pTextBuf, n);
+  size_t a = 0;
+  while (a < n && IsWhite(m_pTextBuf[a])) ++a;
+  while (n > a && IsWhite(m_pTextBuf[n - 1])) --n;
+  m_pParser->OnText(m_pTextBuf + a, n - a);
+}
+
+int CXmlLexer::DecodeReference(const char16_t* body, size_t n, char16_t* out) const {
+  for (const tagXmlEntity& e : m_entities) {
+    size_t k = 0;
+    while (k < n && e.name[k] && e.name[k] == body[k]) ++k;
+    if (k == n && e.name[k] == 0) {
+      out[0] = e.value;
+      return 1;
+    }
+  }
+  if (n >= 2 && body[0] == u'#' && body[1] == u'x') {
+    const char16_t* digits = body + 2;
+    size_t dn = n - 2;
+    if (dn >= 5 && dn <= 6) {
+      // Code points above U+FFFF: the whole number counts.
+      bool allHex = true;
+      unsigned long v = 0;
+      for (size_t i = 0; i < dn && allHex; ++i) {
+        allHex = IsHex(digits[i]);
+        v = v * 16 + static_cast<unsigned long>(HexDigitValue(digits[i]));
+      }
+      if (allHex) return PutCodePoint(v, out);
+    }
+    unsigned short value = 0;
+    if (HexToWords(&value, 1, digits, static_cast<int>(dn < 0x7FFFFFFF ? dn : 0x7FFFFFFF)) != 1) return 0;
+    return PutCodePoint(value, out);
+  }
+  if (n >= 1 && body[0] == u'#') {
+    unsigned long v = 0;
+    size_t i = 1;
+    for (; i < n && body[i] >= u'0' && body[i] <= u'9'; ++i) {
+      v = v * 10 + static_cast<unsigned long>(body[i] - u'0');
+      if (v > 0x10FFFF) return 0;
+    }
+    if (i == 1) return 0;
+    return PutCodePoint(v, out);
+  }
+  return 0;
+}
+
+size_t CXmlLexer::DecodeEntities(char16_t* text, size_t n) const {
+  size_t o = 0;
+  size_t i = 0;
+  while (i < n) {
+    char16_t c = text[i];
+    if (c != u'&') {
+      text[o++] = c;
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < n && text[j] != u';' && text[j] != u'&' && !IsWhite(text[j])) ++j;
+    if (j < n && text[j] == u';') {
+      char16_t out[2];
+      int k = DecodeReference(text + i + 1, j - i - 1, out);
+      for (int m = 0; m < k; ++m) text[o++] = out[m];
+      i = j + 1;
+    } else {
+      // Not a reference after all: keep it as written.
+      std::memmove(text + o, text + i, (j - i) * sizeof(char16_t));
+      o += j - i;
+      i = j;
+    }
+  }
+  return o;
+}
+
+void CXmlLexer::ReadTag(size_t from, size_t to) {
+  if (from >= to) return;
+  const char16_t* t = m_pInput;
+  size_t k = from;
+  while (k < to && t[k] != u' ' && t[k] != u'\r' && t[k] != u'\n') ++k;
+  tagXmlSpan whole{t + from, k - from};
+  tagXmlSpan local, prefix;
+  if (whole.n > 0 && whole.p[0] == u'?') return;
+  if (whole.n > 0 && whole.p[0] == u'/') {
+    SplitName(tagXmlSpan{whole.p + 1, whole.n - 1}, &local, &prefix);
+    m_pParser->OnEndElement(local, prefix);
+    return;
+  }
+  bool selfClosing = false;
+  if (whole.n > 0 && whole.p[whole.n - 1] == u'/') {
+    --whole.n;
+    if (k == to) selfClosing = true;
+  }
+  SplitName(whole, &local, &prefix);
+  size_t count = 0;
+  if (k < to) {
+    if (ReadAttributes(k, to, &count)) selfClosing = true;
+  }
+  m_pParser->OnStartElement(local, prefix, m_pAttrs, count);
+  if (selfClosing) m_pParser->OnEndElement(local, prefix);
+}
+
+// Reads the attribute list of a start tag into m_pAttrs and returns whether a slash marked the
+// element self-closing.
+bool CXmlLexer::ReadAttributes(size_t from, size_t to, size_t* outCount) {
+  const char16_t* t = m_pInput;
+  // Decoded values never grow, so the value buffer is sized once for the whole tag.
+  *outCount = 0;
+  size_t maxAttrs = (to - from) / 2 + 2;
+  if (!Reserve(m_pAttrBuf, m_nAttrCap, to - from + 1)) return false;
+  if (maxAttrs > m_nAttrsCap) {
+    size_t want = maxAttrs < 16 ? 16 : maxAttrs;
+    tagXmlAttrSpan* p = new (std::nothrow) tagXmlAttrSpan[want];
+    if (!p) return false;
+    delete[] m_pAttrs;
+    m_pAttrs = p;
+    m_nAttrsCap = want;
+  }
+  size_t count = 0;
+  size_t used = 0;
+  bool selfClosing = false;
+  enum { kBetween, kName, kValue } state = kBetween;
+  size_t nameStart = 0, nameEnd = 0, valueStart = 0;
+  size_t i = from;
+  while (i < to) {
+    char16_t c = t[i];
+    if (state == kBetween) {
+      if (IsWhite(c)) {
+        ++i;
+      } else if (c == u'/') {
+        selfClosing = true;
+        break;
+      } else if (c == u'=' || IsQuote(c)) {
+        break;
+      } else {
+        nameStart = i++;
+        state = kName;
+      }
+    } else if (state == kName) {
+      if (IsQuote(c)) break;
+      if (c != u'=') {
+        ++i;
+        continue;
+      }
+      nameEnd = i++;
+      if (i < to && t[i] == u' ') {
+        ++i;
+        while (i < to && IsWhite(t[i])) ++i;
+      }
+      if (i >= to || !IsQuote(t[i])) break;
+      valueStart = ++i;
+      state = kValue;
+    } else {
+      if (!IsQuote(c)) {
+        ++i;
+        continue;
+      }
+      size_t n = i - valueStart;
+      char16_t* v = m_pAttrBuf + used;
+      std::memcpy(v, t + valueStart, n * sizeof(char16_t));
+      n = DecodeEntities(v, n);
+      tagXmlAttrSpan& a = m_pAttrs[count++];
+      SplitName(tagXmlSpan{t + nameStart, nameEnd - nameStart}, &a.name, &a.prefix);
+      a.value = tagXmlSpan{v, n};
+      used += n;
+      ++i;
+      state = kBetween;
+    }
+  }
+  *outCount = count;
+  return selfClosing;
+}
+
+// ----- CXmlParser --------------------------------------------------------------------------------
+
+CXmlParser::CXmlParser() : m_pCurrent(nullptr), m_pLexer(nullptr), m_nCaseSensitive(1) {
+  m_pLexer = new (std::nothrow) CXmlLexer(this);
+}
+
+CXmlParser::~CXmlParser() {
+  Reset();
+  delete m_pLexer;
+}
+
+void CXmlParser::Reset() {
+  for (int i = 0; i < m_arrAbandoned.m_nCount; ++i) delete m_arrAbandoned.m_ppData[i];
+  for (int i = 0; i < m_arrFinished.m_nCount; ++i) delete m_arrFinished.m_ppData[i];
+  m_arrAbandoned.m_nCount = 0;
+  m_arrFinished.m_nCount = 0;
+  m_arrStack.m_nCount = 0;
+  m_pCurrent = nullptr;
+}
+
+CXmlElement* CXmlParser::Parse(const char16_t* text, int length) {
+  Reset();
+  if (!m_pLexer || !text) return nullptr;
+  size_t len = length > 0 ? static_cast<size_t>(length) : WcsLen(text);
+  m_pLexer->Run(text, len);
+  CXmlElement* result = m_pCurrent;
+  m_pCurrent = nullptr;
+  if (result && (result->m_nParseFlags & kOnFinished)) {
+    for (int i = m_arrFinished.m_nCount - 1; i >= 0; --i) {
+      if (m_arrFinished.m_ppData[i] == result) {
+        m_arrFinished.RemoveAt(i);
+        break;
+      }
+    }
+  }
+  // Elements still open are the result's ancestors; they stay alive until the next parse, so the
+  // result's parent link remains valid while the parser lives.
+  while (m_arrStack.m_nCount > 0) {
+    CXmlElement* e = m_arrStack.Pop();
+    if (e != result) Abandon(e);
+  }
+  if (result) result->m_nParseFlags = 0;
+  return result;
+}
+
+void CXmlParser::Abandon(CXmlElement* e) {
+  if (e->m_nParseFlags & (kOnFinished | kOnAbandoned)) return;
+  if (m_arrAbandoned.Add(e)) {
+    e->m_nParseFlags |= kOnAbandoned;
+  } else {
+    delete e;  // nothing in the tree refers to an element that was never closed
+  }
+}
+
+bool CXmlParser::NameMatches(const CXmlElement* e, tagXmlSpan name) const {
+  const char16_t* n = e->m_pName;
+  if (!n || !name.p) return true;
+  if (m_nCaseSensitive) {
+    for (size_t i = 0; i < name.n; ++i) {
+      if (!n[i] || n[i] != name.p[i]) return false;  // the input may hold NUL characters
+    }
+  } else {
+    for (size_t i = 0; i < name.n; ++i) {
+      if (!n[i] || AsciiLower(n[i]) != AsciiLower(name.p[i])) return false;
+    }
+  }
+  return n[name.n] == 0;
+}
+
+void CXmlParser::OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXmlAttrSpan* attrs, size_t count) {
+  (void)prefix;
+  CXmlElement* e = new (std::nothrow) CXmlElement(nullptr);
+  if (!e) return;
+  e->m_pName = CopySpan(name);
+  if (count > 0 && e->m_arrAttributes.Reserve(static_cast<int>(count))) {
+    for (size_t i = 0; i < count; ++i) {
+      tagXmlAttribute* a = new (std::nothrow) tagXmlAttribute{nullptr, nullptr, nullptr};
+      if (!a) continue;
+      a->m_pName = CopySpan(attrs[i].name);
+      a->m_pPrefix = attrs[i].prefix.p ? CopySpan(attrs[i].prefix) : nullptr;
+      a->m_pValue = CopySpan(attrs[i].value);
+      if (a->m_pValue) a->m_pValue[XmlTrimFold(a->m_pValue, attrs[i].value.n)] = 0;
+      e->m_arrAttributes.Add(a);  // capacity reserved above
+    }
+  }
+  e->m_pParent = m_arrStack.m_nCount > 0 ? m_arrStack.m_ppData[m_arrStack.m_nCount - 1] : nullptr;
+  if (!m_arrStack.Add(e)) {
+    delete e;
+    return;
+  }
+  m_pCurrent = e;
+}
+
+void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
+  (void)prefix;
+  CXmlElement* cur = m_pCurrent;
+  if (!cur) return;
+  // An anchor without text of its own shows its title.
+  if (cur->m_pName && WcsCmp(cur->m_pName, u"anchor") == 0) {
+    bool hasText = false;
+    for (int i = 0; i < cur->GetChildCount() && !hasText; ++i) hasText = cur->GetChild(i)->IsTextNode();
+    const char16_t* title = cur->GetAttribute(u"title");
+    if (!hasText && title && *title) {
+      CXmlElement* t = CXmlElement::CreateTextNode(title, WcsLen(title));
+      if (t) {
+        t->m_pParent = cur;
+        if (!cur->m_arrChildren.InsertAt(t, 0)) delete t;
+      }
+    }
+  }
+  bool curOnTop = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == cur;
+  CXmlElement* closed = nullptr;
+  if (NameMatches(cur, name)) {
+    if (curOnTop) m_arrStack.Pop();
+    closed = cur;
+  } else {
+    if (curOnTop) m_arrStack.Pop();
+    Abandon(cur);
+    while (m_arrStack.m_nCount > 0) {
+      CXmlElement* e = m_arrStack.Pop();
+      if (NameMatches(e, name)) {
+        closed = e;
+        break;
+      }
+      Abandon(e);
+    }
+    if (!closed) {
+      m_pCurrent = nullptr;
+      return;
+    }
+  }
+  if (m_arrStack.m_nCount > 0) {
+    CXmlElement* parent = m_arrStack.m_ppData[m_arrStack.m_nCount - 1];
+    closed->m_pParent = parent;
+    if (!parent->AddChild(closed)) Abandon(closed);
+    m_pCurrent = parent;
+    return;
+  }
+  if (!(closed->m_nParseFlags & (kOnFinished | kOnAbandoned))) {
+    if (m_arrFinished.Add(closed)) {
+      closed->m_nParseFlags |= kOnFinished;
+    } else {
+      delete closed;
+      m_pCurrent = nullptr;
+      return;
+    }
+  }
+  m_pCurrent = closed;
+}
+
+void CXmlParser::OnText(const char16_t* text, size_t length) {
+  if (!m_pCurrent) return;
+  CXmlElement* t = CXmlElement::CreateTextNode(text, length);
+  if (!t) return;
+  t->m_pParent = m_pCurrent;
+  if (!m_pCurrent->AddChild(t)) delete t;
+}
+
+void CXmlParser::OnError(const char16_t* text) {
+  (void)text;
+  if (m_pCurrent) {
+    bool onTop = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == m_pCurrent;
+    if (onTop) m_arrStack.Pop();
+    Abandon(m_pCurrent);
+  }
+  while (m_arrStack.m_nCount > 0) Abandon(m_arrStack.Pop());
+  m_pCurrent = nullptr;
+}
+
+void CXmlParser::OnComment(const char16_t* text, size_t length) {
+  (void)text;
+  (void)length;
+}

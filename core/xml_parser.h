@@ -1,0 +1,97 @@
+// The forgiving single-pass XML reader that builds the element tree from UTF-16 text. It reads
+// strict XML and the loose HTML of book chapters alike: it never rejects input and recovers from
+// missing or misplaced end tags by dropping the elements left open.
+#pragma once
+
+#include <cstddef>
+
+#include "core/xml_document.h"
+
+// A piece of the input or of a working buffer; p is null for "none" (for example no prefix).
+struct tagXmlSpan {
+  const char16_t* p;
+  size_t n;
+};
+
+// One attribute as the lexer reports it: local name, prefix and decoded value (not yet folded).
+struct tagXmlAttrSpan {
+  tagXmlSpan name;
+  tagXmlSpan prefix;
+  tagXmlSpan value;
+};
+
+struct tagXmlEntity {
+  char16_t name[8];  // up to 7 characters and a terminator
+  char16_t value;
+};
+
+class CXmlParser;
+
+// Walks the text with a position and a mark and reports tags, character data and comments.
+class CXmlLexer {
+ public:
+  explicit CXmlLexer(CXmlParser* parser);
+  ~CXmlLexer();
+  CXmlLexer(const CXmlLexer&) = delete;
+  CXmlLexer& operator=(const CXmlLexer&) = delete;
+
+  void Run(const char16_t* text, size_t length);
+
+  // Decodes character and entity references in place; returns the new length. A reference that
+  // is not closed by ";" (the text ends, another "&" or white space comes first) stays as written;
+  // numbers above U+FFFF become surrogate pairs.
+  size_t DecodeEntities(char16_t* text, size_t length) const;
+
+  tagXmlEntity m_entities[6];
+
+ private:
+  void DeliverText(size_t from, size_t to);
+  void ReadTag(size_t from, size_t to);
+  bool ReadAttributes(size_t from, size_t to, size_t* outCount);
+  int DecodeReference(const char16_t* body, size_t n, char16_t* out) const;
+  bool Reserve(char16_t*& buf, size_t& cap, size_t need);
+
+  CXmlParser* m_pParser;
+  const char16_t* m_pInput;
+  size_t m_nLength;
+  int m_nState;  // 1 before the first tag, 2 inside a tag, 3 in character data after a tag
+
+  // Working buffers, reused between runs and released at the end of each run.
+  char16_t* m_pTextBuf;
+  size_t m_nTextCap;
+  char16_t* m_pAttrBuf;
+  size_t m_nAttrCap;
+  tagXmlAttrSpan* m_pAttrs;
+  size_t m_nAttrsCap;
+};
+
+// Builds the tree from the lexer's reports.
+class CXmlParser {
+ public:
+  CXmlParser();
+  virtual ~CXmlParser();
+  CXmlParser(const CXmlParser&) = delete;
+  CXmlParser& operator=(const CXmlParser&) = delete;
+
+  virtual void OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXmlAttrSpan* attrs, size_t count);
+  virtual void OnEndElement(tagXmlSpan name, tagXmlSpan prefix);
+  virtual void OnText(const char16_t* text, size_t length);
+  virtual void OnError(const char16_t* text);
+  virtual void OnComment(const char16_t* text, size_t length);
+
+  // Builds a tree from text (length 0: up to the terminator). The caller owns the result.
+  CXmlElement* Parse(const char16_t* text, int length);
+  // Deletes what the previous parse left behind and empties the stack.
+  void Reset();
+
+  CXmlElement* m_pCurrent;
+  CXmlPtrList<CXmlElement> m_arrStack;      // open elements, outermost first; not owned
+  CXmlPtrList<CXmlElement> m_arrAbandoned;  // dropped by end-tag recovery; owned
+  CXmlPtrList<CXmlElement> m_arrFinished;   // closed top-level elements; owned
+  CXmlLexer* m_pLexer;
+  int m_nCaseSensitive;
+
+ private:
+  void Abandon(CXmlElement* e);
+  bool NameMatches(const CXmlElement* e, tagXmlSpan name) const;
+};

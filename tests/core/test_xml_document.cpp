@@ -1,0 +1,111 @@
+// The element and document model: children in document order, lookups by name, position,
+// n-th name and "->" paths, null-tolerant accessors, tree replacement and loading from bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/xml_document.h"
+#include "support/xml_tree_print.h"
+
+namespace {
+
+std::string U8(const char16_t* s) { return Utf16ToUtf8String(s); }
+
+TEST(XmlDocument, TextNodesAreChildrenInOrder) {
+  CXmlDocument doc;
+  ASSERT_EQ(doc.Parse(u"<a>hello<b k=\"v\"/>world</a>", 0), 1);
+  CXmlElement* a = doc.GetRoot();
+  EXPECT_EQ(CXmlDocument::GetChildCount(a), 3);
+  EXPECT_EQ(U8(CXmlDocument::GetText(a)), "hello");
+  EXPECT_EQ(U8(CXmlDocument::GetName(CXmlDocument::GetChild(a, 0))), "Text");
+  CXmlElement* b = CXmlDocument::GetChild(a, 1);
+  EXPECT_EQ(U8(CXmlDocument::GetAttribute(b, u"k")), "v");
+  EXPECT_EQ(CXmlDocument::GetAttribute(b, u"K"), nullptr);
+  EXPECT_EQ(CXmlDocument::GetParent(b), a);
+  EXPECT_EQ(U8(CXmlDocument::GetText(CXmlDocument::GetChild(a, 2))), "world");
+  EXPECT_EQ(CXmlDocument::GetChild(a, 3), nullptr);
+  EXPECT_EQ(CXmlDocument::GetChild(a, -1), nullptr);
+}
+
+TEST(XmlDocument, PathLookupAndNthChild) {
+  CXmlDocument doc;
+  ASSERT_TRUE(doc.Parse(u"<r><s><x>1</x></s><s><t>2</t></s><u/>mid<s><t>3</t></s></r>", 0));
+  CXmlElement* r = doc.GetRoot();
+  // No backtracking: the first s has no t.
+  EXPECT_EQ(CXmlDocument::FindElement(r, u"s->t"), nullptr);
+  EXPECT_EQ(U8(CXmlDocument::GetText(CXmlDocument::FindElement(r, u"s->x"))), "1");
+  EXPECT_EQ(XmlTreeString(CXmlDocument::GetNthChildNamed(r, 1, u"s")), "s(t(\"2\"))");
+  EXPECT_EQ(XmlTreeString(CXmlDocument::GetNthChildNamed(r, 2, u"s")), "s(t(\"3\"))");
+  EXPECT_EQ(CXmlDocument::GetNthChildNamed(r, 3, u"s"), nullptr);
+  for (const char16_t* bad : {u"", u"->s", u"s->", u"s->->x", u"S", u"s-", u"Text->x"}) {
+    EXPECT_EQ(CXmlDocument::FindElement(r, bad), nullptr) << U8(bad);
+  }
+  EXPECT_EQ(CXmlDocument::FindElement(r, nullptr), nullptr);
+  EXPECT_EQ(U8(CXmlDocument::FindElement(r, u"Text")->m_pText), "mid");
+}
+
+TEST(XmlDocument, AccessorsTolerateNull) {
+  EXPECT_EQ(CXmlDocument::GetName(nullptr), nullptr);
+  EXPECT_EQ(CXmlDocument::GetParent(nullptr), nullptr);
+  EXPECT_EQ(CXmlDocument::GetChildCount(nullptr), 0);
+  EXPECT_EQ(CXmlDocument::GetChild(nullptr, 0), nullptr);
+  EXPECT_EQ(CXmlDocument::GetNthChildNamed(nullptr, 0, u"a"), nullptr);
+  EXPECT_EQ(CXmlDocument::GetText(nullptr), nullptr);
+  EXPECT_EQ(CXmlDocument::GetAttribute(nullptr, u"a"), nullptr);
+  EXPECT_EQ(CXmlDocument::FindElement(nullptr, u"a"), nullptr);
+}
+
+TEST(XmlDocument, ParseReplacesTheTree) {
+  CXmlDocument* doc = CXmlDocument::Create();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Parse(u"<a><b/></a>", 0), 1);
+  EXPECT_EQ(doc->Parse(u"no tags at all", 0), 0);
+  EXPECT_EQ(doc->GetRoot(), nullptr);
+  EXPECT_EQ(doc->Parse(u"<c/>", 0), 1);
+  EXPECT_EQ(XmlTreeString(doc->GetRoot()), "c");
+  delete doc;
+}
+
+TEST(XmlDocument, BuiltByHand) {
+  CXmlElement* root = CXmlElement::Create(u"list");
+  CXmlElement* item = CXmlElement::Create(u"item");
+  item->m_pParent = root;
+  EXPECT_EQ(item->AddAttribute(u"id", nullptr, u"  7 \t 8 "), 1);
+  CXmlElement* text = CXmlElement::Create(u"Text");
+  text->SetText(u"x");
+  text->SetText(nullptr);
+  item->AddChild(text);
+  root->AddChild(item);
+  EXPECT_EQ(XmlTreeString(root), "list(item{id=7 8}(\"x\"))");
+  EXPECT_EQ(root->RemoveChildAt(1), nullptr);
+  CXmlElement* taken = root->RemoveChildAt(0);
+  EXPECT_EQ(taken, item);
+  EXPECT_EQ(root->GetChildCount(), 0);
+  delete taken;
+  delete root;
+}
+
+TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
+  CXmlDocument doc;
+  const char bom[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a t=\"\xE4\xB8\xAD\">\xE6\x96\x87</a>";
+  EXPECT_EQ(doc.LoadBytes(reinterpret_cast<const unsigned char*>(bom), sizeof bom - 1, 1), 1);
+  EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a{t=中}(\"文\")");
+  EXPECT_EQ(doc.m_nTextLength, static_cast<int>(sizeof bom - 1) - 6);  // three 3-byte characters
+  EXPECT_EQ(doc.LoadBytes(nullptr, 0, 1), 0);
+  EXPECT_EQ(doc.GetRoot(), nullptr);
+
+  std::string path = std::string(LECTORIA_BINARY_DIR) + "/xml_document_test.xml";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bom, 1, sizeof bom - 1, f);
+  std::fclose(f);
+  std::u16string wpath(path.begin(), path.end());
+  EXPECT_EQ(doc.LoadFile(wpath.c_str(), 1), 1);
+  EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a{t=中}(\"文\")");
+  std::remove(path.c_str());
+  EXPECT_EQ(doc.LoadFile(wpath.c_str(), 1), 0);
+  EXPECT_EQ(doc.GetRoot(), nullptr);
+}
+
+}  // namespace
