@@ -9,7 +9,7 @@
 #include "host/paths.h"
 #include "host/text.h"
 #include "platform/ScreenMetrics.h"
-#include "ui/shell_app.h"
+#include "app/ReaderApp.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   }
   std::u16string commandLine = host::Utf8ToUtf16(line);
 
-  SetMainAppFactory(&CShellApp::Create);
+  SetMainAppFactory(&CReaderApp::Create);
   tagEntryOptions options;
   options.nWidth = config.width;
   options.nHeight = config.height;

@@ -65,7 +65,8 @@ TEST(ProgramRunTest, HeadlessScriptWritesAShotOfTheChosenScreen) {
     ASSERT_TRUE(testsupport::ReadPng(dir / "out/first.png", &img)) << run.errors;
     EXPECT_EQ(img.width, c.width);
     EXPECT_EQ(img.height, c.height);
-    EXPECT_EQ(img.At(c.width / 2, c.height / 2), 0xFFFFFFu);
+    // The splash page without a skin installed: its plain background fill.
+    EXPECT_EQ(img.At(5, 5), 0xEFF3FFu);
   }
 }
 

@@ -378,6 +378,7 @@ struct LocalPortal::Impl {
   mutable std::condition_variable cv;
   bool stopping = false;
   std::map<std::string, Reply> replies;
+  std::map<std::string, std::deque<Reply>> onceReplies;
   std::deque<Faults> faultQueue;
   bool gzipAll = false;
   long long nextUserId = 860000001;
@@ -405,6 +406,12 @@ struct LocalPortal::Impl {
   bool FindPortalReply(const JournalEntry& e, const std::string& action, Reply* reply) {
     {
       std::lock_guard<std::mutex> lock(mutex);
+      auto once = onceReplies.find(action);
+      if (once != onceReplies.end() && !once->second.empty()) {
+        *reply = once->second.front();
+        once->second.pop_front();
+        return true;
+      }
       auto it = replies.find(action);
       if (it != replies.end()) {
         *reply = it->second;
@@ -429,6 +436,13 @@ struct LocalPortal::Impl {
       pos = amp + 1;
     }
     std::vector<std::string> names;
+    // A portal address with a leading folder ("/<scenario>/pagoro/portalapi") picks the scenario's
+    // reply "<action>.<scenario>" first, so demo runs can choose one by the address alone.
+    size_t api = e.path.find("/pagoro/portalapi");
+    if (api != std::string::npos && api > 1 && e.path[0] == '/') {
+      std::string scenario = e.path.substr(1, api - 1);
+      if (SafeNamePart(scenario)) names.push_back(action + "." + scenario);
+    }
     if (allSafe && values.size() > 1) {
       std::string joined = action;
       for (const auto& v : values) joined += "." + v;
@@ -678,6 +692,11 @@ int LocalPortal::Port() const { return impl_->port; }
 std::string LocalPortal::BaseUrl() const { return "http://" + impl_->host + ":" + std::to_string(impl_->port); }
 std::string LocalPortal::PortalUrl() const { return BaseUrl() + "/pagoro/portalapi"; }
 
+void LocalPortal::PushReply(const std::string& route, Reply reply) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->onceReplies[route].push_back(std::move(reply));
+}
+
 void LocalPortal::SetReply(const std::string& route, Reply reply) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->replies[route] = std::move(reply);
@@ -686,6 +705,7 @@ void LocalPortal::SetReply(const std::string& route, Reply reply) {
 void LocalPortal::ClearReplies() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->replies.clear();
+  impl_->onceReplies.clear();
 }
 
 void LocalPortal::PushFaults(Faults faults) {
