@@ -1,0 +1,10 @@
+# Baseline libraries linked beside our code, one block per benchmark program.
+if(TARGET bench_xml)
+  pkg_check_modules(BENCH_EXPAT REQUIRED IMPORTED_TARGET expat)
+  pkg_check_modules(BENCH_LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+  pkg_check_modules(BENCH_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+  target_link_libraries(bench_xml PRIVATE PkgConfig::BENCH_EXPAT PkgConfig::BENCH_LIBXML2 PkgConfig::BENCH_PUGIXML)
+endif()
+if(TARGET bench_gzip)
+  target_link_libraries(bench_gzip PRIVATE ZLIB::ZLIB)
+endif()
