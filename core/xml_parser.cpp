@@ -186,28 +186,42 @@ void CXmlLexer::DeliverText(size_t from, size_t to) {
   while (from < to && IsWhite(t[from])) ++from;
   while (to > from && IsWhite(t[to - 1])) --to;
   if (from == to) return;
-  // Runs that need neither folding nor decoding go to the builder straight from the input.
-  bool plain = true;
-  for (size_t i = from; i < to; ++i) {
+  // Most runs need neither folding nor decoding: those go to the builder straight from the input.
+  size_t i = from;
+  for (; i < to; ++i) {
     char16_t c = t[i];
     if (c == u'&' || c == u'\t' || c == u'\r' || (c == u' ' && (t[i + 1] == u' ' || t[i + 1] == u'\t' || t[i + 1] == u'\r'))) {
-      plain = false;
       break;
     }
   }
-  if (plain) {
+  if (i == to) {
     m_pParser->OnText(t + from, to - from);
     return;
   }
-  size_t n = to - from;
-  if (!Reserve(m_pTextBuf, m_nTextCap, n + 1)) return;  // out of memory drops this piece
-  std::memcpy(m_pTextBuf, t + from, n * sizeof(char16_t));
-  n = XmlTrimFold(m_pTextBuf, n);
-  if (n == 0) return;
-  n = DecodeEntities(m_pTextBuf, n);
+  if (!Reserve(m_pTextBuf, m_nTextCap, to - from + 1)) return;  // out of memory drops this piece
+  // Copy the plain head, then fold runs of spaces, tabs and CRs to their first character (a tab as
+  // a space) for the rest; the run is trimmed already.
+  char16_t* out = m_pTextBuf;
+  std::memcpy(out, t + from, (i - from) * sizeof(char16_t));
+  out += i - from;
+  bool hasReference = false;
+  while (i < to) {
+    char16_t c = t[i++];
+    if (c == u' ' || c == u'\t' || c == u'\r') {
+      *out++ = c == u'\t' ? u' ' : c;
+      while (i < to && (t[i] == u' ' || t[i] == u'\t' || t[i] == u'\r')) ++i;
+    } else {
+      hasReference |= c == u'&';
+      *out++ = c;
+    }
+  }
+  size_t n = static_cast<size_t>(out - m_pTextBuf);
   size_t a = 0;
-  while (a < n && IsWhite(m_pTextBuf[a])) ++a;
-  while (n > a && IsWhite(m_pTextBuf[n - 1])) --n;
+  if (hasReference) {
+    n = DecodeEntities(m_pTextBuf, n);
+    while (a < n && IsWhite(m_pTextBuf[a])) ++a;
+    while (n > a && IsWhite(m_pTextBuf[n - 1])) --n;
+  }
   m_pParser->OnText(m_pTextBuf + a, n - a);
 }
 

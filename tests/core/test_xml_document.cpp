@@ -86,6 +86,20 @@ TEST(XmlDocument, BuiltByHand) {
   delete root;
 }
 
+TEST(XmlDocument, NodesTakenFromAParsedTreeOutliveTheDocument) {
+  CXmlDocument* doc = CXmlDocument::Create();
+  ASSERT_TRUE(doc->Parse(u"<r><a x=\"1\">t</a><b/></r>", 0));
+  CXmlElement* a = doc->GetRoot()->RemoveChildAt(0);
+  a->GetChild(0)->SetText(u"changed");
+  EXPECT_EQ(a->AddAttribute(u"y", nullptr, u"2"), 1);
+  CXmlElement* c = CXmlElement::Create(u"c");
+  c->m_pParent = a;
+  a->AddChild(c);
+  delete doc;
+  EXPECT_EQ(XmlTreeString(a), "a{x=1,y=2}(\"changed\" c)");
+  delete a;
+}
+
 TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   CXmlDocument doc;
   const char bom[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a t=\"\xE4\xB8\xAD\">\xE6\x96\x87</a>";
