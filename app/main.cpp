@@ -1,2 +1,55 @@
-// Lectoria's entry point.
-int main() { return 0; }
+// Lectoria's entry point: reads the host settings from the environment (the program has no
+// command-line options), refuses a screen size the layout does not know, and runs the program.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "host/config.h"
+#include "host/paths.h"
+#include "host/text.h"
+#include "platform/ScreenMetrics.h"
+
+namespace {
+
+void OnTerminate(int) { host::RequestQuitFromSignal(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::HostConfig config;
+  std::string error;
+  if (!host::LoadHostConfig(&config, &error)) {
+    std::fprintf(stderr, "lectoria: %s\n", error.c_str());
+    return 2;
+  }
+  if (!IsSupportedScreenSize(config.width, config.height)) {
+    std::fprintf(stderr, "lectoria: screen %dx%d is not one of the supported sizes\n", config.width, config.height);
+    return 2;
+  }
+  host::EnsureDeviceRoot();
+
+  // Arguments are not options; they are only the text handed to a running instance.
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  std::u16string commandLine = host::Utf8ToUtf16(line);
+
+  tagEntryOptions options;
+  options.nWidth = config.width;
+  options.nHeight = config.height;
+  options.nZoom = config.zoom;
+  options.bHeadless = config.headless;
+  options.bSingleInstance = true;
+  if (config.headless && !config.script.empty()) {
+    int code = LectoriaScriptMain(options, commandLine.c_str(), config.script, config.shots.empty() ? "." : config.shots,
+                                  &error);
+    if (!error.empty()) std::fprintf(stderr, "lectoria: %s\n", error.c_str());
+    return code;
+  }
+  std::signal(SIGTERM, OnTerminate);
+  std::signal(SIGINT, OnTerminate);
+  return LectoriaMain(options, commandLine.c_str());
+}

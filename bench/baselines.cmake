@@ -1,10 +1,21 @@
 # Baseline libraries linked beside our code, one block per benchmark program.
+find_package(PkgConfig REQUIRED)
+
+# bench_gfx: pixman composites and fills beside the engine's blits and boxes.
+if(TARGET bench_gfx)
+  pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+  target_link_libraries(bench_gfx PRIVATE PkgConfig::PIXMAN)
+endif()
+
+# bench_xml: expat, libxml2 and pugixml beside our XML reader.
 if(TARGET bench_xml)
   pkg_check_modules(BENCH_EXPAT REQUIRED IMPORTED_TARGET expat)
   pkg_check_modules(BENCH_LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
   pkg_check_modules(BENCH_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
   target_link_libraries(bench_xml PRIVATE PkgConfig::BENCH_EXPAT PkgConfig::BENCH_LIBXML2 PkgConfig::BENCH_PUGIXML)
 endif()
+
+# bench_gzip: zlib's own gzip inflate beside our decoder.
 if(TARGET bench_gzip)
   target_link_libraries(bench_gzip PRIVATE ZLIB::ZLIB)
 endif()

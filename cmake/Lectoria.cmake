@@ -30,6 +30,9 @@ function(lectoria_test_folder name)
   string(REPLACE "/" "_" target "test_${name}")
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE lectoria_test_support ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test discovery flattens a list of labels into separate properties, so the labels travel as one
+  # joined label ("downloader:threads"); `ctest -L threads` matches it as a regular expression.
+  string(JOIN ":" label ${name} ${T_LABELS})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${name};${T_LABELS}" TIMEOUT 300)
+    PROPERTIES LABELS "${label}" TIMEOUT 300)
 endfunction()

@@ -2,6 +2,7 @@
 // that the message loop, the Pal layer and Fetchor's state machine all stand on.
 // Posting is allowed from any thread; everything else runs on the UI thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace host {
@@ -39,5 +40,64 @@ uint32_t GetTickCount();
 // virtual clock advances no faster than real time.
 void BeginOutsideWork();
 void EndOutsideWork();
+
+// ---- Windows -------------------------------------------------------------------------------------
+// A window is a procedure plus a user pointer; the display (host/display.h) is separate.
+Window* CreateWindow(WindowProc proc, void* userData = nullptr);
+// Kills the window's timers and drops its queued messages; later posts to it fail.
+void DestroyWindow(Window* window);
+bool IsWindow(Window* window);
+void* GetWindowData(Window* window);
+
+// ---- Message loop (UI thread) --------------------------------------------------------------------
+// Retrieval order: posted and input messages in arrival order, then the quit request, then one WM_TIMER
+// of the earliest due timer. A timer's WM_TIMER is made at retrieval, so at most one is ever pending
+// and an overdue timer fires once (next due = delivery time + interval). Its lParam carries the timer
+// procedure (0 for none).
+// GetMessage blocks until a message is there; false when the quit request was retrieved (the exit code
+// is then in out->wParam).
+bool GetMessage(Message* out);
+// Non-blocking; with remove=false the message stays (a timer is not rescheduled).
+bool PeekMessage(Message* out, bool remove);
+// A WM_TIMER with a procedure goes to the procedure, everything else to the window procedure.
+// Messages for destroyed windows and WM_TIMERs of killed timers are dropped (result 0).
+intptr_t DispatchMessage(const Message& message);
+// Asks the loop to end with the given code.
+void PostQuitMessage(int exitCode);
+// True (and the code) once a quit was requested and not yet retrieved by GetMessage/PeekMessage.
+bool IsQuitPosted(int* exitCode = nullptr);
+// Time stamp of the message last retrieved by GetMessage/PeekMessage(remove).
+uint32_t GetMessageTime();
+// Retrieves and dispatches everything there is now (posted messages and due timers); stops early when
+// a quit is posted. Returns the number of messages dispatched.
+size_t DrainMessages();
+// Posted messages waiting (timers not counted).
+size_t PendingMessageCount();
+// Async-signal-safe: the loop sees a quit request with code 0 within a short while.
+void RequestQuitFromSignal();
+
+// ---- Clock ---------------------------------------------------------------------------------------
+// The real clock (the default) counts CLOCK_MONOTONIC milliseconds. The virtual clock stands still
+// until AdvanceClock moves it.
+constexpr uint32_t kVirtualClockStart = 100000;
+void UseRealClock();
+void UseVirtualClock(uint32_t startTick = kVirtualClockStart);
+bool IsVirtualClock();
+// Runs the loop for ms milliseconds. Virtual clock: delivers due timers in time order, draining the
+// queue at each step, and jumps through idle time at once; while outside work is in flight it moves no
+// faster than real time. Real clock: runs the loop for that much real time. Returns early when a quit
+// is posted.
+void AdvanceClock(uint32_t ms);
+int OutsideWorkCount();
+
+// ---- Integration with an event source (the SDL window) ---------------------------------------------
+// When set, a blocking GetMessage waits inside pump(timeoutMs) (which posts what it translates) instead
+// of on the queue itself; wake() is called from PostMessage to cut such a wait short.
+using EventPump = void (*)(uint32_t timeoutMs);
+using EventWake = void (*)();
+void SetEventPump(EventPump pump, EventWake wake);
+
+// Drops every window, timer, message and quit request (tests and restarts). Keeps the clock mode.
+void ResetMessageQueue();
 
 }  // namespace host

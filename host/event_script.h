@@ -1,0 +1,41 @@
+// Headless event scripts: a line-by-line list of what a user does, run on the virtual clock.
+//   wait MS               let MS milliseconds pass (timers fire, the queue drains)
+//   key NAME              press and release a key: select up down left right pageup pagedown back
+//                         star pound 0-9
+//   tap X Y               pen down and up at screen pixel X,Y
+//   drag X1 Y1 X2 Y2      pen down at X1,Y1, ten moves 20 ms apart to X2,Y2, pen up there
+//   shot NAME.png         write the last presented frame into the shots folder
+//   text UTF-8...         typed text for the focused edit box
+//   quit                  close the program the way its window's close button does
+// Blank lines and lines starting with '#' are skipped. The whole script is checked before it runs; a
+// bad line is reported with its number.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ScriptStep {
+  enum Kind { kWait, kKey, kTap, kDrag, kShot, kText, kQuit } kind = kWait;
+  int line = 0;
+  uint32_t ms = 0;
+  uint32_t vk = 0;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::string name;  // shot file name; text as UTF-8
+};
+
+// Checks and reads a script for a screen of the given size. False with "line N: ..." on the first bad
+// line.
+bool ParseEventScript(const std::string& content, int screenWidth, int screenHeight, std::vector<ScriptStep>* steps,
+                      std::string* error);
+bool LoadEventScript(const std::string& path, int screenWidth, int screenHeight, std::vector<ScriptStep>* steps,
+                     std::string* error);
+
+// Runs the steps against the open display (host/display.h), whose input target receives the input.
+// Stops at the end, after `quit`, when the program posts its own quit, or at a step that fails
+// (message "line N: ..."). exitCode receives the program's quit code (0 when it did not quit).
+bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& shotsFolder, int* exitCode,
+                    std::string* error);
+
+}  // namespace host

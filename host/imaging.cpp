@@ -1,0 +1,442 @@
+// Picture decoding for the host imaging service: libpng (simplified reader), libjpeg-turbo and giflib,
+// all from memory, with the picture size checked in 64 bits before any pixel buffer is made.
+#include "host/imaging.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace host {
+
+bool IsPictureSizeAllowed(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) return false;
+  if (width > kMaxPictureSide || height > kMaxPictureSide) return false;
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= kMaxPicturePixels;
+}
+
+namespace {
+
+enum class Kind { kUnknown, kPng, kJpeg, kGif };
+
+Kind Sniff(const unsigned char* d, size_t n) {
+  if (d == nullptr) return Kind::kUnknown;
+  if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return Kind::kPng;
+  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Kind::kJpeg;
+  if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return Kind::kGif;
+  return Kind::kUnknown;
+}
+
+unsigned char* AllocPixels(int width, int height) {
+  if (!IsPictureSizeAllowed(width, height)) return nullptr;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  return static_cast<unsigned char*>(std::calloc(bytes, 1));
+}
+
+// ---- PNG ----
+
+bool PngInfo(const unsigned char* data, size_t size, PictureInfo* info) {
+  png_image img;
+  std::memset(&img, 0, sizeof(img));
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data, size)) return false;
+  info->width = static_cast<int>(img.width > 0x7FFFFFFF ? 0x7FFFFFFF : img.width);
+  info->height = static_cast<int>(img.height > 0x7FFFFFFF ? 0x7FFFFFFF : img.height);
+  info->hasAlpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  info->frameCount = 1;
+  png_image_free(&img);
+  return true;
+}
+
+bool PngDecode(const unsigned char* data, size_t size, Picture* out) {
+  png_image img;
+  std::memset(&img, 0, sizeof(img));
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data, size)) return false;
+  if (!IsPictureSizeAllowed(img.width, img.height)) {
+    png_image_free(&img);
+    return false;
+  }
+  const bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  img.format = PNG_FORMAT_BGRA;
+  unsigned char* pixels = AllocPixels(static_cast<int>(img.width), static_cast<int>(img.height));
+  if (pixels == nullptr) {
+    png_image_free(&img);
+    return false;
+  }
+  if (!png_image_finish_read(&img, nullptr, pixels, static_cast<png_int_32>(img.width * 4), nullptr)) {
+    std::free(pixels);
+    png_image_free(&img);
+    return false;
+  }
+  out->width = static_cast<int>(img.width);
+  out->height = static_cast<int>(img.height);
+  out->hasAlpha = alpha;
+  out->pixels = pixels;
+  return true;
+}
+
+// ---- JPEG ----
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr common) { std::longjmp(reinterpret_cast<JpegError*>(common->err)->jump, 1); }
+void JpegQuiet(j_common_ptr) {}
+
+// Reads the header and, when out is given, the pixels. The picture size is checked between the two.
+bool JpegRead(const unsigned char* data, size_t size, PictureInfo* info, Picture* out) {
+  jpeg_decompress_struct cinfo;
+  JpegError error;
+  cinfo.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegFail;
+  error.manager.output_message = JpegQuiet;
+  unsigned char* volatile pixels = nullptr;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    std::free(pixels);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  if (info != nullptr) {
+    info->width = static_cast<int>(cinfo.image_width);
+    info->height = static_cast<int>(cinfo.image_height);
+    info->hasAlpha = false;
+    info->frameCount = 1;
+  }
+  if (out == nullptr) {
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  if (!IsPictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = JCS_EXT_BGRA;
+  cinfo.mem->max_memory_to_use = 256L * 1024 * 1024;
+  jpeg_start_decompress(&cinfo);
+  const int width = static_cast<int>(cinfo.output_width);
+  const int height = static_cast<int>(cinfo.output_height);
+  pixels = AllocPixels(width, height);
+  if (pixels == nullptr) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels + static_cast<size_t>(cinfo.output_scanline) * width * 4;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  out->width = width;
+  out->height = height;
+  out->hasAlpha = false;
+  out->pixels = pixels;
+  return true;
+}
+
+// ---- GIF ----
+
+struct MemoryReader {
+  const unsigned char* data;
+  size_t size;
+  size_t pos;
+};
+
+int GifRead(GifFileType* gif, GifByteType* buffer, int length) {
+  MemoryReader* r = static_cast<MemoryReader*>(gif->UserData);
+  if (length <= 0) return 0;
+  size_t n = static_cast<size_t>(length);
+  if (n > r->size - r->pos) n = r->size - r->pos;
+  std::memcpy(buffer, r->data + r->pos, n);
+  r->pos += n;
+  return static_cast<int>(n);
+}
+
+constexpr int kMaxGifFrames = 4096;
+
+struct GifControl {
+  int disposal = 0;
+  int transparent = -1;
+};
+
+// Walks a GIF record by record. With a canvas it composes frames up to and including frameIndex into
+// it; without one it only counts frames and reads the first delay and the loop count.
+bool GifWalk(const unsigned char* data, size_t size, PictureInfo* info, int frameIndex, Picture* out) {
+  MemoryReader reader{data, size, 0};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, GifRead, &error);
+  if (gif == nullptr) return false;
+  const int sw = gif->SWidth;
+  const int sh = gif->SHeight;
+  bool ok = true;
+  bool done = false;
+  int frames = 0;
+  GifControl control;
+  unsigned char* canvas = nullptr;
+  unsigned char* saved = nullptr;
+  GifByteType* line = nullptr;
+  if (info != nullptr) {
+    info->width = sw;
+    info->height = sh;
+    info->hasAlpha = false;
+  }
+  if (out != nullptr) {
+    canvas = AllocPixels(sw, sh);
+    if (canvas == nullptr) ok = false;
+    const size_t count = canvas ? static_cast<size_t>(sw) * sh : 0;
+    for (size_t i = 0; i < count; ++i) canvas[i * 4 + 3] = 255;
+  }
+  while (ok && !done) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
+      ok = false;
+      break;
+    }
+    if (type == TERMINATE_RECORD_TYPE) break;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
+        ok = false;
+        break;
+      }
+      bool netscape = false;
+      bool first = true;
+      while (ext != nullptr) {
+        if (code == GRAPHICS_EXT_FUNC_CODE && first && ext[0] >= 4) {
+          control.disposal = (ext[1] >> 2) & 7;
+          control.transparent = (ext[1] & 1) ? ext[4] : -1;
+          if (info != nullptr && frames == 0 && !info->hasFrameDelay) {
+            info->hasFrameDelay = true;
+            info->frameDelay = ext[2] | (ext[3] << 8);
+          }
+        } else if (code == APPLICATION_EXT_FUNC_CODE && first && ext[0] == 11) {
+          netscape = std::memcmp(ext + 1, "NETSCAPE2.0", 11) == 0 || std::memcmp(ext + 1, "ANIMEXTS1.0", 11) == 0;
+        } else if (netscape && !first && ext[0] >= 3 && ext[1] == 1 && info != nullptr) {
+          info->hasLoopCount = true;
+          info->loopCount = ext[2] | (ext[3] << 8);
+        }
+        first = false;
+        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) {
+          ok = false;
+          break;
+        }
+      }
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+    if (DGifGetImageDesc(gif) == GIF_ERROR) {
+      ok = false;
+      break;
+    }
+    const GifImageDesc& d = gif->Image;
+    if (out == nullptr || frames > frameIndex) {
+      // Skip the picture data without decoding it.
+      int codeSize = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) {
+        ok = false;
+        break;
+      }
+      while (block != nullptr) {
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) {
+          ok = false;
+          break;
+        }
+      }
+    } else {
+      if (!IsPictureSizeAllowed(d.Width, d.Height)) {
+        ok = false;
+        break;
+      }
+      std::free(line);
+      line = static_cast<GifByteType*>(std::malloc(static_cast<size_t>(d.Width)));
+      if (line == nullptr) {
+        ok = false;
+        break;
+      }
+      if (control.disposal == 3 && frames < frameIndex) {
+        if (saved == nullptr) saved = AllocPixels(sw, sh);
+        if (saved != nullptr) std::memcpy(saved, canvas, static_cast<size_t>(sw) * sh * 4);
+      }
+      const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+      static const int kStart[4] = {0, 4, 2, 1};
+      static const int kStep[4] = {8, 8, 4, 2};
+      const int passes = d.Interlace ? 4 : 1;
+      for (int pass = 0; pass < passes && ok; ++pass) {
+        const int start = d.Interlace ? kStart[pass] : 0;
+        const int step = d.Interlace ? kStep[pass] : 1;
+        for (int row = start; row < d.Height; row += step) {
+          if (DGifGetLine(gif, line, d.Width) == GIF_ERROR) {
+            ok = false;
+            break;
+          }
+          const int y = d.Top + row;
+          if (y < 0 || y >= sh) continue;
+          for (int col = 0; col < d.Width; ++col) {
+            const int x = d.Left + col;
+            const int index = line[col];
+            if (x < 0 || x >= sw || index == control.transparent) continue;
+            unsigned char* p = canvas + (static_cast<size_t>(y) * sw + x) * 4;
+            if (map != nullptr && index < map->ColorCount) {
+              p[0] = map->Colors[index].Blue;
+              p[1] = map->Colors[index].Green;
+              p[2] = map->Colors[index].Red;
+            } else {
+              p[0] = p[1] = p[2] = 0;
+            }
+          }
+        }
+      }
+      if (ok && frames < frameIndex) {
+        // Dispose of this frame before the next one is drawn.
+        if (control.disposal == 2) {
+          for (int row = 0; row < d.Height; ++row) {
+            const int y = d.Top + row;
+            if (y < 0 || y >= sh) continue;
+            for (int col = 0; col < d.Width; ++col) {
+              const int x = d.Left + col;
+              if (x < 0 || x >= sw) continue;
+              unsigned char* p = canvas + (static_cast<size_t>(y) * sw + x) * 4;
+              p[0] = p[1] = p[2] = 0;
+            }
+          }
+        } else if (control.disposal == 3 && saved != nullptr) {
+          std::memcpy(canvas, saved, static_cast<size_t>(sw) * sh * 4);
+        }
+      }
+      if (frames == frameIndex && info == nullptr) done = true;
+    }
+    control = GifControl();
+    ++frames;
+    if (frames > kMaxGifFrames) ok = false;
+  }
+  DGifCloseFile(gif, &error);
+  std::free(line);
+  std::free(saved);
+  if (info != nullptr) info->frameCount = frames;
+  if (out != nullptr) {
+    if (!ok || frameIndex >= frames) {
+      std::free(canvas);
+      return false;
+    }
+    out->width = sw;
+    out->height = sh;
+    out->hasAlpha = false;
+    out->pixels = canvas;
+  }
+  return ok || (info != nullptr && out == nullptr && frames > 0);
+}
+
+}  // namespace
+
+bool ReadPictureInfo(const unsigned char* data, size_t size, PictureInfo* info) {
+  if (info == nullptr) return false;
+  PictureInfo result;
+  bool ok = false;
+  switch (Sniff(data, size)) {
+    case Kind::kPng: ok = PngInfo(data, size, &result); break;
+    case Kind::kJpeg: ok = JpegRead(data, size, &result, nullptr); break;
+    case Kind::kGif: ok = GifWalk(data, size, &result, -1, nullptr); break;
+    case Kind::kUnknown: break;
+  }
+  if (ok) *info = result;
+  return ok;
+}
+
+bool DecodePicture(const unsigned char* data, size_t size, int frameIndex, Picture* picture) {
+  if (picture == nullptr || frameIndex < 0) return false;
+  Picture result;
+  bool ok = false;
+  switch (Sniff(data, size)) {
+    case Kind::kPng: ok = frameIndex == 0 && PngDecode(data, size, &result); break;
+    case Kind::kJpeg: ok = frameIndex == 0 && JpegRead(data, size, nullptr, &result); break;
+    case Kind::kGif: ok = GifWalk(data, size, nullptr, frameIndex, &result); break;
+    case Kind::kUnknown: break;
+  }
+  if (ok) *picture = result;
+  return ok;
+}
+
+void FreePicture(Picture* picture) {
+  if (picture == nullptr) return;
+  std::free(picture->pixels);
+  picture->pixels = nullptr;
+  picture->width = picture->height = 0;
+}
+
+// Device paths are UTF-16 with backslashes; the file system takes UTF-8 with slashes.
+static std::string DevicePathToNative(const char16_t* path) {
+  std::string out;
+  for (size_t i = 0; path[i] != 0; ++i) {
+    uint32_t c = path[i];
+    if (c >= 0xD800 && c <= 0xDBFF && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c == '\\') c = '/';
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+unsigned char* ReadPictureFile(const char16_t* path, size_t* size) {
+  if (path == nullptr || size == nullptr) return nullptr;
+  const std::string native = DevicePathToNative(path);
+  std::FILE* f = std::fopen(native.c_str(), "rb");
+  if (f == nullptr) return nullptr;
+  unsigned char* data = nullptr;
+  long length = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+  if (length > 0 && static_cast<uint64_t>(length) <= kMaxPictureFileBytes && std::fseek(f, 0, SEEK_SET) == 0) {
+    data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(length)));
+    if (data != nullptr && std::fread(data, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
+      std::free(data);
+      data = nullptr;
+    }
+  }
+  std::fclose(f);
+  if (data != nullptr) *size = static_cast<size_t>(length);
+  return data;
+}
+
+// The service keeps no state of its own; the token only marks one acquisition.
+static int g_users = 0;
+static uintptr_t g_generation = 0;
+
+void* AcquireImagingService() {
+  if (g_users++ == 0) ++g_generation;
+  return reinterpret_cast<void*>(g_generation);
+}
+
+void ReleaseImagingService(void*) {
+  if (g_users > 0) --g_users;
+}
+
+}  // namespace host

@@ -1,0 +1,220 @@
+// Device root and path mapping: normalisation, containment and the case-insensitive lookup that
+// stands in for the phone's case-insensitive file system.
+#include "host/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "host/text.h"
+
+namespace host {
+
+namespace {
+
+std::mutex g_rootMutex;
+std::string g_rootOverride;
+
+std::string StripTrailingSlashes(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The entry of folder whose name equals name without regard to case; the smallest such name when
+// several do, so that the choice does not depend on the listing order.
+bool FindNoCase(const std::string& folder, const std::string& name, std::string* found) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool any = false;
+  while (dirent* e = readdir(dir)) {
+    std::string entry = e->d_name;
+    if (entry == "." || entry == "..") continue;
+    if (EqualNoCase(entry, name) && (!any || entry < *found)) {
+      *found = entry;
+      any = true;
+    }
+  }
+  closedir(dir);
+  return any;
+}
+
+bool InsideRoot(const std::string& resolved, const std::string& root) {
+  return resolved == root || (resolved.size() > root.size() && resolved.compare(0, root.size(), root) == 0 &&
+                              resolved[root.size()] == '/');
+}
+
+}  // namespace
+
+std::string DeviceRoot() {
+  {
+    std::lock_guard<std::mutex> lock(g_rootMutex);
+    if (!g_rootOverride.empty()) return g_rootOverride;
+  }
+  const char* env = getenv("LECTORIA_DEVICE_ROOT");
+  if (env && *env) return StripTrailingSlashes(env);
+  const char* xdg = getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return StripTrailingSlashes(xdg) + "/lectoria";
+  const char* home = getenv("HOME");
+  return StripTrailingSlashes(home && *home ? home : "/tmp") + "/.local/share/lectoria";
+}
+
+void SetDeviceRoot(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_rootMutex);
+  g_rootOverride = path.empty() ? path : StripTrailingSlashes(path);
+}
+
+bool EnsureDeviceRoot() { return MakeFolderTree(DeviceRoot()); }
+
+bool MapPath(const char16_t* windowsPath, std::string* linuxPath) {
+  return MapPath(windowsPath, Utf16Length(windowsPath), linuxPath);
+}
+
+bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath) {
+  if (!windowsPath || !linuxPath) return false;
+  // Split into components, resolving "." and "..".
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < length) {
+    size_t j = i;
+    while (j < length && windowsPath[j] != u'\\' && windowsPath[j] != u'/') ++j;
+    if (j > i) {
+      std::string part = Utf16ToUtf8(windowsPath + i, j - i);
+      if (part.find('\0') != std::string::npos) return false;
+      if (part == "..") {
+        if (parts.empty()) return false;  // would leave the device root
+        parts.pop_back();
+      } else if (part != ".") {
+        parts.push_back(part);
+      }
+    }
+    i = j + 1;
+  }
+
+  const std::string root = DeviceRoot();
+  std::string path = root;
+  bool looking = true;  // stop the lookup once a component exists in no spelling
+  for (const std::string& part : parts) {
+    std::string name = part;
+    if (looking && !Exists(path + "/" + part)) {
+      std::string found;
+      if (FindNoCase(path, part, &found)) {
+        name = found;
+      } else {
+        looking = false;
+      }
+    }
+    path += "/" + name;
+  }
+
+  // A symbolic link inside the root must not lead out of it: resolve the deepest existing prefix.
+  char rootReal[PATH_MAX];
+  if (realpath(root.c_str(), rootReal)) {
+    std::string probe = path;
+    char real[PATH_MAX];
+    for (;;) {
+      if (realpath(probe.c_str(), real)) {
+        if (!InsideRoot(real, rootReal)) return false;
+        break;
+      }
+      size_t slash = probe.rfind('/');
+      if (slash == std::string::npos || probe.size() <= root.size()) break;
+      probe.resize(slash);
+    }
+  }
+  *linuxPath = path;
+  return true;
+}
+
+bool MakeFolderTree(const std::string& linuxPath) {
+  if (linuxPath.empty()) return false;
+  std::string p;
+  size_t i = 0;
+  while (i <= linuxPath.size()) {
+    size_t j = linuxPath.find('/', i);
+    if (j == std::string::npos) j = linuxPath.size();
+    p = linuxPath.substr(0, j);
+    if (!p.empty()) {
+      struct stat st;
+      if (stat(p.c_str(), &st) != 0) {
+        if (mkdir(p.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+      } else if (!S_ISDIR(st.st_mode)) {
+        return false;
+      }
+    }
+    i = j + 1;
+  }
+  return true;
+}
+
+bool WriteFileAtomically(const std::string& linuxPath, const void* data, size_t size) {
+  std::string temp = linuxPath + ".tmp" + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+  if (fd < 0) return false;
+  const char* p = static_cast<const char*>(data);
+  size_t left = size;
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(temp.c_str(), linuxPath.c_str()) != 0) ok = false;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+bool ReadWholeFile(const std::string& linuxPath, std::string* out, size_t maxBytes) {
+  if (!out) return false;
+  out->clear();
+  int fd = open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    close(fd);
+    return false;
+  }
+  out->resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < out->size()) {
+    ssize_t n = read(fd, &(*out)[got], out->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  out->resize(got);
+  close(fd);
+  return true;
+}
+
+}  // namespace host

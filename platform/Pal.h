@@ -1,0 +1,224 @@
+// The platform layer: every file, folder, code-page, timer, message, time, power, device and module
+// operation of the program goes through these free functions. Paths are UTF-16 device paths
+// ("\Program Files\Pagoro\Lectoria\userinfo.txt"); buffers a function allocates are released by the
+// caller with delete[]; results are 1/0, counts or null. Nothing here reports an error text.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "host/queue.h"
+
+class COrvoFont;
+class CAudioPlayer;
+class CContactStore;
+class CNativeEdit;
+class CComicEngineProxy;
+class CDownloader;
+class IDownLoadObserver;
+
+using PalWindow = host::Window;
+
+constexpr int PAL_MAX_PATH = 260;
+
+// ---------------------------------------------------------------------------------------------
+// Files, folders and paths
+
+// Attribute bits of a folder entry.
+constexpr uint32_t PAL_ATTR_DIRECTORY = 0x10;
+constexpr uint32_t PAL_ATTR_NORMAL = 0x80;
+
+// One folder entry. Times are 100-ns units since 1601-01-01 UTC.
+struct PalFindData {
+  uint32_t dwFileAttributes;
+  uint64_t ftCreationTime;
+  uint64_t ftLastAccessTime;
+  uint64_t ftLastWriteTime;
+  uint32_t nFileSizeHigh;
+  uint32_t nFileSizeLow;
+  char16_t cFileName[PAL_MAX_PATH];
+};
+
+enum TFolderSortKey {
+  ESort_None = 40000,
+  ESort_Created = 40001,
+  ESort_Accessed = 40002,
+  ESort_Written = 40003,
+  ESort_Size = 40004,
+};
+
+enum TAgeUnit {
+  EAge_Days = 2,
+  EAge_Hours = 3,
+  EAge_Minutes = 4,
+  EAge_Seconds = 5,
+};
+
+// Data folder (executable's folder + "Lectoria") and cache folder (+ "cache"), no trailing
+// backslash. Return the length of the executable's path; the buffer is cleared first.
+int PalGetAppFolder(char16_t* buffer, int capacity);
+int PalGetCacheFolder(char16_t* buffer, int capacity);
+
+int PalPathExists(const char16_t* path);
+int PalCreateFolder(const char16_t* path);
+// Deletes a file, or everything inside a folder (subfolders recursively); with removeFolders the
+// emptied folders and the folder itself go too. Symbolic links are removed, never followed.
+void PalDeletePath(const char16_t* path, int removeFolders);
+int PalCopyFolder(const char16_t* source, const char16_t* destination, int move);
+int PalMoveFile(const char16_t* source, const char16_t* destination, int deleteSource);
+int PalIsFileFresh(const char16_t* path, int unit, int amount);
+
+// Folder listings. names, when given, must have room for capacity entries; the listing stops there
+// (a folder can gain entries between a counting pass and the filling pass). Each name is a new[]
+// copy. Returns the number of entries listed (counted, without names).
+int PalListFolderUnsorted(const char16_t* folder, int* count, const char16_t* extension, char16_t** names,
+                          int capacity);
+int PalListFolder(const char16_t* folder, int* count, const char16_t* pattern, char16_t** names, int key,
+                  int descending, int capacity);
+int PalCompareFindData(const PalFindData* a, const PalFindData* b, int key);
+// Inserts entry into the sorted array of count entries (room for one more required); equal entries
+// keep their order of arrival.
+void PalInsertSorted(PalFindData** array, int count, PalFindData* entry, int key, int descending);
+
+// Whole files and ranges. Readers create a missing file empty.
+int PalReadFile(const char16_t* path, uint8_t** buffer);
+int PalReadFileRange(const char16_t* path, int64_t offset, int size, uint8_t** buffer);
+int PalReadFileRangeInto(const char16_t* path, int64_t offset, uint8_t* buffer, int size);
+int64_t PalGetFileSize(const char16_t* path);
+
+struct PalFile;
+PalFile* PalOpenFile(const char16_t* path, int write, int append);
+// offset -1: at the end; 0: where the file pointer is (at the start with fromStart); else at offset.
+int PalWriteFileAt(PalFile* file, const void* data, int size, int64_t offset, int ignored, int fromStart);
+void PalCloseFile(PalFile* file);
+int PalWriteFile(const char16_t* path, const void* data, int size, int64_t offset, int keep, int fromStart);
+int PalAppendFile(const char16_t* path, const void* data, int size);
+
+// Text conversion. byteCount/charCount -1: up to the terminator. The out length excludes the
+// terminator that the new buffer carries.
+int PalUtf8ToWide(const char* bytes, int byteCount, char16_t** text, int* charCount);
+int PalAnsiToWide(const char* bytes, int byteCount, char16_t** text, int* charCount);
+int PalWideToUtf8(const char16_t* text, int charCount, char** bytes, int* byteCount);
+int PalWideToAnsi(const char16_t* text, int charCount, char** bytes, int* byteCount);
+int PalParseHex(const char16_t* text);
+char16_t* PalWcsDupN(const char16_t* text, int n);
+void PalCopyBounded(void* destination, int destinationSize, const void* source, int sourceSize);
+int PalAbs(int value);
+
+// ---------------------------------------------------------------------------------------------
+// Timers and messages
+
+constexpr uint32_t ETimer_FrameTick = 101;
+
+host::TimerId PalSetWindowTimer(PalWindow* window, host::TimerId id, uint32_t intervalMs);
+int PalKillWindowTimer(PalWindow* window, host::TimerId id);
+host::TimerId PalStartCallbackTimer(uint32_t intervalMs, host::TimerProc callback);
+void PalStopCallbackTimer(host::TimerId id);
+
+void PalRequestExit(PalWindow* window);
+intptr_t PalSendMessage(PalWindow* window, uint32_t msg, host::WPARAM wParam, host::LPARAM lParam);
+// Input block of the message loop: 0 drops key and pen input from now on; 1 ends the block and
+// discards what arrived meanwhile (the main window keeps the stamps).
+void PalBlockInput(int resume);
+// Posts, except that a post with wParam != 0 less than 800 ms after the previous post made here is
+// dropped. Callable from any thread.
+int PalPostMessageThrottled(PalWindow* window, uint32_t msg, host::WPARAM wParam, host::LPARAM lParam);
+
+// ---------------------------------------------------------------------------------------------
+// Time
+
+struct PalSystemTime {
+  uint16_t wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
+};
+void PalGetCurrentTime(PalSystemTime* time);
+uint32_t PalGetTickCount();
+uint32_t PalGetTickCountInto(int* out);
+
+// Wall clock (milliseconds since 1970 UTC) used for the local time and for file ages; null restores
+// the real clock. For tests.
+void PalSetWallClock(int64_t (*nowMs)());
+
+// ---------------------------------------------------------------------------------------------
+// Power and backlight
+
+void PalSetBacklight(int timeoutSeconds, int brightness);
+void PalSetSuspendTimeout(int seconds);
+
+// ---------------------------------------------------------------------------------------------
+// Programs, media and contacts
+
+// Opens a document in the outside player (LECTORIA_PLAYER, started with an argument list). Programs,
+// installer packages and the background message service are never started: such requests are
+// recorded and fail. 1 when a player was started.
+int PalLaunch(const char16_t* document, const char16_t* program, int background);
+void PalCloseMediaPlayerWindow(const char16_t* title);
+
+struct PalContactChoice {
+  char16_t szName[20];
+  char16_t szNumber[20];
+};
+int PalChooseContact(PalContactChoice* choice);
+
+// ---------------------------------------------------------------------------------------------
+// Storage and free space
+
+int PalListStorageCards(char16_t** names, int capacity);
+int PalGetBooksFolder(char16_t* buffer, int ignored, int internal);
+int64_t PalGetFreeSpace(int kind, const char16_t* path);
+
+// ---------------------------------------------------------------------------------------------
+// Input panel and input methods
+
+struct PalRect {
+  int32_t left, top, right, bottom;
+};
+void PalGetSipRect(PalRect* rect);
+
+struct PalInputMethod {
+  char16_t szName[PAL_MAX_PATH];
+  uint8_t clsid[16];
+  PalInputMethod* pNext;
+};
+int PalEnumInputMethods(PalInputMethod** list, int* current);
+void PalSetInputMethod(const uint8_t* clsid);
+
+// ---------------------------------------------------------------------------------------------
+// Threads and events
+
+struct PalEvent;
+struct PalThread;
+// Starts proc(arg) on a new thread.
+PalThread* PalCreateThread(int (*proc)(void* arg), void* arg);
+// 1 once PalCloseThread asked the thread to stop; long-running threads poll it.
+int PalThreadShouldStop(PalThread* thread);
+// Ends the caller's hold on the thread. With terminate the thread is asked to stop and given a second
+// to do so (threads cannot be killed safely); then it is joined, or left to finish on its own.
+void PalCloseThread(PalThread* thread, int terminate, int exitCode);
+PalEvent* PalCreateEvent();
+// Waits until set or the time-out passes (0: no time-out). 1 when set, 0 on time-out.
+int PalWaitEvent(PalEvent* event, uint32_t ms);
+void PalSetEvent(PalEvent* event);
+void PalDeleteEvent(PalEvent* event);
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+void PalEllipsizeText(char16_t* text, COrvoFont* font, int width);
+// The same with any measuring function: measure(context, text, length) -> width in pixels.
+void PalEllipsizeTextWith(char16_t* text, int width, int (*measure)(void* context, const char16_t* text, int length),
+                          void* context);
+
+// ---------------------------------------------------------------------------------------------
+// Native modules: each factory returns null while its module does not exist.
+
+CAudioPlayer* PalCreateAudioPlayer();
+CContactStore* PalCreateContactStore();
+void PalDestroyContactStore(CContactStore* store);
+CNativeEdit* PalCreateEdit(PalWindow* parent, int type, int readOnly, int limit, int multiLine);
+void PalDeleteEdit(CNativeEdit* edit);
+CComicEngineProxy* PalCreateComicEngine();
+void PalDestroyComicEngine(CComicEngineProxy* engine);
+CDownloader* PalCreateDownloader(PalWindow* window, host::TimerId timerId, IDownLoadObserver* observer);
+void PalDestroyDownloader(CDownloader* downloader);
+int PalCheckApn();
+void PalSetUserAgent(const char16_t* agent);
+void PalDeleteUserAgent();

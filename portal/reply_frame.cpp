@@ -1,0 +1,140 @@
+// The reply parsing frame and the replies that carry a single value.
+#include "portal/reply_frame.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "portal/portal_support.h"
+
+int DecodeUtf8Reply(const void* bytes, int length, char16_t** text) {
+  if (!bytes || length <= 0 || !text) return 0;
+  std::u16string wide;
+  if (!portal_support::Utf8ToUtf16(static_cast<const uint8_t*>(bytes), static_cast<size_t>(length), &wide) ||
+      wide.empty()) {
+    return 0;
+  }
+  char16_t* copy = new (std::nothrow) char16_t[wide.size() + 1];
+  if (!copy) return 0;
+  std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+  *text = copy;
+  return static_cast<int>(wide.size());
+}
+
+int ReadReplyFile(const char16_t* path, char16_t** text) {
+  if (!path || !text) return 0;
+  std::vector<uint8_t> bytes;
+  if (!portal_support::ReadFileBytes(path, &bytes) || bytes.empty() || bytes.size() > 0x7fffffff) return 0;
+  return DecodeUtf8Reply(bytes.data(), static_cast<int>(bytes.size()), text);
+}
+
+CXmlElement* FindReplyElement(const CXmlDocument& document, const char16_t* name) {
+  CXmlElement* root = document.GetRoot();
+  if (!root || !name) return nullptr;
+  return CXmlDocument::GetNthChildNamed(root, 0, name);
+}
+
+char16_t* CopyChildText(const CXmlElement* element, const char16_t* name) {
+  const char16_t* text = CXmlDocument::GetText(CXmlDocument::FindElement(element, name));
+  if (!text) return nullptr;
+  size_t n = std::char_traits<char16_t>::length(text);
+  char16_t* copy = new (std::nothrow) char16_t[n + 1];
+  if (copy) std::memcpy(copy, text, (n + 1) * sizeof(char16_t));
+  return copy;
+}
+
+int WToI(const char16_t* text) {
+  if (!text) return 0;
+  while (*text == u' ' || *text == u'\t' || *text == u'\n' || *text == u'\r') ++text;
+  bool negative = false;
+  if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
+  long long value = 0;
+  while (*text >= u'0' && *text <= u'9') {
+    value = value * 10 + (*text++ - u'0');
+    if (value > 0x80000000LL) value = 0x80000000LL;
+  }
+  if (negative) value = -value;
+  if (value > 0x7fffffff) value = 0x7fffffff;
+  return static_cast<int>(value);
+}
+
+int ReadChildNumber(const CXmlElement* element, const char16_t* name) {
+  return WToI(CXmlDocument::GetText(CXmlDocument::FindElement(element, name)));
+}
+
+int ReadChildTrueFlag(const CXmlElement* element, const char16_t* name) {
+  const char16_t* text = CXmlDocument::GetText(CXmlDocument::FindElement(element, name));
+  if (!text) return 0;
+  const char16_t* want = u"true";
+  for (int i = 0; i < 4; ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != want[i]) return 0;
+  }
+  return text[4] == 0;
+}
+
+void FreeText(char16_t** text) {
+  if (!text) return;
+  delete[] *text;
+  *text = nullptr;
+}
+
+int ReadSingleTextRsp(const char16_t* text, int length, const char16_t* replyName, const char16_t* childName,
+                      char16_t** out) {
+  CXmlDocument document;
+  if (!text || !document.Parse(text, length)) return 0;
+  CXmlElement* reply = FindReplyElement(document, replyName);
+  if (!reply) return 0;
+  char16_t* value = CopyChildText(reply, childName);
+  if (value && out) {
+    *out = value;
+  } else {
+    delete[] value;
+  }
+  return 1;
+}
+
+namespace {
+int ParseSingle(const void* bytes, int length, const char16_t* replyName, const char16_t* childName,
+                char16_t** out) {
+  char16_t* text = nullptr;
+  int n = DecodeUtf8Reply(bytes, length, &text);
+  if (!n) return 0;
+  int result = ReadSingleTextRsp(text, n, replyName, childName, out);
+  delete[] text;
+  return result;
+}
+}  // namespace
+
+int ParseBookUpdateRsp(const void* bytes, int length, char16_t** message) {
+  return ParseSingle(bytes, length, u"BookUpdateRsp", u"message", message);
+}
+int ParseSubscribeContentRsp(const void* bytes, int length, char16_t** description) {
+  return ParseSingle(bytes, length, u"SubscribeContentRsp", u"description", description);
+}
+int ParseGetPresentBookInfoRsp(const void* bytes, int length, char16_t** description) {
+  return ParseSingle(bytes, length, u"GetPresentBookInfoRsp", u"description", description);
+}
+int ParsePresentBookReqRsp(const void* bytes, int length, char16_t** description) {
+  return ParseSingle(bytes, length, u"PresentBookReqRsp", u"description", description);
+}
+
+int ParseAddFavoriteRsp(const void* bytes, int length, int* favoriteValue) {
+  char16_t* text = nullptr;
+  int n = DecodeUtf8Reply(bytes, length, &text);
+  if (!n) return 0;
+  CXmlDocument document;
+  int result = 0;
+  if (document.Parse(text, n)) {
+    CXmlElement* reply = FindReplyElement(document, u"AddFavoriteRsp");
+    if (reply) {
+      const char16_t* value = CXmlDocument::GetText(CXmlDocument::FindElement(reply, u"favoriteValue"));
+      if (value && favoriteValue) *favoriteValue = WToI(value);
+      result = 1;
+    }
+  }
+  delete[] text;
+  return result;
+}

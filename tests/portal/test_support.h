@@ -1,0 +1,72 @@
+// Shared pieces of the portal channel tests: a recording application, a recording listener and an
+// environment with the local portal, a temporary data folder and a signed-in channel.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "portal/portal_channel.h"
+#include "portal/portal_support.h"
+#include "tools/portal/local_portal.h"
+
+struct ShownMessage {
+  std::u16string text;
+  std::u16string left, right;
+  int timedMs = 0;  // 0: the plain message box
+};
+
+class RecordingApp : public CPortalApp {
+ public:
+  std::vector<ShownMessage> messages;
+  int hides = 0;
+  void ShowMessage(IPortalDialogListener*, const char16_t*, const char16_t* text, const char16_t* left,
+                   const char16_t* right) override {
+    messages.push_back({text ? text : u"", left ? left : u"", right ? right : u"", 0});
+  }
+  void ShowTimedMessage(IPortalDialogListener*, const char16_t* text, const char16_t*, const char16_t*,
+                        int ms) override {
+    messages.push_back({text ? text : u"", u"", u"", ms});
+  }
+  void HideMessage() override { ++hides; }
+  std::u16string LastText() const { return messages.empty() ? u"" : messages.back().text; }
+};
+
+struct ReceivedEvent {
+  int event;
+  int requestType;
+  bool hasData;
+  std::string data;
+  std::u16string file;
+};
+
+class RecordingListener : public IPortalListener {
+ public:
+  std::vector<ReceivedEvent> events;
+  void OnPortalResponse(CPortalChannel*, int event, const void* data, int length, int requestType,
+                        const char16_t* file) override {
+    events.push_back({event, requestType, data != nullptr,
+                      data ? std::string(static_cast<const char*>(data), static_cast<size_t>(length)) : std::string(),
+                      file ? file : u""});
+  }
+};
+
+class PortalEnv {
+ public:
+  PortalEnv();
+  ~PortalEnv();
+  // Delivers the queued transport events until the channel is idle.
+  void Run();
+  std::u16string DataFolder() const { return root_ + u"/data"; }
+  std::u16string CacheFolder() const { return root_ + u"/cache"; }
+
+  portal_tool::LocalPortal portal;
+  RecordingApp app;
+  RecordingListener listener;
+  CPortalChannel* channel = nullptr;
+
+ private:
+  std::u16string root_;
+};
+
+std::string U8(const std::u16string& s);
