@@ -8,12 +8,7 @@
 #include "core/utf8_text.h"
 #include "core/wide_string.h"
 #include "core/xml_parser.h"
-
-// TODO(pal): replace ReadWholeFile with the platform layer's whole-file read once platform/ has
-// it (device-root path mapping and containment happen there).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/Pal.h"
 
 namespace {
 
@@ -189,40 +184,6 @@ CXmlElement* FindNamed(const CXmlElement* e, const char16_t* name, size_t nameLe
     if (c && NameIs(c, name, nameLen)) return c;
   }
   return nullptr;
-}
-
-// Reads the whole file at a local path (backslashes read as folder separators).
-unsigned char* ReadWholeFile(const char16_t* path, size_t* size) {
-  *size = 0;
-  size_t plen = 0;
-  char* p8 = coretext::Utf16ToUtf8(path, WcsLen(path), &plen);
-  if (!p8) return nullptr;
-  for (size_t i = 0; i < plen; ++i) {
-    if (p8[i] == '\\') p8[i] = '/';
-  }
-  int fd = open(p8, O_RDONLY | O_CLOEXEC);
-  delete[] p8;
-  if (fd < 0) return nullptr;
-  struct stat st;
-  unsigned char* data = nullptr;
-  const off_t kMaxFile = static_cast<off_t>(256) << 20;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFile) {
-    size_t want = static_cast<size_t>(st.st_size);
-    data = new (std::nothrow) unsigned char[want];
-    size_t got = 0;
-    while (data && got < want) {
-      ssize_t r = read(fd, data + got, want - got);
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
-    if (data && got != want) {
-      delete[] data;
-      data = nullptr;
-    }
-    if (data) *size = want;
-  }
-  close(fd);
-  return data;
 }
 
 }  // namespace
@@ -563,14 +524,10 @@ int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encod
   char16_t* text = nullptr;
   if (encoding == 1) {
     text = coretext::Utf8ToUtf16(bytes, length, &chars);
-  } else {
-    // TODO(pal): the system code page goes through the platform conversion; until then the
-    // bytes are widened one by one.
-    text = new (std::nothrow) char16_t[length + 1];
-    if (text) {
-      for (size_t i = 0; i < length; ++i) text[i] = bytes[i];
-      text[length] = 0;
-      chars = length;
+  } else if (length <= 0x7FFFFFFF) {
+    int n = 0;
+    if (PalAnsiToWide(reinterpret_cast<const char*>(bytes), static_cast<int>(length), &text, &n) && n > 0) {
+      chars = static_cast<size_t>(n);
     }
   }
   if (!text || chars == 0 || chars > 0x7FFFFFFF) {
@@ -585,14 +542,16 @@ int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encod
 
 int CXmlDocument::LoadFile(const char16_t* path, int encoding) {
   if (!path) return 0;
-  size_t size = 0;
-  unsigned char* data = ReadWholeFile(path, &size);
-  if (!data) {
+  uint8_t* data = nullptr;
+  int size = PalReadFile(path, &data);
+  if (size <= 0 || !data) {
+    delete[] data;
     delete m_pRoot;
     m_pRoot = nullptr;
+    m_nTextLength = 0;
     return 0;
   }
-  int r = LoadBytes(data, size, encoding);
+  int r = LoadBytes(data, static_cast<size_t>(size), encoding);
   delete[] data;
   return r;
 }
