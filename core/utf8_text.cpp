@@ -77,6 +77,12 @@ char16_t* Utf8ToUtf16(const unsigned char* bytes, size_t length, size_t* outLeng
       ++i;
       continue;
     }
+    // Well-formed three-byte sequences (CJK text) take a short path.
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < length && (bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80) {
+      out[o++] = static_cast<char16_t>((b & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+      i += 3;
+      continue;
+    }
     uint32_t c;
     size_t need;
     uint32_t min;

@@ -29,7 +29,13 @@ struct CXmlPtrList {
 
   T* GetAt(int i) const { return i >= 0 && i < m_nCount ? m_ppData[i] : nullptr; }
   bool Reserve(int capacity, CXmlArena* arena = nullptr);
-  bool Add(T* item, CXmlArena* arena = nullptr) { return InsertAt(item, m_nCount, arena); }
+  bool Add(T* item, CXmlArena* arena = nullptr) {
+    if (m_nCount < m_nCapacity) {
+      m_ppData[m_nCount++] = item;
+      return true;
+    }
+    return InsertAt(item, m_nCount, arena);
+  }
   bool InsertAt(T* item, int index, CXmlArena* arena = nullptr);
   T* RemoveAt(int index);
   T* Pop() { return m_nCount > 0 ? m_ppData[--m_nCount] : nullptr; }

@@ -47,6 +47,32 @@ inline size_t FindSpecial(const char16_t* t, size_t pos, size_t len) {
   return len;
 }
 
+// Position of the first character in [from, to) that needs folding or decoding: an ampersand, a
+// tab, a CR, or a space followed by a space, tab or CR. t[to] must be readable.
+inline size_t FindFoldOrReference(const char16_t* t, size_t i, size_t to) {
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi16('&'), tab = _mm_set1_epi16('\t'), cr = _mm_set1_epi16('\r');
+  const __m128i sp = _mm_set1_epi16(' ');
+  while (i + 8 <= to) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+    __m128i nextBlank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(n, sp), _mm_cmpeq_epi16(n, tab)), _mm_cmpeq_epi16(n, cr));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, tab)),
+                               _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_and_si128(_mm_cmpeq_epi16(v, sp), nextBlank)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    i += 8;
+  }
+#endif
+  for (; i < to; ++i) {
+    char16_t c = t[i];
+    if (c == u'&' || c == u'\t' || c == u'\r' || (c == u' ' && (t[i + 1] == u' ' || t[i + 1] == u'\t' || t[i + 1] == u'\r'))) {
+      break;
+    }
+  }
+  return i;
+}
+
 inline bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 inline bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
 inline bool IsHex(char16_t c) {
@@ -187,13 +213,7 @@ void CXmlLexer::DeliverText(size_t from, size_t to) {
   while (to > from && IsWhite(t[to - 1])) --to;
   if (from == to) return;
   // Most runs need neither folding nor decoding: those go to the builder straight from the input.
-  size_t i = from;
-  for (; i < to; ++i) {
-    char16_t c = t[i];
-    if (c == u'&' || c == u'\t' || c == u'\r' || (c == u' ' && (t[i + 1] == u' ' || t[i + 1] == u'\t' || t[i + 1] == u'\r'))) {
-      break;
-    }
-  }
+  size_t i = FindFoldOrReference(t, from, to);
   if (i == to) {
     m_pParser->OnText(t + from, to - from);
     return;
