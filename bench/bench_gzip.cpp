@@ -1,6 +1,7 @@
 // gzip decoding of 256 KB, 1 MB and 8 MB bodies: our decoder (header rules, growing output,
 // trailer check) beside zlib's own gzip inflate into a buffer of the recorded size.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -91,4 +92,14 @@ BENCHMARK(Zlib)->Arg(256 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Freed memory stays with the allocator, so every parser is measured without the cost of the
+// kernel handing out fresh pages on each iteration (very high on virtual machines).
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

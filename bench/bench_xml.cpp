@@ -2,6 +2,7 @@
 // (from UTF-16 text, and from UTF-8 bytes including the conversion) beside expat (events only),
 // libxml2 and pugixml (trees) on the same bytes in the same run.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <expat.h>
 #include <libxml/parser.h>
 
@@ -147,4 +148,14 @@ BENCHMARK(PugiXml)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Freed memory stays with the allocator, so every parser is measured without the cost of the
+// kernel handing out fresh pages on each iteration (very high on virtual machines).
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
