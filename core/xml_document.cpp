@@ -228,6 +228,10 @@ void ReleaseChunk(tagXmlChunk* c) {
   if (--c->m_nLive == 0) ::operator delete(c);
 }
 
+NodeHeader* HeaderOf(void* block) {
+  return reinterpret_cast<NodeHeader*>(static_cast<char*>(block) - sizeof(NodeHeader));
+}
+
 }  // namespace
 
 void* XmlAlloc(size_t bytes, CXmlArena* arena) {
@@ -379,7 +383,14 @@ CXmlElement::~CXmlElement() {
       }
     }
     e->m_arrChildren.m_nCount = 0;
-    delete e;
+    // Nodes carved by the parser are always plain elements: they skip the virtual call.
+    tagXmlChunk* chunk = HeaderOf(e)->chunk;
+    if (chunk) {
+      e->CXmlElement::~CXmlElement();
+      ReleaseChunk(chunk);
+    } else {
+      delete e;
+    }
   }
   if (m_pName != kTextName && !(m_nBlockFlags & kNameInBlock)) delete[] m_pName;
 }
