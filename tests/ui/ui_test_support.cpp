@@ -3,6 +3,7 @@
 
 #include "host/messages.h"
 #include "host/text.h"
+#include "host/text_render.h"
 
 namespace {
 

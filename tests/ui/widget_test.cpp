@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/text.h"
+#include "host/text_render.h"
 #include "ui/font_cache.h"
 #include "ui_test_support.h"
 
