@@ -6,3 +6,8 @@ if(TARGET bench_gfx)
   pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
   target_link_libraries(bench_gfx PRIVATE PkgConfig::PIXMAN)
 endif()
+
+# bench_text: a FreeType advance loop beside the engine's text measuring.
+if(TARGET bench_text)
+  target_link_libraries(bench_text PRIVATE PkgConfig::FREETYPE)
+endif()

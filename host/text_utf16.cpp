@@ -1,0 +1,394 @@
+// UTF-16 helpers, UTF-8 and code page 936 conversion, and the bounded wide formatter.
+#include "host/text.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+
+size_t Utf16Length(const char16_t* text) {
+  if (!text) return 0;
+  size_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+size_t Utf16Copy(char16_t* dest, size_t capacity, const char16_t* src) {
+  if (!dest || capacity == 0) return 0;
+  size_t n = 0;
+  if (src) {
+    while (n + 1 < capacity && src[n]) {
+      dest[n] = src[n];
+      ++n;
+    }
+  }
+  dest[n] = 0;
+  return n;
+}
+
+namespace {
+char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+int CompareWith(const char16_t* a, const char16_t* b, bool fold) {
+  if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
+  for (;; ++a, ++b) {
+    char16_t x = fold ? FoldAscii(*a) : *a, y = fold ? FoldAscii(*b) : *b;
+    if (x != y) return x < y ? -1 : 1;
+    if (!x) return 0;
+  }
+}
+}  // namespace
+
+int Utf16Compare(const char16_t* a, const char16_t* b) { return CompareWith(a, b, false); }
+int Utf16CompareNoCase(const char16_t* a, const char16_t* b) { return CompareWith(a, b, true); }
+
+std::u16string Utf8ToUtf16(const char* text, size_t bytes) {
+  std::u16string out;
+  if (!text) return out;
+  out.reserve(bytes);
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < bytes) {
+    unsigned c = s[i];
+    uint32_t cp;
+    size_t need;
+    if (c < 0x80) {
+      out.push_back(static_cast<char16_t>(c));
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F, need = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F, need = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07, need = 3;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    size_t j = 1;
+    for (; j <= need && i + j < bytes && (s[i + j] & 0xC0) == 0x80; ++j) cp = (cp << 6) | (s[i + j] & 0x3F);
+    if (j <= need) {  // cut short
+      out.push_back(0xFFFD);
+      i += j;
+      continue;
+    }
+    i += need + 1;
+    static const uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16(const std::string& text) { return Utf8ToUtf16(text.data(), text.size()); }
+
+std::string Utf16ToUtf8(const char16_t* text, size_t length) {
+  std::string out;
+  if (!text) return out;
+  out.reserve(length * 3);
+  for (size_t i = 0; i < length; ++i) {
+    uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(const std::u16string& text) { return Utf16ToUtf8(text.data(), text.size()); }
+std::string Utf16ToUtf8(const char16_t* text) { return Utf16ToUtf8(text, Utf16Length(text)); }
+
+// ---- Code page 936 ---------------------------------------------------------------------------------
+
+namespace {
+
+// Runs one iconv conversion over the whole input; false on an invalid or incomplete sequence.
+bool Convert(const char* to, const char* from, const char* in, size_t inBytes, std::string* out) {
+  out->clear();
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char buffer[1024];
+  char* src = const_cast<char*>(in);
+  size_t left = inBytes;
+  bool ok = true;
+  while (left > 0) {
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    size_t r = iconv(cd, &src, &left, &dst, &room);
+    out->append(buffer, static_cast<size_t>(dst - buffer));
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &room);
+    out->append(buffer, static_cast<size_t>(dst - buffer));
+  }
+  iconv_close(cd);
+  return ok;
+}
+
+}  // namespace
+
+bool Cp936ToUtf16(const char* text, size_t bytes, std::u16string* out) {
+  if (!out) return false;
+  out->clear();
+  if (!text) return false;
+  std::string raw;
+  bool ok = Convert("UTF-16LE", "CP936", text, bytes, &raw);
+  out->resize(raw.size() / 2);
+  for (size_t i = 0; i < out->size(); ++i) {
+    (*out)[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
+                                      (static_cast<unsigned char>(raw[2 * i + 1]) << 8));
+  }
+  return ok;
+}
+
+bool Utf16ToCp936(const char16_t* text, size_t length, std::string* out) {
+  if (!out) return false;
+  out->clear();
+  if (!text) return false;
+  std::string raw(length * 2, '\0');
+  for (size_t i = 0; i < length; ++i) {
+    raw[2 * i] = static_cast<char>(text[i] & 0xFF);
+    raw[2 * i + 1] = static_cast<char>(text[i] >> 8);
+  }
+  return Convert("CP936", "UTF-16LE", raw.data(), raw.size(), out);
+}
+
+// ---- Formatter -------------------------------------------------------------------------------------
+
+namespace {
+
+struct Sink {
+  char16_t* dest;
+  size_t capacity;  // room for characters before the terminator
+  size_t used = 0;
+  bool cut = false;
+  void Put(char16_t c) {
+    if (used < capacity) {
+      dest[used++] = c;
+    } else {
+      cut = true;
+    }
+  }
+  void Pad(int n, char16_t c) {
+    for (; n > 0; --n) Put(c);
+  }
+};
+
+// Emits one field: prefix (sign), then digits or text, padded to the width.
+template <typename Emit>
+void Field(Sink& out, size_t length, const char* sign, bool left, bool zero, int width, Emit emit) {
+  size_t signLen = std::strlen(sign);
+  int pad = width - static_cast<int>(length + signLen);
+  if (!left && !zero) out.Pad(pad, u' ');
+  for (const char* p = sign; *p; ++p) out.Put(static_cast<char16_t>(*p));
+  if (!left && zero) out.Pad(pad, u'0');
+  emit();
+  if (left) out.Pad(pad, u' ');
+}
+
+}  // namespace
+
+int FormatUtf16V(char16_t* dest, size_t capacity, const char16_t* format, va_list args) {
+  if (!dest || capacity == 0) return -1;
+  Sink out{dest, capacity - 1};
+  if (!format) format = u"";
+  for (const char16_t* f = format; *f; ++f) {
+    if (*f != u'%') {
+      out.Put(*f);
+      continue;
+    }
+    const char16_t* start = f;
+    ++f;
+    bool left = false, zero = false;
+    for (;; ++f) {
+      if (*f == u'-') {
+        left = true;
+      } else if (*f == u'0') {
+        zero = true;
+      } else if (*f == u'+' || *f == u' ' || *f == u'#') {
+        // accepted, without effect
+      } else {
+        break;
+      }
+    }
+    int width = 0;
+    if (*f == u'*') {
+      width = va_arg(args, int);
+      if (width < 0) {
+        left = true;
+        width = -width;
+      }
+      ++f;
+    } else {
+      while (*f >= u'0' && *f <= u'9') width = std::min(width * 10 + (*f++ - u'0'), 100000);
+    }
+    int precision = -1;
+    if (*f == u'.') {
+      ++f;
+      precision = 0;
+      if (*f == u'*') {
+        precision = va_arg(args, int);
+        if (precision < 0) precision = -1;  // a negative precision counts as none
+        ++f;
+      } else {
+        while (*f >= u'0' && *f <= u'9') precision = std::min(precision * 10 + (*f++ - u'0'), 100000);
+      }
+    }
+    enum { kNone, kShort, kLong, kLongLong } size = kNone;
+    bool wideHint = false, narrowHint = false;
+    if (*f == u'h') {
+      size = kShort, narrowHint = true, ++f;
+    } else if (*f == u'l' && f[1] == u'l') {
+      size = kLongLong, f += 2;
+    } else if (*f == u'l' || *f == u'w') {
+      size = kLong, wideHint = true, ++f;
+    } else if (*f == u'I' && f[1] == u'6' && f[2] == u'4') {
+      size = kLongLong, f += 3;
+    }
+    if (left) zero = false;
+
+    switch (*f) {
+      case u'%':
+        out.Put(u'%');
+        break;
+      case u'c':
+      case u'C': {
+        int v = va_arg(args, int);
+        bool narrow = narrowHint || (*f == u'C' && !wideHint);
+        char16_t c = narrow ? static_cast<char16_t>(static_cast<unsigned char>(v)) : static_cast<char16_t>(v);
+        Field(out, 1, "", left, false, width, [&] { out.Put(c); });
+        break;
+      }
+      case u's':
+      case u'S': {
+        bool narrow = narrowHint || (*f == u'S' && !wideHint);
+        if (narrow) {
+          const char* s = va_arg(args, const char*);
+          std::u16string text = Utf8ToUtf16(s ? std::string(s) : std::string("(null)"));
+          size_t n = text.size();
+          if (precision >= 0 && static_cast<size_t>(precision) < n) n = static_cast<size_t>(precision);
+          Field(out, n, "", left, false, width, [&] {
+            for (size_t i = 0; i < n; ++i) out.Put(text[i]);
+          });
+        } else {
+          const char16_t* s = va_arg(args, const char16_t*);
+          if (!s) s = u"(null)";
+          size_t n = 0;
+          while (s[n] && (precision < 0 || n < static_cast<size_t>(precision))) ++n;
+          Field(out, n, "", left, false, width, [&] {
+            for (size_t i = 0; i < n; ++i) out.Put(s[i]);
+          });
+        }
+        break;
+      }
+      case u'd':
+      case u'i':
+      case u'u':
+      case u'x':
+      case u'X': {
+        bool isSigned = (*f == u'd' || *f == u'i');
+        uint64_t magnitude;
+        bool negative = false;
+        if (isSigned) {
+          int64_t v;
+          if (size == kLongLong) {
+            v = va_arg(args, long long);
+          } else if (size == kLong) {
+            v = va_arg(args, long);
+          } else {
+            v = va_arg(args, int);
+            if (size == kShort) v = static_cast<short>(v);
+          }
+          negative = v < 0;
+          magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        } else {
+          if (size == kLongLong) {
+            magnitude = va_arg(args, unsigned long long);
+          } else if (size == kLong) {
+            magnitude = va_arg(args, unsigned long);
+          } else {
+            magnitude = va_arg(args, unsigned int);
+            if (size == kShort) magnitude = static_cast<unsigned short>(magnitude);
+          }
+        }
+        unsigned base = (*f == u'x' || *f == u'X') ? 16 : 10;
+        const char* digitsOf = *f == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        char digits[24];
+        size_t n = 0;
+        do {
+          digits[n++] = digitsOf[magnitude % base];
+          magnitude /= base;
+        } while (magnitude);
+        size_t shown = n;
+        if (precision >= 0) {
+          zero = false;
+          if (precision == 0 && n == 1 && digits[0] == '0') shown = 0;
+          if (static_cast<size_t>(precision) > shown) shown = static_cast<size_t>(precision);
+        }
+        Field(out, shown, negative ? "-" : "", left, zero, width, [&] {
+          for (size_t i = n; i < shown; ++i) out.Put(u'0');
+          if (shown >= n) {
+            for (size_t i = n; i > 0; --i) out.Put(static_cast<char16_t>(digits[i - 1]));
+          }
+        });
+        break;
+      }
+      default:
+        // An unknown conversion is copied as it stands; a '%' at the very end ends the text.
+        if (!*f) {
+          --f;
+          break;
+        }
+        for (const char16_t* p = start; p <= f; ++p) out.Put(*p);
+        break;
+    }
+  }
+  dest[out.used] = 0;
+  return out.cut ? -1 : static_cast<int>(out.used);
+}
+
+int FormatUtf16(char16_t* dest, size_t capacity, const char16_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = FormatUtf16V(dest, capacity, format, args);
+  va_end(args);
+  return n;
+}
+
+}  // namespace host
