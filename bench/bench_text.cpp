@@ -1,14 +1,19 @@
-// Text speed: measuring 1 MB of CJK text at 16 px with the cached advances against a plain FreeType
-// advance loop over the same text, and a full screen of thirty 16-px lines drawn on a 480x800 canvas.
+// Text and page-turn speed: measuring 1 MB of CJK text at 16 px with the cached advances against a plain
+// FreeType advance loop over the same text; a full screen of thirty 16-px lines drawn by the engine on a
+// 480x800 back buffer; one 480x800 page-turn frame against a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
-#include "host/text.h"
+#include "gfx/OrvoFont.h"
+#include "gfx/OrvoGfxEngine.h"
+
+#include "host/text_render.h"
 
 namespace {
 
@@ -80,19 +85,52 @@ void BM_DrawScreenOf30Lines(benchmark::State& state) {
   bitmap.height = height;
   bitmap.depth = 16;
   bitmap.strideBytes = width * 2;
-  host::TextFont* font = host::CreateTextFont(nullptr, 16, false, false);
+  COrvoGfxEngine* engine = COrvoGfxEngine::CreateORVOGfxEngine(pixels.data(), width, height, &bitmap, nullptr, 16);
+  COrvoFont* font = COrvoFont::CreateAFont(16, 0, 0, nullptr);
   const std::vector<char16_t>& text = CjkText();
-  const int perLine = 444 / host::MeasureText(font, u"王", 1);
+  const int perLine = 444 / font->m_nCharWidth;
   for (auto _ : state) {
     for (int line = 0; line < 30; ++line) {
-      host::TextRect box{18, 10 + line * 26, 18 + 444, 10 + line * 26 + 16};
-      host::DrawText(&bitmap, font, text.data() + line * perLine, perLine, &box, 0x840, 0x202020, nullptr);
+      engine->DrawString(18, 10 + line * 26, 0x202020, font->GetFontHandle(), text.data() + line * perLine, perLine);
     }
     benchmark::ClobberMemory();
   }
-  host::DeleteTextFont(font);
+  COrvoFont::DeleteAFont(font);
+  COrvoGfxEngine::DeleteGfxEngine(engine);
 }
 BENCHMARK(BM_DrawScreenOf30Lines)->Unit(benchmark::kMicrosecond);
+
+// One frame of the forward turn the reading view uses (fold position 200 at 60 degrees) on a 480x800
+// 24-bit page, and the corner-painting form.
+void BM_PageTurnFrame(benchmark::State& state) {
+  std::vector<uint8_t> screen(16);
+  host::HostBitmap bitmap;
+  COrvoGfxEngine* engine = COrvoGfxEngine::CreateORVOGfxEngine(screen.data(), 2, 2, &bitmap, nullptr, 16);
+  COrvoImage* page = COrvoImage::CreateImage(480, 800, 24);
+  std::memset(page->m_pData, 0x80, size_t(page->GetScanLineLength()) * 800);
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      engine->FlipPageRight(page, 200, 60, 480, 800);
+    } else {
+      engine->FlipPageRight(page, 200, 480, 800);
+    }
+    benchmark::ClobberMemory();
+  }
+  COrvoImage::DeleteAImage(page);
+  COrvoGfxEngine::DeleteGfxEngine(engine);
+}
+BENCHMARK(BM_PageTurnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Baseline: copying the page's pixels and alpha plane once.
+void BM_PageTurnMemcpyBaseline(benchmark::State& state) {
+  const size_t bytes = size_t(480) * 800 * 3 + size_t(480) * 800;
+  std::vector<uint8_t> from(bytes, 0x80), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PageTurnMemcpyBaseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "host/text.h"
+#include "host/text_render.h"
 
 namespace {
 

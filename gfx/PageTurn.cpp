@@ -36,9 +36,12 @@ void FillAlpha(COrvoImage* page, unsigned char value) {
 
 // Paints one pixel of the turned corner white. The corner is meant for 24-bit pages; a 16-bit page gets
 // white in its own format rather than three bytes that would run past its row.
-inline void PaintWhite(COrvoImage* page, int column, int row) {
-  if (page->m_pData == nullptr) return;
-  unsigned char* line = page->m_pData + size_t(row) * size_t(page->GetScanLineLength());
+inline unsigned char* PixelRow(COrvoImage* page, int row, int rowBytes) {
+  return page->m_pData == nullptr ? nullptr : page->m_pData + size_t(row) * size_t(rowBytes);
+}
+
+inline void PaintWhite(const COrvoImage* page, unsigned char* line, int column) {
+  if (line == nullptr) return;
   if (page->m_nPixBits == 16) {
     line[column * 2] = 0xFF;
     line[column * 2 + 1] = 0xFF;
@@ -122,9 +125,11 @@ void COrvoGfxEngine::FlipPageRight(COrvoImage* page, int position, int xLimit, i
   const COrvoLineAlpha side(p.x, p.y, 270.0 - 2 * a);  // L3: the turned page's side edge
   const int top = std::max(0, fold.GetY(xLimit - 1) - 1);
   const std::vector<int> edgeRow = RowsOf(edge, W), foldRow = RowsOf(fold, W), sideRow = RowsOf(side, W);
+  const int rowBytes = page->GetScanLineLength();
   for (int r = top; r < H; ++r) {
+    unsigned char* line = PixelRow(page, r, rowBytes);
     for (int c = std::max(0, p.x - 1); c < W; ++c) {
-      if (r > sideRow[c] && r < edgeRow[c] && r < foldRow[c]) PaintWhite(page, c, r);
+      if (r > sideRow[c] && r < edgeRow[c] && r < foldRow[c]) PaintWhite(page, line, c);
     }
   }
   FillAlpha(page, 255);
@@ -147,10 +152,12 @@ void COrvoGfxEngine::FlipPageRight2(COrvoImage* page, int position, int, int y) 
   const SPOINT p = edge.GetPoint(position);
   const COrvoLineAlpha side(p.x, p.y, 270.0 - 2 * a);
   const std::vector<int> edgeRow = RowsOf(edge, W), foldRow = RowsOf(fold, W), sideRow = RowsOf(side, W);
+  const int rowBytes = page->GetScanLineLength();
   for (int r = 0; r < H; ++r) {
     unsigned char* alpha = AlphaRow(page, r);
+    unsigned char* line = PixelRow(page, r, rowBytes);
     for (int c = 0; c < W; ++c) {
-      if (r > sideRow[c] && r < edgeRow[c] && r < foldRow[c]) PaintWhite(page, c, r);
+      if (r > sideRow[c] && r < edgeRow[c] && r < foldRow[c]) PaintWhite(page, line, c);
       alpha[c] = (r < sideRow[c] || r > edgeRow[c]) ? 0 : 255;
     }
   }
@@ -167,10 +174,12 @@ void COrvoGfxEngine::FlipPageLeft(COrvoImage* page, int position) {
   const SPOINT p = edge.GetPoint(-position);
   const COrvoLineAlpha side(p.x, p.y, (180.0 - 2 * a) + 90.0);
   const std::vector<int> edgeRow = RowsOf(edge, W), foldRow = RowsOf(fold, W), sideRow = RowsOf(side, W);
+  const int rowBytes = page->GetScanLineLength();
   for (int r = 0; r < H; ++r) {
     unsigned char* alpha = AlphaRow(page, r);
+    unsigned char* line = PixelRow(page, r, rowBytes);
     for (int c = 0; c < W; ++c) {
-      if (r < sideRow[c] && r > edgeRow[c] && r > foldRow[c]) PaintWhite(page, c, r);
+      if (r < sideRow[c] && r > edgeRow[c] && r > foldRow[c]) PaintWhite(page, line, c);
       if (r < foldRow[c]) alpha[c] = 0;
     }
   }

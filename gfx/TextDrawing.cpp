@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/OrvoGfxEngine.h"
-#include "host/text.h"
+#include "host/text_render.h"
 
 namespace {
 

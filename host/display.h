@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/bitmap.h"
+#include "host/bitmap.h"  // HostBitmap: the pixel block the graphics engine draws into
 #include "host/queue.h"
 
 namespace host {

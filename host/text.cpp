@@ -1,357 +1,394 @@
-// The host's text layout and drawing: line breaking (hard breaks, word and CJK breaks), placement in
-// the box, tab expansion, clipping and the pixel blend, shared by both font back ends; plus the advance
-// cache of every font and the box font used by exact tests.
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
+// UTF-16 helpers, UTF-8 and code page 936 conversion, and the bounded wide formatter.
 #include "host/text.h"
-#include "host/text_font.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace host {
 
-namespace {
+size_t Utf16Length(const char16_t* text) {
+  if (!text) return 0;
+  size_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
 
-int gBoxAdvance = 0;  // > 0 while the box font is on
-
-// One code point of UTF-16 text at index i; an unpaired surrogate stands for itself.
-inline char32_t DecodeAt(const char16_t* text, int n, int i, int* units) {
-  char16_t u = text[i];
-  if (u >= 0xD800 && u < 0xDC00 && i + 1 < n) {
-    char16_t v = text[i + 1];
-    if (v >= 0xDC00 && v < 0xE000) {
-      *units = 2;
-      return 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(v) - 0xDC00);
+size_t Utf16Copy(char16_t* dest, size_t capacity, const char16_t* src) {
+  if (!dest || capacity == 0) return 0;
+  size_t n = 0;
+  if (src) {
+    while (n + 1 < capacity && src[n]) {
+      dest[n] = src[n];
+      ++n;
     }
   }
-  *units = 1;
-  return u;
+  dest[n] = 0;
+  return n;
 }
 
-inline bool IsBreakSpace(char32_t c) { return c == 0x20 || c == 0x3000; }
+namespace {
+char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
-bool IsCjk(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+int CompareWith(const char16_t* a, const char16_t* b, bool fold) {
+  if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
+  for (;; ++a, ++b) {
+    char16_t x = fold ? FoldAscii(*a) : *a, y = fold ? FoldAscii(*b) : *b;
+    if (x != y) return x < y ? -1 : 1;
+    if (!x) return 0;
+  }
+}
+}  // namespace
+
+int Utf16Compare(const char16_t* a, const char16_t* b) { return CompareWith(a, b, false); }
+int Utf16CompareNoCase(const char16_t* a, const char16_t* b) { return CompareWith(a, b, true); }
+
+std::u16string Utf8ToUtf16(const char* text, size_t bytes) {
+  std::u16string out;
+  if (!text) return out;
+  out.reserve(bytes);
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < bytes) {
+    unsigned c = s[i];
+    uint32_t cp;
+    size_t need;
+    if (c < 0x80) {
+      out.push_back(static_cast<char16_t>(c));
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F, need = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F, need = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07, need = 3;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    size_t j = 1;
+    for (; j <= need && i + j < bytes && (s[i + j] & 0xC0) == 0x80; ++j) cp = (cp << 6) | (s[i + j] & 0x3F);
+    if (j <= need) {  // cut short
+      out.push_back(0xFFFD);
+      i += j;
+      continue;
+    }
+    i += need + 1;
+    static const uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
 }
 
-// Characters that may not begin a line (closing punctuation) and that may not end one (opening).
-bool IsNoLineStart(char32_t c) {
-  static const char16_t kSet[] = u"，。、；：？！）］｝」』》〉】〕〗…—·・ー〜％”’,.;:?!)]}%";
-  for (const char16_t* p = kSet; *p; ++p)
-    if (*p == c) return true;
-  return false;
+std::u16string Utf8ToUtf16(const std::string& text) { return Utf8ToUtf16(text.data(), text.size()); }
+
+std::string Utf16ToUtf8(const char16_t* text, size_t length) {
+  std::string out;
+  if (!text) return out;
+  out.reserve(length * 3);
+  for (size_t i = 0; i < length; ++i) {
+    uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
 }
 
-bool IsNoLineEnd(char32_t c) {
-  static const char16_t kSet[] = u"（［｛「『《〈【〔〖“‘([{";
-  for (const char16_t* p = kSet; *p; ++p)
-    if (*p == c) return true;
-  return false;
+std::string Utf16ToUtf8(const std::u16string& text) { return Utf16ToUtf8(text.data(), text.size()); }
+std::string Utf16ToUtf8(const char16_t* text) { return Utf16ToUtf8(text, Utf16Length(text)); }
+
+// ---- Code page 936 ---------------------------------------------------------------------------------
+
+namespace {
+
+// Runs one iconv conversion over the whole input; false on an invalid or incomplete sequence.
+bool Convert(const char* to, const char* from, const char* in, size_t inBytes, std::string* out) {
+  out->clear();
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char buffer[1024];
+  char* src = const_cast<char*>(in);
+  size_t left = inBytes;
+  bool ok = true;
+  while (left > 0) {
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    size_t r = iconv(cd, &src, &left, &dst, &room);
+    out->append(buffer, static_cast<size_t>(dst - buffer));
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &room);
+    out->append(buffer, static_cast<size_t>(dst - buffer));
+  }
+  iconv_close(cd);
+  return ok;
 }
 
-// A line may break between a and b (neither a space) when one of them is CJK, unless punctuation
-// forbids it.
-bool CanBreakBetween(char32_t a, char32_t b) {
-  if (IsNoLineStart(b) || IsNoLineEnd(a)) return false;
-  return IsCjk(a) || IsCjk(b);
+}  // namespace
+
+bool Cp936ToUtf16(const char* text, size_t bytes, std::u16string* out) {
+  if (!out) return false;
+  out->clear();
+  if (!text) return false;
+  std::string raw;
+  bool ok = Convert("UTF-16LE", "CP936", text, bytes, &raw);
+  out->resize(raw.size() / 2);
+  for (size_t i = 0; i < out->size(); ++i) {
+    (*out)[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
+                                      (static_cast<unsigned char>(raw[2 * i + 1]) << 8));
+  }
+  return ok;
 }
 
-struct Line {
-  int start, end;  // code units drawn: [start, end)
-  int width;
+bool Utf16ToCp936(const char16_t* text, size_t length, std::string* out) {
+  if (!out) return false;
+  out->clear();
+  if (!text) return false;
+  std::string raw(length * 2, '\0');
+  for (size_t i = 0; i < length; ++i) {
+    raw[2 * i] = static_cast<char>(text[i] & 0xFF);
+    raw[2 * i + 1] = static_cast<char>(text[i] >> 8);
+  }
+  return Convert("CP936", "UTF-16LE", raw.data(), raw.size(), out);
+}
+
+// ---- Formatter -------------------------------------------------------------------------------------
+
+namespace {
+
+struct Sink {
+  char16_t* dest;
+  size_t capacity;  // room for characters before the terminator
+  size_t used = 0;
+  bool cut = false;
+  void Put(char16_t c) {
+    if (used < capacity) {
+      dest[used++] = c;
+    } else {
+      cut = true;
+    }
+  }
+  void Pad(int n, char16_t c) {
+    for (; n > 0; --n) Put(c);
+  }
 };
 
-struct LayoutContext {
-  const TextFont* font;
-  const char16_t* text;
-  int count;
-  bool expandTabs;
-  int tabWidth;
-};
-
-// Advance of one code point at pen offset x from the line's start.
-inline int CharAdvance(const LayoutContext& c, char32_t cp, int x) {
-  if (cp == '\t') {
-    if (!c.expandTabs || c.tabWidth <= 0) return 0;
-    return (x / c.tabWidth + 1) * c.tabWidth - x;
-  }
-  return c.font->Advance(cp);
+// Emits one field: prefix (sign), then digits or text, padded to the width.
+template <typename Emit>
+void Field(Sink& out, size_t length, const char* sign, bool left, bool zero, int width, Emit emit) {
+  size_t signLen = std::strlen(sign);
+  int pad = width - static_cast<int>(length + signLen);
+  if (!left && !zero) out.Pad(pad, u' ');
+  for (const char* p = sign; *p; ++p) out.Put(static_cast<char16_t>(*p));
+  if (!left && zero) out.Pad(pad, u'0');
+  emit();
+  if (left) out.Pad(pad, u' ');
 }
 
-int MeasureSpan(const LayoutContext& c, int start, int end) {
-  int x = 0;
-  for (int i = start; i < end;) {
-    int units;
-    char32_t cp = DecodeAt(c.text, end, i, &units);
-    x += CharAdvance(c, cp, x);
-    i += units;
-  }
-  return x;
-}
+}  // namespace
 
-void BreakLines(const LayoutContext& c, uint32_t format, int maxWidth, std::vector<Line>* lines) {
-  const bool single = (format & DT_SINGLELINE) != 0;
-  const bool wrap = !single && (format & DT_WORDBREAK) != 0;
-  const int n = c.count;
-  int pos = 0;
-  while (pos < n) {
-    int x = 0;
-    int end = n, next = n;
-    int breakEnd = -1, breakNext = -1;  // last place where the line may end, and where the next starts
-    bool inSpaces = false;
-    int i = pos;
-    while (true) {
-      if (i >= n) {
-        end = next = n;
+int FormatUtf16V(char16_t* dest, size_t capacity, const char16_t* format, va_list args) {
+  if (!dest || capacity == 0) return -1;
+  Sink out{dest, capacity - 1};
+  if (!format) format = u"";
+  for (const char16_t* f = format; *f; ++f) {
+    if (*f != u'%') {
+      out.Put(*f);
+      continue;
+    }
+    const char16_t* start = f;
+    ++f;
+    bool left = false, zero = false;
+    for (;; ++f) {
+      if (*f == u'-') {
+        left = true;
+      } else if (*f == u'0') {
+        zero = true;
+      } else if (*f == u'+' || *f == u' ' || *f == u'#') {
+        // accepted, without effect
+      } else {
         break;
       }
-      int units;
-      char32_t cp = DecodeAt(c.text, n, i, &units);
-      if (!single && (cp == '\r' || cp == '\n')) {
-        end = i;
-        next = i + 1;
-        if (cp == '\r' && next < n && c.text[next] == '\n') ++next;
+    }
+    int width = 0;
+    if (*f == u'*') {
+      width = va_arg(args, int);
+      if (width < 0) {
+        left = true;
+        width = -width;
+      }
+      ++f;
+    } else {
+      while (*f >= u'0' && *f <= u'9') width = std::min(width * 10 + (*f++ - u'0'), 100000);
+    }
+    int precision = -1;
+    if (*f == u'.') {
+      ++f;
+      precision = 0;
+      if (*f == u'*') {
+        precision = va_arg(args, int);
+        if (precision < 0) precision = -1;  // a negative precision counts as none
+        ++f;
+      } else {
+        while (*f >= u'0' && *f <= u'9') precision = std::min(precision * 10 + (*f++ - u'0'), 100000);
+      }
+    }
+    enum { kNone, kShort, kLong, kLongLong } size = kNone;
+    bool wideHint = false, narrowHint = false;
+    if (*f == u'h') {
+      size = kShort, narrowHint = true, ++f;
+    } else if (*f == u'l' && f[1] == u'l') {
+      size = kLongLong, f += 2;
+    } else if (*f == u'l' || *f == u'w') {
+      size = kLong, wideHint = true, ++f;
+    } else if (*f == u'I' && f[1] == u'6' && f[2] == u'4') {
+      size = kLongLong, f += 3;
+    }
+    if (left) zero = false;
+
+    switch (*f) {
+      case u'%':
+        out.Put(u'%');
+        break;
+      case u'c':
+      case u'C': {
+        int v = va_arg(args, int);
+        bool narrow = narrowHint || (*f == u'C' && !wideHint);
+        char16_t c = narrow ? static_cast<char16_t>(static_cast<unsigned char>(v)) : static_cast<char16_t>(v);
+        Field(out, 1, "", left, false, width, [&] { out.Put(c); });
         break;
       }
-      int w = CharAdvance(c, cp, x);
-      if (wrap && i > pos && x + w > maxWidth) {
-        if (IsBreakSpace(cp)) {
-          end = inSpaces ? breakEnd : i;
-          next = i;
-          while (next < n && IsBreakSpace(c.text[next])) ++next;
-        } else if (breakEnd > pos || (breakEnd == pos && breakNext > pos)) {
-          end = breakEnd;
-          next = breakNext;
+      case u's':
+      case u'S': {
+        bool narrow = narrowHint || (*f == u'S' && !wideHint);
+        if (narrow) {
+          const char* s = va_arg(args, const char*);
+          std::u16string text = Utf8ToUtf16(s ? std::string(s) : std::string("(null)"));
+          size_t n = text.size();
+          if (precision >= 0 && static_cast<size_t>(precision) < n) n = static_cast<size_t>(precision);
+          Field(out, n, "", left, false, width, [&] {
+            for (size_t i = 0; i < n; ++i) out.Put(text[i]);
+          });
         } else {
-          end = next = i;  // a word longer than the line breaks at the overflowing character
+          const char16_t* s = va_arg(args, const char16_t*);
+          if (!s) s = u"(null)";
+          size_t n = 0;
+          while (s[n] && (precision < 0 || n < static_cast<size_t>(precision))) ++n;
+          Field(out, n, "", left, false, width, [&] {
+            for (size_t i = 0; i < n; ++i) out.Put(s[i]);
+          });
         }
         break;
       }
-      x += w;
-      i += units;
-      if (wrap) {
-        if (IsBreakSpace(cp)) {
-          if (!inSpaces) breakEnd = i - units;
-          inSpaces = true;
-          breakNext = i;
+      case u'd':
+      case u'i':
+      case u'u':
+      case u'x':
+      case u'X': {
+        bool isSigned = (*f == u'd' || *f == u'i');
+        uint64_t magnitude;
+        bool negative = false;
+        if (isSigned) {
+          int64_t v;
+          if (size == kLongLong) {
+            v = va_arg(args, long long);
+          } else if (size == kLong) {
+            v = va_arg(args, long);
+          } else {
+            v = va_arg(args, int);
+            if (size == kShort) v = static_cast<short>(v);
+          }
+          negative = v < 0;
+          magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
         } else {
-          inSpaces = false;
-          if (i < n) {
-            int nextUnits;
-            char32_t following = DecodeAt(c.text, n, i, &nextUnits);
-            if (!IsBreakSpace(following) && CanBreakBetween(cp, following)) {
-              breakEnd = breakNext = i;
-            }
+          if (size == kLongLong) {
+            magnitude = va_arg(args, unsigned long long);
+          } else if (size == kLong) {
+            magnitude = va_arg(args, unsigned long);
+          } else {
+            magnitude = va_arg(args, unsigned int);
+            if (size == kShort) magnitude = static_cast<unsigned short>(magnitude);
           }
         }
+        unsigned base = (*f == u'x' || *f == u'X') ? 16 : 10;
+        const char* digitsOf = *f == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        char digits[24];
+        size_t n = 0;
+        do {
+          digits[n++] = digitsOf[magnitude % base];
+          magnitude /= base;
+        } while (magnitude);
+        size_t shown = n;
+        if (precision >= 0) {
+          zero = false;
+          if (precision == 0 && n == 1 && digits[0] == '0') shown = 0;
+          if (static_cast<size_t>(precision) > shown) shown = static_cast<size_t>(precision);
+        }
+        Field(out, shown, negative ? "-" : "", left, zero, width, [&] {
+          for (size_t i = n; i < shown; ++i) out.Put(u'0');
+          if (shown >= n) {
+            for (size_t i = n; i > 0; --i) out.Put(static_cast<char16_t>(digits[i - 1]));
+          }
+        });
+        break;
       }
-    }
-    if (next <= pos) next = pos + 1;  // always move on
-    lines->push_back(Line{pos, end, MeasureSpan(c, pos, end)});
-    pos = next;
-  }
-}
-
-}  // namespace
-
-TextFont::~TextFont() = default;
-
-int TextFont::CacheAdvance(char32_t cp) const {
-  int advance = IsControlChar(cp) ? 0 : LoadAdvance(cp);
-  if (advance < 0) advance = 0;
-  if (advance > 0x7FFF) advance = 0x7FFF;
-  if (cp < 0x10000) {
-    std::unique_ptr<int16_t[]>& page = pages_[cp >> 8];
-    if (!page) {
-      page.reset(new int16_t[256]);
-      std::fill(page.get(), page.get() + 256, int16_t(-1));
-    }
-    page[cp & 0xFF] = int16_t(advance);
-  } else {
-    farAdvances_[cp] = advance;
-  }
-  return advance;
-}
-
-void BlendTextPixel(const TextSurface& s, int x, int y, uint32_t colorRef, int coverage) {
-  if (coverage <= 0) return;
-  const int c0 = colorRef & 0xFF, c1 = (colorRef >> 8) & 0xFF, c2 = (colorRef >> 16) & 0xFF;
-  uint8_t* row = s.bits + size_t(y) * size_t(s.strideBytes);
-  if (s.depth == 16) {
-    uint8_t* p = row + size_t(x) * 2;
-    uint16_t v;
-    if (coverage >= 255) {
-      v = uint16_t(((c0 & 0xF8) << 8) | ((c1 & 0xFC) << 3) | (c2 >> 3));
-    } else {
-      uint16_t old;
-      std::memcpy(&old, p, 2);
-      int oh = (old >> 8) & 0xF8, om = (old >> 3) & 0xFC, ol = (old << 3) & 0xFF;
-      int h = oh + (c0 - oh) * coverage / 255;
-      int m = om + (c1 - om) * coverage / 255;
-      int l = ol + (c2 - ol) * coverage / 255;
-      v = uint16_t(((h & 0xF8) << 8) | ((m & 0xFC) << 3) | (l >> 3));
-    }
-    std::memcpy(p, &v, 2);
-  } else {
-    uint8_t* p = row + size_t(x) * 3;
-    const int target[3] = {c2, c1, c0};
-    for (int k = 0; k < 3; ++k) {
-      p[k] = coverage >= 255 ? uint8_t(target[k]) : uint8_t(p[k] + (target[k] - p[k]) * coverage / 255);
+      default:
+        // An unknown conversion is copied as it stands; a '%' at the very end ends the text.
+        if (!*f) {
+          --f;
+          break;
+        }
+        for (const char16_t* p = start; p <= f; ++p) out.Put(*p);
+        break;
     }
   }
+  dest[out.used] = 0;
+  return out.cut ? -1 : static_cast<int>(out.used);
 }
 
-// ---- box font ----
-
-namespace {
-
-class BoxFont : public TextFont {
- public:
-  BoxFont(int height, int advance, bool bold, bool italic) : TextFont(height, bold, italic), advance_(advance) {
-    int cell = height > 0 ? height : height < 0 ? -height : 12;
-    metrics_.descent = cell / 5;
-    metrics_.ascent = cell - metrics_.descent;
-    metrics_.height = cell;
-    metrics_.aveCharWidth = advance;
-  }
-  bool isBox() const override { return true; }
-
-  void DrawGlyph(const TextSurface& surface, const GlyphClip& clip, int penX, int baselineY, char32_t cp,
-                 uint32_t colorRef) const override {
-    if (IsBreakSpace(cp) || cp == 0xA0 || IsControlChar(cp)) return;
-    int x0 = std::max(penX, clip.left), x1 = std::min(penX + advance_, clip.right);
-    int y0 = std::max(baselineY - metrics_.ascent, clip.top);
-    int y1 = std::min(baselineY + metrics_.descent, clip.bottom);
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) BlendTextPixel(surface, x, y, colorRef, 255);
-  }
-
- protected:
-  int LoadAdvance(char32_t cp) const override { return cp >= 0x10000 ? 2 * advance_ : advance_; }
-
- private:
-  int advance_;
-};
-
-}  // namespace
-
-TextFont* CreateBoxFont(int height, int advance, bool bold, bool italic) {
-  return new BoxFont(height, advance, bold, italic);
-}
-
-// ---- interface ----
-
-void UseBoxFont(int advance) { gBoxAdvance = advance > 0 ? advance : 0; }
-
-bool IsBoxFont(const TextFont* font) { return font != nullptr && font->isBox(); }
-
-TextFont* CreateTextFont(const char16_t* faceName, int height, bool bold, bool italic) {
-  if (gBoxAdvance > 0) return CreateBoxFont(height, gBoxAdvance, bold, italic);
-  return CreateFreeTypeFont(faceName, height, bold, italic);
-}
-
-void DeleteTextFont(TextFont* font) { delete font; }
-
-int TextFontLogicalHeight(const TextFont* font) { return font ? font->logicalHeight() : 0; }
-
-TextMetrics GetTextFontMetrics(const TextFont* font) { return font ? font->metrics() : TextMetrics(); }
-
-int TextLength(const char16_t* text) {
-  if (text == nullptr) return 0;
-  const char16_t* p = text;
-  while (*p) ++p;
-  return int(p - text);
-}
-
-int MeasureText(const TextFont* font, const char16_t* text, int count) {
-  if (font == nullptr || text == nullptr) return 0;
-  if (count < 0) count = TextLength(text);
-  int width = 0;
-  for (int i = 0; i < count;) {
-    char16_t u = text[i];
-    if (u < 0xD800 || u >= 0xE000) {
-      width += font->Advance(u);
-      ++i;
-    } else {
-      int units;
-      width += font->Advance(DecodeAt(text, count, i, &units));
-      i += units;
-    }
-  }
-  return width;
-}
-
-int DrawText(const TextSurface* surface, const TextFont* font, const char16_t* text, int count, TextRect* rect,
-             uint32_t format, uint32_t colorRef, const TextRect* clip) {
-  if (font == nullptr || text == nullptr || rect == nullptr) return 0;
-  if (count < 0) count = TextLength(text);
-  const TextMetrics& m = font->metrics();
-  LayoutContext c{font, text, count, (format & DT_EXPANDTABS) != 0, 8 * m.aveCharWidth};
-  std::vector<Line> lines;
-  BreakLines(c, format, rect->right - rect->left, &lines);
-  const int lineCount = int(lines.size());
-
-  if (format & DT_CALCRECT) {
-    int widest = 0;
-    for (const Line& l : lines) widest = std::max(widest, l.width);
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + lineCount * m.height;
-    return lineCount * m.height;
-  }
-
-  const bool single = (format & DT_SINGLELINE) != 0;
-  int y = rect->top;
-  if (single && (format & DT_VCENTER)) {
-    y = rect->top + (rect->bottom - rect->top - m.height) / 2;
-  } else if (single && (format & DT_BOTTOM)) {
-    y = rect->bottom - m.height;
-  }
-  const int result = (y - rect->top) + lineCount * m.height;
-  if (surface == nullptr || surface->bits == nullptr || surface->width <= 0 || surface->height <= 0) return result;
-
-  GlyphClip gc{0, 0, surface->width, surface->height};
-  if (!(format & DT_NOCLIP)) {
-    gc.left = std::max(gc.left, rect->left);
-    gc.top = std::max(gc.top, rect->top);
-    gc.right = std::min(gc.right, rect->right);
-    gc.bottom = std::min(gc.bottom, rect->bottom);
-  }
-  if (clip != nullptr) {
-    gc.left = std::max(gc.left, clip->left);
-    gc.top = std::max(gc.top, clip->top);
-    gc.right = std::min(gc.right, clip->right);
-    gc.bottom = std::min(gc.bottom, clip->bottom);
-  }
-  if (gc.left >= gc.right || gc.top >= gc.bottom) return result;
-
-  const int boxWidth = rect->right - rect->left;
-  for (int k = 0; k < lineCount; ++k) {
-    const Line& line = lines[k];
-    const int top = y + k * m.height;
-    if ((format & DT_EDITCONTROL) && !single && k > 0 && top + m.height > rect->bottom) break;
-    if (top >= gc.bottom) break;
-    if (top + m.height <= gc.top) continue;
-    int x = rect->left;
-    if (format & DT_CENTER) {
-      x = rect->left + (boxWidth - line.width) / 2;
-    } else if (format & DT_RIGHT) {
-      x = rect->right - line.width;
-    }
-    int pen = 0;
-    for (int i = line.start; i < line.end;) {
-      int units;
-      char32_t cp = DecodeAt(text, line.end, i, &units);
-      int advance = CharAdvance(c, cp, pen);
-      if (x + pen >= gc.right) break;
-      if (!IsControlChar(cp) && x + pen + std::max(advance, m.height) > gc.left) {
-        font->DrawGlyph(*surface, gc, x + pen, top + m.ascent, cp, colorRef);
-      }
-      pen += advance;
-      i += units;
-    }
-  }
-  return result;
+int FormatUtf16(char16_t* dest, size_t capacity, const char16_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = FormatUtf16V(dest, capacity, format, args);
+  va_end(args);
+  return n;
 }
 
 }  // namespace host

@@ -6,7 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "host/text.h"
+#include "host/text_render.h"
 
 namespace host {
 

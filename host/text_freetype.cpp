@@ -207,10 +207,12 @@ class FreeTypeFont : public TextFont {
     const int upem = outline->units_per_EM > 0 ? outline->units_per_EM : 1000;
     // Positive height: the cell (ascent + descent) is that many pixels, so the em is scaled down by the
     // design cell; negative: the em itself.
-    if (logicalHeight_ > 0) {
-      ppem_ = RoundDiv((long long)logicalHeight_ * upem, designAscent + designDescent);
+    // Sizes beyond 2000 pixels are drawn at 2000 (the logical height stays as given).
+    const long long asked = std::max(-2000LL * 4, std::min(2000LL * 4, (long long)logicalHeight_));
+    if (asked > 0) {
+      ppem_ = RoundDiv(asked * upem, designAscent + designDescent);
     } else {
-      ppem_ = logicalHeight_ < 0 ? -logicalHeight_ : 12;
+      ppem_ = asked < 0 ? int(-asked) : 12;
     }
     if (ppem_ < 1) ppem_ = 1;
     if (ppem_ > 2000) ppem_ = 2000;
@@ -230,9 +232,9 @@ class FreeTypeFont : public TextFont {
     if (FT_Set_Pixel_Sizes(face_, 0, ppem_) != 0) return false;
 
     metrics_.ascent = RoundDiv((long long)designAscent * ppem_, upem);
-    if (logicalHeight_ > 0) {
-      if (metrics_.ascent > logicalHeight_) metrics_.ascent = logicalHeight_;
-      metrics_.descent = logicalHeight_ - metrics_.ascent;
+    if (asked > 0) {
+      if (metrics_.ascent > asked) metrics_.ascent = int(asked);
+      metrics_.descent = int(asked) - metrics_.ascent;
     } else {
       metrics_.descent = RoundDiv((long long)designDescent * ppem_, upem);
     }

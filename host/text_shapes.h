@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/text.h"
+#include "host/text_render.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/OrvoFont.h"
-#include "host/text.h"
+#include "host/text_render.h"
 
 namespace {
 

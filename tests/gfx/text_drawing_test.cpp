@@ -8,7 +8,7 @@
 
 #include "engine_canvas.h"
 #include "gfx/OrvoFont.h"
-#include "host/text.h"
+#include "host/text_render.h"
 
 namespace {
 

@@ -2,11 +2,12 @@
 // box and clip. The default font is the WenQuanYi Zen Hei collection.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "host/text.h"
+#include "host/text_render.h"
 #include "text_canvas.h"
 
 namespace {
@@ -45,6 +46,15 @@ TEST(RealFont, NegativeHeightIsTheEmSize) {
   }
   host::DeleteTextFont(em);
   host::DeleteTextFont(cell);
+
+  // Absurd heights from outside still make a font of bounded size.
+  for (int h : {INT_MIN, INT_MAX, 0}) {
+    host::TextFont* f = host::CreateTextFont(nullptr, h, false, false);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(host::TextFontLogicalHeight(f), h);
+    EXPECT_LE(host::MeasureText(f, u"王", 1), 2100);
+    host::DeleteTextFont(f);
+  }
 }
 
 TEST(RealFont, WidthsAddUp) {

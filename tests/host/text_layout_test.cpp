@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text.h"
+#include "host/text_render.h"
 #include "text_canvas.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text.h"
+#include "host/text_render.h"
 #include "png_sheet.h"
 #include "text_canvas.h"
 
