@@ -7,7 +7,7 @@ if(TARGET bench_gfx)
   target_link_libraries(bench_gfx PRIVATE PkgConfig::PIXMAN)
 endif()
 
-# bench_text: a FreeType advance loop beside the text measuring.
+# bench_text: a FreeType advance loop beside the engine's text measuring.
 if(TARGET bench_text)
   target_link_libraries(bench_text PRIVATE PkgConfig::FREETYPE)
 endif()

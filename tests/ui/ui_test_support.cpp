@@ -2,7 +2,6 @@
 #include "ui_test_support.h"
 
 #include "host/messages.h"
-#include "host/text.h"
 #include "host/text_render.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The widget root, the container, the root page, the titled box and the font cache.
 #include <gtest/gtest.h>
 
-#include "host/text.h"
 #include "host/text_render.h"
 #include "ui/font_cache.h"
 #include "ui_test_support.h"
