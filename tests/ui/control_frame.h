@@ -2,8 +2,11 @@
 // (offered as an overlay), starts a pending field's editing on each tick, and sets distinctive
 // palette colours so pixel probes can tell the parts of a control apart.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
+
+#include "gfx/OrvoImage.h"
 
 #include "ui/input_method_bar.h"
 #include "ui/skin_manager.h"
@@ -19,7 +22,29 @@ class ControlFrame : public TestFrame {
     if (UiGetImeBar() == bar) UiSetImeBar(nullptr);
     UiSetPendingInputField(nullptr);
     delete bar;
+    for (auto& kv : images) COrvoImage::DeleteAImage(kv.second);
   }
+  // Skin images of known sizes, solid in one colour: the controls take their sizes from them. The
+  // path compares without regard to case, as skin paths do.
+  void AddImage(const std::u16string& path, int w, int h, uint16_t colour = 0x7BEF) {
+    COrvoImage* img = COrvoImage::CreateImage(w, h, 16);
+    const int row = img->GetScanLineLength() / 2;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) reinterpret_cast<uint16_t*>(img->m_pData)[y * row + x] = colour;
+    images[Lower(path)] = img;
+  }
+  COrvoImage* LoadImage(const char16_t* path) override {
+    if (!path) return nullptr;
+    auto it = images.find(Lower(path));
+    return it == images.end() ? nullptr : it->second;
+  }
+  COrvoImage* LoadImageEx(const char16_t* path, int, int, int) override { return LoadImage(path); }
+  static std::u16string Lower(std::u16string s) {
+    for (auto& c : s)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return s;
+  }
+  std::map<std::u16string, COrvoImage*> images;
   // Starts the frame and makes the bar with the given input methods (the second current).
   bool StartWithBar(const std::vector<std::u16string>& methods = {u"拼音", u"笔画", u"键盘"}, int current = 1) {
     makeManager = [](CAppFrame* f) -> CPageManager* { return new CPageManager(f); };
