@@ -76,6 +76,7 @@ class CPopupMenu : public CListCtrl, public IListListener {
   void SetRows(int rows) { m_nRows = rows; }
   IMenuOwner* GetOwner() const { return m_pOwner; }
   void SetOwner(IMenuOwner* owner) { m_pOwner = owner; }
+  void ClearSelection() { m_nSel = -1; }
   CCommandMenuItem* GetEntry(int index) const { return static_cast<CCommandMenuItem*>(GetItem(index)); }
 
  protected:
