@@ -11,3 +11,9 @@ endif()
 if(TARGET bench_text)
   target_link_libraries(bench_text PRIVATE PkgConfig::FREETYPE)
 endif()
+
+# bench_linebreak: Pango (FreeType back end) laying out the same text at the same width and size.
+if(TARGET bench_linebreak)
+  pkg_check_modules(PANGOFT2 REQUIRED IMPORTED_TARGET pangoft2)
+  target_link_libraries(bench_linebreak PRIVATE PkgConfig::PANGOFT2)
+endif()
