@@ -3,19 +3,14 @@
 #pragma once
 #include <cstdint>
 
-enum TFrameEvent {
-  EFrame_Timer = 1024,
+#include "app/MainApp.h"
+
+// The events the window procedure produces (TFrameEvent) come with the application interface; the
+// frame also accepts these three, which nothing in the program produces.
+enum {
   EFrame_ManagerNotify = 1025,
-  EFrame_Repaint = 1027,
-  EFrame_KeyDown = 1280,
-  EFrame_KeyUp = 1281,
-  EFrame_PenDown = 1536,
-  EFrame_PenUp = 1537,
-  EFrame_PenDoubleClick = 1538,
-  EFrame_PenMove = 1539,
   EFrame_WidgetNotify = 1540,
   EFrame_Ignored = 1792,
-  EFrame_Activate = 2048,
 };
 
 enum TEventResult { EResult_NotHandled = 0, EResult_Handled = 0xF000 };

@@ -13,10 +13,14 @@ class CPlaceholderPage : public CPageBase {
   void LoadSkin(CAppFrame* frame) override;
   void OnDraw() override;
   int OnKey(int key, int action) override;
+  // Back on the start page ends the program.
+  int OnKeyEvent(int key, int action, int extra) override;
 
  private:
   COrvoImage* m_pBackground;
   COrvoImage* m_pSpinner;
+  COrvoImage* m_apTabs[5];
+  tagUiRect m_navi;
   COrvoFont* m_pTitleFont;
   tagUiRect m_title;
   uint32_t m_nBackColor;

@@ -8,7 +8,7 @@ void UiSetWindowTimer(UiWindow* window, UiTimerId id, int intervalMs) {
 }
 
 void UiKillWindowTimer(UiWindow* window, UiTimerId id) {
-  if (window) host::KillTimer(window, id);
+  if (window) PalKillWindowTimer(window, id);
 }
 
 UiTimerId UiStartCallbackTimer(int intervalMs, TUiTimerCallback callback) {
