@@ -31,3 +31,9 @@ endif()
 if(TARGET bench_gzip)
   target_link_libraries(bench_gzip PRIVATE ZLIB::ZLIB)
 endif()
+
+# bench_linebreak: Pango (FreeType back end) laying out the same text at the same width and size.
+if(TARGET bench_linebreak)
+  pkg_check_modules(PANGOFT2 REQUIRED IMPORTED_TARGET pangoft2)
+  target_link_libraries(bench_linebreak PRIVATE PkgConfig::PANGOFT2)
+endif()

@@ -172,10 +172,12 @@ void CTextLabel::Refresh(int) {
     const char16_t* shortened = COrvoGfxEngine::EllipsisString(m_text.m_pText, m_text.m_nLength, m_pFont, avail);
     if (shortened) m_display.Assign(shortened, -1);
   }
+  // Whether the text fits is decided on the whole text; a shortened text starts at the left.
   const int tw = UiTextWidth(m_pFont, m_display.m_pText);
+  const int full = UiTextWidth(m_pFont, m_text.m_pText);
   int e = 0;
-  if (m_nAlign & EAnchor_HCenter) e = tw < w ? (w - tw) / 2 : 0;
-  else if (m_nAlign & EAnchor_Right) e = tw < avail ? w - m_nRightMargin - tw - iconPart : 0;
+  if (m_nAlign & EAnchor_HCenter) e = full < w ? (w - tw) / 2 : 0;
+  else if (m_nAlign & EAnchor_Right) e = full < avail ? w - m_nRightMargin - tw - iconPart : 0;
   const int fh = UiFontHeight(m_pFont);
   const int v = ((m_nAlign & EAnchor_VCenter) && fh < h) ? (h - fh) / 2 : 0;
   if (m_pIcon) {

@@ -100,9 +100,10 @@ int CMultiLineLabel::OnKey(int key, int) {
   if (m_nTextY > 0 || a + m_nTextY < 0) {
     m_nTextY = 0;
   } else if (key == EUiKey_Up) {
-    m_nTextY += 10;
+    // Scrolling stops at the top and at the end of the text instead of overshooting.
+    if (m_nTextY + 10 <= 0) m_nTextY += 10;
   } else if (key == EUiKey_Down) {
-    if (a + m_nTextY + 10 >= 0) m_nTextY -= 10;
+    if (a + m_nTextY - 10 >= 0) m_nTextY -= 10;
   }
   return 0;
 }
