@@ -6,3 +6,9 @@ if(TARGET bench_gfx)
   pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
   target_link_libraries(bench_gfx PRIVATE PkgConfig::PIXMAN)
 endif()
+
+# bench_replies: expat parsing the same long portal replies.
+if(TARGET bench_replies)
+  pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
+  target_link_libraries(bench_replies PRIVATE PkgConfig::EXPAT)
+endif()
