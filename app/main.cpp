@@ -9,6 +9,7 @@
 #include "host/paths.h"
 #include "host/text.h"
 #include "platform/ScreenMetrics.h"
+#include "ui/shell_app.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   }
   std::u16string commandLine = host::Utf8ToUtf16(line);
 
+  SetMainAppFactory(&CShellApp::Create);
   tagEntryOptions options;
   options.nWidth = config.width;
   options.nHeight = config.height;

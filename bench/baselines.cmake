@@ -7,6 +7,18 @@ if(TARGET bench_gfx)
   target_link_libraries(bench_gfx PRIVATE PkgConfig::PIXMAN)
 endif()
 
+# bench_text: a plain FreeType advance loop beside the cached measure.
+if(TARGET bench_text)
+  target_link_libraries(bench_text PRIVATE PkgConfig::FREETYPE)
+endif()
+
+# bench_fetch: the curl program is the baseline; the loopback server of the transfer tests serves
+# both it and Fetchor.
+if(TARGET bench_fetch)
+  target_sources(bench_fetch PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/loopback_http_server.cpp)
+  target_include_directories(bench_fetch PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+endif()
+
 # bench_replies: expat parsing the same long portal replies.
 if(TARGET bench_replies)
   pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)

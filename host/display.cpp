@@ -11,6 +11,9 @@
 #include "host/messages.h"
 #include "host/text.h"
 
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace host {
 
 namespace {
@@ -67,7 +70,11 @@ void HandleSdlEvent(const SDL_Event& e) {
 
 void Pump(uint32_t timeoutMs) {
   SDL_Event e;
-  if (!SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs))) return;
+  bool got;
+  {
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs));
+  }
+  if (!got) return;
   HandleSdlEvent(e);
   while (SDL_PollEvent(&e)) HandleSdlEvent(e);
 }
@@ -80,14 +87,20 @@ void Wake() {
 }
 
 bool OpenSdl(std::string* error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // Starting the video system connects to the session bus, whose library keeps a block for the life
+  // of the process by design; a leak checker, when present, is told not to count it.
+  if (__lsan_disable) __lsan_disable();
+  int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (__lsan_enable) __lsan_enable();
+  if (started != 0) {
     if (error) *error = std::string("cannot start the display: ") + SDL_GetError();
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   g.window = SDL_CreateWindow("\xE6\x8E\x8C\xE4\xB8\x8A\xE4\xB9\xA6\xE8\x8B\x91", SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, g.width * g.zoom, g.height * g.zoom, 0);
-  if (g.window) g.renderer = SDL_CreateRenderer(g.window, -1, 0);
+  // The software renderer: a 16-bit frame scaled by a whole number needs no graphics driver.
+  if (g.window) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
   if (g.renderer) {
     SDL_RenderSetLogicalSize(g.renderer, g.width, g.height);
     SDL_RenderSetIntegerScale(g.renderer, SDL_TRUE);
@@ -136,7 +149,8 @@ void CloseDisplay() {
   if (g.window) SDL_DestroyWindow(g.window);
   if (!g.headless) {
     SetEventPump(nullptr, nullptr);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video system stays up until the process ends: shutting it down would unload the system
+    // libraries it opened (display, session bus) while they still hold blocks of their own.
   }
   g.texture = nullptr;
   g.renderer = nullptr;

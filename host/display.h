@@ -6,19 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "host/bitmap.h"  // HostBitmap: the pixel block the graphics engine draws into
 #include "host/queue.h"
 
 namespace host {
-
-// A pixel block as the graphics engine sees it: depth 16 is RGB565 in little-endian words, depth 24
-// is B,G,R bytes; rows top-down, strideBytes apart.
-struct HostBitmap {
-  uint8_t* bits = nullptr;
-  int width = 0;
-  int height = 0;
-  int depth = 0;
-  int strideBytes = 0;
-};
 
 // Row stride of a 16-bit bitmap: width * 2 rounded up to a multiple of 4.
 inline int Stride565(int width) { return (width * 2 + 3) & ~3; }

@@ -12,6 +12,11 @@ namespace host {
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 
+// Where the program sits on the device; its data folder is the executable's folder + "Lectoria" and its
+// cache folder the executable's folder + "cache".
+constexpr char16_t kExecutablePath[] = u"\\Program Files\\Pagoro\\Lectoria.exe";
+constexpr char16_t kDataFolder[] = u"\\Program Files\\Pagoro\\Lectoria";
+
 // The device root: LECTORIA_DEVICE_ROOT, else $XDG_DATA_HOME/lectoria, else ~/.local/share/lectoria.
 // Absolute, without a trailing slash.
 std::string DeviceRoot();

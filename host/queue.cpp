@@ -51,6 +51,7 @@ struct State {
   uint32_t lastMessageTime = 0;
   EventPump pump = nullptr;
   EventWake wake = nullptr;
+  MessageFilter filter = nullptr;
   bool waitingInPump = false;
 };
 
@@ -363,13 +364,37 @@ size_t DrainMessages() {
   size_t count = 0;
   for (;;) {
     Message m;
+    MessageFilter filter;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       if (RetrieveLocked(s, &m, true, false) != Retrieved::Message) return count;
+      filter = s.filter;
     }
-    DispatchMessage(m);
-    ++count;
+    if (!filter || filter(m)) {
+      DispatchMessage(m);
+      ++count;
+    }
   }
+}
+
+void SetMessageFilter(MessageFilter filter) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.filter = filter;
+}
+
+int RunMessageLoop() {
+  State& s = S();
+  Message m;
+  while (GetMessage(&m)) {
+    MessageFilter filter;
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      filter = s.filter;
+    }
+    if (!filter || filter(m)) DispatchMessage(m);
+  }
+  return static_cast<int>(static_cast<intptr_t>(m.wParam));
 }
 
 void SetEventPump(EventPump pump, EventWake wake) {
@@ -391,6 +416,7 @@ void ResetMessageQueue() {
     s.quitCode = 0;
     s.lastMessageTime = 0;
     s.nextCallbackId = kFirstCallbackTimerId;
+    s.filter = nullptr;
     g_signalQuit = false;
   }
   for (Window* w : windows) delete w;

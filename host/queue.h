@@ -62,6 +62,12 @@ bool PeekMessage(Message* out, bool remove);
 // A WM_TIMER with a procedure goes to the procedure, everything else to the window procedure.
 // Messages for destroyed windows and WM_TIMERs of killed timers are dropped (result 0).
 intptr_t DispatchMessage(const Message& message);
+// A filter the loop consults before dispatching a retrieved message (the program's input block):
+// false drops the message. Used by DrainMessages, AdvanceClock and RunMessageLoop alike.
+using MessageFilter = bool (*)(const Message& message);
+void SetMessageFilter(MessageFilter filter);
+// GetMessage, the filter and DispatchMessage until the quit request; returns its code.
+int RunMessageLoop();
 // Asks the loop to end with the given code.
 void PostQuitMessage(int exitCode);
 // True (and the code) once a quit was requested and not yet retrieved by GetMessage/PeekMessage.

@@ -1,6 +1,6 @@
 // Factories of the program's native modules (audio player, contact store, native edit box, comic
-// engine, downloader). Each returns null while its module is not part of the program, and every
-// caller already copes with a missing module.
+// engine). Each returns null while its module is not part of the program, and every caller
+// already copes with a missing module. The downloader's are in DownloadSession.cpp.
 #include "platform/Pal.h"
 
 CAudioPlayer* PalCreateAudioPlayer() { return nullptr; }
@@ -10,8 +10,3 @@ CNativeEdit* PalCreateEdit(PalWindow*, int, int, int, int) { return nullptr; }
 void PalDeleteEdit(CNativeEdit*) {}
 CComicEngineProxy* PalCreateComicEngine() { return nullptr; }
 void PalDestroyComicEngine(CComicEngineProxy*) {}
-CDownloader* PalCreateDownloader(PalWindow*, host::TimerId, IDownLoadObserver*) { return nullptr; }
-void PalDestroyDownloader(CDownloader*) {}
-int PalCheckApn() { return 0; }
-void PalSetUserAgent(const char16_t*) {}
-void PalDeleteUserAgent() {}

@@ -1,0 +1,181 @@
+// Downloads over loopback: Fetchor against the curl program on the same URLs in the same run.
+// Bulk bodies of 1 MB and 100 MB, and 100 small requests one after the other. Each run reports
+// the whole time from queueing to the final event and the body's streaming rate (first header to
+// last byte), so the 100 ms tick that starts and reports every request shows up on its own.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "downloader/downloader.h"
+#include "host/queue.h"
+#include "support/loopback_http_server.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+loopback::Server& Server() {
+  static loopback::Server* server = [] {
+    auto* s = new loopback::Server;
+    s->Start();
+    loopback::Response big;
+    big.generatedLength = 100 << 20;
+    s->Route("/100mb", big);
+    loopback::Response mid;
+    mid.generatedLength = 1 << 20;
+    s->Route("/1mb", mid);
+    loopback::Response small;
+    small.body = std::string(200, 's');
+    s->Route("/small", small);
+    return s;
+  }();
+  return *server;
+}
+
+// Counts the body and notes when the headers and the last byte arrived.
+class Sink : public IDownLoadObserver {
+ public:
+  void OnDownloadEvent(int code, void*, int length, int, int) override {
+    if (code == EDl_Data) {
+      bytes += length;
+      lastByte = Clock::now();
+    } else if (code >= 17 || code == EDl_ContentLength) {
+      if (!headersSeen) headers = Clock::now();
+      headersSeen = true;
+    } else {
+      finals.fetch_add(1);
+      finalCode = code;
+    }
+  }
+  void Reset() {
+    bytes = 0;
+    headersSeen = false;
+    finals = 0;
+  }
+  int64_t bytes = 0;
+  bool headersSeen = false;
+  Clock::time_point headers, lastByte;
+  std::atomic<int> finals{0};
+  int finalCode = 0;
+};
+
+struct Fetchor {
+  Fetchor() {
+    host::UseRealClock();
+    window = host::CreateWindow([](host::Window*, uint32_t, host::WPARAM, host::LPARAM) -> intptr_t {
+      return 0;
+    });
+    downloader.CreateDownloadInstance(window, 111, &sink);
+  }
+  ~Fetchor() { downloader.DestroyDownloadInstance(); }
+  // Queues the requests and runs the message loop until each has had its final event.
+  bool Run(const std::string& path, int count) {
+    sink.Reset();
+    std::u16string url;
+    for (char c : Server().Url(path)) url += static_cast<char16_t>(c);
+    for (int i = 0; i < count; ++i)
+      if (!downloader.AddNewDownload(url.c_str(), {}, IDownLoadObserver::EMethod_Get, nullptr,
+                                     nullptr, nullptr, 0, 0))
+        return false;
+    host::Message message;
+    while (sink.finals < count && host::GetMessage(&message)) host::DispatchMessage(message);
+    return sink.finalCode == IDownLoadObserver::EDl_Finished;
+  }
+  host::Window* window;
+  Sink sink;
+  CDownloader downloader;
+};
+
+void FetchorBody(benchmark::State& state, const char* path, int count) {
+  Fetchor fetchor;
+  double bodySeconds = 0, total = 0;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    if (!fetchor.Run(path, count)) state.SkipWithError("transfer failed");
+    total += std::chrono::duration<double>(Clock::now() - start).count();
+    bodySeconds += std::chrono::duration<double>(fetchor.sink.lastByte - fetchor.sink.headers).count();
+    bytes += fetchor.sink.bytes;
+  }
+  state.SetBytesProcessed(bytes);
+  state.counters["ms_per_request"] = 1000 * total / (state.iterations() * count);
+  if (count == 1) state.counters["body_MBps"] = bytes / bodySeconds / (1 << 20);
+}
+
+// Runs the curl program on the URLs; returns its "time_starttransfer time_total" sums.
+bool RunCurl(const std::vector<std::string>& urls, double* bodySeconds) {
+  std::string out = "/tmp/bench_fetch_curl_" + std::to_string(getpid());
+  std::vector<std::string> args = {"/usr/bin/curl", "-s", "--http1.0", "--noproxy", "*",
+                                   "-o", "/dev/null", "-w", "%{time_starttransfer} %{time_total}\\n"};
+  for (size_t i = 0; i < urls.size(); ++i) {
+    if (i) {
+      args.push_back("-o");
+      args.push_back("/dev/null");
+    }
+    args.push_back(urls[i]);
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  FILE* f = std::fopen(out.c_str(), "r");
+  double first = 0, all = 0;
+  *bodySeconds = 0;
+  while (f && std::fscanf(f, "%lf %lf", &first, &all) == 2) *bodySeconds += all - first;
+  if (f) std::fclose(f);
+  std::remove(out.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void CurlBody(benchmark::State& state, const char* path, int count, int64_t length) {
+  std::vector<std::string> urls(count, Server().Url(path));
+  double bodySeconds = 0, total = 0;
+  for (auto _ : state) {
+    double body = 0;
+    auto start = Clock::now();
+    if (!RunCurl(urls, &body)) state.SkipWithError("curl failed");
+    total += std::chrono::duration<double>(Clock::now() - start).count();
+    bodySeconds += body;
+  }
+  state.SetBytesProcessed(state.iterations() * count * length);
+  state.counters["ms_per_request"] = 1000 * total / (state.iterations() * count);
+  if (count == 1)
+    state.counters["body_MBps"] = state.iterations() * length / bodySeconds / (1 << 20);
+}
+
+void BM_Fetchor_1MB(benchmark::State& s) { FetchorBody(s, "/1mb", 1); }
+void BM_Curl_1MB(benchmark::State& s) { CurlBody(s, "/1mb", 1, 1 << 20); }
+void BM_Fetchor_100MB(benchmark::State& s) { FetchorBody(s, "/100mb", 1); }
+void BM_Curl_100MB(benchmark::State& s) { CurlBody(s, "/100mb", 1, 100 << 20); }
+void BM_Fetchor_100Small(benchmark::State& s) { FetchorBody(s, "/small", 100); }
+void BM_Curl_100Small(benchmark::State& s) { CurlBody(s, "/small", 100, 200); }
+
+BENCHMARK(BM_Fetchor_1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Curl_1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Fetchor_100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Curl_100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Fetchor_100Small)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Curl_100Small)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,205 @@
+// The download instance behind a CDownloader handle: its session, request queue, the transfer
+// worker's members and the tick's state. Shared by the queue, the transfer worker, the state
+// machine and the access point code of the library.
+#pragma once
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "downloader/downloader.h"
+#include "downloader/split_url.h"
+#include "host/connection.h"
+#include "host/queue.h"
+
+// Phase of the request at the head of the queue.
+enum TTransferPhase : int {
+  EPhase_Idle = 0,
+  EPhase_Start = 200,
+  EPhase_SendFailed = 202,
+  EPhase_TransferFailed = 205,
+  EPhase_ReadTimeout = 206,
+  EPhase_Done = 207,
+  EPhase_Stopped = 208,
+  EPhase_Running = 209,
+  EPhase_StepTimeout = 211,
+  EPhase_Reported = 212,
+};
+
+// Step of the worker.
+enum TAsyncStep : int { EStep_None = 0, EStep_Connect = 1, EStep_Request = 2, EStep_Read = 3 };
+
+// One queued request; every text and the body are owned copies.
+struct RequestNode {
+  std::u16string url;
+  std::u16string proxyHost;  // empty: no proxy
+  std::u16string proxyPort;
+  std::u16string userAgent;
+  std::string verb;
+  std::u16string headers;
+  std::vector<uint8_t> body;  // body bytes plus one zero byte
+  int bodyLength = 0;
+  uint32_t timeout1 = 40000;
+  uint32_t timeout2 = 40000;
+  int tag = 0;
+};
+
+// One connection session of an instance.
+struct DownloadSession {
+  std::deque<std::unique_ptr<RequestNode>> queue;
+  int retry = 1;
+  int connectTimeout = 60000;
+  int connected = 0;
+  int running = 0;
+};
+
+// Library-wide time-outs (tests shorten them).
+struct TimeoutSettings {
+  uint32_t stepMs;
+  uint32_t readMs;
+  uint32_t connectMs;
+  uint32_t stopMs;
+};
+TimeoutSettings CurrentTimeouts();
+std::string CurrentGateway();
+
+// The connection shared by every instance and the destination of the access point.
+struct SharedConnection {
+  host::ConnectionHandle handle = 0;
+  int connected = 0;
+  host::Guid destination;
+};
+SharedConnection& Shared();
+
+// Outcome of RunTransfer, with the response members the worker saw.
+struct UrlParts {
+  std::u16string host;
+  std::u16string path;
+  int port = 80;
+  bool explicitPort = false;
+};
+// Splits a URL into host, port and path as the worker connects to it (see SplitUrl).
+UrlParts SplitUrlParts(const std::u16string& url);
+
+class DownloadInstance {
+ public:
+  DownloadInstance(host::Window* window, int timerId, IDownLoadObserver* observer);
+  ~DownloadInstance();
+
+  // The twelve operations.
+  int InitDownload(IDownLoadObserver::TConnectType type, int n);
+  int AddNewDownload(const char16_t* url, int tag, int method, const char16_t* extra,
+                     const char16_t* headers, const uint8_t* body, int bodyLength, int rangeStart);
+  int CancelDownload();
+  int CloseDownload();
+  int GetStatusCode();
+  void GetHeaderInfo(int field, char16_t* buffer, int length);
+  void SetObserver(IDownLoadObserver* observer);
+  void SetCallbackFunction(DownloadCallback callback);
+  IDownLoadObserver::TConnectType GetConnectType();
+  const char16_t* GetLastUrl();
+  void SetDataHasError(int n);
+  void SetUseMultiThread(int n);
+
+  // State machine.
+  int OpenSession(int retry, int connectTimeout);
+  int EstablishConnection();
+  void OnTimer();
+  void StopTransfers(int notify);
+  void CloseSession();
+
+  // Lifetime while events are delivered: an instance destroyed from inside one of its own events
+  // is freed when the delivery unwinds.
+  void BeginDispatch() { ++m_nDispatchDepth; }
+  // True when the instance must now be freed by the caller.
+  bool EndDispatch() { return --m_nDispatchDepth == 0 && m_bDestroyPending; }
+  // Called by DestroyDownloadInstance; true when the instance may be freed at once.
+  bool RequestDestroy();
+
+  int TimerId() const { return m_nTimerId; }
+  host::Window* Window() const { return m_hWnd; }
+
+  // Worker side.
+  int RunTransfer(RequestNode* node);
+  void WorkerMain();
+
+  // Raises an event to the callback (when set and allowed) or to the observer.
+  void Raise(int code, void* data, int length, int tag, int extra, bool callbackAllowed);
+
+  // Members named after the instance's documented layout.
+  host::Window* m_hWnd;
+  int m_nTimerId;
+  int m_nTimer = 0;
+  DownloadSession* m_pSession = nullptr;
+  uint8_t m_readBuffer[4096];
+  int m_nReconnects = 0;
+  int m_nPrevPhase = 0;
+  uint32_t m_nPrevConnStatus = 0;
+  std::atomic<int> m_nPhase{0};
+  int m_nElapsed = 0;
+  IDownLoadObserver::TConnectType m_nRequestConnectType = IDownLoadObserver::EConnect_Wap;
+  std::atomic<IDownLoadObserver*> m_pObserver;
+  std::atomic<DownloadCallback> m_pfnCallback{nullptr};
+  std::u16string m_lastUrl;
+  bool m_bHasLastUrl = false;
+  std::atomic<int> m_bDataHasError{0};
+  std::atomic<int> m_bCancelAllowed{1};
+  std::atomic<int> m_bCancelling{0};
+  std::atomic<int> m_nStep{0};
+  std::atomic<int> m_bStop{0};
+  std::atomic<int> m_bInTick{0};
+
+  // Response of the last request, written by the worker while it reads the headers.
+  std::mutex m_responseMutex;
+  int m_nStatusCode = 0;
+  std::u16string m_szLocation;
+  std::u16string m_setCookie;
+  bool m_bHasSetCookie = false;
+  std::u16string m_encodingType;
+  bool m_bHasEncodingType = false;
+  int64_t m_nContentLength = 0;
+  int ContentLengthExtra();
+
+  // Worker thread: started by the tick, joined by the tick or by a stop.
+  pthread_t m_hWorker{};
+  bool m_bWorkerStarted = false;
+  RequestNode* m_pWorkerNode = nullptr;
+  std::mutex m_workerMutex;
+  std::condition_variable m_workerDone;
+  bool m_bWorkerFinished = false;
+  void* m_pWakeHandle = nullptr;  // the worker's multi handle while it runs, for wake-ups
+  bool m_bAbandoned = false;      // a worker that ignored a stop; the instance is never freed
+  bool StartWorker(RequestNode* node);
+  // Waits for the worker to end (up to waitMs) and joins it; false when it did not end.
+  bool JoinWorker(uint32_t waitMs);
+  void WakeWorker();
+
+ private:
+  int HeadTag() const;
+  void Report(int code);
+  void GiveUp();
+  void RestartTimer();
+  void KillTimer();
+
+  int m_nDispatchDepth = 0;
+  bool m_bDestroyPending = false;
+};
+
+// Instance table: lookup of the instance that owns a firing timer.
+void ListInstance(DownloadInstance* instance);
+void UnlistInstance(DownloadInstance* instance);
+void DownloadTimerProc(host::Window* window, uint32_t msg, host::TimerId id, uint32_t tick);
+
+// Access point (CheckApn and its helpers).
+int CheckApnInternal(int type);
+int IsDestinationConnected(const host::Guid& guid);
+
+// Text helpers.
+std::string ToUtf8(const std::u16string& text);
+std::u16string FromHeaderBytes(const char* data, size_t length);

@@ -1,0 +1,9 @@
+// How the transfer worker splits a request's URL into the host it connects to, its port and the
+// path it asks for (exported for the library's tests).
+#pragma once
+
+// Host (case-folded, without the port) and path (without its leading '/') of url; port 80 unless
+// the host names one. Lengths are buffer capacities in characters, terminator included.
+__attribute__((visibility("default"))) void SplitUrl(const char16_t* url, char16_t* host,
+                                                     int hostLength, char16_t* path,
+                                                     int pathLength, int* port);

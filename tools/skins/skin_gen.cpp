@@ -1,0 +1,399 @@
+// The skin generator: writes the shipped skin set (every screen size's skins root with its skin list,
+// two skins, their configuration files and images) from the template, scaled for each size. Images
+// are drawn with Glintor and written as PNG with libpng.
+// Usage: lectoria-skin-gen <output folder>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gfx/Glintor.h"
+#include "platform/ScreenMetrics.h"
+#include "skin_template.h"
+#include "ui/placeholder_page.h"
+#include "ui/skin_manager.h"
+
+namespace fs = std::filesystem;
+using namespace skins;
+
+namespace {
+
+std::string Utf8(const char16_t* s) {
+  std::string out;
+  for (; s && *s; ++s) {
+    uint32_t c = *s;
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c < 0x800) out += static_cast<char>(0xC0 | (c >> 6)), out += static_cast<char>(0x80 | (c & 0x3F));
+    else
+      out += static_cast<char>(0xE0 | (c >> 12)), out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+          out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// "\Control\button_1.png" -> "Control/button_1.png"
+std::string RelPath(const std::string& skinPath) {
+  std::string s = skinPath.substr(1);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+uint32_t Darken(uint32_t rgb, int percent) {
+  auto ch = [&](int shift) { return ((((rgb >> shift) & 0xFF) * static_cast<uint32_t>(percent)) / 100) << shift; };
+  return ch(16) | ch(8) | ch(0);
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, int weightB) {
+  auto ch = [&](int shift) {
+    int x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
+    return static_cast<uint32_t>((x * (256 - weightB) + y * weightB) >> 8) << shift;
+  };
+  return ch(16) | ch(8) | ch(0);
+}
+
+// The dark skin: light colours become dark and the other way round, hues kept.
+uint32_t DarkVariant(uint32_t rgb) {
+  int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  int luma = (r * 30 + g * 59 + b * 11) / 100;
+  if (luma > 160) return Mix(rgb, 0x1C2128, 220);
+  if (luma < 80) return Mix(rgb, 0xE0E4EA, 200);
+  return Mix(rgb, 0x10141A, 90);
+}
+
+uint32_t Swap(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
+
+class Painter {
+ public:
+  Painter() : screen_(16 * 16 * 2, 0) {
+    engine_ = COrvoGfxEngine::CreateORVOGfxEngine(screen_.data(), 16, 16, nullptr, nullptr, 16);
+  }
+  ~Painter() { COrvoGfxEngine::DeleteGfxEngine(engine_); }
+
+  // Draws one image and writes it; false when the file cannot be written.
+  bool Write(const ImageSpec& spec, int w, int h, bool dark, const fs::path& file) {
+    COrvoImage* image = COrvoImage::CreateImage(w, h, 24);
+    if (!image || !image->DataAddress()) {
+      COrvoImage::DeleteAImage(image);
+      return false;
+    }
+    std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, 255);
+    engine_->ChangScreenCanvas(image);
+    COrvoGfxEngine::SetClipRect(SRECT(0, 0, 0, 0), nullptr);
+    uint32_t c = dark ? DarkVariant(spec.colour) : spec.colour;
+    Draw(spec, w, h, c, dark, alpha);
+    engine_->ResetScreenCanvas();
+    bool ok = WritePng(image, alpha, file);
+    COrvoImage::DeleteAImage(image);
+    return ok;
+  }
+
+ private:
+  std::vector<unsigned char> screen_;
+  COrvoGfxEngine* engine_;
+
+  void Box(int l, int t, int r, int b, uint32_t rgb) { engine_->DrawFillRect(l, t, r, b, rgb); }
+
+  static void RoundCorners(std::vector<uint8_t>& alpha, int w, int h, int radius) {
+    for (int y = 0; y < radius && y < h; ++y)
+      for (int x = 0; x < radius && x < w; ++x) {
+        int dx = radius - x, dy = radius - y;
+        if (dx * dx + dy * dy > radius * radius) {
+          alpha[static_cast<size_t>(y) * w + x] = 0;
+          alpha[static_cast<size_t>(y) * w + (w - 1 - x)] = 0;
+          alpha[static_cast<size_t>(h - 1 - y) * w + x] = 0;
+          alpha[static_cast<size_t>(h - 1 - y) * w + (w - 1 - x)] = 0;
+        }
+      }
+  }
+
+  static void Disc(std::vector<uint8_t>& alpha, int w, int h, int cx, int cy, int r, bool keepInside) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool inside = (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+        if (inside != keepInside) alpha[static_cast<size_t>(y) * w + x] = 0;
+      }
+  }
+
+  void Draw(const ImageSpec& spec, int w, int h, uint32_t c, bool dark, std::vector<uint8_t>& alpha) {
+    int unit = std::max(1, std::min(w, h) / 12);
+    switch (spec.shape) {
+      case Shape::Background: {
+        uint32_t top = dark ? 0x1C2430 : 0xF4F8FC, bottom = dark ? 0x0E1218 : 0xC8D8EC;
+        for (int y = 0; y < h; ++y) Box(0, y, w, y + 1, Mix(top, bottom, y * 256 / std::max(1, h)));
+        // A soft band of rounded "cards" so the screen reads as a phone home screen.
+        uint32_t card = dark ? 0x2A3340 : 0xFFFFFF;
+        int m = w / 12;
+        for (int i = 0; i < 3; ++i) {
+          int t = h / 4 + i * (h / 6), b = t + h / 8;
+          engine_->DrawTransBox(m, t, w - m, b, card, 90);
+          Box(m, b - 2, w - m, b, Mix(card, 0x000000, 40));
+        }
+        break;
+      }
+      case Shape::Bar:
+      case Shape::Line:
+        for (int y = 0; y < h; ++y) Box(0, y, w, y + 1, Mix(c, Darken(c, 70), y * 256 / std::max(1, h)));
+        break;
+      case Shape::Button:
+      case Shape::Tab: {
+        for (int y = 0; y < h; ++y) Box(0, y, w, y + 1, Mix(Mix(c, 0xFFFFFF, 90), Darken(c, 80), y * 256 / std::max(1, h)));
+        Box(0, h - 1, w, h, Darken(c, 60));
+        if (spec.shape == Shape::Tab && spec.frame > 0) {
+          // Channel icons of the bottom bar: a pictogram per slot.
+          int s = std::min(w, h) / 3;
+          int cx = w / 2, cy = h / 2 - unit;
+          uint32_t ink = dark ? 0x10141A : 0xFFFFFF;
+          switch (spec.frame % 4) {
+            case 1: Box(cx - s, cy - s / 2, cx + s, cy + s / 2, ink); Box(cx - 1, cy - s / 2, cx + 1, cy + s / 2, c); break;
+            case 2: Box(cx - s / 2, cy - s, cx + s / 2, cy + s, ink); break;
+            case 3: for (int i = 0; i < 3; ++i) Box(cx - s, cy - s + i * s * 2 / 3, cx + s, cy - s + i * s * 2 / 3 + unit, ink); break;
+            default: Box(cx - s, cy - s / 3, cx + s, cy + s / 3, ink); Box(cx - s / 3, cy - s, cx + s / 3, cy + s, ink); break;
+          }
+        }
+        RoundCorners(alpha, w, h, std::max(2, h / 5));
+        break;
+      }
+      case Shape::Frame:
+        Box(0, 0, w, h, Darken(c, 75));
+        Box(unit / 2 + 1, unit / 2 + 1, w - unit / 2 - 1, h - unit / 2 - 1, c);
+        RoundCorners(alpha, w, h, std::max(3, std::min(w, h) / 10));
+        break;
+      case Shape::Icon:
+        Box(0, 0, w, h, c);
+        Box(w / 3, h / 3, w - w / 3, h - h / 3, Mix(c, 0xFFFFFF, 160));
+        Disc(alpha, w, h, w / 2, h / 2, std::min(w, h) / 2, true);
+        break;
+      case Shape::Badge:
+        Box(0, 0, w, h, c);
+        Box(unit, h / 2 - unit / 2, w - unit, h / 2 + unit / 2 + 1, 0xFFFFFF);
+        RoundCorners(alpha, w, h, std::max(2, h / 3));
+        break;
+      case Shape::Arrow:
+        Box(0, 0, w, h, c);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            int half = h / 2, d = y < half ? y : h - 1 - y;
+            if (x > d * w / std::max(1, half)) alpha[static_cast<size_t>(y) * w + x] = 0;
+          }
+        break;
+      case Shape::Check:
+      case Shape::CheckOn:
+        Box(0, 0, w, h, Darken(c == 0xFFFFFF ? 0xA0A8B4 : c, 80));
+        Box(unit, unit, w - unit, h - unit, spec.shape == Shape::CheckOn ? c : 0xFFFFFF);
+        if (spec.shape == Shape::CheckOn || c != 0xFFFFFF)
+          for (int i = 0; i < w / 2; ++i) {
+            int x = w / 5 + i, y = (i < w / 5) ? h / 2 + i : h / 2 + w / 5 - (i - w / 5);
+            Box(x, y - unit / 2, x + 1, y + unit / 2 + 1, 0xFFFFFF);
+          }
+        break;
+      case Shape::Spinner: {
+        Box(0, 0, w, h, c);
+        std::vector<uint8_t> keep(alpha.size(), 0);
+        for (int dot = 0; dot < 8; ++dot) {
+          double a = (dot + spec.frame) * 3.14159265 / 4;
+          int dx = static_cast<int>(w / 2 + std::cos(a) * w * 0.36), dy = static_cast<int>(h / 2 + std::sin(a) * h * 0.36);
+          int r = std::max(1, w / 10 + (dot == 0 ? w / 20 : 0));
+          uint8_t level = static_cast<uint8_t>(80 + dot * 22);
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              if ((x - dx) * (x - dx) + (y - dy) * (y - dy) <= r * r) keep[static_cast<size_t>(y) * w + x] = level;
+        }
+        alpha = keep;
+        break;
+      }
+      case Shape::Cover:
+        Box(0, 0, w, h, c);
+        Box(unit, unit, w - unit, h / 3, Mix(c, 0xFFFFFF, 140));
+        Box(0, 0, unit, h, Darken(c, 70));
+        break;
+    }
+  }
+
+  static bool WritePng(COrvoImage* image, const std::vector<uint8_t>& alpha, const fs::path& file) {
+    int w = image->Width(), h = image->Height();
+    int stride = ((w + 3) & ~3) * 3;
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+      png_destroy_write_struct(&png, &info);
+      std::fclose(f);
+      return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
+    const uint8_t* data = image->DataAddress();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = data + static_cast<size_t>(y) * stride + x * 3;
+        row[x * 4] = p[2];
+        row[x * 4 + 1] = p[1];
+        row[x * 4 + 2] = p[0];
+        row[x * 4 + 3] = alpha[static_cast<size_t>(y) * w + x];
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+  }
+};
+
+struct Scale {
+  int width, height;
+  double sx, sy, s;
+  int X(int v) const { return v == 240 ? width : static_cast<int>(std::lround(v * sx)); }
+  int Y(int v) const { return v < 0 ? static_cast<int>(std::lround(v * s)) : static_cast<int>(std::lround(v * sy)); }
+  int CY(int v) const { return v == 320 ? height : static_cast<int>(std::lround(v * s)); }
+  int Len(int v) const { return std::max(1, static_cast<int>(std::lround(v * s))); }
+};
+
+Scale ScaleFor(int w, int h) {
+  InitScreenMetrics(w, h);
+  double s = g_screenMetrics.m_fScale > 0 ? g_screenMetrics.m_fScale : w / 240.0;
+  return Scale{w, h, w / 240.0, h / 320.0, s};
+}
+
+std::string GeometryValue(const Scale& sc, const Value& v) {
+  int n = std::stoi(v.text);
+  if (v.key == "x") return std::to_string(sc.X(n));
+  if (v.key == "cx" || v.key == "ItemW") return std::to_string(n == 240 ? sc.width : static_cast<int>(std::lround(n * sc.sx)));
+  if (v.key == "y") return std::to_string(sc.Y(n));
+  if (v.key == "cy") return std::to_string(sc.CY(n));
+  return std::to_string(sc.Len(n));
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+void WriteValues(std::ofstream& out, const Scale& sc, const std::vector<Value>& values, const char* indent) {
+  for (const Value& v : values)
+    out << indent << "<" << v.key << ">" << Escape(v.geometry ? GeometryValue(sc, v) : v.text) << "</" << v.key
+        << ">\n";
+}
+
+bool WriteConfig(const fs::path& file, const Scale& sc, bool dark) {
+  std::ofstream out(file, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SkinsConfig>\n";
+  for (const Section& section : Sections()) {
+    out << "  <" << section.name << ">\n";
+    std::vector<Value> values = section.values;
+    if (dark)
+      for (Value& v : values)
+        if (!v.geometry && v.text.size() == 7 && v.text[0] == '#') {
+          uint32_t c = static_cast<uint32_t>(std::stoul(v.text.substr(1), nullptr, 16));
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "#%06X", DarkVariant(c));
+          v.text = buf;
+        }
+    WriteValues(out, sc, values, "    ");
+    for (const Element& e : section.elements) {
+      out << "    <" << e.name << ">\n";
+      WriteValues(out, sc, e.values, "      ");
+      out << "    </" << e.name << ">\n";
+    }
+    out << "  </" << section.name << ">\n";
+  }
+  out << "  <ColorSet>\n";
+  for (const PaletteSpec& p : Palette()) {
+    uint32_t rgb = dark ? DarkVariant(p.rgb) : p.rgb;
+    uint32_t stored = p.order == ColourOrder::Gdi ? Swap(rgb) : rgb;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06X", stored);
+    out << "    <Color name=\"" << p.index << "\" value=\"" << buf << "\"/>  <!-- " << p.use
+        << (p.order == ColourOrder::Gdi ? ", BGR" : ", RGB") << " -->\n";
+  }
+  out << "  </ColorSet>\n</SkinsConfig>\n";
+  return static_cast<bool>(out);
+}
+
+bool WriteSkinList(const fs::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SkinList>\n  <Skins>\n";
+  for (const SkinSpec& s : Skins())
+    out << "    <Skin ID=\"" << s.id << "\" Title=\"" << s.title << "\" Path=\"" << s.folder << "\" url=\"\"/>\n";
+  out << "  </Skins>\n</SkinList>\n";
+  return static_cast<bool>(out);
+}
+
+// One skins root: the list file, and per skin the configuration files and images for the size.
+bool WriteRoot(const fs::path& root, const std::vector<std::pair<ScreenSize, std::string>>& configs, Painter& painter) {
+  fs::create_directories(root);
+  if (!WriteSkinList(root / "Skins.xml")) return false;
+  for (const SkinSpec& skin : Skins()) {
+    fs::path folder = root / skin.folder;
+    fs::create_directories(folder);
+    std::set<std::string> drawn;
+    for (const auto& [size, config] : configs) {
+      Scale sc = ScaleFor(size.width, size.height);
+      if (!WriteConfig(folder / config, sc, skin.dark)) return false;
+      // Images are drawn once per root, at the size of its first configuration.
+      for (const ImageSpec& spec : Images()) {
+        if (drawn.count(spec.path)) continue;
+        drawn.insert(spec.path);
+        ScreenSize target = size;
+        if (spec.shape == Shape::Background)
+          for (const auto& other : configs)
+            if (Utf8(BackgroundImageFor(other.first.width, other.first.height)) == spec.path) target = other.first;
+        int w = spec.width ? sc.Len(spec.width) : target.width;
+        int h = spec.height ? sc.Len(spec.height) : target.height;
+        if (spec.width == 240) w = size.width;
+        fs::path file = folder / RelPath(spec.path);
+        fs::create_directories(file.parent_path());
+        if (!painter.Write(spec, w, h, skin.dark, file)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  fs::path out = argv[1];
+  std::map<std::string, std::vector<std::pair<ScreenSize, std::string>>> roots;
+  for (const ScreenSize& size : ScreenSizes()) {
+    const char16_t *root, *config;
+    CSkinManager::NamesForScreen(size.width, size.height, &root, &config);
+    roots[Utf8(root + 1)].push_back({size, Utf8(config + 1)});
+  }
+  roots["Skins"].push_back({ScreenSize{240, 320}, "SkinsConfig.xml"});
+  Painter painter;
+  for (const auto& [name, configs] : roots) {
+    auto all = configs;
+    // Every skin also carries the default configuration name, which the manager falls back to.
+    bool hasDefault = false;
+    for (const auto& c : configs) hasDefault |= c.second == "SkinsConfig.xml";
+    if (!hasDefault) all.push_back({configs.front().first, "SkinsConfig.xml"});
+    if (!WriteRoot(out / name, all, painter)) {
+      std::fprintf(stderr, "skin generator: cannot write %s\n", (out / name).c_str());
+      return 1;
+    }
+  }
+  std::ofstream(out / "skins.stamp") << "generated\n";
+  return 0;
+}

@@ -1,0 +1,152 @@
+// The template of the shipped skins: images, sections and the colour table.
+#include "skin_template.h"
+
+namespace skins {
+
+const std::vector<ImageSpec>& Images() {
+  static const std::vector<ImageSpec> images = [] {
+    std::vector<ImageSpec> v = {
+        {"\\background.png", 0, 0, Shape::Background, 0xE8F0F8, 0},
+        {"\\background1.png", 0, 0, Shape::Background, 0xE8F0F8, 1},
+        {"\\background2.png", 0, 0, Shape::Background, 0xE8F0F8, 2},
+        {"\\loading.png", 200, 60, Shape::Frame, 0x353B3D, 0},
+        {"\\messagetop.png", 220, 12, Shape::Bar, 0x4A6FA5, 0},
+        {"\\messagecentre.png", 220, 40, Shape::Frame, 0xF4F6FA, 0},
+        {"\\messageBox.png", 240, 120, Shape::Frame, 0xF4F6FA, 0},
+        {"\\popmessage.png", 220, 200, Shape::Frame, 0xF4F6FA, 0},
+        {"\\selected.png", 60, 26, Shape::Button, 0x7FA7E0, 0},
+        {"\\selecteditem.png", 240, 40, Shape::Bar, 0xC9DCF5, 0},
+        {"\\right.png", 24, 24, Shape::Check, 0x2E9B45, 0},
+        {"\\arrow.png", 12, 12, Shape::Arrow, 0x4A6FA5, 0},
+        {"\\checkbox.png", 16, 16, Shape::Check, 0xFFFFFF, 0},
+        {"\\checkboxchecked.png", 16, 16, Shape::CheckOn, 0x2E9B45, 0},
+        {"\\combobox.png", 120, 24, Shape::Button, 0xFFFFFF, 0},
+        {"\\combobox_tip.png", 140, 40, Shape::Frame, 0xFFF8DC, 0},
+        {"\\menu_BgUp.png", 180, 10, Shape::Bar, 0x2F3B4C, 0},
+        {"\\menu_BgMiddle.png", 180, 24, Shape::Bar, 0x3A4A5F, 0},
+        {"\\menu_BgDown.png", 180, 10, Shape::Bar, 0x2F3B4C, 0},
+        {"\\menu_naval.png", 16, 10, Shape::Arrow, 0xFFFFFF, 0},
+        {"\\recommendctl.png", 200, 185, Shape::Frame, 0xF4F6FA, 0},
+        {"\\Control\\button_1.png", 60, 24, Shape::Button, 0x3D7BD8, 0},
+        {"\\Control\\button_2.png", 60, 24, Shape::Button, 0x6B93C9, 0},
+        {"\\Control\\button_3.png", 60, 24, Shape::Button, 0xA0A0A0, 0},
+        {"\\Control\\button_21.png", 60, 24, Shape::Button, 0x3D7BD8, 0},
+        {"\\Control\\button_22.png", 60, 24, Shape::Button, 0x6B93C9, 0},
+        {"\\Control\\button_23.png", 60, 24, Shape::Button, 0xA0A0A0, 0},
+        {"\\Control\\button_31.png", 40, 20, Shape::Button, 0x3D7BD8, 0},
+        {"\\Control\\button_32.png", 40, 20, Shape::Button, 0x6B93C9, 0},
+        {"\\Control\\more.png", 10, 14, Shape::Arrow, 0x7A7A7A, 0},
+        {"\\Control\\more2.png", 10, 14, Shape::Arrow, 0x3D7BD8, 0},
+        {"\\Control\\menu_unsel.png", 100, 24, Shape::Bar, 0x3A4A5F, 0},
+        {"\\Control\\menu_selected.png", 100, 24, Shape::Bar, 0x3D7BD8, 0},
+        {"\\Control\\channel.png", 48, 48, Shape::Icon, 0x3D7BD8, 0},
+        {"\\Control\\channel2.png", 48, 48, Shape::Icon, 0x2E9B45, 0},
+        {"\\Control\\BottomTapSelMore.png", 48, 40, Shape::Tab, 0x3D7BD8, 0},
+        {"\\Control\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
+        {"\\realNew\\TopTabUnsel.png", 60, 26, Shape::Tab, 0xD5DEEA, 0},
+        {"\\realNew\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
+        {"\\realNew\\toparrow.png", 12, 26, Shape::Arrow, 0x4A6FA5, 0},
+        {"\\realNew\\leftbutton.png", 14, 26, Shape::Arrow, 0x4A6FA5, 0},
+        {"\\realNew\\barBg.png", 240, 24, Shape::Bar, 0xD5DEEA, 0},
+        {"\\readbookinfo\\free.png", 24, 14, Shape::Badge, 0x2E9B45, 0},
+        {"\\readbookinfo\\new.png", 24, 14, Shape::Badge, 0xD8443D, 0},
+        {"\\readbookinfo\\hot.png", 24, 14, Shape::Badge, 0xE07B1F, 0},
+        {"\\readbookinfo\\fire.png", 24, 14, Shape::Badge, 0xC0282E, 0},
+        {"\\readbookinfo\\present.png", 24, 24, Shape::Icon, 0xD8443D, 0},
+        {"\\readbookinfo\\recommend.png", 24, 24, Shape::Icon, 0x3D7BD8, 0},
+        {"\\readbookinfo\\flowers.png", 24, 24, Shape::Icon, 0xE05AA0, 0},
+        {"\\readbookinfo\\comment.png", 24, 24, Shape::Icon, 0xE0A21F, 0},
+        {"\\userspace\\line.png", 240, 2, Shape::Line, 0xC8CED6, 0},
+        {"\\userspace\\close.png", 20, 20, Shape::Icon, 0x8A8A8A, 0},
+        {"\\userspace\\close2.png", 20, 20, Shape::Icon, 0xD8443D, 0},
+        {"\\liveshop\\book.png", 54, 72, Shape::Cover, 0x9AAFC8, 0},
+    };
+    for (int i = 1; i <= 8; ++i)
+      v.push_back({"\\waiting\\waiting" + std::to_string(i) + ".png", 24, 24, Shape::Spinner, 0x3D7BD8, i - 1});
+    for (int i = 1; i <= 7; ++i)
+      v.push_back({"\\Control\\BottomTapSel" + std::to_string(i) + ".png", 48, 40, Shape::Tab, 0x3D7BD8, i});
+    return v;
+  }();
+  return images;
+}
+
+// Colours by index. GDI-order indexes are read by text and GDI fills (0x00BBGGRR); RGB-order indexes
+// by the filled boxes (0x00RRGGBB). The generator writes each in its consumer's order.
+const std::vector<PaletteSpec>& Palette() {
+  static const std::vector<PaletteSpec> palette = {
+      {0, 0x303030, ColourOrder::Gdi, "label text, unfocused"},
+      {1, 0x1A4FA0, ColourOrder::Gdi, "label text, focused"},
+      {2, 0x505050, ColourOrder::Gdi, "static text and placeholders"},
+      {4, 0x1A4FA0, ColourOrder::Gdi, "underline"},
+      {9, 0x202020, ColourOrder::Gdi, "message and tip text"},
+      {11, 0xF2F5F9, ColourOrder::Rgb, "rank background"},
+      {12, 0xFFFFFF, ColourOrder::Rgb, "combo box fill"},
+      {13, 0x303030, ColourOrder::Gdi, "combo box text"},
+      {14, 0x8A9BB0, ColourOrder::Gdi, "combo box frame"},
+      {15, 0xC9DCF5, ColourOrder::Rgb, "selection fill of rows"},
+      {16, 0x1A4FA0, ColourOrder::Gdi, "combo box selected text"},
+      {17, 0xFFFFFF, ColourOrder::Rgb, "combo list fill"},
+      {18, 0x8A9BB0, ColourOrder::Gdi, "combo list frame"},
+      {19, 0x303030, ColourOrder::Gdi, "combo list text"},
+      {20, 0xD0D6DE, ColourOrder::Gdi, "scroll track"},
+      {22, 0x6B7C93, ColourOrder::Rgb, "scroll thumb"},
+      {23, 0xFFFFFF, ColourOrder::Gdi, "menu entry text"},
+      {24, 0xFFE08A, ColourOrder::Gdi, "menu entry text, selected"},
+      {30, 0x8A9BB0, ColourOrder::Gdi, "input field frame"},
+      {31, 0xFFFFFF, ColourOrder::Gdi, "input field fill"},
+      {32, 0x9A9A9A, ColourOrder::Gdi, "input field hint"},
+      {33, 0x1A4FA0, ColourOrder::Gdi, "title bar left label, input frame focused"},
+      {34, 0xFFFFFF, ColourOrder::Gdi, "title bar text"},
+      {35, 0x202020, ColourOrder::Gdi, "input field text"},
+      {36, 0xFFFFFF, ColourOrder::Gdi, "tab text"},
+      {37, 0xFFFFFF, ColourOrder::Gdi, "button caption"},
+      {38, 0xFFF2B0, ColourOrder::Gdi, "button caption, selected"},
+      {39, 0xDDDDDD, ColourOrder::Gdi, "button caption, disabled"},
+      {44, 0x303030, ColourOrder::Gdi, "tab text (skin TextClr)"},
+      {45, 0xE8EEF6, ColourOrder::Gdi, "page navigator fill"},
+      {48, 0xFFFFFF, ColourOrder::Gdi, "command bar clock"},
+      {142, 0x303030, ColourOrder::Gdi, "list row title"},
+      {143, 0x7A7A7A, ColourOrder::Gdi, "list row detail"},
+      {145, 0x303030, ColourOrder::Gdi, "check box label"},
+      {146, 0x2F3B4C, ColourOrder::Gdi, "page counter fill"},
+      {147, 0xFFFFFF, ColourOrder::Gdi, "page counter text"},
+      {150, 0x3A4A5F, ColourOrder::Rgb, "main menu band"},
+      {151, 0x2F3B4C, ColourOrder::Rgb, "main menu band, second"},
+      {152, 0xFFFFFF, ColourOrder::Gdi, "main menu text"},
+      {162, 0x2F3B4C, ColourOrder::Rgb, "command bar fill"},
+      {163, 0xFFFFFF, ColourOrder::Gdi, "command bar title"},
+      {164, 0xFFE08A, ColourOrder::Gdi, "pressed soft key"},
+  };
+  return palette;
+}
+
+const std::vector<Section>& Sections() {
+  static const std::vector<Section> sections = {
+      // The start page shown until the splash page exists.
+      {"StartPage",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true},
+        {"BgClr", "#E8F0F8", false}, {"TitleClr", "#2F5F9F", false}, {"TitleTextClr", "#FFFFFF", false},
+        {"Text", "掌上书苑", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "30", true}}}}},
+      {"CommonCtrls",
+       {},
+       {{"NaviTab",
+         {{"x", "0", true}, {"y", "-40", true}, {"cx", "240", true}, {"cy", "40", true}, {"TabCount", "5", false},
+          {"ItemW", "48", true}, {"ItemH", "40", true}, {"TextH", "12", true}, {"TextClr", "44", false},
+          {"TextHiClr", "36", false}}}}},
+  };
+  return sections;
+}
+
+const std::vector<SkinSpec>& Skins() {
+  static const std::vector<SkinSpec> skins = {{"0", "默认", "default", false}, {"1", "夜间", "night", true}};
+  return skins;
+}
+
+const std::vector<ScreenSize>& ScreenSizes() {
+  static const std::vector<ScreenSize> sizes = {{240, 320}, {240, 400}, {320, 240}, {320, 480}, {360, 640},
+                                                {480, 640}, {480, 720}, {480, 800}, {800, 480}};
+  return sizes;
+}
+
+}  // namespace skins

@@ -1,0 +1,65 @@
+// The one template of the shipped skins, in 240x320 design units: the images every skin holds, the
+// sections of the configuration file and the colour table. Pages add their sections and images here
+// as they are built; the skin checker test fails when code reads something the template lacks.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skins {
+
+enum class Shape { Background, Bar, Button, Tab, Icon, Arrow, Check, CheckOn, Spinner, Frame, Line, Cover, Badge };
+
+struct ImageSpec {
+  std::string path;       // skin-relative, backslash separated, as the code names it
+  int width, height;      // design units (240x320); 0 = the screen's width or height
+  Shape shape;
+  uint32_t colour;        // main colour 0xRRGGBB of the default skin
+  int frame;              // spinner frame or variant number
+};
+
+// Which drawing operation reads a palette index decides its byte order in the colour table.
+enum class ColourOrder { Rgb, Gdi };
+
+struct PaletteSpec {
+  int index;
+  uint32_t rgb;           // the colour as 0xRRGGBB in the default skin
+  ColourOrder order;
+  const char* use;
+};
+
+struct Value {
+  std::string key;
+  std::string text;       // design units for geometry keys (x, y, cx, cy), literal text otherwise
+  bool geometry;
+};
+
+struct Element {
+  std::string name;
+  std::vector<Value> values;
+};
+
+struct Section {
+  std::string name;
+  std::vector<Value> values;     // values of the section itself (x, y, cx, cy, BackColor ...)
+  std::vector<Element> elements;
+};
+
+const std::vector<ImageSpec>& Images();
+const std::vector<PaletteSpec>& Palette();
+const std::vector<Section>& Sections();
+
+// The two skins: folder name, title, and how the dark one recolours.
+struct SkinSpec {
+  std::string id, title, folder;
+  bool dark;
+};
+const std::vector<SkinSpec>& Skins();
+
+// The nine screen sizes.
+struct ScreenSize {
+  int width, height;
+};
+const std::vector<ScreenSize>& ScreenSizes();
+
+}  // namespace skins
