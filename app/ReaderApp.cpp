@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/MainWindow.h"
-#include "app/app_message_box.h"
 #include "app/app_pages.h"
 #include "app/user_settings.h"
 #include "host/paths.h"
@@ -19,7 +18,11 @@
 #include "portal/catalog_replies.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
+#include "ui/app_services.h"
 #include "ui/font_cache.h"
+#include "ui/input_method_bar.h"
+#include "ui/popups.h"
+#include "ui/text_entry.h"
 #include "ui/page_base.h"
 #include "ui/page_manager.h"
 #include "ui/root_view.h"
@@ -81,6 +84,38 @@ void PaintEmptyList(CAppFrame*, COrvoFont* font, int x, int y, int width, int he
   if (g_app) g_app->DrawEmptyListText(font, x, y, width, height);
 }
 
+// The controls' view of the application: the timed message, the signed-in state and the sign-on
+// catalogue's channels.
+std::vector<tagAppChannel> g_channelTable;
+
+void ShowTimedThroughApp(CAppFrame*, IDialogListener* listener, const char16_t* title, const char16_t* text,
+                         const char16_t* left, const char16_t* right, int milliseconds) {
+  if (g_app) g_app->ShowTimedMessage(listener, title, text, left, right, milliseconds);
+}
+
+int IsAppLoggedIn() { return g_app ? g_app->m_bLoggedIn : 0; }
+
+const tagAppChannel* AppChannels(int* count) {
+  g_channelTable.clear();
+  if (g_app) {
+    CPtrArray& list = g_app->m_loginInfo.catalogList.channels;
+    for (int i = 0; i < list.m_nCount; ++i) {
+      tagChannelInfo* c = static_cast<tagChannelInfo*>(list.m_ppData[i]);
+      if (c) g_channelTable.push_back(tagAppChannel{c->channelID, c->channelName});
+    }
+  }
+  if (count) *count = static_cast<int>(g_channelTable.size());
+  return g_channelTable.empty() ? nullptr : g_channelTable.data();
+}
+
+const tagAppChannel* FindAppChannel(const char16_t* id) {
+  int n = 0;
+  const tagAppChannel* all = AppChannels(&n);
+  for (int i = 0; id && i < n; ++i)
+    if (all[i].pId && std::u16string(all[i].pId) == id) return &all[i];
+  return nullptr;
+}
+
 void CancelMainChannel(CAppFrame*) {
   if (g_app && g_app->m_pChannel) g_app->m_pChannel->Cancel();
 }
@@ -100,7 +135,7 @@ int IsStorageCardMissing() { return g_app && g_app->m_pStorageCardRoot ? 0 : 1; 
 CReaderApp::CReaderApp()
     : m_pSkinManager(nullptr), m_pDownloadSession(nullptr), m_pSettings(nullptr), m_pChannel(nullptr),
       m_pChannel2(nullptr), m_pChannel3(nullptr), m_pMessageBox(nullptr), m_pToast(nullptr),
-      m_pLoadingView(nullptr), m_pPopup(nullptr), m_bMessagePending(0), m_loginInfo(),
+      m_pLoadingView(nullptr), m_pImeBar(nullptr), m_pPopup(nullptr), m_bMessagePending(0), m_loginInfo(),
       m_pPendingInputField(nullptr), m_pBackground(nullptr), m_szAppFolder{}, m_pStorageCardRoot(nullptr),
       m_pHotKeywords(nullptr), m_pUpgradePackage(nullptr), m_nHotRedirects(0) {
   InitAuthenticateResult(&m_loginInfo);
@@ -154,12 +189,23 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   CRootView::Hooks().pfnCancelMainChannel = &CancelMainChannel;
   RegisterApplicationPages();
 
+  UiAppServices().pfnShowTimedMessage = &ShowTimedThroughApp;
+  UiAppServices().pfnIsLoggedIn = &IsAppLoggedIn;
+  UiAppServices().pfnFindChannel = &FindAppChannel;
+  UiAppServices().pfnChannels = &AppChannels;
+
   if (!CAppFrame::Init(window, bitmap, dc, bits, width, height, depth, extra)) return 0;
 
   m_pChannel = CPortalChannel::Create(this, ETimer_AppChannel1, nullptr, 1);
   m_pChannel2 = CPortalChannel::Create(this, ETimer_AppChannel2, nullptr, 1);
   m_pChannel3 = CPortalChannel::Create(this, ETimer_AppChannel3, nullptr, 1);
   m_pDownloadSession = CreateDownloadSession(window, nullptr, ETimer_AppDownloader);
+  m_pImeBar = CreateInputMethodBar(this);
+  if (m_pImeBar) {
+    m_pImeBar->LoadMethods();
+    m_pImeBar->SelectByIndex(0);
+    UiSetImeBar(m_pImeBar);
+  }
   m_pBackground = LoadImage(BackgroundFor(width, height));
 
   // Portal base address: the data folder's override file wins over the setting. Only a web address
@@ -188,6 +234,10 @@ CReaderApp::~CReaderApp() {
   m_pSettings = nullptr;
   delete m_pMessageBox;
   m_pMessageBox = nullptr;
+  delete m_pToast;
+  m_pToast = nullptr;
+  delete m_pLoadingView;
+  m_pLoadingView = nullptr;
   delete m_pChannel2;
   delete m_pChannel3;
   delete m_pChannel;
@@ -198,8 +248,14 @@ CReaderApp::~CReaderApp() {
   m_pSkinManager = nullptr;
   delete[] m_pHotKeywords;
   CSkinManager::SettingsLink() = tagSkinSettingsLink();
+  UiSetPendingInputField(nullptr);
+  if (UiGetImeBar() == m_pImeBar) UiSetImeBar(nullptr);
+  delete m_pImeBar;
+  m_pImeBar = nullptr;
   ClearFontCache();
   delete[] m_pUpgradePackage;
+  UiAppServices() = tagAppServices();
+  g_channelTable.clear();
   ReleaseAuthenticateResult(&m_loginInfo);
   CRootView::Hooks().pfnCancelMainChannel = nullptr;
   SetEmptyListPainter(nullptr);
@@ -211,10 +267,21 @@ CReaderApp::~CReaderApp() {
 CPageManager* CReaderApp::CreatePageManager() { return CreateRootView(this); }
 
 void CReaderApp::OnInit() {
-  m_pMessageBox = new (std::nothrow) CAppMessageBox(this);
-  if (!m_pMessageBox) return;
-  m_pMessageBox->SetSoftKeyLabels(u"确定", u"取消");
-  m_pMessageBox->SetColors(0x353B3D, 0x353B3D, 0x353B3D);
+  m_pMessageBox = CreateMessageBox(this);
+  if (m_pMessageBox) {
+    m_pMessageBox->SetSoftKeyLabels(u"确定", u"取消");
+    m_pMessageBox->SetColors(0x353B3D, 0x353B3D, 0x353B3D);
+    m_pMessageBox->SetTextColors(0x353B3D);
+  }
+  m_pToast = CreateToastPopup(this);
+  if (m_pToast) {
+    m_pToast->SetCanFocus(1);
+    m_pToast->SetPicture(u"\\loading.png");
+    m_pToast->SetPosition((m_nScreenWidth - m_pToast->GetWidth()) / 2, (m_nScreenHeight - m_pToast->GetHeight()) / 2);
+    SetUpAppToast(m_pToast);
+  }
+  m_pLoadingView = CreateLoadingIndicator(this);
+  if (m_pLoadingView) m_pLoadingView->SetCanFocus(1);
 }
 
 int CReaderApp::PostEvent(int code, intptr_t a, intptr_t b) {
@@ -229,62 +296,57 @@ void CReaderApp::ShowBox(IDialogListener* listener, IPortalDialogListener* porta
                          const char16_t* title, const char16_t* text, const char16_t* left, const char16_t* right,
                          int milliseconds) {
   if (!m_pMessageBox) return;
-  m_pMessageBox->ResetState();
-  m_pMessageBox->SetListeners(listener, portalListener);
-  m_pMessageBox->SetStyle(style);
-  m_pMessageBox->SetTitle(title ? title : u"");
-  m_pMessageBox->SetSoftKeyLabels(left, right);
-  if (milliseconds > 0) m_pMessageBox->ShowTimed(text, milliseconds);
-  else m_pMessageBox->Show(text);
+  if (portalListener) {
+    m_portalAdapter.m_pTarget = portalListener;
+    listener = &m_portalAdapter;
+  }
+  m_messageText = text ? text : u"";
+  m_pMessageBox->ShowFor(listener, style, title, text, left, right, milliseconds > 0 ? milliseconds : -1);
 }
 
 void CReaderApp::ShowMessageA(IDialogListener* listener, const char* title, const char* text, const char* left,
                               const char* right) {
   std::u16string t = Widen(title), x = Widen(text), l = Widen(left), r = Widen(right);
-  ShowBox(listener, nullptr, CAppMessageBox::EStyle_IconLeft, title ? t.c_str() : nullptr, x.c_str(),
+  ShowBox(listener, nullptr, EMsgStyle_IconLeft, title ? t.c_str() : nullptr, x.c_str(),
           left ? l.c_str() : nullptr, right ? r.c_str() : nullptr, 0);
 }
 
 void CReaderApp::ShowMessageW(IDialogListener* listener, const char16_t* title, const char16_t* text,
                               const char16_t* left, const char16_t* right) {
-  ShowBox(listener, nullptr, CAppMessageBox::EStyle_IconLeft, title, text, left, right, 0);
+  ShowBox(listener, nullptr, EMsgStyle_IconLeft, title, text, left, right, 0);
 }
 
 void CReaderApp::ShowMessageExA(IDialogListener* listener, const char* title, const char* text, const char* left,
                                 const char* right) {
   std::u16string t = Widen(title), x = Widen(text), l = Widen(left), r = Widen(right);
-  ShowBox(listener, nullptr, CAppMessageBox::EStyle_TextOnly, title ? t.c_str() : nullptr, x.c_str(),
+  ShowBox(listener, nullptr, EMsgStyle_TextOnly, title ? t.c_str() : nullptr, x.c_str(),
           left ? l.c_str() : nullptr, right ? r.c_str() : nullptr, 0);
 }
 
 void CReaderApp::ShowMessageExW(IDialogListener* listener, const char16_t* title, const char16_t* text,
                                 const char16_t* left, const char16_t* right) {
-  ShowBox(listener, nullptr, CAppMessageBox::EStyle_TextOnly, title, text, left, right, 0);
+  ShowBox(listener, nullptr, EMsgStyle_TextOnly, title, text, left, right, 0);
 }
 
 void CReaderApp::ShowTimedMessage(IDialogListener* listener, const char16_t* title, const char16_t* text,
                                   const char16_t* left, const char16_t* right, int milliseconds) {
-  ShowBox(listener, nullptr, CAppMessageBox::EStyle_TextOnly, title, text, left, right,
-          milliseconds > 0 ? milliseconds : 1);
+  ShowBox(listener, nullptr, EMsgStyle_TextOnly, title, text, left, right, milliseconds > 0 ? milliseconds : 1);
 }
 
 void CReaderApp::ShowMessage(IPortalDialogListener* listener, const char16_t* title, const char16_t* text,
                              const char16_t* left, const char16_t* right) {
-  ShowBox(nullptr, listener, CAppMessageBox::EStyle_IconLeft, title, text, left, right, 0);
+  ShowBox(nullptr, listener, EMsgStyle_IconLeft, title, text, left, right, 0);
 }
 
 void CReaderApp::ShowTimedMessage(IPortalDialogListener* listener, const char16_t* text, const char16_t* left,
                                   const char16_t* right, int milliseconds) {
-  ShowBox(nullptr, listener, CAppMessageBox::EStyle_TextOnly, nullptr, text, left, right,
-          milliseconds > 0 ? milliseconds : 1);
+  ShowBox(nullptr, listener, EMsgStyle_TextOnly, nullptr, text, left, right, milliseconds > 0 ? milliseconds : 1);
 }
 
 int CReaderApp::IsTimedMessageShown() { return m_pMessageBox && m_pMessageBox->IsVisible() && m_pMessageBox->IsTimed(); }
 
 void CReaderApp::HideMessage() {
-  if (!m_pMessageBox) return;
-  m_pMessageBox->SetListeners(nullptr, nullptr);
-  m_pMessageBox->Hide();
+  if (m_pMessageBox) m_pMessageBox->Dismiss();
 }
 
 int CReaderApp::IsMessageShown() { return m_pMessageBox ? m_pMessageBox->IsVisible() : 0; }
@@ -294,18 +356,22 @@ CWidget* CReaderApp::GetShownMessage() {
 }
 
 void CReaderApp::SetMessageText(const char16_t* text, int) {
-  if (m_pMessageBox) m_pMessageBox->SetText(text);
+  if (!m_pMessageBox || !m_pMessageBox->IsVisible() || !text || !text[0]) return;
+  m_messageText = text;
+  m_pMessageBox->SetText(text, 0);
 }
 
 const char16_t* CReaderApp::GetMessageText() const {
-  return m_pMessageBox ? m_pMessageBox->GetText().c_str() : nullptr;
+  return m_pMessageBox ? m_messageText.c_str() : nullptr;
 }
 
 // ------------------------------------------------------------------------------------------------
-// Toast and popup: the shared toast and popup views are not part of this program yet; the calls keep
-// their place and only ask for the repaint they would have caused.
+// Toast and popup. The popup view of the request pages is not part of this program yet: its calls
+// keep their place.
 
-void CReaderApp::ShowFlowerSentToast() {}
+void CReaderApp::ShowFlowerSentToast() {
+  if (m_pToast) m_pToast->ShowImageAndText(u"送花成功!", u"\\right.png");
+}
 
 void CReaderApp::HideToast() {
   if (m_pToast) m_pToast->SetVisible(0);
@@ -355,9 +421,9 @@ void CReaderApp::OnExit() {
   if (m_pPageManager) m_pPageManager->Quit(0, 0);
 }
 
-int CReaderApp::CollectOverlays(CPtrArray*) { return 0; }
+int CReaderApp::CollectOverlays(CPtrArray* list) { return UiCollectImeBar(list); }
 
-void CReaderApp::OnTick() { m_pPendingInputField = nullptr; }
+void CReaderApp::OnTick() { UiResumePendingInput(); }
 
 // ------------------------------------------------------------------------------------------------
 // Images

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/MainApp.h"
@@ -13,10 +14,12 @@
 #include "portal/portal_app.h"
 #include "portal/signon_replies.h"
 #include "ui/app_frame.h"
-#include "ui/dialog_listener.h"
+#include "ui/message_box.h"
 #include "ui/widget.h"
 
-class CAppMessageBox;
+class CInputMethodBar;
+class CLoadingIndicator;
+class CToastPopup;
 class CDownloadSession;
 class COrvoFont;
 class CPortalChannel;
@@ -133,9 +136,10 @@ class CReaderApp : public CAppFrame,
   CPortalChannel* m_pChannel;
   CPortalChannel* m_pChannel2;
   CPortalChannel* m_pChannel3;
-  CAppMessageBox* m_pMessageBox;
-  CWidget* m_pToast;
-  CWidget* m_pLoadingView;
+  CMessageBox* m_pMessageBox;
+  CToastPopup* m_pToast;
+  CLoadingIndicator* m_pLoadingView;
+  CInputMethodBar* m_pImeBar;
   CWidget* m_pPopup;
   int m_bMessagePending;
   tagAuthenticateResult m_loginInfo;
@@ -148,6 +152,17 @@ class CReaderApp : public CAppFrame,
   char16_t* m_pUpgradePackage;
 
  private:
+  // The portal channels' wait messages answer through this: the time-out arrives as 4.
+  class CPortalDialogAdapter : public IDialogListener {
+   public:
+    IPortalDialogListener* m_pTarget = nullptr;
+    void OnDialogResult(CWidget*, int result) override {
+      if (m_pTarget) m_pTarget->OnDialogResult(result == EDlg_TimedOut ? 4 : result);
+    }
+  };
+  CPortalDialogAdapter m_portalAdapter;
+  // The text the shared box shows (the box hands long texts to its text view).
+  std::u16string m_messageText;
   std::mutex m_hotLock;          // the collected reply bytes are appended on the transfer thread
   std::vector<uint8_t> m_hotData;
   int m_nHotRedirects;

@@ -100,7 +100,8 @@ void CTabbedPage::AddTab(const char16_t* title, int key, const char16_t* subtext
       return;
     }
   }
-  if (m_pTitleBar) m_pTitleBar->AddItem(title, subtext, key, 0, nullptr, nullptr);
+  // The title strip of a navigation page is a top tab bar.
+  if (m_pTitleBar) static_cast<CTopTabBar*>(m_pTitleBar)->AddItem(title, subtext, key, 0, nullptr, nullptr);
   tagTabRecord* r = new (std::nothrow) tagTabRecord(nullptr, title, key);
   if (!r) return;
   m_tabs.Add(r);
@@ -212,9 +213,8 @@ int CTabbedPage::OnMenuCommand(CWidget*, int first, int second, int) {
   return EResult_Handled;
 }
 
-int CTabbedPage::OnNaviCommand(CWidget*, const tagCommandEvent* event) {
-  if (!event) return EResult_Handled;
-  int first = static_cast<int16_t>(event->first), second = static_cast<int16_t>(event->second);
+int CTabbedPage::OnNaviCommand(CWidget*, const tagCommandEvent& event) {
+  int first = static_cast<int16_t>(event.first), second = static_cast<int16_t>(event.second);
   if (first == second) {
     if (first == -100) OnNaviMenuOpened(m_pCurrentTab, -100);
     else OnTabReselected(m_pCurrentTab, first);
@@ -224,7 +224,7 @@ int CTabbedPage::OnNaviCommand(CWidget*, const tagCommandEvent* event) {
     if (g_tabbedHooks.pfnOpenThroughFetcher) g_tabbedHooks.pfnOpenThroughFetcher(first == EPage_Search ? 29 : 7);
     return EResult_Handled;
   }
-  intptr_t argument = event->value ? event->value : GetShowArgument(m_pCurrentTab, first);
+  intptr_t argument = event.value ? event.value : GetShowArgument(m_pCurrentTab, first);
   if (m_pPageManager) m_pPageManager->ShowPage(first, -1, argument, 0);
   return EResult_Handled;
 }

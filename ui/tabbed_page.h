@@ -46,11 +46,11 @@ class CTabbedPage : public CNaviPage {
   void OnHide(intptr_t value) override;
   void OnReturn(CContainerWidget* closedPage, intptr_t argument) override;
   int OnMenuCommand(CWidget* sender, int first, int second, int userFlag) override;
-  int OnNaviCommand(CWidget* sender, const tagCommandEvent* event) override;
+  int OnNaviCommand(CWidget* sender, const tagCommandEvent& event) override;
   void* ReleaseInnerFocus() override;
   void* RestoreInnerFocus() override;
   int LayoutInnerView() override;
-  void* OnCommandValue(intptr_t a, intptr_t b) override { (void)a; (void)b; return HookD(); }
+  intptr_t OnCommandValue(intptr_t a, intptr_t b) override { (void)a; (void)b; return reinterpret_cast<intptr_t>(HookD()); }
 
   virtual void ShowTabPage(CPageBase* tabPage, intptr_t argument, int key);
   virtual void HideTabPage(CPageBase* tabPage, intptr_t value = 0);

@@ -40,6 +40,7 @@ CTitleBar::~CTitleBar() {
 }
 
 void CTitleBar::InitLabels() {
+  if (!m_pFont) m_pFont = GetCachedFont(UiMetrics().m_nFontNormal, 0, 0, nullptr);
   m_labels[0].canFocus = 1;
   m_labels[0].colour = 33;
   m_labels[0].align = 0;
@@ -58,7 +59,6 @@ CTitleBar* CreateTitleBar(CAppFrame* frame, const char16_t* element) {
   if (!bar) return nullptr;
   bar->CreateFromSkin(frame, element, 0);
   bar->SetCommandListener(nullptr);
-  if (!bar->GetFont()) bar->SetFontHeight(UiMetrics().m_nFontNormal);
   if (bar->GetWidth() <= 0 || bar->GetHeight() <= 0)
     bar->SetSize(frame ? frame->GetScreenWidth() : 0, UiMetrics().m_nLen30);
   bar->SetCanFocus(1);
@@ -132,7 +132,7 @@ int CTitleBar::OnPen(int action, int x, int y) {
       m_labels[0].focus = 0;
       if (m_pCmdListener) {
         tagCommandEvent e = {0, ESoftKey_Left, 0, 0, 0};
-        m_pCmdListener->OnCommandEvent(this, &e);
+        m_pCmdListener->OnCommandEvent(this, e);
       }
     } else {
       m_labels[0].focus = 1;
@@ -151,7 +151,7 @@ int CTitleBar::OnPen(int action, int x, int y) {
       m_labels[2].focus = 0;
       if (m_pCmdListener) {
         tagCommandEvent e = {0, ESoftKey_Right, 0, 0, 0};
-        m_pCmdListener->OnCommandEvent(this, &e);
+        m_pCmdListener->OnCommandEvent(this, e);
       }
     } else {
       m_labels[2].focus = 1;
@@ -270,9 +270,9 @@ void CTitledPage::OnShow(intptr_t) {}
 void CTitledPage::OnHide(intptr_t) {}
 void CTitledPage::OnReturn(CContainerWidget*, intptr_t) {}
 int CTitledPage::OnMenuCommand(CWidget*, int, int, int) { return EResult_Handled; }
-int CTitledPage::OnNaviCommand(CWidget*, const tagCommandEvent*) { return EResult_Handled; }
-int CTitledPage::OnLeftSoftKey(CWidget*, const tagCommandEvent*) { return EResult_Handled; }
-int CTitledPage::OnRightSoftKey(CWidget*, const tagCommandEvent*) { return EResult_Handled; }
+int CTitledPage::OnNaviCommand(CWidget*, const tagCommandEvent&) { return EResult_Handled; }
+int CTitledPage::OnLeftSoftKey(CWidget*, const tagCommandEvent&) { return EResult_Handled; }
+int CTitledPage::OnRightSoftKey(CWidget*, const tagCommandEvent&) { return EResult_Handled; }
 
 void CTitledPage::OnPageShow(intptr_t argument, CContainerWidget*) {
   if (m_pTitleBar) m_pTitleBar->SetCommandListener(this);
@@ -289,13 +289,12 @@ void CTitledPage::OnPageReturn(CContainerWidget* closedPage, intptr_t argument) 
   OnReturn(closedPage, argument);
 }
 
-int CTitledPage::OnCommandEvent(CWidget* sender, const tagCommandEvent* event) {
-  if (!event) return 0;
+int CTitledPage::OnCommandEvent(CWidget* sender, const tagCommandEvent& event) {
   if (sender && sender == m_pNaviTabBar) return OnNaviCommand(sender, event);
-  if (!sender || sender != m_pTitleBar || event->kind != 0) return 0;
-  if (event->first == ESoftKey_Right) return OnRightSoftKey(sender, event);
-  if (event->first == ESoftKey_Left) return OnLeftSoftKey(sender, event);
-  return OnMenuCommand(sender, event->first, event->second, event->userFlag);
+  if (!sender || sender != m_pTitleBar || event.kind != 0) return 0;
+  if (event.first == ESoftKey_Right) return OnRightSoftKey(sender, event);
+  if (event.first == ESoftKey_Left) return OnLeftSoftKey(sender, event);
+  return OnMenuCommand(sender, event.first, event.second, event.userFlag);
 }
 
 void CTitledPage::SetBackTitle(const char16_t* text) {
@@ -339,7 +338,7 @@ int CContentPage::OnBackRequest() {
   return EResult_Handled;
 }
 
-int CContentPage::OnLeftSoftKey(CWidget*, const tagCommandEvent*) {
+int CContentPage::OnLeftSoftKey(CWidget*, const tagCommandEvent&) {
   if (m_pPageManager) m_pPageManager->GoBack(0);
   return EResult_Handled;
 }

@@ -3,9 +3,13 @@
 // (bookshelf). Content pages add the back behaviour and a hosted inner view; sub-view pages host one
 // page-like view. The title bar is a strip with a left button, a title and a right button.
 #pragma once
-#include "ui/command_listener.h"
+#include "ui/command_event.h"
+#include "ui/navi_bars.h"
 #include "ui/page_base.h"
 #include "ui/tab_bar.h"
+
+// The soft-key codes title bars send as the first key of their commands.
+enum TSoftKeyCode { ESoftKey_Left = -2, ESoftKey_Right = -1 };
 
 class COrvoImage;
 class CTabContainerPage;
@@ -68,9 +72,9 @@ class CTitledPage : public CPageBase, public ICommandListener {
   virtual void OnHide(intptr_t value);
   virtual void OnReturn(CContainerWidget* closedPage, intptr_t argument);
   virtual int OnMenuCommand(CWidget* sender, int code, int second, int userFlag);
-  virtual int OnNaviCommand(CWidget* sender, const tagCommandEvent* event);
-  virtual int OnLeftSoftKey(CWidget* sender, const tagCommandEvent* event);
-  virtual int OnRightSoftKey(CWidget* sender, const tagCommandEvent* event);
+  virtual int OnNaviCommand(CWidget* sender, const tagCommandEvent& event);
+  virtual int OnLeftSoftKey(CWidget* sender, const tagCommandEvent& event);
+  virtual int OnRightSoftKey(CWidget* sender, const tagCommandEvent& event);
   virtual void* ReleaseInnerFocus() { return this; }
   virtual void* RestoreInnerFocus() { return this; }
   virtual int InnerHook() { return 0xF000; }
@@ -82,8 +86,8 @@ class CTitledPage : public CPageBase, public ICommandListener {
   void OnPageReturn(CContainerWidget* closedPage, intptr_t argument) override;
 
   // ICommandListener
-  int OnCommandEvent(CWidget* sender, const tagCommandEvent* event) override;
-  void* OnCommandValue(intptr_t, intptr_t) override { return static_cast<CWidget*>(this); }
+  int OnCommandEvent(CWidget* sender, const tagCommandEvent& event) override;
+  intptr_t OnCommandValue(intptr_t, intptr_t) override { return reinterpret_cast<intptr_t>(static_cast<CWidget*>(this)); }
 
   // "<<" and the first 47 characters of the text on the left button.
   void SetBackTitle(const char16_t* text);
@@ -117,7 +121,7 @@ class CContentPage : public CTitledPage {
   void OnHide(intptr_t value) override;
   void OnReturn(CContainerWidget* closedPage, intptr_t argument) override;
   int OnBackRequest() override;
-  int OnLeftSoftKey(CWidget* sender, const tagCommandEvent* event) override;
+  int OnLeftSoftKey(CWidget* sender, const tagCommandEvent& event) override;
   void LoadSkin(CAppFrame*) override {}
 
   virtual void DetachInnerView(intptr_t) {}

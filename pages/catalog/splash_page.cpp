@@ -13,6 +13,7 @@
 #include "ui/root_view.h"
 #include "ui/skin_base.h"
 #include "ui/skin_manager.h"
+#include "ui/titled_page.h"
 #include "ui/ui_metrics.h"
 
 namespace {
@@ -98,7 +99,7 @@ class CSplashCommandBar : public CWidget {
     bool left = x < m_nX + m_nWidth / 2;
     if ((left && !m_left[0]) || (!left && !m_right[0])) return 0;
     tagCommandEvent e = {0, static_cast<int16_t>(left ? ESoftKey_Left : ESoftKey_Right), 0, 0, 1};
-    return m_pListener->OnCommandEvent(this, &e);
+    return m_pListener->OnCommandEvent(this, e);
   }
 
  private:
@@ -335,14 +336,14 @@ void CSplashPage::OnDialogResult(CWidget*, int result) {
   }
 }
 
-int CSplashPage::OnCommandEvent(CWidget*, const tagCommandEvent* event) {
-  if (!event || event->kind != 0) return 0;
-  if (event->first == ESoftKey_Right) {
+int CSplashPage::OnCommandEvent(CWidget*, const tagCommandEvent& event) {
+  if (event.kind != 0) return 0;
+  if (event.first == ESoftKey_Right) {
     m_nPrompt = ESplashPrompt_Exit;
     if (CReaderApp* app = App()) app->ShowAppMessage(this);
     return EResult_Handled;
   }
-  if (event->first == ESoftKey_Left) {
+  if (event.first == ESoftKey_Left) {
     GoOffline();
     return EResult_Handled;
   }

@@ -3,9 +3,9 @@
 // opens the books channel after a successful sign-on, else the downloaded books.
 #pragma once
 #include "portal/sign_on.h"
-#include "ui/command_listener.h"
+#include "ui/command_event.h"
 #include "ui/container_widget.h"
-#include "ui/dialog_listener.h"
+#include "ui/message_box.h"
 
 class CReaderApp;
 class CRootView;
@@ -34,7 +34,7 @@ class CSplashPage : public CContainerWidget, public IDialogListener, public ISig
 
   void OnDialogResult(CWidget* dialog, int result) override;
   void OnSignOnResult(int success, const char16_t* text, int code) override;
-  int OnCommandEvent(CWidget* sender, const tagCommandEvent* event) override;
+  int OnCommandEvent(CWidget* sender, const tagCommandEvent& event) override;
 
   static int s_nState;
 

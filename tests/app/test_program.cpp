@@ -70,7 +70,7 @@ class ProgramTest : public testing::Test {
 TEST_F(ProgramTest, EventScriptDrivesTheWindowProcedureToTheEnd) {
   // "退出" on the splash page's command bar opens the exit question; its left key ends the program.
   std::ofstream(dir_ + "/script.txt") << "wait 300\nkey up\ntap 100 150\ndrag 10 10 60 60\nkey 5\nshot before.png\n"
-                                          "tap 220 312\nkey select\nwait 100\nshot after.png\n";
+                                          "tap 220 312\nkey pageup\nwait 100\nshot after.png\n";
   pid_t pid = Start({"LECTORIA_SCRIPT=" + dir_ + "/script.txt", "LECTORIA_SHOTS=" + dir_});
   EXPECT_EQ(WaitFor(pid, 30), 0);
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/before.png"));

@@ -13,7 +13,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowState.h"
 #include "app/ReaderApp.h"
-#include "app/app_message_box.h"
+#include "ui/push_button.h"
 #include "app/user_settings.h"
 #include "host/display.h"
 #include "host/input.h"
@@ -133,10 +133,12 @@ class StartupTest : public ::testing::Test {
   // The shared message box's soft keys.
   void TapBoxKey(int side) {
     ASSERT_TRUE(App()->IsMessageShown());
-    tagUiRect bar;
-    App()->m_pMessageBox->GetSoftKeyBarRect(&bar);
-    int y = (bar.top + bar.bottom) / 2;
-    Tap(side == 0 ? bar.left + 10 : bar.right - 10, y);
+    // The box lays out its buttons when it is drawn.
+    host::AdvanceClock(100);
+    CWidget* button = side == 0 ? static_cast<CWidget*>(App()->m_pMessageBox->GetLeftButton())
+                                : static_cast<CWidget*>(App()->m_pMessageBox->GetRightButton());
+    ASSERT_NE(button, nullptr);
+    Tap(button->GetLeft() + button->GetWidth() / 2, button->GetTop() + button->GetHeight() / 2);
   }
   void TapLeftKey() { TapBoxKey(0); }
   void TapRightKey() { TapBoxKey(2); }

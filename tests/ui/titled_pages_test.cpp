@@ -160,7 +160,7 @@ TEST_F(TitledPagesTest, TabbedPageRecordsTabPagesAndNavigationCommands) {
   page->AddTab(u"漫画", 2, nullptr);
   page->AddTab(u"书籍", 1, nullptr);  // a key already present only renames its record
   EXPECT_EQ(page->GetTabCount(), 2);
-  EXPECT_EQ(page->GetTitleBar()->GetCount(), 2);
+  EXPECT_EQ(page->GetTitleBar()->GetItemCount(), 2);
   EXPECT_EQ(std::u16string(page->GetTabRecord(0)->title.m_pText), u"书籍");
   EXPECT_EQ(page->GetFirstKey(), 1);
 
@@ -175,8 +175,8 @@ TEST_F(TitledPagesTest, TabbedPageRecordsTabPagesAndNavigationCommands) {
   log.lines.clear();
   tagCommandEvent menu = {0, -100, -100, 0, 1};
   tagCommandEvent again = {0, 7, 7, 0, 1};
-  page->OnCommandEvent(page->GetNaviTabBar(), &menu);
-  page->OnCommandEvent(page->GetNaviTabBar(), &again);
+  page->OnCommandEvent(page->GetNaviTabBar(), menu);
+  page->OnCommandEvent(page->GetNaviTabBar(), again);
   EXPECT_EQ(log.Joined(), "menu-100,tab1.reselect");
 
   // The strip's switch hides the tab left and shows the one chosen.
