@@ -44,8 +44,9 @@ class CSignOn : public IDownLoadObserver, public IPortalListener {
   void Start(int cancelPending);
   void Register(int cancelPending);
   void Authenticate(int cancelPending);
-  void RetryRegister();
-  void RetryAuthenticate();
+  // code: what the target is told when no retry is left (6000 after the portal could not be reached).
+  void RetryRegister(int code = 0);
+  void RetryAuthenticate(int code = 0);
   void Cancel();
   // Runs on the UI thread (the splash page's paint): shows progress and the low-space prompt that the
   // transfer thread left for it.
@@ -69,7 +70,7 @@ class CSignOn : public IDownLoadObserver, public IPortalListener {
   void OnSignedIn(tagUserInfo* user, tagClientInfo* client);
   int CheckVersion(tagClientInfo* client);
   void Resend(int requestType);
-  void Retry(int requestType);
+  void Retry(int requestType, int code = 0);
   void Notify(int success, const char16_t* text, int code);
   void StartPackageDownload();
   void EndWithFailure();

@@ -240,6 +240,16 @@ TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
   EXPECT_EQ(CurrentId(), EPage_DownloadedBooks);
   EXPECT_EQ(App()->IsLoggedIn(), 0);
 
+  // A portal that cannot be reached at all gives the same prompt; "退出" ends the program.
+  portal_.ClearReplies();
+  portal_tool::Faults drop;
+  drop.drop = true;
+  portal_.PushFaults(drop);
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"请使用云帆网苑(QXWAP)接入或检查网络设置"); }));
+  TapRightKey();
+  EXPECT_EQ(App(), nullptr);
+
   // Offline from the command bar while the request is still out.
   portal_.ClearReplies();
   portal_tool::Reply slow = FixtureReply("authenticate4");
