@@ -9,16 +9,12 @@ using portal_support::Utf8ToUtf16;
 
 namespace {
 
-PortalTransportFactory g_transportFactory = {nullptr, nullptr};
-
 const char16_t kClientAgent[] = u"PAGORO_Windowsmobile_WH_V1.50_110124/240*320/Quorl_KYT";
 const char16_t kApiVersion[] = u"1.0.0";
 const char16_t kContentType[] = u"application/xml";
 const char16_t kCrLf[] = u"\r\n";
 
 }  // namespace
-
-void SetPortalTransportFactory(const PortalTransportFactory& factory) { g_transportFactory = factory; }
 
 CPortalChannel::CPortalChannel()
     : m_pListener(nullptr),
@@ -37,9 +33,9 @@ CPortalChannel* CPortalChannel::Create(CPortalApp* app, int timerId, IPortalList
   channel->m_pApp = app;
   channel->m_pListener = listener;
   channel->m_bShowProgress = showProgress;
-  if (g_transportFactory.create) {
-    channel->m_pTransport = g_transportFactory.create(app ? app->GetMainWindow() : nullptr, channel, timerId);
-  }
+  // The transport: a download session of its own, driven by a timer with this id on the main window.
+  channel->m_pTransport = CreateDownloadSession(app ? app->GetMainWindow() : nullptr, channel,
+                                                static_cast<host::TimerId>(timerId));
   return channel;
 }
 
@@ -48,7 +44,7 @@ CPortalChannel::~CPortalChannel() {
     // The transport stops its transfers before it goes; no event reaches a listener from here on.
     m_pListener = nullptr;
     m_bReportCancel = 0;
-    if (g_transportFactory.destroy) g_transportFactory.destroy(m_pTransport);
+    delete m_pTransport;
     m_pTransport = nullptr;
   }
   std::lock_guard<std::mutex> lock(m_lock);
@@ -57,6 +53,11 @@ CPortalChannel::~CPortalChannel() {
 }
 
 std::u16string CPortalChannel::GetContentType() const { return m_pContentType; }
+
+int CPortalChannel::PendingCount() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return static_cast<int>(m_pending.size());
+}
 
 void CPortalChannel::ResetReply() {
   // Replies of requests in flight are their own; what is reset here is the target that the cache
@@ -220,7 +221,9 @@ int CPortalChannel::Dispatch(const std::u16string& url, int requestType, int met
     std::lock_guard<std::mutex> lock(m_lock);
     m_pending.push_back(std::move(request));
   }
-  int ok = m_pTransport->AddNewDownload(url.c_str(), static_cast<IDownLoadObserver::TDownloadType>(requestType),
+  // An empty address is accepted by the engine but never sent, so no event would end it: refused here.
+  int ok = !url.empty() &&
+           m_pTransport->AddNewDownload(url.c_str(), static_cast<IDownLoadObserver::TDownloadType>(requestType),
                                         static_cast<IDownLoadObserver::TDownloadMethod>(method ? 1 : 0), nullptr,
                                         headers.empty() ? nullptr : headers.c_str(), body, body ? bodyLength : 0, 0);
   if (ok) return 1;

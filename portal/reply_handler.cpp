@@ -117,6 +117,19 @@ void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, 
         CloseTarget(request.get());
         if (!request->targetFile.empty()) DeleteFileAt(request->targetFile);
       }
+      if (code == 2 || code == 4) {
+        // A lost connection closes the engine's session: the requests queued behind the head are
+        // dropped there without events of their own, so their records go too.
+        std::deque<std::unique_ptr<PendingRequest>> dropped;
+        {
+          std::lock_guard<std::mutex> lock(m_lock);
+          dropped.swap(m_pending);
+        }
+        for (auto& queued : dropped) {
+          CloseTarget(queued.get());
+          if (!queued->targetFile.empty()) DeleteFileAt(queued->targetFile);
+        }
+      }
       EndProgressFor(showProgress, u"网络连接失败", 1);
       DeliverFailure(requestType);
       if (m_pApp) m_pApp->PostRedraw();

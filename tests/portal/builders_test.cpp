@@ -201,12 +201,13 @@ TEST(PortalBuilders, HeaderBlocksInOrder) {
   auto names = [](const portal_tool::JournalEntry& e) {
     std::string out;
     for (const auto& h : e.headers) {
-      if (h.first != "Host") out += h.first + ":" + h.second + "\n";
+      // Host and User-Agent depend on the set-up, not on the channel.
+      if (h.first != "Host" && h.first != "User-Agent") out += h.first + ":" + h.second + "\n";
     }
     return out;
   };
   const std::string hash = U8(env.app.ClientHashFor(u"42"));
-  const std::string common = "Accept:*/*\nEncoding-Type:gzip\nClient-Agent:PAGORO_Windowsmobile_WH_V1.50_110124/240*320/Quorl_KYT\n"
+  const std::string common = "Accept:*/*\nEncoding-Type:gzip\nPragma:no-cache\nClient-Agent:PAGORO_Windowsmobile_WH_V1.50_110124/240*320/Quorl_KYT\n"
                              "APIVersion:1.0.0\n";
 
   env.channel->GetContentInfo(&env.listener, u"B1", nullptr, -1, -1, 0, 0, 1);

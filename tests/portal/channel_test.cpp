@@ -2,7 +2,7 @@
 // result codes and their display, and the per-request reply state.
 #include <gtest/gtest.h>
 
-#include "curl_transport.h"
+#include "host/connection.h"
 #include "test_support.h"
 
 namespace {
@@ -278,7 +278,7 @@ TEST(PortalChannel, SearchesWithDifferentWordsAreDifferentReplies) {
 
 TEST(PortalChannel, RefusedSendIsReportedAtOnce) {
   PortalEnv env;
-  static_cast<CurlTransport*>(env.channel->GetTransport())->RefuseNext();
+  host::SetConnectionRefusedForTest(true);  // the engine cannot open its connection
   EXPECT_EQ(0, env.channel->GetUserInfo(&env.listener, 1, 1));
   ASSERT_EQ(1u, env.listener.events.size());
   EXPECT_EQ(EPortal_Failed, env.listener.events[0].event);
@@ -312,7 +312,7 @@ TEST(PortalChannel, ANewerRequestCancelsTheOldOneSilently) {
   slow.delayMs = 300;
   env.portal.PushFaults(slow);
   env.channel->GetUserInfo(&old, 0, 1);
-  ASSERT_TRUE(env.portal.WaitForRequests(1, 5000));
+  ASSERT_TRUE(env.RunUntil([&] { return env.portal.RequestCount() >= 1; }));
   env.channel->CheckUpdate(&env.listener, 0, 1);
   env.Run();
   EXPECT_TRUE(old.events.empty());
@@ -328,6 +328,8 @@ TEST(PortalChannel, WaitMessageTimeOutCancelsTheRequest) {
   env.channel->GetSkinList(&env.listener, 0, 1, 1);  // op 35: the wait box offers "取消"
   ASSERT_EQ(1u, env.app.messages.size());
   EXPECT_EQ(u"取消", env.app.messages[0].right);
+  // The time-out comes while the portal is still holding the request.
+  ASSERT_TRUE(env.RunUntil([&] { return env.portal.RequestCount() >= 1; }));
   env.channel->OnWaitDialogEvent(4);
   env.Run();
   ASSERT_EQ(1u, env.listener.events.size());

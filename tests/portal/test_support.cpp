@@ -1,18 +1,26 @@
 // The environment of the portal channel tests.
 #include "test_support.h"
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
-#include "curl_transport.h"
+#include "downloader/access_point.h"
+#include "downloader/downloader_settings.h"
+#include "host/connection.h"
 
 std::string U8(const std::u16string& s) { return portal_support::Utf16ToUtf8(s); }
 
 PortalEnv::PortalEnv() {
-  char tmpl[] = "/tmp/lectoria-channel-XXXXXX";
-  root_ = portal_support::Utf8ToUtf16(std::string(::mkdtemp(tmpl)));
+  // The download engine's library-wide state starts afresh: a connected line, no access point
+  // found yet, the built-in time-outs and user agent, no gateway.
+  host::ResetConnectionEmulationForTest();
+  ForgetDestinationForTest();
+  FetchorSetTimeoutsForTest(FetchorTimeouts());
+  FetchorSetGateway(nullptr);
+  CDownloader::DeleteUserAgent();
+
+  root_ = portal_support::Utf8ToUtf16(device.root().path());
   portal_support::CreateFolder(DataFolder());
+  app.window = device.window();
   app.SetFolders(DataFolder(), CacheFolder());
   SetPortalApp(&app);
   EXPECT_GT(portal.Start(), 0);
@@ -21,7 +29,6 @@ PortalEnv::PortalEnv() {
   app.SetUserId(u"42");
   app.ComputeClientHash();
   app.m_bLoggedIn = 1;
-  UseCurlTransportForChannels();
   channel = CPortalChannel::Create(&app, 111, &listener, 0);
 }
 
@@ -29,10 +36,15 @@ PortalEnv::~PortalEnv() {
   delete channel;
   portal.Stop();
   SetPortalApp(nullptr);
-  std::system(("rm -rf '" + U8(root_) + "'").c_str());
+  host::ResetConnectionEmulationForTest();
 }
 
-void PortalEnv::Run() {
-  auto* transport = static_cast<CurlTransport*>(channel->GetTransport());
-  ASSERT_TRUE(transport->RunUntilIdle());
+bool PortalEnv::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
+  for (uint32_t t = 0; t < maxMs; t += 100) {
+    if (done()) return true;
+    device.Advance(100);
+  }
+  return done();
 }
+
+void PortalEnv::Run() { ASSERT_TRUE(RunUntil([this] { return channel->PendingCount() == 0; })); }

@@ -1,13 +1,16 @@
 // Shared pieces of the portal channel tests: a recording application, a recording listener and an
-// environment with the local portal, a temporary data folder and a signed-in channel.
+// environment with the headless device (its window and virtual clock drive the channel's download
+// engine), the local portal, a temporary data folder and a signed-in channel.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
+#include "support/headless_device.h"
 #include "tools/portal/local_portal.h"
 
 struct ShownMessage {
@@ -20,6 +23,8 @@ class RecordingApp : public CPortalApp {
  public:
   std::vector<ShownMessage> messages;
   int hides = 0;
+  host::Window* window = nullptr;
+  host::Window* GetMainWindow() override { return window; }
   void ShowMessage(IPortalDialogListener*, const char16_t*, const char16_t* text, const char16_t* left,
                    const char16_t* right) override {
     messages.push_back({text ? text : u"", left ? left : u"", right ? right : u"", 0});
@@ -55,11 +60,15 @@ class PortalEnv {
  public:
   PortalEnv();
   ~PortalEnv();
-  // Delivers the queued transport events until the channel is idle.
+  // Runs the device's message loop until the channel has delivered every request it sent.
   void Run();
+  // Runs the message loop 100 ms of device time at a time until done() holds; false when it still
+  // does not after maxMs.
+  bool RunUntil(const std::function<bool()>& done, uint32_t maxMs = 20000);
   std::u16string DataFolder() const { return root_ + u"/data"; }
   std::u16string CacheFolder() const { return root_ + u"/cache"; }
 
+  testsupport::HeadlessDevice device;
   portal_tool::LocalPortal portal;
   RecordingApp app;
   RecordingListener listener;
