@@ -2,10 +2,11 @@
 // asking the response cache, handing the request to the transport and showing the wait message.
 #include "portal/portal_channel.h"
 
+#include "core/codecs.h"
+#include "host/text.h"
 #include "portal/portal_support.h"
 
-using portal_support::UrlEncode;
-using portal_support::Utf8ToUtf16;
+using host::Utf8ToUtf16;
 
 namespace {
 
@@ -184,7 +185,9 @@ int CPortalChannel::SendRequest(const char16_t* action, const char16_t* query, i
       std::u16string segment = url.substr(start);
       if (!segment.empty() && segment.find(u'?') == std::u16string::npos &&
           segment.find(u'%') == std::u16string::npos) {
-        url = url.substr(0, start) + Utf8ToUtf16(UrlEncode(segment));
+        char* encoded = UrlEncode(segment.c_str());
+        if (encoded) url = url.substr(0, start) + Utf8ToUtf16(std::string(encoded));
+        delete[] encoded;
       }
     }
     if (LookupCache(store, url.c_str(), nullptr, requestType, info, allowCache, deleteStale, cacheMode)) {

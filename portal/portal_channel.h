@@ -15,6 +15,7 @@
 #include "portal/portal_app.h"
 
 struct CPtrArray;
+struct PalFile;
 class CPortalChannel;
 class CParameterList;
 
@@ -323,7 +324,7 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
     std::u16string url;
     std::u16string targetFile;    // empty: reply in memory
     std::vector<uint8_t> reply;
-    int fd = -1;
+    PalFile* file = nullptr;     // the target file while the reply is written into it
     bool writeFailed = false;
     int resultCode = 0;
     std::u16string contentType;

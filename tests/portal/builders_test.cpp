@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PtrArray.h"
+#include "platform/Pal.h"
 #include "portal/parameter_list.h"
 #include "test_support.h"
 
@@ -224,8 +225,8 @@ TEST(PortalBuilders, HeaderBlocksInOrder) {
   // Registering: user id "0", no ClientHash header; the body carries the hash over "0".
   env.app.m_bLoggedIn = 0;
   std::string channelId = "CH-7&<x>";
-  portal_support::WriteFileAtomic(env.DataFolder() + u"/channelID.txt",
-                                  reinterpret_cast<const uint8_t*>(channelId.data()), channelId.size());
+  PalWriteFile((env.DataFolder() + u"\\channelID.txt").c_str(), channelId.data(), static_cast<int>(channelId.size()), 0,
+               0, 0);
   env.channel->Authenticate4(&env.listener, 1, 1);
   env.Run();
   const auto e = env.portal.Journal().back();

@@ -2,12 +2,41 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <ctime>
 
 #include "downloader/access_point.h"
 #include "downloader/downloader_settings.h"
 #include "host/connection.h"
+#include "host/paths.h"
+#include "platform/Pal.h"
 
-std::string U8(const std::u16string& s) { return portal_support::Utf16ToUtf8(s); }
+std::string U8(const std::u16string& s) { return host::Utf16ToUtf8(s); }
+
+bool Exists(const std::u16string& devicePath) { return PalPathExists(devicePath.c_str()) != 0; }
+
+bool SetFileAge(const std::u16string& devicePath, long long ageSeconds) {
+  std::string path;
+  if (!host::MapPath(devicePath.c_str(), &path)) return false;
+  struct timeval times[2];
+  times[0].tv_sec = static_cast<time_t>(std::time(nullptr) - ageSeconds);
+  times[0].tv_usec = 0;
+  times[1] = times[0];
+  return ::utimes(path.c_str(), times) == 0;
+}
+
+std::u16string PortalEnv::DataFolder() const {
+  char16_t folder[PAL_MAX_PATH];
+  PalGetAppFolder(folder, PAL_MAX_PATH);
+  return folder;
+}
+
+std::u16string PortalEnv::CacheFolder() const {
+  char16_t folder[PAL_MAX_PATH];
+  PalGetCacheFolder(folder, PAL_MAX_PATH);
+  return folder;
+}
 
 PortalEnv::PortalEnv() {
   // The download engine's library-wide state starts afresh: a connected line, no access point
@@ -18,13 +47,14 @@ PortalEnv::PortalEnv() {
   FetchorSetGateway(nullptr);
   CDownloader::DeleteUserAgent();
 
-  root_ = portal_support::Utf8ToUtf16(device.root().path());
-  portal_support::CreateFolder(DataFolder());
+  std::string dataFolder;
+  EXPECT_TRUE(host::MapPath(DataFolder().c_str(), &dataFolder));
+  EXPECT_TRUE(host::MakeFolderTree(dataFolder));
   app.window = device.window();
   app.SetFolders(DataFolder(), CacheFolder());
   SetPortalApp(&app);
   EXPECT_GT(portal.Start(), 0);
-  app.SetPortalUrl(portal_support::Utf8ToUtf16(portal.PortalUrl()).c_str());
+  app.SetPortalUrl(host::Utf8ToUtf16(portal.PortalUrl()).c_str());
   app.SetClientToken("TESTKY");
   app.SetUserId(u"42");
   app.ComputeClientHash();

@@ -65,17 +65,18 @@ class PortalEnv {
   // Runs the message loop 100 ms of device time at a time until done() holds; false when it still
   // does not after maxMs.
   bool RunUntil(const std::function<bool()>& done, uint32_t maxMs = 20000);
-  std::u16string DataFolder() const { return root_ + u"/data"; }
-  std::u16string CacheFolder() const { return root_ + u"/cache"; }
+  // The program's data and cache folders: device paths inside the headless device's root.
+  std::u16string DataFolder() const;
+  std::u16string CacheFolder() const;
 
   testsupport::HeadlessDevice device;
   portal_tool::LocalPortal portal;
   RecordingApp app;
   RecordingListener listener;
   CPortalChannel* channel = nullptr;
-
- private:
-  std::u16string root_;
 };
 
 std::string U8(const std::u16string& s);
+bool Exists(const std::u16string& devicePath);
+// Sets a file's modification time to ageSeconds ago.
+bool SetFileAge(const std::u16string& devicePath, long long ageSeconds);
