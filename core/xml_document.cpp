@@ -8,12 +8,13 @@
 #include "core/utf8_text.h"
 #include "core/wide_string.h"
 #include "core/xml_parser.h"
+#include "host/paths.h"
 
-// TODO(pal): replace ReadWholeFile with the platform layer's whole-file read once platform/ has
-// it (device-root path mapping and containment happen there).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -197,17 +198,12 @@ CXmlElement* FindNamed(const CXmlElement* e, const char16_t* name, size_t nameLe
   return nullptr;
 }
 
-// Reads the whole file at a local path (backslashes read as folder separators).
+// Reads the whole file at a device path; a path that leaves the device root reads nothing.
 unsigned char* ReadWholeFile(const char16_t* path, size_t* size) {
   *size = 0;
-  size_t plen = 0;
-  char* p8 = coretext::Utf16ToUtf8(path, WcsLen(path), &plen);
-  if (!p8) return nullptr;
-  for (size_t i = 0; i < plen; ++i) {
-    if (p8[i] == '\\') p8[i] = '/';
-  }
-  int fd = open(p8, O_RDONLY | O_CLOEXEC);
-  delete[] p8;
+  std::string file;
+  if (!host::MapPath(path, &file)) return nullptr;
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
   unsigned char* data = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/xml_document.h"
+#include "support/temp_device_root.h"
 #include "support/xml_tree_print.h"
 
 namespace {
@@ -95,16 +96,18 @@ TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   EXPECT_EQ(doc.LoadBytes(nullptr, 0, 1), 0);
   EXPECT_EQ(doc.GetRoot(), nullptr);
 
-  std::string path = std::string(LECTORIA_BINARY_DIR) + "/xml_document_test.xml";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bom, 1, sizeof bom - 1, f);
-  std::fclose(f);
-  std::u16string wpath(path.begin(), path.end());
-  EXPECT_EQ(doc.LoadFile(wpath.c_str(), 1), 1);
+  // Files are device paths inside the device root, found without regard to case.
+  testsupport::TempDeviceRoot root;
+  root.WriteFile("Skins/Skins.xml", std::string(bom, sizeof bom - 1));
+  EXPECT_EQ(doc.LoadFile(u"\\skins\\SKINS.xml", 1), 1);
   EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a{t=中}(\"文\")");
-  std::remove(path.c_str());
-  EXPECT_EQ(doc.LoadFile(wpath.c_str(), 1), 0);
+  // Climbing out of the root is refused, even on the way back in.
+  const std::string rootName = root.path().substr(root.path().rfind('/') + 1);
+  const std::string climbing = "\\..\\" + rootName + "\\Skins\\Skins.xml";
+  EXPECT_EQ(doc.LoadFile(std::u16string(climbing.begin(), climbing.end()).c_str(), 1), 0);
+  EXPECT_EQ(doc.GetRoot(), nullptr);
+  std::remove((root / "Skins/Skins.xml").c_str());
+  EXPECT_EQ(doc.LoadFile(u"\\Skins\\Skins.xml", 1), 0);
   EXPECT_EQ(doc.GetRoot(), nullptr);
 }
 
