@@ -337,6 +337,8 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
                const uint8_t* body, int bodyLength, bool portalOp);
   std::unique_ptr<PendingRequest> TakeHead();
   void CloseTarget(PendingRequest* request);
+  // Forgets every request in flight and its partial target file; the head's type, 0 when none.
+  int DropPending();
   void DeliverFailure(int requestType);
   void Finished(std::unique_ptr<PendingRequest> request);
   void Deliver(int event, const void* data, int length, int requestType, const char16_t* file);

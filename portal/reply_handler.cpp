@@ -66,6 +66,19 @@ void CPortalChannel::CloseTarget(PendingRequest* request) {
   }
 }
 
+int CPortalChannel::DropPending() {
+  std::deque<std::unique_ptr<PendingRequest>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    dropped.swap(m_pending);
+  }
+  for (auto& request : dropped) {
+    CloseTarget(request.get());
+    if (!request->targetFile.empty()) DeleteFileAt(request->targetFile);
+  }
+  return dropped.empty() ? 0 : dropped.front()->requestType;
+}
+
 void CPortalChannel::EndProgress(const char16_t* text, int failed) { EndProgressFor(m_bShowProgress != 0, text, failed); }
 
 void CPortalChannel::EndProgressFor(bool showProgress, const char16_t*, int failed) {
@@ -116,15 +129,7 @@ void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, 
       if (code == 2 || code == 4) {
         // A lost connection closes the engine's session: the requests queued behind the head are
         // dropped there without events of their own, so their records go too.
-        std::deque<std::unique_ptr<PendingRequest>> dropped;
-        {
-          std::lock_guard<std::mutex> lock(m_lock);
-          dropped.swap(m_pending);
-        }
-        for (auto& queued : dropped) {
-          CloseTarget(queued.get());
-          if (!queued->targetFile.empty()) DeleteFileAt(queued->targetFile);
-        }
+        DropPending();
       }
       EndProgressFor(showProgress, u"网络连接失败", 1);
       DeliverFailure(requestType);
@@ -152,17 +157,9 @@ void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, 
       return;
     }
     case 15: {
-      std::deque<std::unique_ptr<PendingRequest>> dropped;
-      {
-        std::lock_guard<std::mutex> lock(m_lock);
-        dropped.swap(m_pending);
-      }
-      for (auto& request : dropped) {
-        CloseTarget(request.get());
-        if (!request->targetFile.empty()) DeleteFileAt(request->targetFile);
-      }
+      int headType = DropPending();
       if (m_bReportCancel == 1) {
-        int requestType = dropped.empty() ? tag : dropped.front()->requestType;
+        int requestType = headType ? headType : tag;
         m_nRequestType = 0;
         Deliver(EPortal_Cancelled, nullptr, 0, requestType, nullptr);
       }
