@@ -87,6 +87,20 @@ TEST(XmlDocument, BuiltByHand) {
   delete root;
 }
 
+TEST(XmlDocument, NodesTakenFromAParsedTreeOutliveTheDocument) {
+  CXmlDocument* doc = CXmlDocument::Create();
+  ASSERT_TRUE(doc->Parse(u"<r><a x=\"1\">t</a><b/></r>", 0));
+  CXmlElement* a = doc->GetRoot()->RemoveChildAt(0);
+  a->GetChild(0)->SetText(u"changed");
+  EXPECT_EQ(a->AddAttribute(u"y", nullptr, u"2"), 1);
+  CXmlElement* c = CXmlElement::Create(u"c");
+  c->m_pParent = a;
+  a->AddChild(c);
+  delete doc;
+  EXPECT_EQ(XmlTreeString(a), "a{x=1,y=2}(\"changed\" c)");
+  delete a;
+}
+
 TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   CXmlDocument doc;
   const char bom[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a t=\"\xE4\xB8\xAD\">\xE6\x96\x87</a>";
@@ -96,19 +110,25 @@ TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   EXPECT_EQ(doc.LoadBytes(nullptr, 0, 1), 0);
   EXPECT_EQ(doc.GetRoot(), nullptr);
 
-  // Files are device paths inside the device root, found without regard to case.
+  // Files are read through the platform layer, inside the device root.
   testsupport::TempDeviceRoot root;
   root.WriteFile("Skins/Skins.xml", std::string(bom, sizeof bom - 1));
-  EXPECT_EQ(doc.LoadFile(u"\\skins\\SKINS.xml", 1), 1);
+  EXPECT_EQ(doc.LoadFile(u"\\Skins\\Skins.xml", 1), 1);
   EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a{t=中}(\"文\")");
+  EXPECT_EQ(doc.LoadFile(u"\\skins\\SKINS.xml", 1), 1);  // found without regard to case
   // Climbing out of the root is refused, even on the way back in.
   const std::string rootName = root.path().substr(root.path().rfind('/') + 1);
   const std::string climbing = "\\..\\" + rootName + "\\Skins\\Skins.xml";
   EXPECT_EQ(doc.LoadFile(std::u16string(climbing.begin(), climbing.end()).c_str(), 1), 0);
   EXPECT_EQ(doc.GetRoot(), nullptr);
-  std::remove((root / "Skins/Skins.xml").c_str());
-  EXPECT_EQ(doc.LoadFile(u"\\Skins\\Skins.xml", 1), 0);
+  EXPECT_EQ(doc.LoadFile(u"\\Skins\\Missing.xml", 1), 0);
   EXPECT_EQ(doc.GetRoot(), nullptr);
+  EXPECT_EQ(doc.m_nTextLength, 0);
+
+  // Any other encoding is the system code page (GBK).
+  root.WriteFile("gbk.xml", "<a>\xD6\xD0\xCE\xC4</a>");
+  EXPECT_EQ(doc.LoadFile(u"\\gbk.xml", 0), 1);
+  EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a(\"中文\")");
 }
 
 }  // namespace
