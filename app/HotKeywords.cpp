@@ -15,6 +15,8 @@
 #include "portal/list_replies.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
+#include "core/codecs.h"
+#include "host/text.h"
 #include "ui/skin_manager.h"
 
 namespace {
@@ -90,7 +92,10 @@ void CReaderApp::DownloadLoginBackground(int cancel) {
   std::u16string url(address);
   size_t slash = url.rfind(u'/');
   std::u16string head = url.substr(0, slash + 1), name = url.substr(slash + 1);
-  url = head + portal_support::Utf8ToUtf16(portal_support::UrlEncode(name));
+  char* encoded = UrlEncode(name.c_str());
+  if (!encoded) return;
+  url = head + host::Utf8ToUtf16(std::string(encoded));
+  delete[] encoded;
   m_pDownloadSession->SetObserver(this);
   m_pDownloadSession->AddNewDownload(url.c_str(), static_cast<IDownLoadObserver::TDownloadType>(RT_FILE_DOWNLOAD),
                                      IDownLoadObserver::EMethod_Get, nullptr, nullptr, nullptr, 0, 0);
@@ -128,7 +133,7 @@ void CReaderApp::FinishHotDownload(int tag) {
     m_pDownloadSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
     if (EqualsNoCase(encoding, u"gzip")) {
       std::vector<uint8_t> plain;
-      if (!portal_support::GzipInflate(body.data(), body.size(), &plain, 16u << 20)) return;
+      if (!portal_support::GzipInflate(body.data(), body.size(), &plain)) return;
       body.swap(plain);
     }
     if (tag == RT_GET_HOT_SEARCH_INFO) {

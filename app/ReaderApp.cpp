@@ -17,7 +17,9 @@
 #include "platform/ScreenMetrics.h"
 #include "portal/catalog_replies.h"
 #include "portal/portal_channel.h"
-#include "portal/portal_support.h"
+#include "core/codecs.h"
+#include "core/digest.h"
+#include "host/text.h"
 #include "ui/app_services.h"
 #include "ui/font_cache.h"
 #include "ui/input_method_bar.h"
@@ -46,7 +48,7 @@ char16_t* Dup(const char16_t* text) {
   return copy;
 }
 
-std::u16string Widen(const char* text) { return text ? portal_support::Utf8ToUtf16(std::string(text)) : u""; }
+std::u16string Widen(const char* text) { return text ? host::Utf8ToUtf16(std::string(text)) : u""; }
 
 // The site address named in the exit question (a setting).
 std::u16string SiteAddress() {
@@ -54,23 +56,11 @@ std::u16string SiteAddress() {
   return Widen(site && *site ? site : "wap.pagoro.example");
 }
 
-std::u16string NativeFolder(const char16_t* devicePath) {
-  std::string linux;
-  if (!devicePath || !host::MapPath(devicePath, &linux)) return u"";
-  return portal_support::Utf8ToUtf16(linux);
-}
-
 int IsWebAddress(const char16_t* url) {
   if (!url) return 0;
   std::u16string u(url);
   return u.rfind(u"http://", 0) == 0 || u.rfind(u"https://", 0) == 0;
 }
-
-IDownload* MakeSessionTransport(host::Window* window, IDownLoadObserver* observer, int timerId) {
-  return CreateDownloadSession(window, observer, static_cast<host::TimerId>(timerId));
-}
-
-void DestroySessionTransport(IDownload* transport) { delete static_cast<CDownloadSession*>(transport); }
 
 int StoredSkinIndex() { return g_app && g_app->m_pSettings ? g_app->m_pSettings->m_nSkinIndex : 0; }
 
@@ -183,8 +173,7 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   SetPortalApp(this);
   char16_t cache[260] = {};
   PalGetCacheFolder(cache, 260);
-  SetFolders(NativeFolder(m_szAppFolder), NativeFolder(cache));
-  SetPortalTransportFactory({&MakeSessionTransport, &DestroySessionTransport});
+  SetFolders(m_szAppFolder, cache);
   SetEmptyListPainter(&PaintEmptyList);
   CRootView::Hooks().pfnCancelMainChannel = &CancelMainChannel;
   RegisterApplicationPages();
@@ -259,7 +248,6 @@ CReaderApp::~CReaderApp() {
   ReleaseAuthenticateResult(&m_loginInfo);
   CRootView::Hooks().pfnCancelMainChannel = nullptr;
   SetEmptyListPainter(nullptr);
-  SetPortalTransportFactory({nullptr, nullptr});
   if (GetPortalApp() == this) SetPortalApp(nullptr);
   if (g_app == this) g_app = nullptr;
 }
@@ -465,11 +453,15 @@ const char16_t* CReaderApp::SetUpgradePackageName(const char16_t* url) {
 int CReaderApp::Md5Base64(const char* text, int length, char* output, int outputSize) {
   if (!text || !output || outputSize <= 0) return 0;
   size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-  uint8_t digest[16];
-  portal_support::Md5(reinterpret_cast<const uint8_t*>(text), n, digest);
-  std::string b64 = portal_support::Base64Encode(digest, 16);
-  size_t copy = b64.size() < static_cast<size_t>(outputSize - 1) ? b64.size() : static_cast<size_t>(outputSize - 1);
-  std::memcpy(output, b64.data(), copy);
+  CMd5 md5;
+  md5.Update(text, n);
+  unsigned char digest[16];
+  md5.GetDigest(digest);
+  char b64[32] = {0};
+  int written = CBase64().Encode(digest, sizeof digest, b64, sizeof b64);
+  if (written < 0) written = 0;
+  int copy = written < outputSize - 1 ? written : outputSize - 1;
+  std::memcpy(output, b64, static_cast<size_t>(copy));
   output[copy] = 0;
   return 1;
 }
