@@ -83,6 +83,7 @@ void OnActivate(host::WPARAM wParam) {
   // Activation by a tap is activation too; only WA_INACTIVE deactivates.
   if (state == host::WA_ACTIVE || state == host::WA_CLICKACTIVE) {
     g_mainWnd.bForeground = 1;
+    PalRestoreEditFocus();
     PalCloseMediaPlayerWindow(nullptr);
     // The display is never rotated here, so there is nothing to reset.
     if (!app) return;
@@ -184,6 +185,11 @@ intptr_t MainWndProc(host::Window* window, uint32_t msg, host::WPARAM wParam, ho
     case host::WM_KEYUP: {
       // Input the message loop would drop (it may also arrive through a direct drain).
       if (!PassesInputBlock(host::GetMessageTime()) || !app) return 0;
+      // Keys belong to the edit box that holds the focus.
+      if (PalRouteEditInput(msg, wParam, lParam)) {
+        BlitBackBuffer();
+        return 0;
+      }
       int code = TranslateKeyCode(static_cast<int>(wParam));
       if (!code) return 0;
       app->PostEvent(msg == host::WM_KEYDOWN ? EFrame_KeyDown : EFrame_KeyUp, code, 0);
@@ -200,6 +206,11 @@ intptr_t MainWndProc(host::Window* window, uint32_t msg, host::WPARAM wParam, ho
     case host::WM_LBUTTONDBLCLK:
     case host::WM_MOUSEMOVE: {
       if (!PassesInputBlock(host::GetMessageTime()) || !app) return 0;
+      // The pen on a shown edit box is the box's.
+      if (PalRouteEditInput(msg, wParam, lParam)) {
+        BlitBackBuffer();
+        return 0;
+      }
       int code = msg == host::WM_LBUTTONDOWN ? EFrame_PenDown
                  : msg == host::WM_LBUTTONUP ? EFrame_PenUp
                  : msg == host::WM_LBUTTONDBLCLK ? EFrame_PenDoubleClick
@@ -208,6 +219,10 @@ intptr_t MainWndProc(host::Window* window, uint32_t msg, host::WPARAM wParam, ho
       InputFollowUp(app);
       return 0;
     }
+    case host::WM_HOST_TEXTINPUT:
+      // Typed text and input-method compositions for the focused edit box.
+      if (PalRouteEditInput(msg, wParam, lParam)) BlitBackBuffer();
+      return 0;
     case EMsg_RecreateApp:
       if (app) {
         delete app;

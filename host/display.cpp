@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "host/edit_view.h"
 #include "host/input.h"
 #include "host/messages.h"
 #include "host/text.h"
@@ -41,7 +42,7 @@ void HandleSdlEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       in.Key(e.type == SDL_KEYDOWN, e.key.keysym.sym, e.key.keysym.scancode, (e.key.keysym.mod & KMOD_SHIFT) != 0,
-             e.key.repeat != 0);
+             e.key.repeat != 0, (e.key.keysym.mod & KMOD_CTRL) != 0);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) in.PenDown(e.button.x, e.button.y);
@@ -55,6 +56,15 @@ void HandleSdlEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       QueueTextInput(in.target(), Utf8ToUtf16(std::string(e.text.text)));
       break;
+    case SDL_TEXTEDITING: {
+      // The cursor comes in characters; the edit box counts UTF-16 units.
+      std::u16string text = Utf8ToUtf16(std::string(e.edit.text));
+      int cursor = 0;
+      for (int chars = 0; cursor < static_cast<int>(text.size()) && chars < e.edit.start; ++chars)
+        cursor += (text[static_cast<size_t>(cursor)] >= 0xD800 && text[static_cast<size_t>(cursor)] < 0xDC00) ? 2 : 1;
+      QueueTextComposition(in.target(), text, cursor);
+      break;
+    }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.Focus(true);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.Focus(false);
@@ -175,9 +185,12 @@ bool PresentBackBuffer() {
                 g.back.bits + static_cast<size_t>(y) * static_cast<size_t>(g.back.strideBytes),
                 static_cast<size_t>(g.width) * 2);
   }
+  // Edit boxes lie over the program's drawing: they go onto the presented copy only.
+  HostBitmap frame{reinterpret_cast<uint8_t*>(g.lastFrame.data()), g.width, g.height, 16, g.width * 2};
+  PaintEditViews(frame);
   ++g.presents;
   if (g.texture) {
-    SDL_UpdateTexture(g.texture, nullptr, g.back.bits, g.back.strideBytes);
+    SDL_UpdateTexture(g.texture, nullptr, g.lastFrame.data(), g.width * 2);
     SDL_RenderClear(g.renderer);
     SDL_RenderCopy(g.renderer, g.texture, nullptr, nullptr);
     SDL_RenderPresent(g.renderer);
@@ -213,6 +226,12 @@ intptr_t DefWindowProc(Window*, uint32_t msg, WPARAM, LPARAM) {
 InputTranslator& DisplayInput() { return g.input; }
 
 void SetDisplayTarget(Window* target) { g.input.Configure(target, g.width, g.height, g.headless ? 1 : g.zoom); }
+
+void SetTextInputRect(int left, int top, int right, int bottom) {
+  if (!g.window) return;
+  SDL_Rect r{left * g.zoom, top * g.zoom, (right - left) * g.zoom, (bottom - top) * g.zoom};
+  SDL_SetTextInputRect(&r);
+}
 
 void SetTextInputActive(bool active) {
   if (!g.window) return;

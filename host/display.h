@@ -32,10 +32,12 @@ bool IsDisplayHeadless();
 
 // The back buffer; null while no display is open.
 HostBitmap* GetBackBuffer();
-// Copies the back buffer to the screen (headless: keeps it as the last presented frame).
+// Copies the back buffer to the screen (headless: keeps it as the last presented frame), with the
+// visible edit boxes drawn over the copy (host/edit_view.h).
 bool PresentBackBuffer();
 uint64_t PresentCount();
-// The last presented frame, packed rows of RGB565 words; empty before the first present.
+// The last presented frame with its edit boxes, packed rows of RGB565 words; empty before the first
+// present.
 const std::vector<uint16_t>& LastPresentedFrame();
 bool WriteLastFramePng(const std::string& path);
 bool WriteBackBufferPng(const std::string& path);
@@ -52,6 +54,8 @@ class InputTranslator;
 InputTranslator& DisplayInput();
 // Typed text (as opposed to keys) is delivered only while an edit box asks for it.
 void SetTextInputActive(bool active);
+// Where the input method's candidate window should appear (screen pixels).
+void SetTextInputRect(int left, int top, int right, int bottom);
 
 // Writes an RGB565 pixel block as an 8-bit RGB PNG (5 and 6 bits widened by bit replication),
 // through a temporary name.

@@ -36,6 +36,17 @@ uint32_t VirtualKeyForSdlKey(int32_t key, bool shift) {
   }
 }
 
+uint32_t EditingKeyForSdlKey(int32_t key, bool control) {
+  switch (key) {
+    case SDLK_DELETE: return 46;
+    case SDLK_HOME: return 36;
+    case SDLK_END: return 35;
+    default: break;
+  }
+  if (control && key >= SDLK_a && key <= SDLK_z) return 65 + static_cast<uint32_t>(key - SDLK_a);
+  return 0;
+}
+
 void InputTranslator::Configure(Window* target, int screenWidth, int screenHeight, int zoom) {
   target_ = target;
   width_ = screenWidth;
@@ -49,22 +60,26 @@ LPARAM InputTranslator::Point(int x, int y) const {
   return MakePointParam(x, y);
 }
 
-void InputTranslator::Key(bool down, int32_t sdlKey, int scanCode, bool shift, bool repeat) {
+void InputTranslator::Key(bool down, int32_t sdlKey, int scanCode, bool shift, bool repeat, bool control) {
   uint32_t vk;
   bool tracked = scanCode >= 0 && scanCode < 512;
   if (down) {
     vk = (repeat && tracked && keyOfScan_[scanCode]) ? keyOfScan_[scanCode] : VirtualKeyForSdlKey(sdlKey, shift);
+    if (!vk) vk = EditingKeyForSdlKey(sdlKey, control);
     if (tracked) keyOfScan_[scanCode] = vk;
   } else {
     vk = tracked && keyOfScan_[scanCode] ? keyOfScan_[scanCode] : VirtualKeyForSdlKey(sdlKey, shift);
+    if (!vk) vk = EditingKeyForSdlKey(sdlKey, control);
     if (tracked) keyOfScan_[scanCode] = 0;
   }
-  if (vk) VirtualKey(down, vk);
+  intptr_t modifiers = (shift ? (intptr_t(1) << 25) : 0) | (control ? (intptr_t(1) << 26) : 0);
+  if (vk) VirtualKey(down, vk, modifiers);
 }
 
-void InputTranslator::VirtualKey(bool down, uint32_t vk) {
-  // lParam: repeat count 1; bit 31 set on key up.
-  PostMessage(target_, down ? WM_KEYDOWN : WM_KEYUP, vk, down ? 1 : static_cast<LPARAM>(0xC0000001u));
+void InputTranslator::VirtualKey(bool down, uint32_t vk, intptr_t modifiers) {
+  // lParam: repeat count 1; bit 31 set on key up; bits 25 and 26 Shift and Control.
+  LPARAM data = down ? 1 : static_cast<LPARAM>(0xC0000001u);
+  PostMessage(target_, down ? WM_KEYDOWN : WM_KEYUP, vk, data | modifiers);
 }
 
 void InputTranslator::PenDown(int x, int y) {
@@ -99,24 +114,45 @@ void InputTranslator::CloseRequested() { PostMessage(target_, WM_DESTROY, 0, 0);
 
 namespace {
 std::mutex g_textMutex;
-std::deque<std::u16string> g_text;
+std::deque<TextInputEvent> g_text;
 constexpr size_t kMaxTextEntries = 64;
-}  // namespace
 
-void QueueTextInput(Window* target, const std::u16string& text) {
+void QueueTextEvent(Window* target, TextInputEvent event) {
   {
     std::lock_guard<std::mutex> lock(g_textMutex);
     if (g_text.size() >= kMaxTextEntries) g_text.pop_front();
-    g_text.push_back(text);
+    g_text.push_back(std::move(event));
   }
   PostMessage(target, WM_HOST_TEXTINPUT, 0, 0);
 }
+}  // namespace
 
-bool TakeTextInput(std::u16string* text) {
+void QueueTextInput(Window* target, const std::u16string& text) {
+  TextInputEvent e;
+  e.text = text;
+  QueueTextEvent(target, std::move(e));
+}
+
+void QueueTextComposition(Window* target, const std::u16string& text, int cursor) {
+  TextInputEvent e;
+  e.composing = true;
+  e.text = text;
+  e.cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
+  QueueTextEvent(target, std::move(e));
+}
+
+bool TakeTextInputEvent(TextInputEvent* event) {
   std::lock_guard<std::mutex> lock(g_textMutex);
   if (g_text.empty()) return false;
-  if (text) *text = g_text.front();
+  if (event) *event = std::move(g_text.front());
   g_text.pop_front();
+  return true;
+}
+
+bool TakeTextInput(std::u16string* text) {
+  TextInputEvent e;
+  if (!TakeTextInputEvent(&e)) return false;
+  if (text) *text = std::move(e.text);
   return true;
 }
 

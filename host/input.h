@@ -15,6 +15,9 @@ namespace host {
 // Arrows 37-40, Page Up/Down 33/34, Return and keypad Enter 13, Backspace and Escape 8 (the Back key),
 // digits and keypad digits 48-57, '*' (keypad or Shift+8) 111, '#' (Shift+3) 106.
 uint32_t VirtualKeyForSdlKey(int32_t sdlKey, bool shift);
+// Keys only an edit box reads (the phone's keypad has none of them): Delete 46, Home 36, End 35, and
+// with Control held the letters A-Z as 65-90. 0 for every other key.
+uint32_t EditingKeyForSdlKey(int32_t sdlKey, bool control);
 
 // Turns window-level input into posted messages for one target window. Coordinates are window
 // pixels; they are divided by the zoom and kept inside the screen.
@@ -25,8 +28,9 @@ class InputTranslator {
 
   // scanCode identifies the physical key, so a key released after its shift still sends the key up
   // that matches its key down.
-  void Key(bool down, int32_t sdlKey, int scanCode, bool shift, bool repeat);
-  void VirtualKey(bool down, uint32_t vk);  // already translated (event scripts, tests)
+  // The key data (lParam) carries the Shift and Control bits of host/edit_view.h for edit boxes.
+  void Key(bool down, int32_t sdlKey, int scanCode, bool shift, bool repeat, bool control = false);
+  void VirtualKey(bool down, uint32_t vk, intptr_t modifiers = 0);  // already translated (scripts, tests)
   void PenDown(int x, int y);
   void PenUp(int x, int y);
   void PenMove(int x, int y);
@@ -46,8 +50,18 @@ class InputTranslator {
 };
 
 // Typed text waiting for the focused edit box: the desktop's text input and headless `text` lines
-// are queued here and announced with WM_HOST_TEXTINPUT (wParam 0). At most 64 entries wait.
+// are queued here and announced with WM_HOST_TEXTINPUT (wParam 0). An input method's composition
+// (text being composed, with its cursor in UTF-16 units) waits in the same queue, so commits and
+// compositions keep their order. At most 64 entries wait.
+struct TextInputEvent {
+  bool composing = false;  // true: composition (empty text ends it); false: committed text
+  std::u16string text;
+  int cursor = 0;
+};
 void QueueTextInput(Window* target, const std::u16string& text);
+void QueueTextComposition(Window* target, const std::u16string& text, int cursor);
+bool TakeTextInputEvent(TextInputEvent* event);
+// The next entry's text, whichever kind it is.
 bool TakeTextInput(std::u16string* text);
 void ClearTextInput();
 

@@ -215,6 +215,14 @@ CContactStore* PalCreateContactStore();
 void PalDestroyContactStore(CContactStore* store);
 CNativeEdit* PalCreateEdit(PalWindow* parent, int type, int readOnly, int limit, int multiLine);
 void PalDeleteEdit(CNativeEdit* edit);
+// Input for the edit boxes, offered by the main window procedure before it reads a message itself:
+// keys while a shown box holds the focus, typed text and compositions (WM_HOST_TEXTINPUT), and the
+// pen on a shown box. 1 when a box took it (the screen should then be copied again).
+int PalRouteEditInput(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// On activation: the box in the focused-edit record gets the input focus back.
+void PalRestoreEditFocus();
+// 1 while the input panel is up (an editable box holds the focus).
+int PalIsInputPanelShown();
 CComicEngineProxy* PalCreateComicEngine();
 void PalDestroyComicEngine(CComicEngineProxy* engine);
 CDownloader* PalCreateDownloader(PalWindow* window, host::TimerId timerId, IDownLoadObserver* observer);
