@@ -114,13 +114,12 @@ bool CurlTransport::RunUntilIdle(int timeoutMs) {
       if (finals_.empty()) return true;
       f = finals_.front();
       finals_.pop_front();
-    }
-    if (observer_) observer_->OnDownloadEvent(f.code, nullptr, 0, f.tag, f.extra);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
+      // The transfer is over before its final event is told: an observer may start (and cancel)
+      // the next request from inside the event, as reply handlers do.
       running_ = false;
     }
     cv_.notify_all();
+    if (observer_) observer_->OnDownloadEvent(f.code, nullptr, 0, f.tag, f.extra);
   }
 }
 
