@@ -18,3 +18,28 @@ if(TARGET bench_fetch)
   target_sources(bench_fetch PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/loopback_http_server.cpp)
   target_include_directories(bench_fetch PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endif()
+
+# bench_xml: expat, libxml2 and pugixml beside our XML reader.
+if(TARGET bench_xml)
+  pkg_check_modules(BENCH_EXPAT REQUIRED IMPORTED_TARGET expat)
+  pkg_check_modules(BENCH_LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+  pkg_check_modules(BENCH_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+  target_link_libraries(bench_xml PRIVATE PkgConfig::BENCH_EXPAT PkgConfig::BENCH_LIBXML2 PkgConfig::BENCH_PUGIXML)
+endif()
+
+# bench_gzip: zlib's own gzip inflate beside our decoder.
+if(TARGET bench_gzip)
+  target_link_libraries(bench_gzip PRIVATE ZLIB::ZLIB)
+endif()
+
+# bench_linebreak: Pango (FreeType back end) laying out the same text at the same width and size.
+if(TARGET bench_linebreak)
+  pkg_check_modules(PANGOFT2 REQUIRED IMPORTED_TARGET pangoft2)
+  target_link_libraries(bench_linebreak PRIVATE PkgConfig::PANGOFT2)
+endif()
+
+# bench_replies: expat parsing the same long portal replies.
+if(TARGET bench_replies)
+  pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
+  target_link_libraries(bench_replies PRIVATE PkgConfig::EXPAT)
+endif()

@@ -19,7 +19,7 @@ const unsigned char kFlagComment = 0x10;
 const unsigned char kFlagsRefused = 0x20 | 0x40 | 0x80 | kFlagHeaderCrc;
 
 // Output is checksummed in slices of this size while it is still in the cache.
-const size_t kSlice = 262144;
+const size_t kSlice = static_cast<size_t>(1) << 20;
 
 uint32_t ReadLe32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace coretext {
 
 namespace {
@@ -53,11 +57,30 @@ char16_t* Utf8ToUtf16(const unsigned char* bytes, size_t length, size_t* outLeng
   size_t o = 0;
   size_t i = 0;
   while (i < length) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes at a time.
+    while (i + 16 <= length) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      if (_mm_movemask_epi8(v)) break;
+      __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(v, zero));
+      i += 16;
+      o += 16;
+    }
+    if (i >= length) break;
+#endif
     unsigned char b = bytes[i];
     if (b < 0x80) {
       // Runs of ASCII are the common case.
       out[o++] = b;
       ++i;
+      continue;
+    }
+    // Well-formed three-byte sequences (CJK text) take a short path.
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < length && (bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80) {
+      out[o++] = static_cast<char16_t>((b & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+      i += 3;
       continue;
     }
     uint32_t c;

@@ -8,12 +8,7 @@
 #include "core/utf8_text.h"
 #include "core/wide_string.h"
 #include "core/xml_parser.h"
-
-// TODO(pal): replace ReadWholeFile with the platform layer's whole-file read once platform/ has
-// it (device-root path mapping and containment happen there).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/Pal.h"
 
 namespace {
 
@@ -30,12 +25,6 @@ char16_t* CopyText(const char16_t* text, size_t length) {
   return p;
 }
 
-void FreeAttribute(tagXmlAttribute* a) {
-  delete[] a->m_pName;
-  delete[] a->m_pPrefix;
-  delete[] a->m_pValue;
-  delete a;
-}
 
 // Output of one write may not exceed this many characters (indentation grows with depth, so a
 // deeply nested tree would otherwise ask for gigabytes).
@@ -197,40 +186,6 @@ CXmlElement* FindNamed(const CXmlElement* e, const char16_t* name, size_t nameLe
   return nullptr;
 }
 
-// Reads the whole file at a local path (backslashes read as folder separators).
-unsigned char* ReadWholeFile(const char16_t* path, size_t* size) {
-  *size = 0;
-  size_t plen = 0;
-  char* p8 = coretext::Utf16ToUtf8(path, WcsLen(path), &plen);
-  if (!p8) return nullptr;
-  for (size_t i = 0; i < plen; ++i) {
-    if (p8[i] == '\\') p8[i] = '/';
-  }
-  int fd = open(p8, O_RDONLY | O_CLOEXEC);
-  delete[] p8;
-  if (fd < 0) return nullptr;
-  struct stat st;
-  unsigned char* data = nullptr;
-  const off_t kMaxFile = static_cast<off_t>(256) << 20;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFile) {
-    size_t want = static_cast<size_t>(st.st_size);
-    data = new (std::nothrow) unsigned char[want];
-    size_t got = 0;
-    while (data && got < want) {
-      ssize_t r = read(fd, data + got, want - got);
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
-    if (data && got != want) {
-      delete[] data;
-      data = nullptr;
-    }
-    if (data) *size = want;
-  }
-  close(fd);
-  return data;
-}
-
 }  // namespace
 
 size_t XmlTrimFold(char16_t* text, size_t length) {
@@ -254,11 +209,148 @@ size_t XmlTrimFold(char16_t* text, size_t length) {
 
 // ----- CXmlNode / CXmlElement --------------------------------------------------------------------
 
-CXmlNode::CXmlNode() : m_pText(nullptr) {}
+// Every node block starts with this header: the chunk it was carved from, or null for a block of
+// its own from the heap.
+struct tagXmlChunk {
+  size_t m_nLive;  // nodes carved from the chunk and not yet deleted, plus the arena's reference
+};
+
+namespace {
+
+struct NodeHeader {
+  tagXmlChunk* chunk;
+  size_t pad;  // keeps the node 16-byte aligned
+};
+
+const size_t kChunkBytes = 64 * 1024;
+
+void ReleaseChunk(tagXmlChunk* c) {
+  if (--c->m_nLive == 0) ::operator delete(c);
+}
+
+NodeHeader* HeaderOf(void* block) {
+  return reinterpret_cast<NodeHeader*>(static_cast<char*>(block) - sizeof(NodeHeader));
+}
+
+}  // namespace
+
+void* XmlAlloc(size_t bytes, CXmlArena* arena) {
+  if (arena) return arena->Take(bytes);
+  void* raw = ::operator new(sizeof(NodeHeader) + bytes, std::nothrow);
+  if (!raw) return nullptr;
+  static_cast<NodeHeader*>(raw)->chunk = nullptr;
+  return static_cast<char*>(raw) + sizeof(NodeHeader);
+}
+
+void XmlFree(void* p) {
+  if (!p) return;
+  NodeHeader* h = reinterpret_cast<NodeHeader*>(static_cast<char*>(p) - sizeof(NodeHeader));
+  if (h->chunk) {
+    ReleaseChunk(h->chunk);
+  } else {
+    ::operator delete(h);
+  }
+}
+
+tagXmlAttribute* XmlNewAttribute(const char16_t* name, size_t nameLen, const char16_t* prefix, size_t prefixLen,
+                                 const char16_t* value, size_t valueLen, CXmlArena* arena) {
+  size_t chars = (nameLen + 1) + (prefix ? prefixLen + 1 : 0) + (valueLen + 1);
+  void* block = XmlAlloc(sizeof(tagXmlAttribute) + chars * sizeof(char16_t), arena);
+  if (!block) return nullptr;
+  tagXmlAttribute* a = static_cast<tagXmlAttribute*>(block);
+  char16_t* at = reinterpret_cast<char16_t*>(a + 1);
+  auto put = [&at](const char16_t* s, size_t n) {
+    char16_t* start = at;
+    if (n) std::memcpy(at, s, n * sizeof(char16_t));
+    at[n] = 0;
+    at += n + 1;
+    return start;
+  };
+  a->m_pName = put(name ? name : u"", name ? nameLen : 0);
+  a->m_pPrefix = prefix ? put(prefix, prefixLen) : nullptr;
+  a->m_pValue = put(value ? value : u"", value ? valueLen : 0);
+  a->m_pValue[XmlTrimFold(a->m_pValue, value ? valueLen : 0)] = 0;
+  return a;
+}
+
+void* CXmlNode::operator new(size_t size) noexcept { return XmlAlloc(size, nullptr); }
+
+void* CXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept { return XmlAlloc(size, nullptr); }
+
+void CXmlNode::operator delete(void* p) noexcept { XmlFree(p); }
+
+void* CXmlArena::Take(size_t bytes) {
+  bytes = (sizeof(NodeHeader) + bytes + 15) & ~static_cast<size_t>(15);
+  tagXmlChunk* chunk;
+  char* at;
+  if (bytes <= m_nLeft) {
+    chunk = m_pChunk;
+    at = m_pNext;
+    m_pNext += bytes;
+    m_nLeft -= bytes;
+  } else if (bytes > kChunkBytes / 4) {
+    // A large node gets a chunk of its own, freed with it.
+    void* raw = ::operator new(sizeof(NodeHeader) + bytes, std::nothrow);
+    if (!raw) return nullptr;
+    chunk = static_cast<tagXmlChunk*>(raw);
+    chunk->m_nLive = 0;
+    at = static_cast<char*>(raw) + sizeof(NodeHeader);
+  } else {
+    void* raw = ::operator new(kChunkBytes, std::nothrow);
+    if (!raw) return nullptr;
+    Drop();
+    chunk = static_cast<tagXmlChunk*>(raw);
+    chunk->m_nLive = 1;  // the arena's own reference
+    m_pChunk = chunk;
+    at = static_cast<char*>(raw) + sizeof(NodeHeader);
+    m_pNext = at + bytes;
+    m_nLeft = kChunkBytes - sizeof(NodeHeader) - bytes;
+  }
+  ++chunk->m_nLive;
+  NodeHeader* h = reinterpret_cast<NodeHeader*>(at);
+  h->chunk = chunk;
+  return at + sizeof(NodeHeader);
+}
+
+void CXmlArena::Drop() {
+  if (m_pChunk) ReleaseChunk(m_pChunk);
+  m_pChunk = nullptr;
+  m_pNext = nullptr;
+  m_nLeft = 0;
+}
+
+CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n) {
+  size_t extra = name ? (n + 1) * sizeof(char16_t) : 0;
+  void* at = Take(sizeof(CXmlElement) + extra);
+  if (!at) return nullptr;
+  CXmlElement* e = ::new (at) CXmlElement(static_cast<const char16_t*>(nullptr));
+  if (name) {
+    char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
+    if (n) std::memcpy(copy, name, n * sizeof(char16_t));
+    copy[n] = 0;
+    e->m_pName = copy;
+    e->m_nBlockFlags |= CXmlNode::kNameInBlock;
+  }
+  return e;
+}
+
+CXmlElement* CXmlArena::NewTextNode(const char16_t* text, size_t n) {
+  void* at = Take(sizeof(CXmlElement) + (n + 1) * sizeof(char16_t));
+  if (!at) return nullptr;
+  CXmlElement* e = ::new (at) CXmlElement(CXmlElement::TextTag{});
+  char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
+  if (n) std::memcpy(copy, text, n * sizeof(char16_t));
+  copy[n] = 0;
+  e->m_pText = copy;
+  e->m_nBlockFlags |= CXmlNode::kTextInBlock;
+  return e;
+}
+
+CXmlNode::CXmlNode() : m_pText(nullptr), m_nBlockFlags(0) {}
 
 CXmlNode::~CXmlNode() {
-  delete[] m_pText;
-  for (int i = 0; i < m_arrAttributes.m_nCount; ++i) FreeAttribute(m_arrAttributes.m_ppData[i]);
+  if (!(m_nBlockFlags & kTextInBlock)) delete[] m_pText;
+  for (int i = 0; i < m_arrAttributes.m_nCount; ++i) XmlFree(m_arrAttributes.m_ppData[i]);
 }
 
 CXmlElement::CXmlElement(const char16_t* name) : m_pParent(nullptr), m_pName(nullptr), m_nParseFlags(0) {
@@ -291,9 +383,16 @@ CXmlElement::~CXmlElement() {
       }
     }
     e->m_arrChildren.m_nCount = 0;
-    delete e;
+    // Nodes carved by the parser are always plain elements: they skip the virtual call.
+    tagXmlChunk* chunk = HeaderOf(e)->chunk;
+    if (chunk) {
+      e->CXmlElement::~CXmlElement();
+      ReleaseChunk(chunk);
+    } else {
+      delete e;
+    }
   }
-  if (m_pName != kTextName) delete[] m_pName;
+  if (m_pName != kTextName && !(m_nBlockFlags & kNameInBlock)) delete[] m_pName;
 }
 
 CXmlElement* CXmlElement::Create(const char16_t* name) { return new (std::nothrow) CXmlElement(name); }
@@ -314,8 +413,9 @@ void CXmlElement::SetText(const char16_t* text) {
   if (!text) return;
   char16_t* copy = CopyText(text, WcsLen(text));
   if (!copy) return;
-  delete[] m_pText;
+  if (!(m_nBlockFlags & kTextInBlock)) delete[] m_pText;
   m_pText = copy;
+  m_nBlockFlags &= static_cast<unsigned char>(~kTextInBlock);
 }
 
 int CXmlElement::AddChild(CXmlElement* child) { return m_arrChildren.Add(child) ? 1 : 0; }
@@ -362,17 +462,10 @@ CXmlElement* CXmlElement::FindChild(const char16_t* path) const {
 }
 
 int CXmlElement::AddAttribute(const char16_t* name, const char16_t* prefix, const char16_t* value) {
-  tagXmlAttribute* a = new (std::nothrow) tagXmlAttribute{nullptr, nullptr, nullptr};
+  tagXmlAttribute* a = XmlNewAttribute(name, WcsLen(name), prefix, WcsLen(prefix), value, WcsLen(value), nullptr);
   if (!a) return 0;
-  a->m_pName = name ? CopyText(name, WcsLen(name)) : nullptr;
-  a->m_pPrefix = prefix ? CopyText(prefix, WcsLen(prefix)) : nullptr;
-  if (value) {
-    size_t len = WcsLen(value);
-    a->m_pValue = CopyText(value, len);
-    if (a->m_pValue) a->m_pValue[XmlTrimFold(a->m_pValue, len)] = 0;
-  }
   if (!m_arrAttributes.Add(a)) {
-    FreeAttribute(a);
+    XmlFree(a);
     return 0;
   }
   return 1;
@@ -442,14 +535,10 @@ int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encod
   char16_t* text = nullptr;
   if (encoding == 1) {
     text = coretext::Utf8ToUtf16(bytes, length, &chars);
-  } else {
-    // TODO(pal): the system code page goes through the platform conversion; until then the
-    // bytes are widened one by one.
-    text = new (std::nothrow) char16_t[length + 1];
-    if (text) {
-      for (size_t i = 0; i < length; ++i) text[i] = bytes[i];
-      text[length] = 0;
-      chars = length;
+  } else if (length <= 0x7FFFFFFF) {
+    int n = 0;
+    if (PalAnsiToWide(reinterpret_cast<const char*>(bytes), static_cast<int>(length), &text, &n) && n > 0) {
+      chars = static_cast<size_t>(n);
     }
   }
   if (!text || chars == 0 || chars > 0x7FFFFFFF) {
@@ -464,14 +553,16 @@ int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encod
 
 int CXmlDocument::LoadFile(const char16_t* path, int encoding) {
   if (!path) return 0;
-  size_t size = 0;
-  unsigned char* data = ReadWholeFile(path, &size);
-  if (!data) {
+  uint8_t* data = nullptr;
+  int size = PalReadFile(path, &data);
+  if (size <= 0 || !data) {
+    delete[] data;
     delete m_pRoot;
     m_pRoot = nullptr;
+    m_nTextLength = 0;
     return 0;
   }
-  int r = LoadBytes(data, size, encoding);
+  int r = LoadBytes(data, static_cast<size_t>(size), encoding);
   delete[] data;
   return r;
 }

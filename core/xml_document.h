@@ -7,6 +7,12 @@
 #include <new>
 
 class CXmlParser;
+class CXmlArena;
+
+// Memory of the XML model: blocks from the heap (arena null) or carved from a parser's arena.
+// Either kind is freed by XmlFree. XmlAlloc returns null when out of memory.
+void* XmlAlloc(size_t bytes, CXmlArena* arena);
+void XmlFree(void* block);
 
 // Ordered list of pointers used inside the XML model. It grows geometrically, since a chapter may
 // hold tens of thousands of paragraphs under one element; out of memory leaves it unchanged.
@@ -19,17 +25,23 @@ struct CXmlPtrList {
   CXmlPtrList() = default;
   CXmlPtrList(const CXmlPtrList&) = delete;
   CXmlPtrList& operator=(const CXmlPtrList&) = delete;
-  ~CXmlPtrList() { delete[] m_ppData; }
+  ~CXmlPtrList() { XmlFree(m_ppData); }
 
   T* GetAt(int i) const { return i >= 0 && i < m_nCount ? m_ppData[i] : nullptr; }
-  bool Reserve(int capacity);
-  bool Add(T* item) { return InsertAt(item, m_nCount); }
-  bool InsertAt(T* item, int index);
+  bool Reserve(int capacity, CXmlArena* arena = nullptr);
+  bool Add(T* item, CXmlArena* arena = nullptr) {
+    if (m_nCount < m_nCapacity) {
+      m_ppData[m_nCount++] = item;
+      return true;
+    }
+    return InsertAt(item, m_nCount, arena);
+  }
+  bool InsertAt(T* item, int index, CXmlArena* arena = nullptr);
   T* RemoveAt(int index);
   T* Pop() { return m_nCount > 0 ? m_ppData[--m_nCount] : nullptr; }
   int Find(const T* item) const;
   void RemoveAll() {
-    delete[] m_ppData;
+    XmlFree(m_ppData);
     m_ppData = nullptr;
     m_nCount = m_nCapacity = 0;
   }
@@ -37,12 +49,22 @@ struct CXmlPtrList {
 
 // One attribute: local name, namespace prefix (or null) and the decoded value, trimmed and with
 // runs of spaces, tabs and carriage returns folded to their first character (a tab as a space).
+// The record and its three texts are one block (XmlNewAttribute), freed together by XmlFree.
 struct tagXmlAttribute {
   char16_t* m_pName;
   char16_t* m_pPrefix;
   char16_t* m_pValue;
 };
 
+// A new attribute with copies of the given texts (prefix may be null); the value is stored trimmed
+// and folded. Null when out of memory.
+tagXmlAttribute* XmlNewAttribute(const char16_t* name, size_t nameLen, const char16_t* prefix, size_t prefixLen,
+                                 const char16_t* value, size_t valueLen, CXmlArena* arena);
+
+class CXmlArena;
+
+// Nodes are allocated with a small header so that the parser can place them (with their name or
+// text) in shared, reference-counted chunks; deleting a node works the same either way.
 class CXmlNode {
  public:
   CXmlNode();
@@ -50,8 +72,18 @@ class CXmlNode {
   CXmlNode(const CXmlNode&) = delete;
   CXmlNode& operator=(const CXmlNode&) = delete;
 
+  static void* operator new(size_t size) noexcept;
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p) noexcept;
+
   CXmlPtrList<tagXmlAttribute> m_arrAttributes;  // owned
-  char16_t* m_pText;                             // character data of a "Text" node, else null
+  // Character data of a "Text" node, else null. Owned; replace it only through SetText.
+  char16_t* m_pText;
+
+ protected:
+  friend class CXmlArena;
+  enum : unsigned char { kTextInBlock = 1, kNameInBlock = 2 };
+  unsigned char m_nBlockFlags;  // which texts live in the node's own block (never freed alone)
 };
 
 class CXmlElement : public CXmlNode {
@@ -88,10 +120,11 @@ class CXmlElement : public CXmlNode {
 
   CXmlPtrList<CXmlElement> m_arrChildren;  // owned, document order
   CXmlElement* m_pParent;                  // not owned
-  char16_t* m_pName;                       // local name, or null
+  char16_t* m_pName;                       // local name, or null; owned, never replaced
 
  private:
   friend class CXmlParser;
+  friend class CXmlArena;
   struct TextTag {};
   CXmlElement(TextTag);
   unsigned char m_nParseFlags;  // the parser's bookkeeping: which of its lists holds the element
@@ -130,6 +163,30 @@ class CXmlDocument {
   int m_nTextLength;  // characters of the text last loaded from bytes or a file
 };
 
+// Places parsed nodes, each with its name or text in the same block, in shared chunks. A chunk is
+// freed when its last node is deleted; the arena holds a reference on the chunk it is filling
+// until Drop.
+class CXmlArena {
+ public:
+  CXmlArena() : m_pChunk(nullptr), m_pNext(nullptr), m_nLeft(0) {}
+  ~CXmlArena() { Drop(); }
+  CXmlArena(const CXmlArena&) = delete;
+  CXmlArena& operator=(const CXmlArena&) = delete;
+
+  // An element named by n characters of name (null name when name is null).
+  CXmlElement* NewElement(const char16_t* name, size_t n);
+  // Carves a block of the given size; the caller frees it with XmlFree.
+  void* Take(size_t bytes);
+  // A "Text" node holding n characters of text.
+  CXmlElement* NewTextNode(const char16_t* text, size_t n);
+  void Drop();
+
+ private:
+  struct tagXmlChunk* m_pChunk;
+  char* m_pNext;
+  size_t m_nLeft;
+};
+
 // Trims space, tab, CR and LF at both ends of the text and folds each inner run of spaces, tabs
 // and CRs to its first character (a tab as a space; line feeds stay). Works in place and returns
 // the new length; the text is not terminated.
@@ -138,22 +195,22 @@ size_t XmlTrimFold(char16_t* text, size_t length);
 // ----- CXmlPtrList -------------------------------------------------------------------------------
 
 template <class T>
-bool CXmlPtrList<T>::Reserve(int capacity) {
+bool CXmlPtrList<T>::Reserve(int capacity, CXmlArena* arena) {
   if (capacity <= m_nCapacity) return true;
-  T** block = new (std::nothrow) T*[static_cast<size_t>(capacity)];
+  T** block = static_cast<T**>(XmlAlloc(static_cast<size_t>(capacity) * sizeof(T*), arena));
   if (!block) return false;
   for (int i = 0; i < m_nCount; ++i) block[i] = m_ppData[i];
-  delete[] m_ppData;
+  XmlFree(m_ppData);
   m_ppData = block;
   m_nCapacity = capacity;
   return true;
 }
 
 template <class T>
-bool CXmlPtrList<T>::InsertAt(T* item, int index) {
+bool CXmlPtrList<T>::InsertAt(T* item, int index, CXmlArena* arena) {
   if (m_nCount == m_nCapacity) {
     if (m_nCapacity > 0x3FFFFFFF) return false;
-    if (!Reserve(m_nCapacity < 5 ? 5 : m_nCapacity * 2)) return false;
+    if (!Reserve(m_nCapacity < 4 ? 4 : m_nCapacity * 2, arena)) return false;
   }
   if (index < 0) index = 0;
   if (index > m_nCount) index = m_nCount;

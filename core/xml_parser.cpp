@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/codecs.h"
 #include "core/wide_string.h"
 
@@ -22,18 +26,57 @@ struct SpecialTable {
 };
 constexpr SpecialTable kSpecial;
 
+// Position of the first of '<', '>', '-' or '[' at or after pos, or len.
+inline size_t FindSpecial(const char16_t* t, size_t pos, size_t len) {
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi16('<'), gt = _mm_set1_epi16('>');
+  const __m128i hy = _mm_set1_epi16('-'), br = _mm_set1_epi16('[');
+  while (pos + 8 <= len) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)),
+                               _mm_or_si128(_mm_cmpeq_epi16(v, hy), _mm_cmpeq_epi16(v, br)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask) return pos + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    pos += 8;
+  }
+#endif
+  for (; pos < len; ++pos) {
+    char16_t c = t[pos];
+    if (c < 128 && kSpecial.v[c]) return pos;
+  }
+  return len;
+}
+
+// Position of the first character in [from, to) that needs folding or decoding: an ampersand, a
+// tab, a CR, or a space followed by a space, tab or CR. t[to] must be readable.
+inline size_t FindFoldOrReference(const char16_t* t, size_t i, size_t to) {
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi16('&'), tab = _mm_set1_epi16('\t'), cr = _mm_set1_epi16('\r');
+  const __m128i sp = _mm_set1_epi16(' ');
+  while (i + 8 <= to) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+    __m128i nextBlank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(n, sp), _mm_cmpeq_epi16(n, tab)), _mm_cmpeq_epi16(n, cr));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, tab)),
+                               _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_and_si128(_mm_cmpeq_epi16(v, sp), nextBlank)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    i += 8;
+  }
+#endif
+  for (; i < to; ++i) {
+    char16_t c = t[i];
+    if (c == u'&' || c == u'\t' || c == u'\r' || (c == u' ' && (t[i + 1] == u' ' || t[i + 1] == u'\t' || t[i + 1] == u'\r'))) {
+      break;
+    }
+  }
+  return i;
+}
+
 inline bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 inline bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
 inline bool IsHex(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-char16_t* CopySpan(tagXmlSpan s) {
-  char16_t* p = new (std::nothrow) char16_t[s.n + 1];
-  if (!p) return nullptr;
-  if (s.n) std::memcpy(p, s.p, s.n * sizeof(char16_t));
-  p[s.n] = 0;
-  return p;
 }
 
 // Splits a name at its first colon. A colon that is the first or last character splits nothing,
@@ -111,12 +154,9 @@ void CXmlLexer::Run(const char16_t* text, size_t length) {
   size_t mark = 0;
   while (pos < len) {
     // Pass over ordinary characters; quotation marks protect nothing.
-    char16_t c = t[pos];
-    while (c >= 128 || !kSpecial.v[c]) {
-      if (++pos == len) break;
-      c = t[pos];
-    }
+    pos = FindSpecial(t, pos, len);
     if (pos == len) break;
+    char16_t c = t[pos];
     if (c == u'<') {
       if (m_nState == 3) DeliverText(mark, pos);
       mark = pos;
@@ -172,28 +212,36 @@ void CXmlLexer::DeliverText(size_t from, size_t to) {
   while (from < to && IsWhite(t[from])) ++from;
   while (to > from && IsWhite(t[to - 1])) --to;
   if (from == to) return;
-  // Runs that need neither folding nor decoding go to the builder straight from the input.
-  bool plain = true;
-  for (size_t i = from; i < to; ++i) {
-    char16_t c = t[i];
-    if (c == u'&' || c == u'\t' || c == u'\r' || (c == u' ' && (t[i + 1] == u' ' || t[i + 1] == u'\t' || t[i + 1] == u'\r'))) {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) {
+  // Most runs need neither folding nor decoding: those go to the builder straight from the input.
+  size_t i = FindFoldOrReference(t, from, to);
+  if (i == to) {
     m_pParser->OnText(t + from, to - from);
     return;
   }
-  size_t n = to - from;
-  if (!Reserve(m_pTextBuf, m_nTextCap, n + 1)) return;  // out of memory drops this piece
-  std::memcpy(m_pTextBuf, t + from, n * sizeof(char16_t));
-  n = XmlTrimFold(m_pTextBuf, n);
-  if (n == 0) return;
-  n = DecodeEntities(m_pTextBuf, n);
+  if (!Reserve(m_pTextBuf, m_nTextCap, to - from + 1)) return;  // out of memory drops this piece
+  // Copy the plain head, then fold runs of spaces, tabs and CRs to their first character (a tab as
+  // a space) for the rest; the run is trimmed already.
+  char16_t* out = m_pTextBuf;
+  std::memcpy(out, t + from, (i - from) * sizeof(char16_t));
+  out += i - from;
+  bool hasReference = false;
+  while (i < to) {
+    char16_t c = t[i++];
+    if (c == u' ' || c == u'\t' || c == u'\r') {
+      *out++ = c == u'\t' ? u' ' : c;
+      while (i < to && (t[i] == u' ' || t[i] == u'\t' || t[i] == u'\r')) ++i;
+    } else {
+      hasReference |= c == u'&';
+      *out++ = c;
+    }
+  }
+  size_t n = static_cast<size_t>(out - m_pTextBuf);
   size_t a = 0;
-  while (a < n && IsWhite(m_pTextBuf[a])) ++a;
-  while (n > a && IsWhite(m_pTextBuf[n - 1])) --n;
+  if (hasReference) {
+    n = DecodeEntities(m_pTextBuf, n);
+    while (a < n && IsWhite(m_pTextBuf[a])) ++a;
+    while (n > a && IsWhite(m_pTextBuf[n - 1])) --n;
+  }
   m_pParser->OnText(m_pTextBuf + a, n - a);
 }
 
@@ -386,6 +434,7 @@ CXmlElement* CXmlParser::Parse(const char16_t* text, int length) {
   if (!m_pLexer || !text) return nullptr;
   size_t len = length > 0 ? static_cast<size_t>(length) : WcsLen(text);
   m_pLexer->Run(text, len);
+  m_arena.Drop();
   CXmlElement* result = m_pCurrent;
   m_pCurrent = nullptr;
   if (result && (result->m_nParseFlags & kOnFinished)) {
@@ -432,18 +481,13 @@ bool CXmlParser::NameMatches(const CXmlElement* e, tagXmlSpan name) const {
 
 void CXmlParser::OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXmlAttrSpan* attrs, size_t count) {
   (void)prefix;
-  CXmlElement* e = new (std::nothrow) CXmlElement(nullptr);
+  CXmlElement* e = m_arena.NewElement(name.p, name.n);
   if (!e) return;
-  e->m_pName = CopySpan(name);
-  if (count > 0 && e->m_arrAttributes.Reserve(static_cast<int>(count))) {
+  if (count > 0 && e->m_arrAttributes.Reserve(static_cast<int>(count), &m_arena)) {
     for (size_t i = 0; i < count; ++i) {
-      tagXmlAttribute* a = new (std::nothrow) tagXmlAttribute{nullptr, nullptr, nullptr};
-      if (!a) continue;
-      a->m_pName = CopySpan(attrs[i].name);
-      a->m_pPrefix = attrs[i].prefix.p ? CopySpan(attrs[i].prefix) : nullptr;
-      a->m_pValue = CopySpan(attrs[i].value);
-      if (a->m_pValue) a->m_pValue[XmlTrimFold(a->m_pValue, attrs[i].value.n)] = 0;
-      e->m_arrAttributes.Add(a);  // capacity reserved above
+      const tagXmlAttrSpan& in = attrs[i];
+      tagXmlAttribute* a = XmlNewAttribute(in.name.p, in.name.n, in.prefix.p, in.prefix.n, in.value.p, in.value.n, &m_arena);
+      if (a) e->m_arrAttributes.Add(a);  // capacity reserved above
     }
   }
   e->m_pParent = m_arrStack.m_nCount > 0 ? m_arrStack.m_ppData[m_arrStack.m_nCount - 1] : nullptr;
@@ -464,10 +508,10 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
     for (int i = 0; i < cur->GetChildCount() && !hasText; ++i) hasText = cur->GetChild(i)->IsTextNode();
     const char16_t* title = cur->GetAttribute(u"title");
     if (!hasText && title && *title) {
-      CXmlElement* t = CXmlElement::CreateTextNode(title, WcsLen(title));
+      CXmlElement* t = m_arena.NewTextNode(title, WcsLen(title));
       if (t) {
         t->m_pParent = cur;
-        if (!cur->m_arrChildren.InsertAt(t, 0)) delete t;
+        if (!cur->m_arrChildren.InsertAt(t, 0, &m_arena)) delete t;
       }
     }
   }
@@ -495,7 +539,7 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
   if (m_arrStack.m_nCount > 0) {
     CXmlElement* parent = m_arrStack.m_ppData[m_arrStack.m_nCount - 1];
     closed->m_pParent = parent;
-    if (!parent->AddChild(closed)) Abandon(closed);
+    if (!parent->m_arrChildren.Add(closed, &m_arena)) Abandon(closed);
     m_pCurrent = parent;
     return;
   }
@@ -513,10 +557,10 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
 
 void CXmlParser::OnText(const char16_t* text, size_t length) {
   if (!m_pCurrent) return;
-  CXmlElement* t = CXmlElement::CreateTextNode(text, length);
+  CXmlElement* t = m_arena.NewTextNode(text, length);
   if (!t) return;
   t->m_pParent = m_pCurrent;
-  if (!m_pCurrent->AddChild(t)) delete t;
+  if (!m_pCurrent->m_arrChildren.Add(t, &m_arena)) delete t;
 }
 
 void CXmlParser::OnError(const char16_t* text) {

@@ -90,6 +90,7 @@ class CXmlParser {
   CXmlPtrList<CXmlElement> m_arrFinished;   // closed top-level elements; owned
   CXmlLexer* m_pLexer;
   int m_nCaseSensitive;
+  CXmlArena m_arena;  // nodes of the tree being built
 
  private:
   void Abandon(CXmlElement* e);

@@ -1,6 +1,7 @@
 // The edit-box proxy: keeps the rectangle and forwards each operation to its native edit.
 #include <new>
 
+#include "host/edit_view.h"
 #include "platform/NativeEdit.h"
 
 CEditBox::CEditBox() : m_pEdit(nullptr), m_nType(0), m_nLeft(0), m_nTop(0), m_nRight(0), m_nBottom(0) {}
@@ -30,6 +31,10 @@ void CEditBox::GetRect(int* left, int* top, int* right, int* bottom) const {
   if (top) *top = m_nTop;
   if (right) *right = m_nRight;
   if (bottom) *bottom = m_nBottom;
+}
+
+int CEditBox::IsShownForTest() const {
+  return m_pEdit && m_pEdit->GetView() && m_pEdit->GetView()->visible() ? 1 : 0;
 }
 
 void CEditBox::SetRect(int left, int top, int right, int bottom) {

@@ -102,6 +102,8 @@ class CEditBox {
 
   CNativeEdit* GetNativeEdit() const { return m_pEdit; }
   int GetType() const { return m_nType; }
+  // 1 while the box is shown over the screen.
+  int IsShownForTest() const;
   void GetRect(int* left, int* top, int* right, int* bottom) const;
 
  private:

@@ -7,9 +7,11 @@
 #include "platform/Pal.h"
 #include "platform/ScreenMetrics.h"
 #include "ui/font_cache.h"
+#include "ui/input_method_bar.h"
 #include "ui/page_manager.h"
 #include "ui/root_view.h"
 #include "ui/skin_manager.h"
+#include "ui/text_entry.h"
 
 namespace {
 
@@ -46,6 +48,11 @@ IMainApp* CShellApp::Create(host::Window* window, void* bitmap, void* dc, void* 
     delete app;
     return nullptr;
   }
+  app->m_pImeBar = CreateInputMethodBar(app);
+  if (app->m_pImeBar) {
+    app->m_pImeBar->LoadMethods();
+    UiSetImeBar(app->m_pImeBar);
+  }
   return app;
 }
 
@@ -53,6 +60,10 @@ CShellApp::~CShellApp() {
   // Pages go first: they hold fonts and images of the caches released below.
   delete m_pPageManager;
   m_pPageManager = nullptr;
+  UiSetPendingInputField(nullptr);
+  if (UiGetImeBar() == m_pImeBar) UiSetImeBar(nullptr);
+  delete m_pImeBar;
+  m_pImeBar = nullptr;
   SetSkin(nullptr);
   delete m_pSkinManager;
   m_pSkinManager = nullptr;
@@ -64,6 +75,10 @@ CShellApp::~CShellApp() {
 }
 
 CPageManager* CShellApp::CreatePageManager() { return CreateRootView(this); }
+
+int CShellApp::CollectOverlays(CPtrArray* list) { return UiCollectImeBar(list); }
+
+void CShellApp::OnTick() { UiResumePendingInput(); }
 
 COrvoImage* CShellApp::GetImageVariant(COrvoImage* image, int flags, int cx, int cy) {
   return m_pSkinManager ? m_pSkinManager->GetImageVariant(image, flags, cx, cy) : nullptr;

@@ -5,6 +5,7 @@
 #include "app/MainApp.h"
 #include "ui/app_frame.h"
 
+class CInputMethodBar;
 class CSkinManager;
 class CUserSettings;
 
@@ -19,6 +20,9 @@ class CShellApp : public CAppFrame, public IMainApp {
   COrvoImage* GetImageVariant(COrvoImage* image, int flags, int cx, int cy) override;
   COrvoImage* LoadImageEx(const char16_t* path, int flags, int cx, int cy) override;
   COrvoImage* LoadImage(const char16_t* path) override;
+  // Text entry: the input-method bar as an overlay; a field that took the focus edits on the tick.
+  int CollectOverlays(CPtrArray* list) override;
+  void OnTick() override;
 
   // IMainApp
   int PostEvent(int code, intptr_t a, intptr_t b) override;
@@ -34,5 +38,6 @@ class CShellApp : public CAppFrame, public IMainApp {
   CShellApp() = default;
   CSkinManager* m_pSkinManager = nullptr;
   CUserSettings* m_pSettings = nullptr;
+  CInputMethodBar* m_pImeBar = nullptr;
   char16_t m_szAppFolder[260] = {};
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/xml_document.h"
+#include "support/temp_device_root.h"
 #include "support/xml_tree_print.h"
 
 namespace {
@@ -86,6 +87,20 @@ TEST(XmlDocument, BuiltByHand) {
   delete root;
 }
 
+TEST(XmlDocument, NodesTakenFromAParsedTreeOutliveTheDocument) {
+  CXmlDocument* doc = CXmlDocument::Create();
+  ASSERT_TRUE(doc->Parse(u"<r><a x=\"1\">t</a><b/></r>", 0));
+  CXmlElement* a = doc->GetRoot()->RemoveChildAt(0);
+  a->GetChild(0)->SetText(u"changed");
+  EXPECT_EQ(a->AddAttribute(u"y", nullptr, u"2"), 1);
+  CXmlElement* c = CXmlElement::Create(u"c");
+  c->m_pParent = a;
+  a->AddChild(c);
+  delete doc;
+  EXPECT_EQ(XmlTreeString(a), "a{x=1,y=2}(\"changed\" c)");
+  delete a;
+}
+
 TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   CXmlDocument doc;
   const char bom[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a t=\"\xE4\xB8\xAD\">\xE6\x96\x87</a>";
@@ -95,17 +110,19 @@ TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   EXPECT_EQ(doc.LoadBytes(nullptr, 0, 1), 0);
   EXPECT_EQ(doc.GetRoot(), nullptr);
 
-  std::string path = std::string(LECTORIA_BINARY_DIR) + "/xml_document_test.xml";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bom, 1, sizeof bom - 1, f);
-  std::fclose(f);
-  std::u16string wpath(path.begin(), path.end());
-  EXPECT_EQ(doc.LoadFile(wpath.c_str(), 1), 1);
+  // Files are read through the platform layer, inside the device root.
+  testsupport::TempDeviceRoot root;
+  root.WriteFile("Skins/Skins.xml", std::string(bom, sizeof bom - 1));
+  EXPECT_EQ(doc.LoadFile(u"\\Skins\\Skins.xml", 1), 1);
   EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a{t=中}(\"文\")");
-  std::remove(path.c_str());
-  EXPECT_EQ(doc.LoadFile(wpath.c_str(), 1), 0);
+  EXPECT_EQ(doc.LoadFile(u"\\Skins\\Missing.xml", 1), 0);
   EXPECT_EQ(doc.GetRoot(), nullptr);
+  EXPECT_EQ(doc.m_nTextLength, 0);
+
+  // Any other encoding is the system code page (GBK).
+  root.WriteFile("gbk.xml", "<a>\xD6\xD0\xCE\xC4</a>");
+  EXPECT_EQ(doc.LoadFile(u"\\gbk.xml", 0), 1);
+  EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a(\"中文\")");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "alloc_failure.h"
 #include "core/xml_document.h"
 #include "core/xml_parser.h"
 #include "support/xml_tree_print.h"
@@ -188,6 +189,29 @@ TEST(XmlWriter, RefusesOutputThatDoesNotFit) {
   EXPECT_EQ(doc.GetRoot()->Write(&buf[0], static_cast<int>(len) + 1, 1), 1);
   EXPECT_EQ(std::u16string(buf.c_str()), std::u16string(full));
   delete[] full;
+}
+
+TEST(XmlParser, OutOfMemoryAnywhereDropsPiecesButNeverCrashes) {
+  const char16_t* text =
+      u"<r a=\"1\" b=\"x &amp; y\"><p>one&lt;two</p><q>  folded   text </q><anchor title=\"t\"/>"
+      u"<![CDATA[raw]]><x><y>unclosed</x><z/></r>";
+  CXmlDocument reference;
+  ASSERT_TRUE(reference.Parse(text, 0));
+  std::string full = XmlTreeString(reference.GetRoot());
+  bool sawFull = false;
+  for (int succeed = 0; succeed < 200 && !sawFull; ++succeed) {
+    CXmlDocument* doc = CXmlDocument::Create();
+    if (!doc) continue;
+    std::string got;
+    {
+      ScopedAllocFailure fail(succeed);
+      doc->Parse(text, 0);
+      got = XmlTreeString(doc->GetRoot());
+    }
+    sawFull = got == full;
+    delete doc;
+  }
+  EXPECT_TRUE(sawFull);
 }
 
 TEST(XmlParser, DeepNestingIsSafe) {

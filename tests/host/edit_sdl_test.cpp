@@ -37,6 +37,9 @@ void PumpOne() {
 }
 
 TEST(EditSdlTest, CompositionThenCommittedChineseText) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "SDL itself is not built for the thread checker";
+#endif
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   ResetMessageQueue();
   UseRealClock();

@@ -1,0 +1,161 @@
+// XML reading: a 100 KB portal answer and a 1 MB chapter, read by our parser into the UTF-16 tree
+// (from UTF-16 text, and from UTF-8 bytes including the conversion) beside expat (events only),
+// libxml2 and pugixml (trees) on the same bytes in the same run.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <expat.h>
+#include <libxml/parser.h>
+
+#include <pugixml.hpp>
+#include <string>
+
+#include "core/utf8_text.h"
+#include "core/xml_document.h"
+
+namespace {
+
+uint32_t g_seed = 7;
+uint32_t Next() { return g_seed = g_seed * 1103515245u + 12345u; }
+
+const char* const kWords[] = {"第一回", "红楼梦", "话说", "the", "reader", "天下大势", "chapter", "之", "月光", "book"};
+
+std::string Words(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    if (i) s += ' ';
+    s += kWords[Next() % 10];
+  }
+  return s;
+}
+
+// A catalogue answer: a result header and a list of content items with attributes and short texts.
+std::string PortalAnswer(size_t target) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Response><ResultCode>0</ResultCode><ContentList total=\"999\">\n";
+  for (int i = 0; s.size() < target; ++i) {
+    s += "  <ContentInfo id=\"" + std::to_string(100000 + i) + "\" type=\"" + std::to_string(Next() % 3) +
+         "\" fee=\"" + std::to_string(Next() % 500) + "\">\n";
+    s += "    <ContentName>" + Words(3) + "</ContentName>\n";
+    s += "    <AuthorName>" + Words(1) + "</AuthorName>\n";
+    s += "    <Description>" + Words(12) + " &amp; " + Words(4) + "</Description>\n";
+    s += "    <CoverURL>http://127.0.0.1:8080/cover/" + std::to_string(i) + ".jpg</CoverURL>\n";
+    s += "  </ContentInfo>\n";
+  }
+  return s + "</ContentList></Response>\n";
+}
+
+// A chapter: one body with tens of thousands of paragraphs, a few pictures and line breaks.
+std::string Chapter(size_t target) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html><head><title>第一回</title></head><body>\n";
+  for (int i = 0; s.size() < target; ++i) {
+    if (i % 50 == 49) {
+      s += "<p><img src=\"img/" + std::to_string(i) + ".jpg\" alt=\"picture\"/></p>\n";
+    } else {
+      s += "<p>" + Words(4) + "</p>\n";
+    }
+  }
+  return s + "</body></html>\n";
+}
+
+struct Input {
+  std::string utf8;
+  std::u16string utf16;
+  explicit Input(std::string text) : utf8(std::move(text)) {
+    size_t n = 0;
+    char16_t* w = coretext::Utf8ToUtf16(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), &n);
+    utf16.assign(w, n);
+    delete[] w;
+  }
+};
+
+const Input& Answer() {
+  static Input in(PortalAnswer(100 * 1024));
+  return in;
+}
+const Input& ChapterInput() {
+  static Input in(Chapter(1024 * 1024));
+  return in;
+}
+const Input& Pick(int which) { return which == 0 ? Answer() : ChapterInput(); }
+
+void SetBytes(benchmark::State& state, const Input& in) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in.utf8.size()));
+}
+
+void Ours_Utf16(benchmark::State& state) {
+  const Input& in = Pick(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    CXmlDocument doc;
+    if (!doc.Parse(in.utf16.c_str(), static_cast<int>(in.utf16.size()))) state.SkipWithError("no root");
+    benchmark::DoNotOptimize(doc.GetRoot());
+  }
+  SetBytes(state, in);
+}
+
+void Ours_Utf8Bytes(benchmark::State& state) {
+  const Input& in = Pick(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    CXmlDocument doc;
+    if (!doc.LoadBytes(reinterpret_cast<const unsigned char*>(in.utf8.data()), in.utf8.size(), 1)) {
+      state.SkipWithError("no root");
+    }
+    benchmark::DoNotOptimize(doc.GetRoot());
+  }
+  SetBytes(state, in);
+}
+
+void Expat(benchmark::State& state) {
+  const Input& in = Pick(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    long count = 0;
+    XML_SetUserData(p, &count);
+    XML_SetElementHandler(p, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(u); },
+                          [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(p, [](void* u, const XML_Char*, int) { ++*static_cast<long*>(u); });
+    if (XML_Parse(p, in.utf8.data(), static_cast<int>(in.utf8.size()), 1) != XML_STATUS_OK) state.SkipWithError("expat");
+    XML_ParserFree(p);
+    benchmark::DoNotOptimize(count);
+  }
+  SetBytes(state, in);
+}
+
+void LibXml2(benchmark::State& state) {
+  const Input& in = Pick(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(in.utf8.data(), static_cast<int>(in.utf8.size()), "in.xml", nullptr, XML_PARSE_NONET);
+    if (!doc) state.SkipWithError("libxml2");
+    xmlFreeDoc(doc);
+  }
+  SetBytes(state, in);
+}
+
+void PugiXml(benchmark::State& state) {
+  const Input& in = Pick(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(in.utf8.data(), in.utf8.size())) state.SkipWithError("pugixml");
+    benchmark::DoNotOptimize(doc.first_child());
+  }
+  SetBytes(state, in);
+}
+
+// Argument 0: the 100 KB portal answer; 1: the 1 MB chapter.
+BENCHMARK(Ours_Utf16)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_Utf8Bytes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Expat)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LibXml2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PugiXml)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Freed memory stays with the allocator, so every parser is measured without the cost of the
+// kernel handing out fresh pages on each iteration (very high on virtual machines).
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,26 @@
+// The application operations the controls call, with their least-doing defaults.
+#include "ui/app_services.h"
+
+#include "ui/app_frame.h"
+
+tagAppServices& UiAppServices() {
+  static tagAppServices services;
+  return services;
+}
+
+void UiShowTimedMessage(CAppFrame* frame, IDialogListener* listener, const char16_t* title, const char16_t* text,
+                        const char16_t* left, const char16_t* right, int milliseconds) {
+  tagAppServices& s = UiAppServices();
+  if (s.pfnShowTimedMessage) {
+    s.pfnShowTimedMessage(frame, listener, title, text, left, right, milliseconds);
+    return;
+  }
+  if (frame) frame->ShowMessageExW(listener, title, text, left, right);
+}
+
+int UiIsLoggedIn() { return UiAppServices().pfnIsLoggedIn ? UiAppServices().pfnIsLoggedIn() : 0; }
+
+const tagAppChannel* UiFindChannel(const char16_t* id) {
+  if (!id || !UiAppServices().pfnFindChannel) return nullptr;
+  return UiAppServices().pfnFindChannel(id);
+}

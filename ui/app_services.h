@@ -1,0 +1,32 @@
+// What the controls ask of the application object beyond the frame's own operations: the timed
+// message of the shared message box, the signed-in state and the sign-on catalogue. The application
+// installs its operations here; tests install recorders. Unset operations do the least: the message
+// goes through the frame's ShowMessageExW without a time-out, nobody is signed in, no channel exists.
+#pragma once
+#include <cstdint>
+
+class CAppFrame;
+class IDialogListener;
+
+struct tagAppChannel {
+  const char16_t* pId;
+  const char16_t* pName;
+};
+
+struct tagAppServices {
+  void (*pfnShowTimedMessage)(CAppFrame* frame, IDialogListener* listener, const char16_t* title,
+                              const char16_t* text, const char16_t* left, const char16_t* right, int milliseconds) =
+      nullptr;
+  int (*pfnIsLoggedIn)() = nullptr;
+  // The sign-on catalogue: the entry whose id text equals id, or null.
+  const tagAppChannel* (*pfnFindChannel)(const char16_t* id) = nullptr;
+  // The catalogue entries in order (for sections built from them); count in *count.
+  const tagAppChannel* (*pfnChannels)(int* count) = nullptr;
+};
+
+tagAppServices& UiAppServices();
+
+void UiShowTimedMessage(CAppFrame* frame, IDialogListener* listener, const char16_t* title, const char16_t* text,
+                        const char16_t* left, const char16_t* right, int milliseconds);
+int UiIsLoggedIn();
+const tagAppChannel* UiFindChannel(const char16_t* id);

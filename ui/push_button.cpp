@@ -1,0 +1,21 @@
+// Push button factory: the skin's "\Control\button_2/1/3.png" images, sized by the normal one.
+#include "ui/push_button.h"
+
+#include <new>
+
+CPushButton::CPushButton() {}
+CPushButton::~CPushButton() {}
+
+void CPushButton::Init(CAppFrame* frame, const char16_t* element) {
+  CImageButton::Init(frame, element);
+  SetImages(u"\\Control\\button_2.png", u"\\Control\\button_1.png");
+  SetGreyImage(u"\\Control\\button_3.png");
+}
+
+CPushButton* CreatePushButton(CAppFrame* frame, IWidgetListener* listener, const char16_t* element) {
+  CPushButton* button = new (std::nothrow) CPushButton();
+  if (!button) return nullptr;
+  button->Init(frame, element);
+  button->SetListener(listener);
+  return button;
+}
