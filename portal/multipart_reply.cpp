@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Pal.h"
 #include "portal/portal_support.h"
 
 namespace {
@@ -105,8 +106,8 @@ int SplitMultipartReply(const void* body, int length, const char16_t* contentTyp
       if (n < 0 || data > begin + length || n > (begin + length) - data) break;
       std::u16string name;
       if (portal_support::Utf8ToUtf16(reinterpret_cast<const uint8_t*>(url), std::strlen(url), &name) && !name.empty()) {
-        std::u16string path = std::u16string(folder) + u"/" + portal_support::MakeCrc32Name(name) + u".img";
-        portal_support::WriteFileAtomic(path, reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(n));
+        std::u16string path = std::u16string(folder) + u"\\" + portal_support::MakeCrc32Name(name) + u".img";
+        PalWriteFile(path.c_str(), data, static_cast<int>(n), 0, 0, 0);
       }
       search = data + n;
     }

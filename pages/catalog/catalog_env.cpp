@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "portal/portal_app.h"
+#include "platform/Pal.h"
 #include "portal/portal_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::u16string GetHotKeywords() {
   std::u16string folder = CatalogDataFolder();
   if (folder.empty()) return std::u16string();
   std::vector<uint8_t> bytes;
-  if (!portal_support::ReadFileBytes(folder + u"/keyword.dat", &bytes) || bytes.size() < 2) return std::u16string();
+  if (!portal_support::ReadFileBytes(folder + u"\\keyword.dat", &bytes) || bytes.size() < 2) return std::u16string();
   std::u16string text;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     char16_t c = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
@@ -44,7 +45,8 @@ void SaveHotKeywords(const std::u16string& keyword) {
       bytes.push_back(static_cast<uint8_t>(c & 0xFF));
       bytes.push_back(static_cast<uint8_t>(c >> 8));
     }
-    portal_support::WriteFileAtomic(folder + u"/keyword.dat", bytes.data(), bytes.size());
+    // The whole file is replaced through a temporary name: a failed write leaves the old keyword.
+    PalWriteFile((folder + u"\\keyword.dat").c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 0);
   }
   g_env.hotKeyword.clear();
   g_env.hasHotKeyword = 0;

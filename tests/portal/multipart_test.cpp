@@ -28,7 +28,7 @@ std::string Body(const std::vector<Part>& parts, const std::string& boundary = "
 }
 
 std::u16string PictureFile(const std::u16string& folder, const std::string& url) {
-  return folder + u"/" + portal_support::MakeCrc32Name(portal_support::Utf8ToUtf16(url)) + u".img";
+  return folder + u"\\" + portal_support::MakeCrc32Name(portal_support::Utf8ToUtf16(url)) + u".img";
 }
 
 std::string ReadText(const std::u16string& path) {
@@ -39,8 +39,9 @@ std::string ReadText(const std::u16string& path) {
 
 class MultipartTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(portal_support::CreateFolder(folder)); }
   testsupport::TempDeviceRoot root;
-  std::u16string folder = portal_support::Utf8ToUtf16(root.path());
+  std::u16string folder = u"\\Pictures";  // a device path inside the test's root
 };
 
 TEST_F(MultipartTest, EveryPartBecomesAFileNamedAfterItsUrlEvenWithZeroBytesInside) {

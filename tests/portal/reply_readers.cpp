@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "core/xml_document.h"
 #include "portal/list_replies.h"
@@ -15,6 +16,7 @@
 #include "portal/reply_records.h"
 #include "portal/series_replies.h"
 #include "portal/signon_replies.h"
+#include "support/temp_device_root.h"
 
 namespace {
 
@@ -164,8 +166,15 @@ const std::map<std::string, ReaderFn>& Table() {
       {"GetSerialInfoRsp", SIMPLE(tagSerialInfo, InitSerialInfo, ParseGetSerialInfoRsp, ReleaseSerialInfo)},
       {"GetChapterListRsp",
        [](const std::string& b, const std::string& path) {
-         // The reader takes the stored reply file; broken input goes through its text reader.
-         const std::u16string file = portal_support::Utf8ToUtf16(path);
+         // The reader takes the stored reply file by its device path. A fixture named by its host path
+         // is copied into a device root of its own first. Broken input goes through its text reader.
+         std::unique_ptr<testsupport::TempDeviceRoot> root;
+         std::u16string file = portal_support::Utf8ToUtf16(path);
+         if (path.empty() || path[0] != '\\') {
+           root.reset(new testsupport::TempDeviceRoot);
+           root->WriteFile("chapterlist.xml", b);
+           file = u"\\chapterlist.xml";
+         }
          return Run<tagChapterList>(
              b, InitChapterList,
              [&](const std::string& s, tagChapterList* r) {

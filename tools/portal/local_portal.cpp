@@ -371,6 +371,7 @@ struct LocalPortal::Impl {
   std::string fixtureDir;
   CapturingServer server;
   std::thread thread;
+  std::atomic<bool> listenEnded{false};
   int port = -1;
   std::string host = "127.0.0.1";
 
@@ -694,8 +695,21 @@ int LocalPortal::Start(int port, const std::string& host) {
     impl_->port = -1;
     return -1;
   }
-  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  impl_->listenEnded = false;
+  impl_->thread = std::thread([this] {
+    impl_->server.listen_after_bind();
+    impl_->listenEnded = true;
+  });
+  // The server only honours stop() once its accept loop runs: a Stop() that came earlier would be
+  // ignored and the join would wait forever. Return only when the loop is up.
+  WaitUntilListening();
   return impl_->port;
+}
+
+void LocalPortal::WaitUntilListening() const {
+  while (!impl_->server.is_running() && !impl_->listenEnded) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void LocalPortal::Stop() {
@@ -705,6 +719,7 @@ void LocalPortal::Stop() {
     impl_->stopping = true;
   }
   impl_->cv.notify_all();
+  WaitUntilListening();
   impl_->server.stop();
   impl_->thread.join();
 }

@@ -115,6 +115,8 @@ class LocalPortal {
   static std::string DefaultFixtureDir();
 
  private:
+  void WaitUntilListening() const;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -481,7 +481,7 @@ COrvoImage* CBookListBlock::LogoImage(const tagBlockContent* item, int w, int h)
   if (!p) return nullptr;
   if (p->image) return p->image;
   if (!p->value || m_imageFolder.empty()) return nullptr;
-  std::u16string path = m_imageFolder + u"/" + portal_support::MakeCrc32Name(p->value) + u".img";
+  std::u16string path = m_imageFolder + u"\\" + portal_support::MakeCrc32Name(p->value) + u".img";
   std::vector<uint8_t> bytes;
   if (!portal_support::ReadFileBytes(path, &bytes) || bytes.empty()) return nullptr;
   COrvoImage* image = COrvoImage::CreateImage(0, 0, 24);

@@ -10,6 +10,7 @@
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
 #include "portal/catalog_replies.h"
+#include "platform/Pal.h"
 #include "portal/portal_support.h"
 #include "portal/signon_replies.h"
 #include "ui/app_frame.h"
@@ -50,7 +51,7 @@ int WriteChannelTabFile(const std::u16string& path, const std::u16string& id, co
     bytes[kIdBytes + 2 * i] = static_cast<uint8_t>(title[i] & 0xFF);
     bytes[kIdBytes + 2 * i + 1] = static_cast<uint8_t>(title[i] >> 8);
   }
-  return portal_support::WriteFileAtomic(path, bytes, sizeof bytes) ? 1 : 0;
+  return PalWriteFile(path.c_str(), bytes, static_cast<int>(sizeof bytes), 0, 0, 0) ? 1 : 0;
 }
 
 int ReadChannelTabFile(const std::u16string& path, std::u16string* id, std::u16string* title) {
@@ -194,14 +195,14 @@ void CChannelPage::InsertExtraTab(const std::u16string& title, const std::u16str
 void CChannelPage::SaveExtraTab(const std::u16string& id, const std::u16string& title) {
   if (m_tabs.size() > 2 && m_bExtraTab && m_tabs[2].title == title && m_tabs[2].key == id) return;
   std::u16string folder = CatalogDataFolder();
-  if (!folder.empty()) WriteChannelTabFile(folder + u"/" + ChannelTabFileName(m_nKind), id, title);
+  if (!folder.empty()) WriteChannelTabFile(folder + u"\\" + ChannelTabFileName(m_nKind), id, title);
 }
 
 int CChannelPage::RestoreExtraTab(int askOnReturn) {
   if (m_nKind == EChannel_Zone) return 0;
   std::u16string folder = CatalogDataFolder();
   std::u16string id, title;
-  if (folder.empty() || !ReadChannelTabFile(folder + u"/" + ChannelTabFileName(m_nKind), &id, &title)) return 0;
+  if (folder.empty() || !ReadChannelTabFile(folder + u"\\" + ChannelTabFileName(m_nKind), &id, &title)) return 0;
   if (m_bExtraTab && m_tabs.size() > 2 && m_tabs[2].title == title && m_tabs[2].key == id) return 0;
   int existed = m_bExtraTab;
   int previous = m_nSelected;

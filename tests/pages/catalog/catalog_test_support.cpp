@@ -2,13 +2,16 @@
 #include "catalog_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
-#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "../../portal/curl_transport.h"
+#include "downloader/access_point.h"
+#include "downloader/downloader_settings.h"
+#include "host/connection.h"
 #include "host/display.h"
 #include "host/messages.h"
 #include "host/paths.h"
@@ -24,6 +27,21 @@
 namespace fs = std::filesystem;
 
 std::string U8(const std::u16string& s) { return portal_support::Utf16ToUtf8(s); }
+
+std::string LinuxPath(const std::u16string& devicePath) {
+  std::string path;
+  return host::MapPath(devicePath.c_str(), &path) ? path : std::string();
+}
+
+bool SetFileAge(const std::u16string& devicePath, long long ageSeconds) {
+  std::string path = LinuxPath(devicePath);
+  if (path.empty()) return false;
+  struct timeval times[2];
+  times[0].tv_sec = static_cast<time_t>(std::time(nullptr) - ageSeconds);
+  times[0].tv_usec = 0;
+  times[1] = times[0];
+  return ::utimes(path.c_str(), times) == 0;
+}
 
 std::string FixtureText(const std::string& name) {
   std::ifstream in(portal_tool::LocalPortal::DefaultFixtureDir() + "/" + name, std::ios::binary);
@@ -111,16 +129,14 @@ CContainerWidget* CreateProbePage(CAppFrame* frame, CRootView* root, int) {
 struct CatalogBench::Impl : public CAppFrame {
   std::vector<uint16_t> pixels;
   host::HostBitmap bitmap{};
-  host::Window* window = nullptr;
   CSkinManager* skins = nullptr;
-  char16_t appFolder[260] = {};
+  char16_t appFolder[PAL_MAX_PATH] = {};
 
-  static intptr_t Proc(host::Window* window, uint32_t msg, host::WPARAM wParam, host::LPARAM) {
-    auto* self = static_cast<Impl*>(host::GetWindowData(window));
-    if (!self) return 0;
-    if ((msg == EUiMsg_Refresh && (wParam || self->IsTimerStopped())) ||
+  // The device window's messages for the frame: a refresh (ticks and copies) and the frame timer.
+  intptr_t OnMessage(uint32_t msg, host::WPARAM wParam) {
+    if ((msg == EUiMsg_Refresh && (wParam || IsTimerStopped())) ||
         (msg == host::WM_TIMER && wParam == EUiTimer_FrameTick))
-      self->DispatchEvent(EFrame_Timer, EUiTimer_FrameTick, 0);
+      DispatchEvent(EFrame_Timer, EUiTimer_FrameTick, 0);
     return 0;
   }
   CPageManager* CreatePageManager() override { return CreateRootView(this); }
@@ -137,26 +153,33 @@ struct CatalogBench::Impl : public CAppFrame {
     SetSkin(nullptr);
     delete skins;
     ClearFontCache();
-    if (window) host::DestroyWindow(window);
   }
 };
 
-CatalogBench::CatalogBench(int width, int height, bool signedOn) : impl_(new Impl) {
+CatalogBench::CatalogBench(int width, int height, bool signedOn) : device(width, height), impl_(new Impl) {
   g_bench = this;
-  host::ResetMessageQueue();
-  host::UseVirtualClock();
-  char tmpl[] = "/tmp/lectoria-catalog-XXXXXX";
-  root_ = ::mkdtemp(tmpl);
-  host::SetDeviceRoot(root_);
-  fs::path data = fs::path(root_) / "Program Files" / "Pagoro" / "Lectoria";
-  fs::create_directories(data);
-  fs::copy(fs::path(LECTORIA_BINARY_DIR) / "skins", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  dataFolder = portal_support::Utf8ToUtf16((data / "data").string());
-  cacheFolder = portal_support::Utf8ToUtf16((data / "cache").string());
-  fs::create_directories(data / "data");
-  fs::create_directories(data / "cache");
+  // The download engine's library-wide state starts afresh: a connected line, no access point
+  // found yet, the built-in time-outs and user agent, no gateway.
+  host::ResetConnectionEmulationForTest();
+  ForgetDestinationForTest();
+  FetchorSetTimeoutsForTest(FetchorTimeouts());
+  FetchorSetGateway(nullptr);
+  CDownloader::DeleteUserAgent();
 
-  // The portal side: a signed-in main channel on the local portal.
+  // The program's folders on the device, the generated skin in the data folder.
+  char16_t folder[PAL_MAX_PATH];
+  PalGetAppFolder(folder, PAL_MAX_PATH);
+  dataFolder = folder;
+  PalGetCacheFolder(folder, PAL_MAX_PATH);
+  cacheFolder = folder;
+  fs::path data = LinuxPath(dataFolder);
+  EXPECT_TRUE(host::MakeFolderTree(data.string()));
+  EXPECT_TRUE(host::MakeFolderTree(LinuxPath(cacheFolder)));
+  fs::copy(fs::path(LECTORIA_BINARY_DIR) / "skins", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+
+  // The portal side: a signed-in main channel on the local portal, its transfers driven by a timer
+  // on the device's window.
+  app.window = device.window();
   app.SetFolders(dataFolder, cacheFolder);
   SetPortalApp(&app);
   EXPECT_GT(portal.Start(), 0);
@@ -165,7 +188,6 @@ CatalogBench::CatalogBench(int width, int height, bool signedOn) : impl_(new Imp
   app.SetUserId(u"42");
   app.ComputeClientHash();
   app.m_bLoggedIn = 1;
-  UseCurlTransportForChannels();
   channel = CPortalChannel::Create(&app, 111, nullptr, 0);
   ResetCatalogGlobals();
   tagCatalogEnv& env = CatalogEnv();
@@ -192,14 +214,16 @@ CatalogBench::CatalogBench(int width, int height, bool signedOn) : impl_(new Imp
   impl_->bitmap.height = height;
   impl_->bitmap.depth = 16;
   impl_->bitmap.strideBytes = width * 2;
-  impl_->window = host::CreateWindow(&Impl::Proc, impl_.get());
-  PalGetAppFolder(impl_->appFolder, 260);
+  Impl* frame = impl_.get();
+  device.SetHandler([frame](uint32_t msg, host::WPARAM wParam, host::LPARAM) { return frame->OnMessage(msg, wParam); });
+  PalGetAppFolder(impl_->appFolder, PAL_MAX_PATH);
   impl_->skins = CreateSkinManager(impl_->appFolder, impl_.get());
   impl_->SetSkin(impl_->skins);
-  EXPECT_EQ(1, impl_->Init(impl_->window, &impl_->bitmap, nullptr, impl_->pixels.data(), width, height, 16, 0));
+  EXPECT_EQ(1, impl_->Init(device.window(), &impl_->bitmap, nullptr, impl_->pixels.data(), width, height, 16, 0));
 }
 
 CatalogBench::~CatalogBench() {
+  device.SetHandler(nullptr);
   impl_.reset();
   CatalogEnv() = tagCatalogEnv();
   delete channel;
@@ -208,8 +232,7 @@ CatalogBench::~CatalogBench() {
   SetPortalApp(nullptr);
   CRootView::ResetCreators();
   g_bench = nullptr;
-  std::error_code ec;
-  fs::remove_all(root_, ec);
+  host::ResetConnectionEmulationForTest();
 }
 
 CAppFrame* CatalogBench::frame() const { return impl_.get(); }
@@ -217,11 +240,18 @@ CRootView* CatalogBench::root() const { return static_cast<CRootView*>(impl_->Ge
 
 void CatalogBench::Paint() { impl_->DispatchEvent(EFrame_Timer, EUiTimer_FrameTick, 0); }
 
+bool CatalogBench::RunUntil(const std::function<bool()>& done, uint32_t maxMs) {
+  for (uint32_t t = 0; t < maxMs; t += 100) {
+    if (done()) return true;
+    device.Advance(100);
+  }
+  return done();
+}
+
 void CatalogBench::Run() {
-  auto* transport = static_cast<CurlTransport*>(channel->GetTransport());
   // Paints may start further picture downloads (the picture countdown runs on paints).
   for (int i = 0; i < 5; ++i) {
-    ASSERT_TRUE(transport->RunUntilIdle());
+    ASSERT_TRUE(RunUntil([this] { return channel->PendingCount() == 0; }));
     Paint();
   }
 }

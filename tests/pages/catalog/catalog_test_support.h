@@ -1,7 +1,9 @@
-// The catalogue pages' test bench: the UI frame with the generated skin over an in-memory screen,
-// the root view with the catalogue pages, the local portal with a signed-in main channel, the demo
-// sign-on answer, and probe pages that record how they were opened.
+// The catalogue pages' test bench: the headless device (its window carries the frame's ticks and the
+// channel's download timer), the UI frame with the generated skin over an in-memory screen, the root
+// view with the catalogue pages, the local portal with a signed-in main channel, the demo sign-on
+// answer, and probe pages that record how they were opened.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "pages/catalog/catalog_env.h"
 #include "portal/portal_channel.h"
 #include "portal/signon_replies.h"
+#include "support/headless_device.h"
 #include "tools/portal/local_portal.h"
 #include "ui/app_frame.h"
 #include "ui/page_base.h"
@@ -29,6 +32,8 @@ class RecordingPortalApp : public CPortalApp {
  public:
   std::vector<ShownText> shown;
   IPortalDialogListener* lastListener = nullptr;
+  host::Window* window = nullptr;
+  host::Window* GetMainWindow() override { return window; }
   void ShowMessage(IPortalDialogListener* l, const char16_t* title, const char16_t* text, const char16_t* left,
                    const char16_t* right) override {
     lastListener = l;
@@ -54,6 +59,8 @@ class CatalogBench {
 
   // Delivers the channel's transfers until it is idle, then paints.
   void Run();
+  // Runs the device 100 ms at a time until done() holds; false when it still does not after maxMs.
+  bool RunUntil(const std::function<bool()>& done, uint32_t maxMs = 20000);
   void Paint();
   void Tap(int x, int y);
   void Press(int x, int y);
@@ -71,6 +78,8 @@ class CatalogBench {
 
   CAppFrame* frame() const;
   CRootView* root() const;
+  testsupport::HeadlessDevice device;
+  // The program's data and cache folders: device paths.
   std::u16string dataFolder;
   std::u16string cacheFolder;
   portal_tool::LocalPortal portal;
@@ -82,8 +91,11 @@ class CatalogBench {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::string root_;
 };
 
 std::string U8(const std::u16string& s);
+// The Linux path of a device path inside the bench's device root (empty when it cannot be mapped).
+std::string LinuxPath(const std::u16string& devicePath);
+// Sets a file's modification time to ageSeconds ago.
+bool SetFileAge(const std::u16string& devicePath, long long ageSeconds);
 std::string FixtureText(const std::string& name);

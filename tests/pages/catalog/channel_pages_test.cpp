@@ -3,6 +3,7 @@
 // catalogue cache, tabs and channels, the extra tab file, searches and a broken answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "pages/catalog/blocks/block_widgets.h"
 #include "pages/catalog/channel/channel_page.h"
 #include "pages/catalog/frames/block_content_page.h"
+#include "platform/Pal.h"
 #include "portal/portal_support.h"
 
 namespace fs = std::filesystem;
@@ -183,9 +185,9 @@ TEST_F(ChannelTest, WelcomeMessagesOpenTheUserSpaceAndThePackageOrderAsksFirst) 
 }
 
 TEST_F(ChannelTest, EmptySearchIsRefusedWithoutTouchingTheStoredKeyword) {
-  std::u16string keywordFile = b.dataFolder + u"/keyword.dat";
+  std::u16string keywordFile = b.dataFolder + u"\\keyword.dat";
   const uint8_t old[] = {0xE7, 0x65, 0xCD, 0x8B};  // "旧词" in UTF-16LE
-  portal_support::WriteFileAtomic(keywordFile, old, sizeof old);
+  PalWriteFile(keywordFile.c_str(), old, sizeof old, 0, 0, 0);
   OpenBooks();
   CBlockListCtrl* list = ListOf(b);
   auto* search = static_cast<CSearchBlock*>(RowOfType(list, 6));
@@ -320,7 +322,7 @@ TEST_F(ChannelTest, ACatalogueLinkBecomesTheExtraTabKeptInItsFile) {
 
   // The file: 600 bytes, the id, then the title's first two characters, every other byte zero.
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(portal_support::ReadFileBytes(b.dataFolder + u"/catalogtabitem1.txt", &bytes));
+  ASSERT_TRUE(portal_support::ReadFileBytes(b.dataFolder + u"\\catalogtabitem1.txt", &bytes));
   ASSERT_EQ(600u, bytes.size());
   std::vector<uint8_t> expect(600, 0);
   const char id[] = "CAT10";
@@ -344,7 +346,7 @@ TEST_F(ChannelTest, ACatalogueLinkBecomesTheExtraTabKeptInItsFile) {
 
 TEST(ChannelTabFile, LongIdsAreCutSoThatTheirTerminatorFitsAndShortFilesRead) {
   CatalogBench b;
-  std::u16string path = b.dataFolder + u"/t.txt";
+  std::u16string path = b.dataFolder + u"\\t.txt";
   std::u16string longId(400, u'9');
   ASSERT_EQ(1, WriteChannelTabFile(path, longId, u"甲"));
   std::u16string id, title;
@@ -352,9 +354,9 @@ TEST(ChannelTabFile, LongIdsAreCutSoThatTheirTerminatorFitsAndShortFilesRead) {
   EXPECT_EQ(149u, id.size());
   EXPECT_EQ(u"甲", title);
   const uint8_t shortFile[] = {'7', 0, 0, 0};
-  portal_support::WriteFileAtomic(path, shortFile, sizeof shortFile);
+  PalWriteFile(path.c_str(), shortFile, sizeof shortFile, 0, 0, 0);
   EXPECT_EQ(0, ReadChannelTabFile(path, &id, &title));  // no title: no extra tab
-  EXPECT_EQ(0, ReadChannelTabFile(b.dataFolder + u"/missing.txt", &id, &title));
+  EXPECT_EQ(0, ReadChannelTabFile(b.dataFolder + u"\\missing.txt", &id, &title));
 }
 
 TEST(ChannelFirstRun, TheStoredHomeCatalogueShowsAtOnceAndTheNetworkOnlyRefreshesItsPictures) {
@@ -363,10 +365,16 @@ TEST(ChannelFirstRun, TheStoredHomeCatalogueShowsAtOnceAndTheNetworkOnlyRefreshe
   b.Run();
   // A run later: the stored answer is older than two hours and the pictures are gone.
   std::vector<fs::path> pictures;
-  for (auto& e : fs::recursive_directory_iterator(U8(b.cacheFolder))) {
+  const fs::path cache = LinuxPath(b.cacheFolder);
+  for (auto& e : fs::recursive_directory_iterator(cache)) {
     if (!e.is_regular_file()) continue;
-    if (e.path().extension() == ".img") pictures.push_back(e.path());
-    else portal_support::SetFileAge(portal_support::Utf8ToUtf16(e.path().string()), 3 * 3600);
+    if (e.path().extension() == ".img") {
+      pictures.push_back(e.path());
+      continue;
+    }
+    std::string relative = e.path().lexically_relative(cache).string();
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    ASSERT_TRUE(SetFileAge(b.cacheFolder + u"\\" + portal_support::Utf8ToUtf16(relative), 3 * 3600));
   }
   ASSERT_FALSE(pictures.empty());
   for (auto& p : pictures) fs::remove(p);
