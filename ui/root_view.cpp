@@ -6,6 +6,7 @@
 #include "ui/app_frame.h"
 #include "ui/container_widget.h"
 #include "ui/placeholder_page.h"
+#include "pages/catalog/catalog_pages.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ void EnsureCreators() {
   for (auto& c : g_creators) c = nullptr;
   // Until the splash page exists the program opens on a titled page drawn from the skin.
   g_creators[EPage_Splash] = CreatePlaceholderPage;
+  // The catalogue pages of the default table.
+  RegisterCatalogPages();
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ TEST(SignOnReplies, DemoSignOnFillsTheLoginRecord) {
   EXPECT_EQ("LP01", U8(r.loginPage.imageId));
   EXPECT_EQ("欢迎使用掌上书苑", U8(r.loginPage.descrption));
   EXPECT_EQ("20240101000000", U8(r.catalogList.timestamp));
-  ASSERT_EQ(2, r.catalogList.channels.GetCount());
+  ASSERT_EQ(4, r.catalogList.channels.GetCount());
   auto* books = static_cast<tagChannelInfo*>(r.catalogList.channels.GetAt(0));
-  ASSERT_EQ(1, books->catalogs.GetCount());
+  ASSERT_EQ(3, books->catalogs.GetCount());
   auto* cat = static_cast<tagCatalogInfo*>(books->catalogs.GetAt(0));
   EXPECT_EQ(1, cat->hasChildCatalog);
   ASSERT_EQ(1, cat->children.GetCount());

@@ -461,6 +461,41 @@ struct LocalPortal::Impl {
     return false;
   }
 
+  // getResources without a set reply: one multipart part per requested URL whose path names a file
+  // of the content folder (other URLs are left out, as the portal leaves out what it lacks).
+  bool ResourceReply(const JournalEntry& e, Reply* reply) {
+    *reply = Reply();
+    size_t pos = 0;
+    while ((pos = e.body.find("<url>", pos)) != std::string::npos) {
+      size_t start = pos + 5, end = e.body.find("</url>", start);
+      if (end == std::string::npos) break;
+      std::string url = e.body.substr(start, end - start);
+      pos = end + 6;
+      std::string decoded;
+      for (size_t i = 0; i < url.size(); ++i) {
+        if (url.compare(i, 5, "&amp;") == 0) {
+          decoded += '&';
+          i += 4;
+        } else {
+          decoded += url[i];
+        }
+      }
+      size_t scheme = decoded.find("://");
+      size_t slash = decoded.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+      if (slash == std::string::npos) continue;
+      JournalEntry file;
+      SplitTarget(decoded.substr(slash), &file.path, &file.query);
+      Reply content;
+      if (!FindContentReply(file, &content)) continue;
+      MultipartPart part;
+      part.url = decoded;
+      part.contentType = "image/png";
+      part.data = content.body;
+      reply->parts.push_back(std::move(part));
+    }
+    return !reply->parts.empty();
+  }
+
   bool FindContentReply(const JournalEntry& e, Reply* reply) {
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -516,7 +551,7 @@ struct LocalPortal::Impl {
     Reply reply;
     bool portal = e.HasHeader("Action");
     if (portal) {
-      if (!FindPortalReply(e, action, &reply)) {
+      if (!FindPortalReply(e, action, &reply) && !(action == "getResources" && ResourceReply(e, &reply))) {
         reply = Reply();
         reply.resultCode = 2007;
         reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response></Response>";

@@ -189,6 +189,14 @@ class Painter {
         Box(unit / 2 + 1, unit / 2 + 1, w - unit / 2 - 1, h - unit / 2 - 1, c);
         RoundCorners(alpha, w, h, std::max(3, std::min(w, h) / 10));
         break;
+      case Shape::Outline: {
+        // A selection frame: a thin border around a transparent middle.
+        Box(0, 0, w, h, c);
+        int b = std::max(2, unit / 2);
+        for (int y = b; y < h - b; ++y)
+          for (int x = b; x < w - b; ++x) alpha[static_cast<size_t>(y) * w + x] = 0;
+        break;
+      }
       case Shape::Icon:
         Box(0, 0, w, h, c);
         Box(w / 3, h / 3, w - w / 3, h - h / 3, Mix(c, 0xFFFFFF, 160));

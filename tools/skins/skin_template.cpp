@@ -23,7 +23,7 @@ const std::vector<ImageSpec>& Images() {
         {"\\messageBox.png", 240, 120, Shape::Frame, 0xF4F6FA, 0},
         {"\\popmessage.png", 220, 200, Shape::Frame, 0x353B3D, 0},
         {"\\selected.png", 60, 26, Shape::Button, 0x7FA7E0, 0},
-        {"\\selecteditem.png", 240, 40, Shape::Bar, 0xC9DCF5, 0},
+        {"\\selecteditem.png", 240, 24, Shape::Bar, 0xC9DCF5, 0},
         {"\\right.png", 24, 24, Shape::Check, 0x2E9B45, 0},
         {"\\arrow.png", 12, 12, Shape::Arrow, 0x4A6FA5, 0},
         {"\\checkbox.png", 16, 16, Shape::Check, 0xFFFFFF, 0},
@@ -68,6 +68,15 @@ const std::vector<ImageSpec>& Images() {
         {"\\userspace\\close.png", 20, 20, Shape::Icon, 0x8A8A8A, 0},
         {"\\userspace\\close2.png", 20, 20, Shape::Icon, 0xD8443D, 0},
         {"\\liveshop\\book.png", 54, 72, Shape::Cover, 0x9AAFC8, 0},
+        // Catalogue blocks: cover frame, cover name band, search picture and the welcome icons.
+        {"\\liveshop\\bookselbk.png", 60, 80, Shape::Outline, 0xE07B1F, 0},
+        {"\\liveshop\\bookNameBg.png", 120, 18, Shape::Bar, 0xE4ECF7, 0},
+        {"\\liveshop\\08.png", 160, 26, Shape::Bar, 0xFFFFFF, 0},
+        {"\\speaker.png", 16, 16, Shape::Icon, 0xE07B1F, 0},
+        {"\\history.png", 16, 16, Shape::Icon, 0x3D7BD8, 0},
+        {"\\realNew\\messagenew.png", 16, 16, Shape::Icon, 0xD8443D, 0},
+        {"\\catalog.png", 16, 16, Shape::Icon, 0x2E9B45, 0},
+        {"\\ticket.png", 16, 16, Shape::Icon, 0xE0A21F, 0},
     };
     for (int i = 1; i <= 8; ++i)
       v.push_back({"\\waiting\\waiting" + std::to_string(i) + ".png", 24, 24, Shape::Spinner, 0x3D7BD8, i - 1});
@@ -148,6 +157,13 @@ const std::vector<Section>& Sections() {
          {{"x", "0", true}, {"y", "-40", true}, {"cx", "240", true}, {"cy", "40", true}, {"TabCount", "5", false},
           {"ItemW", "48", true}, {"ItemH", "40", true}, {"TextH", "12", true}, {"TextClr", "44", false},
           {"TextHiClr", "36", false}}}}},
+      // The channel pages and the block pages: the whole screen, the tab strip or title bar on top.
+      {"ChannelPage",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"BlockContent",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
   };
   return sections;
 }

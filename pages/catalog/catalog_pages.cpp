@@ -1,0 +1,14 @@
+// Registration of the catalogue pages with the root view's page factory.
+#include "pages/catalog/catalog_pages.h"
+
+#include "pages/catalog/channel/channel_page.h"
+#include "pages/catalog/frames/block_content_page.h"
+#include "ui/root_view.h"
+
+void RegisterCatalogPages() {
+  CRootView::SetCreator(EPage_BookChannel, CreateChannelPage);
+  CRootView::SetCreator(EPage_ComicChannel, CreateChannelPage);
+  CRootView::SetCreator(EPage_MagazineChannel, CreateChannelPage);
+  CRootView::SetCreator(EPage_ZoneChannel, CreateChannelPage);
+  CRootView::SetCreator(EPage_BlockContent, CreateBlockContentPage);
+}

@@ -1,0 +1,141 @@
+// The block content page: title bar (back, caption, refresh) over a block content view in its
+// block-content mode, filled from the block reply the opening page hands over.
+#include "pages/catalog/frames/block_content_page.h"
+
+#include <new>
+
+#include "pages/catalog/catalog_records.h"
+#include "ui/app_frame.h"
+#include "ui/font_cache.h"
+#include "ui/page_manager.h"
+#include "ui/root_view.h"
+#include "ui/skin_base.h"
+#include "ui/skin_manager.h"
+#include "ui/ui_metrics.h"
+
+CBlockContentPage::CBlockContentPage(CPageManager* manager)
+    : CPageBase(manager), m_pView(nullptr), m_title{0, 0, 0, 0}, m_pFont(nullptr), m_nPressed(0) {
+  SetPlaceholderOff(1);
+}
+
+CBlockContentPage::~CBlockContentPage() {
+  if (m_pView) {
+    RemoveChild(m_pView);
+    delete m_pView;
+  }
+  ReleaseCachedFont(m_pFont);
+}
+
+CContainerWidget* CreateBlockContentPage(CAppFrame* frame, CRootView* rootView, int) {
+  CBlockContentPage* page = new (std::nothrow) CBlockContentPage(rootView);
+  if (!page) return nullptr;
+  page->LoadSkin(frame);
+  if (!page->GetView()) {
+    delete page;
+    return nullptr;
+  }
+  return page;
+}
+
+void CBlockContentPage::LoadSkin(CAppFrame* frame) {
+  CreateFromSkin(frame, u"BlockContent", 0);
+  int w = frame ? frame->GetScreenWidth() : 0, h = frame ? frame->GetScreenHeight() : 0;
+  if (w > 0 && h > 0) {
+    SetSize(w, h);
+    SetPosition(0, 0);
+  }
+  m_title = tagUiRect{0, 0, w, UiMetrics().m_nLen30};
+  CSkinBase* skin = frame ? frame->GetSkin() : nullptr;
+  if (skin && skin->SelectSection(u"BlockContent") && skin->SelectElement(u"TitleTab")) {
+    int x = 0, y = 0, cx = w, cy = m_title.bottom;
+    skin->GetInt(u"x", &x);
+    skin->GetInt(u"y", &y);
+    skin->GetInt(u"cx", &cx);
+    skin->GetInt(u"cy", &cy);
+    m_title = tagUiRect{x, y, x + cx, y + cy};
+  }
+  m_pFont = GetCachedFont(BlockMetrics().fontB, 0, 0, nullptr);
+  m_pView = CreateBlockContentView(frame, m_pPageManager, 1, EViewMode_BlockContent);
+  if (!m_pView) return;
+  m_pView->SetSize(w, h - m_title.bottom);
+  m_pView->SetPosition(0, m_title.bottom);
+  m_pView->CreateList();
+  AddChild(m_pView, 0, 10, 60, 1, 0);
+}
+
+tagUiRect CBlockContentPage::BackRect() const {
+  return tagUiRect{m_title.left, m_title.top, m_title.left + (m_title.right - m_title.left) / 3, m_title.bottom};
+}
+
+tagUiRect CBlockContentPage::RightRect() const {
+  return tagUiRect{m_title.right - (m_title.right - m_title.left) / 5, m_title.top, m_title.right, m_title.bottom};
+}
+
+void CBlockContentPage::OnPageShow(intptr_t argument, CContainerWidget*) {
+  // The back button names the page below.
+  CContainerWidget* below = GetPrevPage();
+  std::u16string belowTitle = below && below->GetTitle().m_pText ? below->GetTitle().m_pText : u"返回";
+  m_back = u"<<" + belowTitle.substr(0, 47);
+  auto* r = reinterpret_cast<const tagBlockPageRequest*>(argument);
+  if (!r || !m_pView) return;
+  m_caption = r->caption ? r->caption : u"";
+  m_pView->SetChannelKind(r->value ? r->value : 1);
+  m_pView->SetBlockId(r->blockId);
+  m_pView->SetCatalogId(r->catalogId);
+  m_pView->SetTitle(r->caption);
+  if (r->data && r->length > 0) m_pView->ParseAndShow(nullptr, r->data, r->length, r->file, 0);
+}
+
+void CBlockContentPage::OnPageHide() {
+  if (m_pView) m_pView->OnPageHide();
+}
+
+void CBlockContentPage::OnPageReturn(CContainerWidget* closedPage, intptr_t argument) {
+  if (m_pView) m_pView->OnPageReturn(closedPage, argument);
+}
+
+void CBlockContentPage::OnDraw() {
+  COrvoGfxEngine* e = m_pEngine;
+  if (!e) return;
+  e->DrawFillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, 0xF7F9FC);
+  CPageBase::OnDraw();
+  e->DrawFillRect(m_title.left, m_title.top, m_title.right, m_title.bottom, GetPaletteColor(162));
+  int fh = UiFontHeight(m_pFont);
+  int ty = m_title.top + (m_title.bottom - m_title.top - fh) / 2;
+  int pad = BlockMetrics().gap;
+  const char16_t* back = COrvoGfxEngine::EllipsisString(m_back.c_str(), static_cast<int>(m_back.size()), m_pFont,
+                                                        BackRect().right - BackRect().left - pad);
+  UiDrawString(e, m_title.left + pad, ty, GetPaletteColor(m_nPressed == 1 ? 164 : 163), m_pFont, back);
+  int tw = UiTextWidth(m_pFont, m_caption.c_str());
+  UiDrawString(e, (m_title.left + m_title.right - tw) / 2, ty, GetPaletteColor(34), m_pFont, m_caption.c_str());
+  int rw = UiTextWidth(m_pFont, u"刷新");
+  UiDrawString(e, m_title.right - rw - pad, ty, GetPaletteColor(m_nPressed == 2 ? 164 : 163), m_pFont, u"刷新");
+}
+
+int CBlockContentPage::OnKey(int, int) { return 0; }
+
+int CBlockContentPage::OnKeyEvent(int key, int action, int extra) {
+  if (key == EUiKey_Back && action == EKeyAction_Release && m_pPageManager) {
+    m_pPageManager->GoBack(0);
+    return EResult_Handled;
+  }
+  return CPageBase::OnKeyEvent(key, action, extra);
+}
+
+int CBlockContentPage::OnPenEvent(int action, int x, int y) {
+  tagUiPoint p{x, y};
+  if (PointInRect(0, p, m_title)) {
+    int zone = PointInRect(0, p, BackRect()) ? 1 : PointInRect(0, p, RightRect()) ? 2 : 0;
+    if (action == EPenAction_Down) m_nPressed = zone;
+    if (action == EPenAction_Up) {
+      int pressed = m_nPressed;
+      m_nPressed = 0;
+      if (zone && zone == pressed) {
+        if (zone == 1 && m_pPageManager) m_pPageManager->GoBack(0);
+        else if (zone == 2 && m_pView) m_pView->Refresh(RT_GET_BLOCK_CONTENT);
+      }
+    }
+    return EResult_Handled;
+  }
+  return m_pView ? m_pView->OnPenEvent(action, x, y) : 0;
+}
