@@ -242,7 +242,7 @@ CBadgeTextItem::CBadgeTextItem(CAppFrame* frame, COrvoFont* font, IListItemOwner
       m_pMoreButton(nullptr), m_bSelectable(0), m_bMoreReserve(0),
       m_nRowHeight(rowHeight ? rowHeight : UiFontHeight(font)), m_pFont(font), m_nTextInset(UiMetrics().m_nLen8a),
       m_nRightSpacing(UiMetrics().m_nLen8a), m_nTopSpacing(0), m_nBottomSpacing(0), m_nPenX(0), m_nPenY(0),
-      m_bFreeBadgeReserve(0), m_nMoreX(0), m_nBadgeX(0) {
+      m_bFreeBadgeReserve(0), m_nMoreX(0), m_nBadgeX(0), m_bPenSeen(0) {
   m_bAbsolutePen = 1;
 }
 
@@ -324,6 +324,7 @@ void CBadgeTextItem::Layout(int width, int reserveMore) {
     m_pLinkLabel->SetAlignment(EAnchor_Left | EAnchor_VCenter);
     m_pLinkLabel->SetPosition(m_pTextLabel ? m_pTextLabel->GetRight() + 2 : 0, 0);
     m_pLinkLabel->SetSize(t > 1 ? t : 1, m_nRowHeight > 0 ? m_nRowHeight : 1);
+    m_pLinkLabel->Refresh(1);
     m_pLinkLabel->SetCanFocus(m_bSelectable);
   }
   m_nMoreX = width - m;
@@ -356,6 +357,7 @@ int CBadgeTextItem::Draw(int x, int y, COrvoGfxEngine* engine, int width) {
 }
 
 void CBadgeTextItem::FocusParts(int flag) {
+  if (flag && !m_bPenSeen) return;
   if (flag) {
     if (m_pTextLabel && Contains(m_pTextLabel, m_nPenX, m_nPenY)) m_pTextLabel->SetFocus(1);
     if (m_pLinkLabel && Contains(m_pLinkLabel, m_nPenX, m_nPenY)) m_pLinkLabel->SetFocus(1);
@@ -372,6 +374,7 @@ void CBadgeTextItem::SetSelected(int flag, int) { FocusParts(flag); }
 int CBadgeTextItem::OnPen(int action, int x, int y) {
   m_nPenX = x;
   m_nPenY = y;
+  m_bPenSeen = 1;
   if (m_nTag == 0) return 0;
   CTextLabel* labels[2] = {m_pTextLabel, m_pLinkLabel};
   for (int part = 0; part < 2; ++part) {
@@ -403,7 +406,7 @@ CBadgeBookItem::CBadgeBookItem(CAppFrame* frame, COrvoFont* font, const char16_t
     : m_pFrame(frame), m_pOwner(owner), m_pLine(frame ? frame->LoadImage(u"\\userspace\\line.png") : nullptr),
       m_pBadge(nullptr), m_pIcon(nullptr), m_labels(5), m_nRowHeight(rowHeight ? rowHeight : UiFontHeight(font)),
       m_pFont(font), m_nMoreWidth(0), m_pMoreButton(nullptr), m_nSpacing(UiMetrics().m_nLen8a),
-      m_nSpacing2(UiMetrics().m_nLen8a), m_nMoreX(0), m_bShowLine(1), m_nPenX(0), m_nPenY(0) {
+      m_nSpacing2(UiMetrics().m_nLen8a), m_nMoreX(0), m_bShowLine(1), m_nPenX(0), m_nPenY(0), m_bPenSeen(0) {
   m_bAbsolutePen = 1;
   COrvoImage* badge = LoadBadge(frame, badgeType);
   CTextLabel* first = MakeLabel(firstText, selectable);
@@ -503,7 +506,8 @@ int CBadgeBookItem::SetWidth(int width) {
     place(2, lastRight + g, w2, EAnchor_Left | EAnchor_VCenter);
     lastRight = Slot(2)->x + third->GetWidth();
   }
-  m_nMoreX = lastRight + moreGap;
+  // The badge is drawn right after the last label: the more button follows the badge, not the label.
+  m_nMoreX = lastRight + b + moreGap;
   return m_nRowHeight;
 }
 
@@ -523,7 +527,7 @@ int CBadgeBookItem::Draw(int x, int y, COrvoGfxEngine* engine, int width) {
   }
   if (m_pBadge) DrawImage(engine, lastRight + 2, y + (m_nRowHeight - ImageH(m_pBadge)) / 2, m_pBadge);
   if (m_pMoreButton) {
-    m_pMoreButton->SetPosition(x + m_nMoreX, y);
+    m_pMoreButton->SetPosition(x + m_nMoreX, y + (m_nRowHeight - m_pMoreButton->GetHeight()) / 2);
     m_pMoreButton->Paint();
   }
   if (m_bShowLine && m_pLine) DrawImage(engine, x, y + m_nRowHeight, m_pLine);
@@ -536,7 +540,7 @@ void CBadgeBookItem::FocusLabels(int flag) {
 }
 
 void CBadgeBookItem::SetSelected(int flag, int) {
-  if (!flag) {
+  if (!flag || !m_bPenSeen) {
     FocusLabels(0);
     if (m_pMoreButton) m_pMoreButton->SetFocus(0);
     return;
@@ -553,6 +557,7 @@ void CBadgeBookItem::SetSelected(int flag, int) {
 int CBadgeBookItem::OnPen(int action, int x, int y) {
   m_nPenX = x;
   m_nPenY = y;
+  m_bPenSeen = 1;
   if (m_nTag == 0) return 0;
   CTextLabel* first = GetLabel(0);
   const int shift = (first && !first->CanFocus()) ? 1 : 0;

@@ -148,6 +148,7 @@ class CBadgeTextItem : public CListItem {
   int m_bFreeBadgeReserve;
   int m_nMoreX;    // laid-out x of the more button, from the row's left
   int m_nBadgeX;   // where the badge was last drawn
+  int m_bPenSeen;  // selection focuses the part under the last pen point, once there was one
 
   void FocusParts(int flag);
 };
@@ -199,6 +200,7 @@ class CBadgeBookItem : public CListItem {
   int m_nMoreX;
   int m_bShowLine;
   int m_nPenX, m_nPenY;
+  int m_bPenSeen;
 
   tagLabelSlot* Slot(int i) const;
   CTextLabel* MakeLabel(const char16_t* text, int selectable);

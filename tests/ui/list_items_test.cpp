@@ -238,7 +238,7 @@ TEST_F(ListItemsTest, BadgeBookRowLayoutAndPartsWhenTheFirstLabelCannotFocus) {
   const int w1 = 220 - m.m_nLen5a - moreW - g - 2 * 8 - w0 - g - m.m_nLen3a - (badge + 2);
   EXPECT_EQ(row->GetLabel(1)->GetWidth(), w1 - 2);
   EXPECT_EQ(row->GetLabelX(2), w0 + g + w1 - 2 + g);
-  EXPECT_EQ(row->GetMoreX(), row->GetLabelX(2) + 2 * 8 + m.m_nLen3a);
+  EXPECT_EQ(row->GetMoreX(), row->GetLabelX(2) + 2 * 8 + badge + 2 + m.m_nLen3a);  // after the badge
   row->Draw(0, 10, frame->GetEngine(), 220);
 
   CTextLabel* second = row->GetLabel(1);
