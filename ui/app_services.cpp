@@ -2,6 +2,7 @@
 #include "ui/app_services.h"
 
 #include "ui/app_frame.h"
+#include "ui/widget.h"
 
 tagAppServices& UiAppServices() {
   static tagAppServices services;
@@ -23,4 +24,12 @@ int UiIsLoggedIn() { return UiAppServices().pfnIsLoggedIn ? UiAppServices().pfnI
 const tagAppChannel* UiFindChannel(const char16_t* id) {
   if (!id || !UiAppServices().pfnFindChannel) return nullptr;
   return UiAppServices().pfnFindChannel(id);
+}
+
+void UiClosePopup(CAppFrame* frame, CWidget* popup) {
+  if (UiAppServices().pfnClosePopup) {
+    UiAppServices().pfnClosePopup(frame, popup);
+    return;
+  }
+  DeleteWidgetObject(popup);
 }
