@@ -19,6 +19,7 @@
 #include "portal/portal_channel.h"
 #include "core/codecs.h"
 #include "core/digest.h"
+#include "pages/catalog/catalog_env.h"
 #include "host/text.h"
 #include "ui/app_services.h"
 #include "ui/font_cache.h"
@@ -188,6 +189,9 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   m_pChannel = CPortalChannel::Create(this, ETimer_AppChannel1, nullptr, 1);
   m_pChannel2 = CPortalChannel::Create(this, ETimer_AppChannel2, nullptr, 1);
   m_pChannel3 = CPortalChannel::Create(this, ETimer_AppChannel3, nullptr, 1);
+  // The catalogue pages send through the main channel and read the sign-on answer kept here.
+  CatalogEnv().channel = m_pChannel;
+  CatalogEnv().loginInfo = &m_loginInfo;
   m_pDownloadSession = CreateDownloadSession(window, nullptr, ETimer_AppDownloader);
   m_pImeBar = CreateInputMethodBar(this);
   if (m_pImeBar) {
@@ -227,6 +231,7 @@ CReaderApp::~CReaderApp() {
   m_pToast = nullptr;
   delete m_pLoadingView;
   m_pLoadingView = nullptr;
+  CatalogEnv() = tagCatalogEnv();
   delete m_pChannel2;
   delete m_pChannel3;
   delete m_pChannel;

@@ -322,3 +322,28 @@ TEST_F(StartupTest, ExitQuestionSavesBookmarksAndRemovesTheChapterCache) {
 }
 
 }  // namespace
+
+namespace {
+
+// After sign-on the real books channel opens and asks the portal for its home catalogue through the
+// application's main channel.
+class CatalogueStartTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    CRootView::ResetCreators();
+  }
+};
+
+TEST_F(CatalogueStartTest, SignOnOpensTheBooksChannelWhichLoadsItsCatalogue) {
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  auto asked = [&] {
+    for (const auto& e : portal_.Journal())
+      if (e.Header("Action") == "getCatalogInfo") return true;
+    return false;
+  };
+  EXPECT_TRUE(RunUntil(asked));
+}
+
+}  // namespace
