@@ -18,7 +18,7 @@ CCommandBar::CCommandBar()
     : m_bClock(1), m_pCommandListener(nullptr), m_pMenu(nullptr), m_bMenuMade(0), m_pFont(nullptr),
       m_szLeftTitle{}, m_szRightTitle{}, m_szMessage{}, m_nMessageWidth(0), m_nTicks(MESSAGE_TICKS), m_bNoLeft(0),
       m_bNoRight(0), m_bRightPressed(0), m_bLeftPressed(0), m_nKeyWidth(UiMetrics().m_nLen50b), m_nMessage(0),
-      m_pBkImage(nullptr), m_nTextColor(0), m_nLastMiddle(0), m_szClock{} {
+      m_pBkImage(nullptr), m_nTextColor(0), m_nLastMiddle(0), m_szClock{}, m_szDrawn{} {
   UiInitPtrArray(m_messages, 5);
 }
 
@@ -330,6 +330,7 @@ void CCommandBar::OnDraw() {
     --m_nTicks;
   }
   m_nLastMiddle = 1;
+  for (int i = 0; i < MESSAGE_CAPACITY; ++i) m_szDrawn[i] = m_szMessage[i];
   if (m_pFont)
     m_pEngine->DrawString(m_nX + (m_nWidth - m_nMessageWidth) / 2, y, GetPaletteColor(m_nTextColor),
                           m_pFont->GetFontHandle(), m_szMessage, -1);

@@ -70,6 +70,7 @@ class CCommandBar : public CWidget, public IMenuOwner {
   // What the middle area drew last: 0 nothing, 1 a message, 2 the clock; and the clock's text.
   int GetLastMiddle() const { return m_nLastMiddle; }
   const char16_t* GetClockText() const { return m_szClock; }
+  const char16_t* GetDrawnMessage() const { return m_szDrawn; }
 
   // Written by the owner after creation: the clock after each pass through the messages, and the
   // receiver of the command events.
@@ -95,6 +96,7 @@ class CCommandBar : public CWidget, public IMenuOwner {
   int m_nTextColor;
   int m_nLastMiddle;
   char16_t m_szClock[8];
+  char16_t m_szDrawn[MESSAGE_CAPACITY];
 
   int Send(int code);
   int MenuVisible() const;
