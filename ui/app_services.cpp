@@ -24,3 +24,9 @@ const tagAppChannel* UiFindChannel(const char16_t* id) {
   if (!id || !UiAppServices().pfnFindChannel) return nullptr;
   return UiAppServices().pfnFindChannel(id);
 }
+
+void UiShowExitQuestion(CAppFrame* frame) {
+  if (!frame) return;
+  IDialogListener* listener = UiAppServices().pfnExitListener ? UiAppServices().pfnExitListener() : nullptr;
+  frame->ShowAppMessage(listener);
+}

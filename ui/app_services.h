@@ -11,6 +11,9 @@ class IDialogListener;
 struct tagAppChannel {
   const char16_t* pId;
   const char16_t* pName;
+  // The catalogue's child catalogues in order (the zone section of the main menu lists them).
+  const tagAppChannel* pChildren;
+  int nChildCount;
 };
 
 struct tagAppServices {
@@ -22,6 +25,8 @@ struct tagAppServices {
   const tagAppChannel* (*pfnFindChannel)(const char16_t* id) = nullptr;
   // The catalogue entries in order (for sections built from them); count in *count.
   const tagAppChannel* (*pfnChannels)(int* count) = nullptr;
+  // The listener of the application's exit question (the application object itself).
+  IDialogListener* (*pfnExitListener)() = nullptr;
 };
 
 tagAppServices& UiAppServices();
@@ -30,3 +35,5 @@ void UiShowTimedMessage(CAppFrame* frame, IDialogListener* listener, const char1
                         const char16_t* left, const char16_t* right, int milliseconds);
 int UiIsLoggedIn();
 const tagAppChannel* UiFindChannel(const char16_t* id);
+// Asks the exit question through the frame, answered to the application's exit listener.
+void UiShowExitQuestion(CAppFrame* frame);
