@@ -22,12 +22,15 @@ int ImageH(const COrvoImage* image) { return image ? image->m_nHeight : 0; }
 // Zone catalogues the menu lists at most: two rows of four.
 const int kMaxSectionEntries = 8;
 
-// The band behind a section or the button row: the first colour fading into the second from left to
-// right.
+// The band behind a section or the button row: the second colour fading into the first from left to
+// right. The first palette entry is a fill colour (0x00RRGGBB); the second one is kept in the GDI
+// order (0x00BBGGRR) of its text and GDI consumers and is turned round for the fill.
 void PaintBand(COrvoGfxEngine* engine, int x, int y, int width, int height, int first, int second) {
   if (!engine || width <= 0 || height <= 0) return;
+  const uint32_t gdi = GetPaletteColor(second);
+  const uint32_t rgb = ((gdi & 0xFF) << 16) | (gdi & 0xFF00) | ((gdi >> 16) & 0xFF);
   engine->DrawFillRect(x, y, x + width, y + height, GetPaletteColor(first));
-  engine->DrawVStepBox(x, y, x + width, y + height, GetPaletteColor(second), 0);
+  engine->DrawVStepBox(x, y, x + width, y + height, rgb, 0);
 }
 
 }  // namespace
