@@ -35,6 +35,6 @@ class IMainApp {
 using MainAppFactory = IMainApp* (*)(host::Window* window, void* bitmap, void* dc, void* bits, int width, int height,
                                      int depth, intptr_t extra);
 
-// The factory the entry uses; null installs the stand-in application (app/EntryApp.h).
+// The factory the entry uses; null installs the application object (app/ReaderApp.h).
 void SetMainAppFactory(MainAppFactory factory);
 MainAppFactory GetMainAppFactory();

@@ -4,7 +4,7 @@
 // next tick paints); the refresh message with argument 1 always ticks and copies in the foreground.
 #include "app/MainWindow.h"
 
-#include "app/EntryApp.h"
+#include "app/ReaderApp.h"
 #include "app/MainApp.h"
 #include <memory>
 
@@ -106,7 +106,7 @@ void OnActivate(host::WPARAM wParam) {
 }  // namespace
 
 void SetMainAppFactory(MainAppFactory factory) { g_appFactory = factory; }
-MainAppFactory GetMainAppFactory() { return g_appFactory ? g_appFactory : &CEntryApp::Create; }
+MainAppFactory GetMainAppFactory() { return g_appFactory ? g_appFactory : &CReaderApp::Create; }
 
 int IsSmartphone() { return 0; }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/xml_document.h"
+#include "host/text.h"
 #include "platform/Pal.h"
 #include "ui/skin_base.h"
 #include "ui/ui_files.h"
@@ -47,22 +48,6 @@ CXmlElement* NewChild(CXmlElement* parent, const char16_t* name, const char16_t*
   }
   e->m_pParent = parent;
   return e;
-}
-
-void FormatInt(char16_t* out, int v) {
-  char16_t digits[12];
-  int n = 0;
-  long long x = v;
-  bool negative = x < 0;
-  if (negative) x = -x;
-  do {
-    digits[n++] = static_cast<char16_t>(u'0' + x % 10);
-    x /= 10;
-  } while (x);
-  int k = 0;
-  if (negative) out[k++] = u'-';
-  while (n) out[k++] = digits[--n];
-  out[k] = 0;
 }
 
 // "%04d%02d%02d %02d:%02d:%02d" of the local time.
@@ -127,7 +112,7 @@ int CLocalBookmarks::Add(const char16_t* contentId, const char16_t* chapterId, i
   m_bDirty = 1;
   if (!m_pList) return -1;
   char16_t number[12], now[24];
-  FormatInt(number, position);
+  host::FormatUtf16(number, 12, u"%d", position);
   FormatNow(now);
   const char16_t* chapter = chapterId ? chapterId : u"";
   for (int i = 0; i < m_pList->GetChildCount(); ++i) {

@@ -1,5 +1,7 @@
 // Lectoria's entry point: reads the host settings from the environment (the program has no
 // command-line options), refuses a screen size the layout does not know, and runs the program.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -9,7 +11,7 @@
 #include "host/paths.h"
 #include "host/text.h"
 #include "platform/ScreenMetrics.h"
-#include "ui/shell_app.h"
+#include "app/ReaderApp.h"
 
 namespace {
 
@@ -28,7 +30,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lectoria: screen %dx%d is not one of the supported sizes\n", config.width, config.height);
     return 2;
   }
-  host::EnsureDeviceRoot();
+  umask(077);                      // the program's folders are 0700 and its files 0600
+  std::signal(SIGPIPE, SIG_IGN);   // a peer that hangs up is a failed write, not the end of the program
+  if (!host::EnsureDeviceRoot()) {
+    std::fprintf(stderr, "lectoria: cannot create the device root %s\n", config.deviceRoot.c_str());
+    return 2;
+  }
 
   // Arguments are not options; they are only the text handed to a running instance.
   std::string line;
@@ -38,7 +45,7 @@ int main(int argc, char** argv) {
   }
   std::u16string commandLine = host::Utf8ToUtf16(line);
 
-  SetMainAppFactory(&CShellApp::Create);
+  SetMainAppFactory(&CReaderApp::Create);
   tagEntryOptions options;
   options.nWidth = config.width;
   options.nHeight = config.height;

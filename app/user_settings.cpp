@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "host/text.h"
 #include "ui/skin_base.h"
 #include "ui/ui_files.h"
 
@@ -32,20 +33,9 @@ bool IsPlainName(const char16_t* s, int n) {
 
 // Appends the decimal form of v.
 int AppendInt(char16_t* out, int capacity, int at, int v) {
-  char16_t digits[12];
-  int n = 0;
-  long long x = v;
-  bool negative = x < 0;
-  if (negative) x = -x;
-  do {
-    digits[n++] = static_cast<char16_t>(u'0' + x % 10);
-    x /= 10;
-  } while (x);
-  if (negative) digits[n++] = u'-';
-  if (at + n >= capacity) return -1;
-  while (n) out[at++] = digits[--n];
-  out[at] = 0;
-  return at;
+  if (at < 0 || at >= capacity) return -1;
+  int n = host::FormatUtf16(out + at, static_cast<size_t>(capacity - at), u"%d", v);
+  return n < 0 ? -1 : at + n;
 }
 
 int AppendText(char16_t* out, int capacity, int at, const char16_t* s) {

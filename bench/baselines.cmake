@@ -37,3 +37,9 @@ if(TARGET bench_linebreak)
   pkg_check_modules(PANGOFT2 REQUIRED IMPORTED_TARGET pangoft2)
   target_link_libraries(bench_linebreak PRIVATE PkgConfig::PANGOFT2)
 endif()
+
+# bench_replies: expat parsing the same long portal replies.
+if(TARGET bench_replies)
+  pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
+  target_link_libraries(bench_replies PRIVATE PkgConfig::EXPAT)
+endif()

@@ -2,6 +2,8 @@
 // all from memory, with the picture size checked in 64 bits before any pixel buffer is made.
 #include "host/imaging.h"
 
+#include "host/paths.h"
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -377,38 +379,11 @@ void FreePicture(Picture* picture) {
   picture->width = picture->height = 0;
 }
 
-// Device paths are UTF-16 with backslashes; the file system takes UTF-8 with slashes.
-static std::string DevicePathToNative(const char16_t* path) {
-  std::string out;
-  for (size_t i = 0; path[i] != 0; ++i) {
-    uint32_t c = path[i];
-    if (c >= 0xD800 && c <= 0xDBFF && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c == '\\') c = '/';
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 unsigned char* ReadPictureFile(const char16_t* path, size_t* size) {
   if (path == nullptr || size == nullptr) return nullptr;
-  const std::string native = DevicePathToNative(path);
+  // The path is mapped into the device root; one that would leave it reads nothing.
+  std::string native;
+  if (!MapPath(path, &native)) return nullptr;
   std::FILE* f = std::fopen(native.c_str(), "rb");
   if (f == nullptr) return nullptr;
   unsigned char* data = nullptr;

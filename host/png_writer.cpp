@@ -22,7 +22,7 @@ bool WritePng565(const std::string& path, const uint8_t* bits, int width, int he
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
+  volatile bool ok = false;  // set after setjmp: must survive a longjmp
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   if (png && info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);

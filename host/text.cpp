@@ -132,8 +132,11 @@ std::string Utf16ToUtf8(const char16_t* text) { return Utf16ToUtf8(text, Utf16Le
 
 namespace {
 
-// Runs one iconv conversion over the whole input; false on an invalid or incomplete sequence.
-bool Convert(const char* to, const char* from, const char* in, size_t inBytes, std::string* out) {
+// Runs one iconv conversion over the whole input. An invalid or incomplete sequence stops it (false),
+// unless a replacement is given: then one input unit is skipped, the replacement written in its place
+// and the conversion goes on.
+bool Convert(const char* to, const char* from, const char* in, size_t inBytes, std::string* out,
+             size_t unit = 1, const std::string* replacement = nullptr) {
   out->clear();
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
@@ -147,8 +150,14 @@ bool Convert(const char* to, const char* from, const char* in, size_t inBytes, s
     size_t r = iconv(cd, &src, &left, &dst, &room);
     out->append(buffer, static_cast<size_t>(dst - buffer));
     if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      ok = false;
-      break;
+      if (!replacement) {
+        ok = false;
+        break;
+      }
+      size_t skip = left < unit ? left : unit;
+      src += skip;
+      left -= skip;
+      out->append(*replacement);
     }
   }
   if (ok) {
@@ -163,12 +172,13 @@ bool Convert(const char* to, const char* from, const char* in, size_t inBytes, s
 
 }  // namespace
 
-bool Cp936ToUtf16(const char* text, size_t bytes, std::u16string* out) {
+bool Cp936ToUtf16(const char* text, size_t bytes, std::u16string* out, bool replace) {
   if (!out) return false;
   out->clear();
   if (!text) return false;
   std::string raw;
-  bool ok = Convert("UTF-16LE", "CP936", text, bytes, &raw);
+  const std::string replacement("\xFD\xFF", 2);  // U+FFFD, little-endian
+  bool ok = Convert("UTF-16LE", "CP936", text, bytes, &raw, 1, replace ? &replacement : nullptr);
   out->resize(raw.size() / 2);
   for (size_t i = 0; i < out->size(); ++i) {
     (*out)[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
@@ -177,7 +187,7 @@ bool Cp936ToUtf16(const char* text, size_t bytes, std::u16string* out) {
   return ok;
 }
 
-bool Utf16ToCp936(const char16_t* text, size_t length, std::string* out) {
+bool Utf16ToCp936(const char16_t* text, size_t length, std::string* out, bool replace) {
   if (!out) return false;
   out->clear();
   if (!text) return false;
@@ -186,7 +196,8 @@ bool Utf16ToCp936(const char16_t* text, size_t length, std::string* out) {
     raw[2 * i] = static_cast<char>(text[i] & 0xFF);
     raw[2 * i + 1] = static_cast<char>(text[i] >> 8);
   }
-  return Convert("CP936", "UTF-16LE", raw.data(), raw.size(), out);
+  const std::string replacement("?");
+  return Convert("CP936", "UTF-16LE", raw.data(), raw.size(), out, 2, replace ? &replacement : nullptr);
 }
 
 // ---- Formatter -------------------------------------------------------------------------------------

@@ -27,9 +27,10 @@ std::string Utf16ToUtf8(const std::u16string& text);
 std::string Utf16ToUtf8(const char16_t* text);  // zero-terminated; null gives ""
 
 // Code page 936 (GBK) <-> UTF-16. False when the input does not convert (the output then holds what
-// converted before the fault).
-bool Cp936ToUtf16(const char* text, size_t bytes, std::u16string* out);
-bool Utf16ToCp936(const char16_t* text, size_t length, std::string* out);
+// converted before the fault). With replace, each unit that does not convert becomes U+FFFD (towards
+// UTF-16) or '?' (towards the code page) and conversion goes on to the end.
+bool Cp936ToUtf16(const char* text, size_t bytes, std::u16string* out, bool replace = false);
+bool Utf16ToCp936(const char16_t* text, size_t length, std::string* out, bool replace = false);
 
 // The one bounded formatter, with wide-printf meaning for a UTF-16 format:
 //   %s  a char16_t text      %S  a narrow (UTF-8) text      %ls a char16_t text   %hs a narrow text

@@ -348,6 +348,12 @@ int PalCopyFolder(const char16_t* source, const char16_t* destination, int move)
 int PalMoveFile(const char16_t* source, const char16_t* destination, int deleteSource) {
   std::string src, dst;
   if (!source || !destination || !MapPath(source, src) || !MapPath(destination, dst)) return 0;
+  // A move inside one file system is a rename: the destination is replaced whole in one step.
+  struct stat st;
+  if (deleteSource && lstat(src.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !IsDir(dst) &&
+      ::rename(src.c_str(), dst.c_str()) == 0) {
+    return 0;
+  }
   // The source goes only once its copy is complete: a failed copy must not lose the file.
   if (CopyRealFile(src, dst) && deleteSource) ::unlink(src.c_str());
   return 0;

@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "portal/account_replies.h"
+
 namespace {
 
 char16_t* CopyText(const char16_t* text) {
@@ -102,4 +104,15 @@ void FreeConsumeRecordItem(void* item, int freeSelf) { FreeSlots(item, freeSelf,
 void FreeFourStringItem(void* item, int freeSelf) { FreeSlots(item, freeSelf, {1, 2, 3, 4}); }
 void FreeSubscribedCatalogItem(void* item, int freeSelf) { FreeSlots(item, freeSelf, {2, 3, 4, 5}); }
 void FreeFiveStringItem(void* item, int freeSelf) { FreeSlots(item, freeSelf, {1, 2, 3, 4, 5}); }
-void FreeMessageItem(void* item, int freeSelf) { FreeSlots(item, freeSelf, {1, 4, 5, 6, 7, 8, 9, 10, 11, 12}); }
+// A message keeps two numbers side by side after its id, which share one slot here: free its texts
+// by name instead of by slot.
+void FreeMessageItem(void* item, int freeSelf) {
+  if (!item) return;
+  auto* m = static_cast<tagMessage*>(item);
+  for (char16_t** text : {&m->messageID, &m->fromUser, &m->fromUserName, &m->time, &m->content, &m->head, &m->tail,
+                          &m->linkTarget, &m->linkText, &m->leaveWord}) {
+    delete[] *text;
+    *text = nullptr;
+  }
+  if (freeSelf) delete m;
+}

@@ -35,8 +35,10 @@ class CParameterList : public CPtrArray {
 void InitListPair(CParameterList* list);
 
 // Item release functions: nothing for a null item; else free the listed text fields and then, with
-// freeSelf, the item. The items they serve keep each field in one pointer-sized slot (numbers are
-// stored as intptr_t), counted from 1 in memory order; items are allocated with operator new.
+// freeSelf, the item. Fields are counted from 1 in memory order, one pointer-sized slot each: every
+// record they serve keeps its texts in their own slots, a leading number padded to a full slot
+// (each record's file checks this at compile time). The message item, whose two numbers share a
+// slot, is freed field by field. Items are plain records allocated with new.
 void FreeTwoStringItem(void* item, int freeSelf);          // 1, 2
 void FreeThreeStringItem(void* item, int freeSelf);        // 1, 2, 3
 void FreeSkinInfoItem(void* item, int freeSelf);           // 2, 3

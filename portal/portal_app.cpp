@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "portal/portal_support.h"
+#include "core/codecs.h"
+#include "core/digest.h"
+#include "host/text.h"
 
 const char16_t kClientVersion[] = u"PAGORO_Windowsmobile_WH_V1.50_110124";
 
@@ -63,10 +65,16 @@ void CPortalApp::SetClientToken(const std::string& token) { m_clientToken = toke
 
 std::u16string CPortalApp::ClientHashFor(const char16_t* userId) const {
   // The user id enters in the system code page; ids are ASCII digits, so UTF-8 gives the same bytes.
-  std::string input = portal_support::Utf16ToUtf8(std::u16string(kClientVersion));
-  if (userId) input += portal_support::Utf16ToUtf8(std::u16string(userId));
+  std::string input = host::Utf16ToUtf8(kClientVersion);
+  if (userId) input += host::Utf16ToUtf8(userId);
   input += m_clientToken;
-  return portal_support::Utf8ToUtf16(portal_support::Md5Base64(input));
+  CMd5 md5;
+  md5.Update(input.data(), input.size());
+  unsigned char digest[16];
+  md5.GetDigest(digest);
+  char text[32] = {0};
+  int length = CBase64().Encode(digest, sizeof digest, text, sizeof text);
+  return length > 0 ? host::Utf8ToUtf16(text, static_cast<size_t>(length)) : std::u16string();
 }
 
 void CPortalApp::ComputeClientHash() { Replace(&m_pClientHash, ClientHashFor(m_pUserId).c_str()); }

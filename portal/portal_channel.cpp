@@ -2,14 +2,13 @@
 // asking the response cache, handing the request to the transport and showing the wait message.
 #include "portal/portal_channel.h"
 
+#include "core/codecs.h"
+#include "host/text.h"
 #include "portal/portal_support.h"
 
-using portal_support::UrlEncode;
-using portal_support::Utf8ToUtf16;
+using host::Utf8ToUtf16;
 
 namespace {
-
-PortalTransportFactory g_transportFactory = {nullptr, nullptr};
 
 const char16_t kClientAgent[] = u"PAGORO_Windowsmobile_WH_V1.50_110124/240*320/Quorl_KYT";
 const char16_t kApiVersion[] = u"1.0.0";
@@ -17,8 +16,6 @@ const char16_t kContentType[] = u"application/xml";
 const char16_t kCrLf[] = u"\r\n";
 
 }  // namespace
-
-void SetPortalTransportFactory(const PortalTransportFactory& factory) { g_transportFactory = factory; }
 
 CPortalChannel::CPortalChannel()
     : m_pListener(nullptr),
@@ -37,9 +34,9 @@ CPortalChannel* CPortalChannel::Create(CPortalApp* app, int timerId, IPortalList
   channel->m_pApp = app;
   channel->m_pListener = listener;
   channel->m_bShowProgress = showProgress;
-  if (g_transportFactory.create) {
-    channel->m_pTransport = g_transportFactory.create(app ? app->GetMainWindow() : nullptr, channel, timerId);
-  }
+  // The transport: a download session of its own, driven by a timer with this id on the main window.
+  channel->m_pTransport = CreateDownloadSession(app ? app->GetMainWindow() : nullptr, channel,
+                                                static_cast<host::TimerId>(timerId));
   return channel;
 }
 
@@ -48,7 +45,7 @@ CPortalChannel::~CPortalChannel() {
     // The transport stops its transfers before it goes; no event reaches a listener from here on.
     m_pListener = nullptr;
     m_bReportCancel = 0;
-    if (g_transportFactory.destroy) g_transportFactory.destroy(m_pTransport);
+    delete m_pTransport;
     m_pTransport = nullptr;
   }
   std::lock_guard<std::mutex> lock(m_lock);
@@ -57,6 +54,11 @@ CPortalChannel::~CPortalChannel() {
 }
 
 std::u16string CPortalChannel::GetContentType() const { return m_pContentType; }
+
+int CPortalChannel::PendingCount() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return static_cast<int>(m_pending.size());
+}
 
 void CPortalChannel::ResetReply() {
   // Replies of requests in flight are their own; what is reset here is the target that the cache
@@ -183,7 +185,9 @@ int CPortalChannel::SendRequest(const char16_t* action, const char16_t* query, i
       std::u16string segment = url.substr(start);
       if (!segment.empty() && segment.find(u'?') == std::u16string::npos &&
           segment.find(u'%') == std::u16string::npos) {
-        url = url.substr(0, start) + Utf8ToUtf16(UrlEncode(segment));
+        char* encoded = UrlEncode(segment.c_str());
+        if (encoded) url = url.substr(0, start) + Utf8ToUtf16(std::string(encoded));
+        delete[] encoded;
       }
     }
     if (LookupCache(store, url.c_str(), nullptr, requestType, info, allowCache, deleteStale, cacheMode)) {
@@ -220,7 +224,9 @@ int CPortalChannel::Dispatch(const std::u16string& url, int requestType, int met
     std::lock_guard<std::mutex> lock(m_lock);
     m_pending.push_back(std::move(request));
   }
-  int ok = m_pTransport->AddNewDownload(url.c_str(), static_cast<IDownLoadObserver::TDownloadType>(requestType),
+  // An empty address is accepted by the engine but never sent, so no event would end it: refused here.
+  int ok = !url.empty() &&
+           m_pTransport->AddNewDownload(url.c_str(), static_cast<IDownLoadObserver::TDownloadType>(requestType),
                                         static_cast<IDownLoadObserver::TDownloadMethod>(method ? 1 : 0), nullptr,
                                         headers.empty() ? nullptr : headers.c_str(), body, body ? bodyLength : 0, 0);
   if (ok) return 1;

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "downloader/downloader.h"
+#include "platform/DownloadSession.h"
 #include "portal/portal_app.h"
 
 struct CPtrArray;
+struct PalFile;
 class CPortalChannel;
 class CParameterList;
 
@@ -119,13 +120,6 @@ struct tagRequestInfo {
   int reserved8;
 };
 
-// Makes and frees the channel's transport (the application's download session over a downloader).
-struct PortalTransportFactory {
-  IDownload* (*create)(host::Window* window, IDownLoadObserver* observer, int timerId);
-  void (*destroy)(IDownload* transport);
-};
-void SetPortalTransportFactory(const PortalTransportFactory& factory);
-
 // The table lookup of result codes: the message and (for 3103, 3104, 3119) mode 2; mode is left
 // unchanged otherwise (callers preset 1).
 const char16_t* GetResultMessage(int code, int* mode);
@@ -179,7 +173,9 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
   int GetStateFlag() const { return m_nStateFlag; }
   int GetWaitState() const { return m_nWaitState; }
   std::u16string GetContentType() const;
-  IDownload* GetTransport() const { return m_pTransport; }
+  CDownloadSession* GetTransport() const { return m_pTransport; }
+  // Requests handed to the transport whose reply, failure or cancellation has not been delivered.
+  int PendingCount() const;
 
   // Query operations.
   int CheckUpdate(IPortalListener* listener, int showProgress, int cancelPending);
@@ -306,7 +302,7 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
 
   // The members of the channel.
   IPortalListener* m_pListener;
-  IDownload* m_pTransport;
+  CDownloadSession* m_pTransport;
   CPortalApp* m_pApp;
   int m_bShowProgress;
   int m_nStateFlag;
@@ -328,7 +324,7 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
     std::u16string url;
     std::u16string targetFile;    // empty: reply in memory
     std::vector<uint8_t> reply;
-    int fd = -1;
+    PalFile* file = nullptr;     // the target file while the reply is written into it
     bool writeFailed = false;
     int resultCode = 0;
     std::u16string contentType;
@@ -341,6 +337,8 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
                const uint8_t* body, int bodyLength, bool portalOp);
   std::unique_ptr<PendingRequest> TakeHead();
   void CloseTarget(PendingRequest* request);
+  // Forgets every request in flight and its partial target file; the head's type, 0 when none.
+  int DropPending();
   void DeliverFailure(int requestType);
   void Finished(std::unique_ptr<PendingRequest> request);
   void Deliver(int event, const void* data, int length, int requestType, const char16_t* file);

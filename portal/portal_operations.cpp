@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/PtrArray.h"
+#include "platform/Pal.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
 
@@ -32,14 +33,14 @@ std::u16string ChapterCachePath(const char16_t* contentId, const char16_t* chapt
   if (!app || !SafeId(contentId)) return std::u16string();
   if (!chapterId && page < 0) return std::u16string();
   if (chapterId && !SafeId(chapterId)) return std::u16string();
-  std::u16string folder = app->GetDataFolder() + u"/readol";
+  std::u16string folder = app->GetDataFolder() + u"\\readol";
   CreateFolder(folder);
-  folder += u"/";
+  folder += u"\\";
   folder += contentId;
   CreateFolder(folder);
-  if (!chapterId) return folder + u"/ChapterList_" + Number(page) + u".dat";
-  if (preview) return folder + u"/" + chapterId + u"_0.dat.fchp";
-  return folder + u"/" + chapterId + u"_" + Number(part) + u".dat";
+  if (!chapterId) return folder + u"\\ChapterList_" + Number(page) + u".dat";
+  if (preview) return folder + u"\\" + chapterId + u"_0.dat.fchp";
+  return folder + u"\\" + chapterId + u"_" + Number(part) + u".dat";
 }
 
 // The builders' query string: keys in order, text values left out when null, numbers at -1.
@@ -421,11 +422,11 @@ int CPortalChannel::DownloadImage(IPortalListener* l, const char16_t* url, const
                                   int pathGiven, int sp, int cp) {
   if (!url || !folderOrPath) return 0;
   std::u16string destination = folderOrPath;
-  if (!pathGiven) destination += u"/" + MakeCrc32Name(url) + u".img";
+  if (!pathGiven) destination += u"\\" + MakeCrc32Name(url) + u".img";
   SetStateFlag(0);
   m_bShowProgress = sp;
   SetListener(l);
-  if (FileExists(destination)) {
+  if (PalPathExists(destination.c_str())) {
     Deliver(EPortal_Reply, nullptr, 0, RT_FILE_DOWNLOAD, destination.c_str());
     return 1;
   }
@@ -456,14 +457,14 @@ int CPortalChannel::DownloadNextImage(IPortalListener* l, int* index, const CPtr
       if (name.empty() || !SafeId(name.c_str())) continue;
       CPortalApp* app = GetPortalApp();
       if (!app) continue;
-      std::u16string path = app->GetDataFolder() + u"/" + name;
+      std::u16string path = app->GetDataFolder() + u"\\" + name;
       std::vector<uint8_t> bytes;
       if (!ReadFileBytes(path, &bytes) || bytes.empty()) DeleteFileAt(path);
       continue;
     }
     if (!folder) return 0;
-    std::u16string destination = std::u16string(folder) + u"/" + MakeCrc32Name(entry) + u".img";
-    if (FileExists(destination)) continue;
+    std::u16string destination = std::u16string(folder) + u"\\" + MakeCrc32Name(entry) + u".img";
+    if (PalPathExists(destination.c_str())) continue;
     std::u16string temp = destination + u".tmp";
     DeleteFileAt(temp);
     tagRequestInfo info;

@@ -36,12 +36,7 @@ CXmlElement* FindReplyElement(const CXmlDocument& document, const char16_t* name
 }
 
 char16_t* CopyChildText(const CXmlElement* element, const char16_t* name) {
-  const char16_t* text = CXmlDocument::GetText(CXmlDocument::FindElement(element, name));
-  if (!text) return nullptr;
-  size_t n = std::char_traits<char16_t>::length(text);
-  char16_t* copy = new (std::nothrow) char16_t[n + 1];
-  if (copy) std::memcpy(copy, text, (n + 1) * sizeof(char16_t));
-  return copy;
+  return CopyWideText(CXmlDocument::GetText(CXmlDocument::FindElement(element, name)));
 }
 
 int WToI(const char16_t* text) {
@@ -137,4 +132,51 @@ int ParseAddFavoriteRsp(const void* bytes, int length, int* favoriteValue) {
   }
   delete[] text;
   return result;
+}
+
+int ReadChildOneFlag(const CXmlElement* element, const char16_t* name) {
+  const char16_t* text = CXmlDocument::GetText(CXmlDocument::FindElement(element, name));
+  return text && text[0] == u'1' && text[1] == 0 ? 1 : 0;
+}
+
+int ReadChildNonZeroFlag(const CXmlElement* element, const char16_t* name) {
+  const char16_t* text = CXmlDocument::GetText(CXmlDocument::FindElement(element, name));
+  if (!text || !text[0]) return 0;
+  return text[0] == u'0' && text[1] == 0 ? 0 : 1;
+}
+
+char16_t* CopyWideText(const char16_t* text) {
+  if (!text) return nullptr;
+  size_t n = std::char_traits<char16_t>::length(text);
+  char16_t* copy = new (std::nothrow) char16_t[n + 1];
+  if (copy) std::memcpy(copy, text, (n + 1) * sizeof(char16_t));
+  return copy;
+}
+
+char16_t* CopyElementText(const CXmlElement* element) { return CopyWideText(CXmlDocument::GetText(element)); }
+
+int ReserveListSlots(CPtrArray* list, int more) {
+  if (!list || more <= 0) return 1;
+  long long step = list->m_nGrowBy > 0 ? list->m_nGrowBy : 1;
+  long long count = list->m_ppData ? list->GetCount() : 0;
+  long long need = count + more;
+  long long base = list->m_nCapacity;
+  if (list->m_ppData && need <= base) return 1;
+  long long capacity = base;
+  if (need > capacity) capacity = base + (need - base + step - 1) / step * step;
+  if (capacity > 0x7fffffffLL) return 0;
+  // One Add grows a full array by the grow step: let it take the whole growth at once, then give
+  // the placeholder slot back.
+  int savedCapacity = list->m_nCapacity;
+  int savedGrowBy = list->m_nGrowBy;
+  list->m_nCapacity = static_cast<int>(count);
+  list->m_nGrowBy = static_cast<int>(capacity - count);
+  int added = list->Add(nullptr);
+  list->m_nGrowBy = savedGrowBy;
+  if (!added) {
+    list->m_nCapacity = savedCapacity;
+    return 0;
+  }
+  list->RemoveAt(list->GetCount() - 1);
+  return 1;
 }

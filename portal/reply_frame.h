@@ -2,6 +2,10 @@
 // under the document element, the text and number reading rules, and the single-value replies.
 #pragma once
 
+#include <new>
+#include <string>
+
+#include "core/PtrArray.h"
 #include "core/xml_document.h"
 
 // Converts UTF-8 bytes to a new zero-terminated UTF-16 text; returns its length in characters, or 0
@@ -17,12 +21,101 @@ CXmlElement* FindReplyElement(const CXmlDocument& document, const char16_t* name
 char16_t* CopyChildText(const CXmlElement* element, const char16_t* name);
 // The number at the start of the named child's data, as _wtoi reads it; 0 when absent.
 int ReadChildNumber(const CXmlElement* element, const char16_t* name);
+// The three flag rules of the replies; an absent element or one without data gives 0.
 // 1 when the named child's data equals "TRUE" without regard to case.
 int ReadChildTrueFlag(const CXmlElement* element, const char16_t* name);
+// 1 when the named child's data is exactly "1".
+int ReadChildOneFlag(const CXmlElement* element, const char16_t* name);
+// 1 when the named child has data other than "0".
+int ReadChildNonZeroFlag(const CXmlElement* element, const char16_t* name);
+// A new copy of the element's own character data (its first text child, or the text of a text
+// node), or null.
+char16_t* CopyElementText(const CXmlElement* element);
+// A new copy of a text, or null for a null text or when memory runs out.
+char16_t* CopyWideText(const char16_t* text);
 // _wtoi: optional sign and decimal digits at the start of the text; 0 without digits.
 int WToI(const char16_t* text);
 // Frees a text and nulls the pointer.
 void FreeText(char16_t** text);
+
+// Makes room for more items in one step, so that filling a long list does not copy the array once
+// per grow step. Count, items and grow step stay as they were; the capacity is what adding the items
+// one by one would reach. Returns 0 (array unchanged) when memory runs out.
+int ReserveListSlots(CPtrArray* list, int more);
+
+// Allocates a zeroed item and appends it; null (nothing appended) when memory runs out.
+template <class T>
+T* AppendNewItem(CPtrArray* list) {
+  T* item = new (std::nothrow) T{};
+  if (!item) return nullptr;
+  if (!list->Add(item)) {
+    delete item;
+    return nullptr;
+  }
+  return item;
+}
+
+// Calls read(child) for every child of a list element, in document order, whatever its name.
+template <class F>
+void ForEachChild(CPtrArray* list, const CXmlElement* listElement, F read) {
+  int n = CXmlDocument::GetChildCount(listElement);
+  if (n <= 0) return;
+  ReserveListSlots(list, n);
+  for (int i = 0; i < n; ++i) read(CXmlDocument::GetChild(listElement, i));
+}
+
+// Exact, case-sensitive comparison of two names; false when either is null.
+inline bool SameName(const char16_t* a, const char16_t* b) {
+  if (!a || !b) return false;
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// Calls read(child) for the children of a list element that carry the given name, in order.
+template <class F>
+void ForEachChildNamed(CPtrArray* list, const CXmlElement* listElement, const char16_t* name, F read) {
+  int n = CXmlDocument::GetChildCount(listElement);
+  int named = 0;
+  for (int i = 0; i < n; ++i) {
+    const char16_t* childName = CXmlDocument::GetName(CXmlDocument::GetChild(listElement, i));
+    if (SameName(childName, name)) {
+      ++named;
+    }
+  }
+  if (named <= 0) return;
+  ReserveListSlots(list, named);
+  for (int i = 0; i < n; ++i) {
+    const CXmlElement* child = CXmlDocument::GetChild(listElement, i);
+    const char16_t* childName = CXmlDocument::GetName(child);
+    if (SameName(childName, name)) {
+      read(child);
+    }
+  }
+}
+
+// The reader frame: parses the text, finds the reply element under the document element and hands
+// it to read, which clears its record and reads it. 0 (read not called) when the text does not parse
+// or lacks the reply element.
+template <class F>
+int ReadReplyText(const char16_t* text, int length, const char16_t* replyName, F read) {
+  if (!text || length <= 0) return 0;
+  CXmlDocument document;
+  if (!document.Parse(text, length)) return 0;
+  CXmlElement* reply = FindReplyElement(document, replyName);
+  if (!reply) return 0;
+  return read(reply);
+}
+
+// The entry frame: decodes the UTF-8 reply, hands the text to read(text, length) and frees it.
+template <class F>
+int ParseReplyBytes(const void* bytes, int length, F read) {
+  char16_t* text = nullptr;
+  int n = DecodeUtf8Reply(bytes, length, &text);
+  if (!n) return 0;
+  int result = read(text, n);
+  delete[] text;
+  return result;
+}
 
 // Single-value replies.
 int ReadSingleTextRsp(const char16_t* text, int length, const char16_t* replyName, const char16_t* childName,

@@ -1,11 +1,7 @@
 // The request channel's receiving half: collects each request's reply in memory or in its target
 // file, keeps the service headers, follows redirections, inflates gzip bodies, checks the result code
 // against the table and ends every request with exactly one reply event for the listener.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "platform/Pal.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
 
@@ -64,10 +60,23 @@ std::unique_ptr<CPortalChannel::PendingRequest> CPortalChannel::TakeHead() {
 }
 
 void CPortalChannel::CloseTarget(PendingRequest* request) {
-  if (request && request->fd >= 0) {
-    ::close(request->fd);
-    request->fd = -1;
+  if (request && request->file) {
+    PalCloseFile(request->file);
+    request->file = nullptr;
   }
+}
+
+int CPortalChannel::DropPending() {
+  std::deque<std::unique_ptr<PendingRequest>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    dropped.swap(m_pending);
+  }
+  for (auto& request : dropped) {
+    CloseTarget(request.get());
+    if (!request->targetFile.empty()) DeleteFileAt(request->targetFile);
+  }
+  return dropped.empty() ? 0 : dropped.front()->requestType;
 }
 
 void CPortalChannel::EndProgress(const char16_t* text, int failed) { EndProgressFor(m_bShowProgress != 0, text, failed); }
@@ -117,6 +126,11 @@ void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, 
         CloseTarget(request.get());
         if (!request->targetFile.empty()) DeleteFileAt(request->targetFile);
       }
+      if (code == 2 || code == 4) {
+        // A lost connection closes the engine's session: the requests queued behind the head are
+        // dropped there without events of their own, so their records go too.
+        DropPending();
+      }
       EndProgressFor(showProgress, u"网络连接失败", 1);
       DeliverFailure(requestType);
       if (m_pApp) m_pApp->PostRedraw();
@@ -135,34 +149,17 @@ void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, 
         head->reply.insert(head->reply.end(), bytes, bytes + length);
         return;
       }
-      if (head->fd < 0 && !head->writeFailed) {
-        head->fd = ::open(NativePath(head->targetFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (head->fd < 0) head->writeFailed = true;
+      if (!head->file && !head->writeFailed) {
+        head->file = PalOpenFile(head->targetFile.c_str(), 1, 1);
+        if (!head->file) head->writeFailed = true;
       }
-      size_t done = 0;
-      while (head->fd >= 0 && done < static_cast<size_t>(length)) {
-        ssize_t n = ::write(head->fd, bytes + done, static_cast<size_t>(length) - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          head->writeFailed = true;
-          break;
-        }
-        done += static_cast<size_t>(n);
-      }
+      if (head->file && !PalWriteFileAt(head->file, bytes, length, -1, 0, 0)) head->writeFailed = true;
       return;
     }
     case 15: {
-      std::deque<std::unique_ptr<PendingRequest>> dropped;
-      {
-        std::lock_guard<std::mutex> lock(m_lock);
-        dropped.swap(m_pending);
-      }
-      for (auto& request : dropped) {
-        CloseTarget(request.get());
-        if (!request->targetFile.empty()) DeleteFileAt(request->targetFile);
-      }
+      int headType = DropPending();
       if (m_bReportCancel == 1) {
-        int requestType = dropped.empty() ? tag : dropped.front()->requestType;
+        int requestType = headType ? headType : tag;
         m_nRequestType = 0;
         Deliver(EPortal_Cancelled, nullptr, 0, requestType, nullptr);
       }
@@ -300,7 +297,7 @@ void CPortalChannel::Finished(std::unique_ptr<PendingRequest> request) {
       if (gzip && ReadFileBytes(finalName, &bytes)) {
         std::vector<uint8_t> inflated;
         if (GzipInflate(bytes.data(), bytes.size(), &inflated)) {
-          WriteFileAtomic(finalName, inflated.data(), inflated.size());
+          PalWriteFile(finalName.c_str(), inflated.data(), static_cast<int>(inflated.size()), 0, 0, 0);
           bytes.swap(inflated);
           haveData = true;
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/PtrArray.h"
+#include "platform/Pal.h"
 #include "portal/parameter_list.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
@@ -95,7 +96,7 @@ int CPortalChannel::Authenticate4(IPortalListener* listener, int isRegister, int
   Body b;
   b.Open(u"Authenticate4Req");
   std::vector<uint8_t> channel;
-  if (m_pApp && ReadFileBytes(m_pApp->GetDataFolder() + u"/channelID.txt", &channel) && !channel.empty()) {
+  if (m_pApp && ReadFileBytes(m_pApp->GetDataFolder() + u"\\channelID.txt", &channel) && !channel.empty()) {
     std::u16string text = Utf8ToUtf16(std::string(channel.begin(), channel.end()));
     b.Text(u"channel", text.c_str());
   }
@@ -137,7 +138,7 @@ int CPortalChannel::GetResources(IPortalListener* listener, int* groupIndex, con
       for (int i = 0; group && i < group->GetCount(); ++i) {
         const char16_t* url = static_cast<const char16_t*>(group->GetAt(i));
         if (!url) continue;
-        if (!FileExists(std::u16string(folder) + u"/" + MakeCrc32Name(url) + u".img")) {
+        if (!PalPathExists((std::u16string(folder) + u"\\" + MakeCrc32Name(url) + u".img").c_str())) {
           missing = true;
           break;
         }

@@ -1,7 +1,10 @@
 // The response cache: stored replies keyed by the CRC-32 of their request, the reuse rule (fresh for
 // two hours), and the temporary ".tmp" target into which a new reply is downloaded.
+#include <cstdio>
 #include <cstring>
 
+#include "core/digest.h"
+#include "platform/Pal.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
 
@@ -9,7 +12,7 @@ using namespace portal_support;
 
 namespace {
 
-const long long kFreshSeconds = 2 * 60 * 60;
+const int kFreshHours = 2;
 
 bool HasTmp(const char16_t* name) { return name && std::u16string(name).find(u".tmp") != std::u16string::npos; }
 
@@ -65,13 +68,13 @@ int CPortalChannel::LookupCache(int store, const char16_t* url, const char16_t* 
   // Operations that carry their arguments in the body (the search) are told apart by the body too.
   if (info && info->body && info->bodyLength > 0) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%08X", Crc32(info->body, static_cast<size_t>(info->bodyLength)));
+    std::snprintf(hex, sizeof hex, "%08X", CCrc32::Compute(0, info->body, static_cast<size_t>(info->bodyLength)));
     keyText += u"&body=" + Utf8ToUtf16(std::string(hex));
   }
   std::u16string key = MakeCrc32Name(keyText);
   std::u16string ext = requestType == RT_FILE_DOWNLOAD ? u".img" : u".cache";
   std::u16string root = m_pApp ? m_pApp->GetCacheFolder() : std::u16string();
-  std::u16string replyFolder = root + u"/" + key;
+  std::u16string replyFolder = root + u"\\" + key;
 
   std::u16string file;
   if (info && info->targetFile && *info->targetFile) {
@@ -80,16 +83,16 @@ int CPortalChannel::LookupCache(int store, const char16_t* url, const char16_t* 
     CreateFolder(root);
     CreateFolder(replyFolder);
     if (info && PlainFileName(info->cacheFileName)) {
-      file = replyFolder + u"/" + info->cacheFileName;
+      file = replyFolder + u"\\" + info->cacheFileName;
     } else if (info && info->cacheFolder && *info->cacheFolder) {
-      file = std::u16string(info->cacheFolder) + u"/" + key + ext;
+      file = std::u16string(info->cacheFolder) + u"\\" + key + ext;
     } else {
-      file = replyFolder + u"/" + key + ext;
+      file = replyFolder + u"\\" + key + ext;
     }
   }
 
   if (allowCache || cacheMode) {
-    bool usable = cacheMode == 1 ? FileExists(file) : IsFileFresh(file, kFreshSeconds);
+    bool usable = cacheMode == 1 ? PalPathExists(file.c_str()) : PalIsFileFresh(file.c_str(), EAge_Hours, kFreshHours);
     if (usable && m_pListener) {
       std::vector<uint8_t> bytes;
       if (!ReadFileBytes(file, &bytes) || bytes.empty()) {

@@ -142,6 +142,7 @@ int ReadAuthenticate4Rsp(const char16_t* text, int length, tagAuthenticateResult
       r->ticketInfo = CopyChildText(welcome, u"ticketInfo");
     }
     if (CXmlElement* login = CXmlDocument::FindElement(reply, u"GetLoginPage")) {
+      r->loginPage.imageUrl = CopyChildText(login, u"imageUrl");
       r->loginPage.imageId = CopyChildText(login, u"imageId");
       r->loginPage.descrption = CopyChildText(login, u"descrption");
     }

@@ -223,6 +223,21 @@ int CAppFrame::DispatchEvent(int code, intptr_t a1, intptr_t a2) {
     }
     return false;
   };
+  // Calls call on every overlay of the current page in order; stops at the first that takes the
+  // event (call returns non-zero) and says whether one did.
+  auto offerOverlays = [&](auto&& call) -> bool {
+    CPtrArray overlays;
+    UiInitPtrArray(overlays, 5);
+    CollectOverlays(&overlays);
+    bool taken = false;
+    for (int i = 0; i < overlays.m_nCount && !taken; ++i) {
+      CWidget* w = static_cast<CWidget*>(overlays.m_ppData[i]);
+      if (w && call(w)) taken = true;
+    }
+    overlays.RemoveAll();
+    return taken;
+  };
+  auto paintOverlays = [&]() { offerOverlays([](CWidget* w) { w->Paint(); return 0; }); };
 
   switch (code) {
     case EFrame_Timer:
@@ -234,14 +249,7 @@ int CAppFrame::DispatchEvent(int code, intptr_t a1, intptr_t a2) {
       OnTick();
       page = m_pPageManager ? m_pPageManager->GetCurrentPage() : nullptr;
       if (page) page->Paint();
-      {
-        CPtrArray overlays;
-        UiInitPtrArray(overlays, 5);
-        CollectOverlays(&overlays);
-        for (int i = 0; i < overlays.m_nCount; ++i)
-          if (overlays.m_ppData[i]) static_cast<CWidget*>(overlays.m_ppData[i])->Paint();
-        overlays.RemoveAll();
-      }
+      paintOverlays();
       break;
     case EFrame_ManagerNotify:
       if (m_pPageManager) m_pPageManager->OnManagerNotify(a1);
@@ -249,12 +257,7 @@ int CAppFrame::DispatchEvent(int code, intptr_t a1, intptr_t a2) {
     case EFrame_Repaint:
       if (page) {
         page->Redraw();
-        CPtrArray overlays;
-        UiInitPtrArray(overlays, 5);
-        CollectOverlays(&overlays);
-        for (int i = 0; i < overlays.m_nCount; ++i)
-          if (overlays.m_ppData[i]) static_cast<CWidget*>(overlays.m_ppData[i])->Paint();
-        overlays.RemoveAll();
+        paintOverlays();
       }
       break;
     case EFrame_KeyDown: {
@@ -272,18 +275,8 @@ int CAppFrame::DispatchEvent(int code, intptr_t a1, intptr_t a2) {
         break;
       }
       if (!page) break;
-      {
-        CPtrArray overlays;
-        UiInitPtrArray(overlays, 5);
-        CollectOverlays(&overlays);
-        bool taken = false;
-        for (int i = 0; i < overlays.m_nCount && !taken; ++i) {
-          CWidget* w = static_cast<CWidget*>(overlays.m_ppData[i]);
-          if (w && w->OnKeyEvent(key, EKeyAction_Release, extra)) taken = true;
-        }
-        overlays.RemoveAll();
-        if (!taken) page->OnKeyEvent(key, EKeyAction_Release, extra);
-      }
+      if (!offerOverlays([&](CWidget* w) { return w->OnKeyEvent(key, EKeyAction_Release, extra); }))
+        page->OnKeyEvent(key, EKeyAction_Release, extra);
       break;
     }
     case EFrame_PenDown:
@@ -323,16 +316,7 @@ int CAppFrame::DispatchEvent(int code, intptr_t a1, intptr_t a2) {
         break;
       }
       if (!page) break;
-      CPtrArray overlays;
-      UiInitPtrArray(overlays, 5);
-      CollectOverlays(&overlays);
-      bool taken = false;
-      for (int i = 0; i < overlays.m_nCount && !taken; ++i) {
-        CWidget* w = static_cast<CWidget*>(overlays.m_ppData[i]);
-        if (w && w->OnPenEvent(action, px, py)) taken = true;
-      }
-      overlays.RemoveAll();
-      if (!taken) page->OnPenEvent(action, px, py);
+      if (!offerOverlays([&](CWidget* w) { return w->OnPenEvent(action, px, py); })) page->OnPenEvent(action, px, py);
       break;
     }
     case EFrame_WidgetNotify:

@@ -349,10 +349,10 @@ void CMainMenuPopup::BuildMainMenu() {
     if (!section) continue;
     if (s.pageId == EMenuPage_Zone) {
       // One entry per child of the sign-on catalogue "4"; without it the two fixed zones.
-      const tagAppChannel* zone = UiFindChannel(u"4");
-      if (zone && zone->pChildren && zone->nChildCount > 0) {
-        for (int i = 0; i < zone->nChildCount; ++i)
-          section->AddEntry(zone->pChildren[i].pName, 0, zone->pChildren[i].pName);
+      int n = 0;
+      const tagAppChannel* zones = UiChannelCatalogs(u"4", &n);
+      if (zones) {
+        for (int i = 0; i < n; ++i) section->AddEntry(zones[i].pName, 0, zones[i].pName);
       } else {
         section->AddEntry(u"包月", 0, u"包月");
         section->AddEntry(u"专题", 0, u"专题");

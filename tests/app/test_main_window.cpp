@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/EntryApp.h"
 #include "app/MainApp.h"
 #include "app/MainWindow.h"
 #include "host/display.h"
@@ -246,26 +245,3 @@ TEST(KeyTable, TranslateKeyCode) {
   for (auto& c : cases) EXPECT_EQ(TranslateKeyCode(c.vk), c.code) << "virtual key " << c.vk;
 }
 
-// The stand-in application: the idle first tick stops its frame timer, taps are drawn, Back ends
-// the program.
-TEST(EntryApp, StandInRunsEndToEnd) {
-  host::ResetMessageQueue();
-  host::UseVirtualClock();
-  SetMainAppFactory(nullptr);
-  tagEntryOptions options;
-  ASSERT_EQ(InitInstance(options, nullptr), 1);
-  ASSERT_NE(g_mainWnd.pApp, nullptr);
-  EXPECT_EQ(g_mainWnd.pApp->IsTimerStopped(), 1);
-  host::InputTranslator& input = host::DisplayInput();
-  input.ScreenPen(host::WM_LBUTTONDOWN, 100, 150);
-  input.ScreenPen(host::WM_LBUTTONUP, 100, 150);
-  input.VirtualKey(true, host::VK_BACK);
-  input.VirtualKey(false, host::VK_BACK);
-  EXPECT_EQ(RunMessageLoop(), 0);
-  const std::vector<uint16_t>& frame = host::LastPresentedFrame();
-  ASSERT_EQ(frame.size(), 240u * 320u);
-  EXPECT_EQ(frame[150 * 240 + 100], 0x0000);  // the tap's mark
-  EXPECT_EQ(frame[0], 0xFFFF);
-  ShutdownMainWindow();
-  host::ResetMessageQueue();
-}

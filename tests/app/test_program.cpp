@@ -68,13 +68,16 @@ class ProgramTest : public testing::Test {
 }  // namespace
 
 TEST_F(ProgramTest, EventScriptDrivesTheWindowProcedureToTheEnd) {
+  // No portal answers: the splash page's network prompt comes up, and its right key ("退出") ends
+  // the program.
   std::ofstream(dir_ + "/script.txt") << "wait 300\nkey up\ntap 100 150\ndrag 10 10 60 60\nkey 5\nshot before.png\n"
-                                          "key back\nwait 100\nshot after.png\n";
-  pid_t pid = Start({"LECTORIA_SCRIPT=" + dir_ + "/script.txt", "LECTORIA_SHOTS=" + dir_});
+                                          "wait 5000\nkey pagedown\nwait 100\nshot after.png\n";
+  pid_t pid = Start({"LECTORIA_SCRIPT=" + dir_ + "/script.txt", "LECTORIA_SHOTS=" + dir_,
+                     "LECTORIA_PORTAL=http://127.0.0.1:1"});
   EXPECT_EQ(WaitFor(pid, 30), 0);
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/before.png"));
-  // The Back key reached the application through the window procedure and ended the program, so
-  // the script stopped there.
+  // The answer to the prompt reached the application through the window procedure and ended the
+  // program, so the script stopped there.
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/after.png"));
 }
 

@@ -115,6 +115,12 @@ TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   root.WriteFile("Skins/Skins.xml", std::string(bom, sizeof bom - 1));
   EXPECT_EQ(doc.LoadFile(u"\\Skins\\Skins.xml", 1), 1);
   EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a{t=中}(\"文\")");
+  EXPECT_EQ(doc.LoadFile(u"\\skins\\SKINS.xml", 1), 1);  // found without regard to case
+  // Climbing out of the root is refused, even on the way back in.
+  const std::string rootName = root.path().substr(root.path().rfind('/') + 1);
+  const std::string climbing = "\\..\\" + rootName + "\\Skins\\Skins.xml";
+  EXPECT_EQ(doc.LoadFile(std::u16string(climbing.begin(), climbing.end()).c_str(), 1), 0);
+  EXPECT_EQ(doc.GetRoot(), nullptr);
   EXPECT_EQ(doc.LoadFile(u"\\Skins\\Missing.xml", 1), 0);
   EXPECT_EQ(doc.GetRoot(), nullptr);
   EXPECT_EQ(doc.m_nTextLength, 0);

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "gfx_fixtures.h"
+#include "support/temp_device_root.h"
 
 using namespace gfxtest;
 
@@ -15,6 +16,13 @@ struct Guard {
   COrvoImage* operator->() const { return image; }
   operator COrvoImage*() const { return image; }
 };
+
+// Writes a picture into the test's device root; returns its device path.
+std::u16string DeviceFile(const testsupport::TempDeviceRoot& root, const std::string& name,
+                          const std::vector<uint8_t>& data) {
+  root.WriteFile("Pictures/" + name, std::string(data.begin(), data.end()));
+  return U16("\\Pictures\\" + name);
+}
 
 std::vector<uint8_t> Rgba(std::initializer_list<uint32_t> pixels) {  // 0xRRGGBBAA each
   std::vector<uint8_t> v;
@@ -68,7 +76,8 @@ TEST(Images, ImagingServiceLivesWhileAnyImageLives) {
 
 TEST(Decode, PngWithAlphaInto24And16Bits) {
   const auto png = EncodePng(2, 2, Rgba({0xFF0000FF, 0x00FF0080, 0x0000FF00, 0xFFFFFFFF}), true);
-  const std::u16string path = U16(WriteTemp("alpha.png", png));
+  testsupport::TempDeviceRoot root;
+  const std::u16string path = DeviceFile(root, "alpha.png", png);
   Guard im24(COrvoImage::CreateImage(0, 0, 24));
   ASSERT_EQ(1, COrvoImage::LoadAImage(path.c_str(), im24));
   EXPECT_EQ(2, im24->Width());
@@ -102,7 +111,9 @@ TEST(Decode, PngWithAlphaInto24And16Bits) {
 TEST(Decode, JpegAndFailures) {
   std::vector<uint8_t> rgb(16 * 8 * 3);
   for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200, rgb[i + 1] = 100, rgb[i + 2] = 50;
-  const std::u16string path = U16(WriteTemp("plain.jpg", EncodeJpeg(16, 8, rgb, 100)));
+  testsupport::TempDeviceRoot root;
+  const std::vector<uint8_t> jpeg = EncodeJpeg(16, 8, rgb, 100);
+  const std::u16string path = DeviceFile(root, "plain.jpg", jpeg);
   Guard im(COrvoImage::CreateImage(0, 0, 24));
   ASSERT_EQ(1, COrvoImage::LoadAImage(path.c_str(), im));
   EXPECT_EQ(16, im->Width());
@@ -114,8 +125,13 @@ TEST(Decode, JpegAndFailures) {
   EXPECT_EQ(24, bits);
 
   // Missing and broken files leave the image as it was.
-  const std::u16string missing = U16(std::string(LECTORIA_BINARY_DIR) + "/no-such-picture.png");
-  EXPECT_EQ(0, COrvoImage::LoadAImage(missing.c_str(), im));
+  EXPECT_EQ(0, COrvoImage::LoadAImage(u"\\Pictures\\no-such-picture.png", im));
+  // Paths stay inside the device root: a host path names a file inside it, and climbing out is
+  // refused even on the way back in.
+  EXPECT_EQ(0, COrvoImage::LoadAImage(U16(WriteTemp("plain.jpg", jpeg)).c_str(), im));
+  const std::string rootName = root.path().substr(root.path().rfind('/') + 1);
+  EXPECT_EQ(0, COrvoImage::LoadAImage(U16("\\..\\" + rootName + "\\Pictures\\plain.jpg").c_str(), im));
+  EXPECT_EQ(1, COrvoImage::LoadAImage(u"\\PICTURES\\Plain.JPG", im));
   const std::vector<uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
   EXPECT_EQ(0, COrvoImage::LoadAImageFromMemory(junk.data(), junk.size(), im));
   EXPECT_EQ(16, im->Width());
@@ -126,7 +142,8 @@ TEST(Decode, GifFramesDelayAndLoop) {
   const std::vector<uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0};
   GifFrame first{0, 0, 4, 4, std::vector<uint8_t>(16, 0), 7, -1, 1};
   GifFrame second{1, 1, 2, 2, {1, 3, 1, 1}, 9, 3, 1};  // index 3 transparent
-  const std::u16string path = U16(WriteTemp("anim.gif", EncodeGif(4, 4, palette, {first, second}, 3)));
+  testsupport::TempDeviceRoot root;
+  const std::u16string path = DeviceFile(root, "anim.gif", EncodeGif(4, 4, palette, {first, second}, 3));
 
   Guard im(COrvoImage::CreateImage(0, 0, 24));  // the imaging service lives while an image does
   tagGifInof info{-1, -1, -1, -1, -1};
@@ -146,8 +163,7 @@ TEST(Decode, GifFramesDelayAndLoop) {
   EXPECT_EQ(0, COrvoImage::LoadGifImage(path.c_str(), -1, im));
 
   tagGifInof untouched{11, 12, 13, 14, 15};
-  const std::u16string missing = U16(std::string(LECTORIA_BINARY_DIR) + "/no-such.gif");
-  COrvoImage::GetGifInfo(missing.c_str(), untouched);
+  COrvoImage::GetGifInfo(u"\\Pictures\\no-such.gif", untouched);
   EXPECT_EQ(11, untouched.nWidth);
   EXPECT_EQ(13, untouched.nFrameCount);
   EXPECT_EQ(15, untouched.nLoopCount);

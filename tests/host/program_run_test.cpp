@@ -65,7 +65,10 @@ TEST(ProgramRunTest, HeadlessScriptWritesAShotOfTheChosenScreen) {
     ASSERT_TRUE(testsupport::ReadPng(dir / "out/first.png", &img)) << run.errors;
     EXPECT_EQ(img.width, c.width);
     EXPECT_EQ(img.height, c.height);
-    EXPECT_EQ(img.At(c.width / 2, c.height / 2), 0xFFFFFFu);
+    // The splash page drew over the white start buffer (its plain fill without a skin, dimmed when its
+    // network prompt is already up).
+    EXPECT_NE(img.At(5, 5), 0xFFFFFFu);
+    EXPECT_NE(img.At(5, 5), 0u);
   }
 }
 

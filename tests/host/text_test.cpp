@@ -97,6 +97,12 @@ TEST(TextTest, CodePage936RoundTrip) {
   // A character outside the code page does not convert either.
   std::u16string emoji = u"\U0001F600";
   EXPECT_FALSE(Utf16ToCp936(emoji.data(), emoji.size(), &gbk));
+  // In replace mode the fault is marked and the rest still converts.
+  ASSERT_TRUE(Cp936ToUtf16("a\xFF\xD5\xC6" "b\xD5", 6, &back, true));
+  EXPECT_EQ(back, u"a\uFFFD掌b\uFFFD");
+  std::u16string mixed = u"x\U0001F600上";
+  ASSERT_TRUE(Utf16ToCp936(mixed.data(), mixed.size(), &gbk, true));
+  EXPECT_EQ(gbk, "x??\xC9\xCF");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PtrArray.h"
+#include "platform/Pal.h"
 #include "portal/parameter_list.h"
 #include "test_support.h"
 
@@ -201,12 +202,13 @@ TEST(PortalBuilders, HeaderBlocksInOrder) {
   auto names = [](const portal_tool::JournalEntry& e) {
     std::string out;
     for (const auto& h : e.headers) {
-      if (h.first != "Host") out += h.first + ":" + h.second + "\n";
+      // Host and User-Agent depend on the set-up, not on the channel.
+      if (h.first != "Host" && h.first != "User-Agent") out += h.first + ":" + h.second + "\n";
     }
     return out;
   };
   const std::string hash = U8(env.app.ClientHashFor(u"42"));
-  const std::string common = "Accept:*/*\nEncoding-Type:gzip\nClient-Agent:PAGORO_Windowsmobile_WH_V1.50_110124/240*320/Quorl_KYT\n"
+  const std::string common = "Accept:*/*\nEncoding-Type:gzip\nPragma:no-cache\nClient-Agent:PAGORO_Windowsmobile_WH_V1.50_110124/240*320/Quorl_KYT\n"
                              "APIVersion:1.0.0\n";
 
   env.channel->GetContentInfo(&env.listener, u"B1", nullptr, -1, -1, 0, 0, 1);
@@ -223,8 +225,8 @@ TEST(PortalBuilders, HeaderBlocksInOrder) {
   // Registering: user id "0", no ClientHash header; the body carries the hash over "0".
   env.app.m_bLoggedIn = 0;
   std::string channelId = "CH-7&<x>";
-  portal_support::WriteFileAtomic(env.DataFolder() + u"/channelID.txt",
-                                  reinterpret_cast<const uint8_t*>(channelId.data()), channelId.size());
+  PalWriteFile((env.DataFolder() + u"\\channelID.txt").c_str(), channelId.data(), static_cast<int>(channelId.size()), 0,
+               0, 0);
   env.channel->Authenticate4(&env.listener, 1, 1);
   env.Run();
   const auto e = env.portal.Journal().back();

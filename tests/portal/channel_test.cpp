@@ -1,8 +1,9 @@
 // The channel against the local portal: the sign-on gate, the response cache, gzip, redirections,
 // result codes and their display, and the per-request reply state.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include "curl_transport.h"
+#include "host/connection.h"
 #include "test_support.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(PortalChannel, StoredRepliesAreReusedForTwoHours) {
   EXPECT_EQ(before, env.listener.events.size());
 
   // Three hours later the request goes out; a failed refresh leaves the old reply on disk.
-  portal_support::SetFileAge(file, 3 * 3600);
+  SetFileAge(file, 3 * 3600);
   Faults drop;
   drop.drop = true;
   env.portal.PushFaults(drop);
@@ -76,7 +77,7 @@ TEST(PortalChannel, StoredRepliesAreReusedForTwoHours) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(portal_support::ReadFileBytes(file, &bytes));
   EXPECT_EQ("<R>first</R>", std::string(bytes.begin(), bytes.end()));
-  EXPECT_FALSE(portal_support::FileExists(file + u".tmp"));
+  EXPECT_FALSE(Exists(file + u".tmp"));
 
   env.channel->GetCatalogList(&env.listener, u"1", nullptr, 1, 0, 1);
   env.Run();
@@ -141,14 +142,14 @@ TEST(PortalChannel, RedirectionsAreFollowedWithoutPortalHeaders) {
   env.channel->DownloadImage(&env.listener, url.c_str(), folder.c_str(), 0, 0, 1);
   env.Run();
   EXPECT_EQ("/files/cover+one.png", env.portal.Journal()[2].target);
-  std::u16string destination = folder + u"/" + portal_support::MakeCrc32Name(url) + u".img";
+  std::u16string destination = folder + u"\\" + portal_support::MakeCrc32Name(url) + u".img";
   ASSERT_EQ(EPortal_Reply, env.listener.events.back().event);
   EXPECT_EQ(destination, env.listener.events.back().file);
   EXPECT_FALSE(env.listener.events.back().hasData);
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(portal_support::ReadFileBytes(destination, &bytes));
   EXPECT_EQ(36u, bytes.size());
-  EXPECT_FALSE(portal_support::FileExists(destination + u".tmp"));
+  EXPECT_FALSE(Exists(destination + u".tmp"));
   // Already on disk: answered at once, nothing sent.
   size_t hits = env.portal.RequestCount();
   env.channel->DownloadImage(&env.listener, url.c_str(), folder.c_str(), 0, 0, 1);
@@ -245,7 +246,7 @@ TEST(PortalChannel, StoredRepliesKeepOnlyPassingCodes) {
   env.channel->GetSkinList(&env.listener, 1, 0, 1);
   env.Run();
   EXPECT_EQ(EPortal_Reply, env.listener.events.back().event);
-  EXPECT_FALSE(portal_support::FileExists(env.listener.events.back().file));
+  EXPECT_FALSE(Exists(env.listener.events.back().file));
   env.portal.SetReply("getSkinList", WithCode(0, "<R>ok</R>"));
   env.channel->GetSkinList(&env.listener, 1, 0, 1);
   env.Run();
@@ -258,7 +259,7 @@ TEST(PortalChannel, StoredRepliesKeepOnlyPassingCodes) {
   env.Run();
   EXPECT_EQ(EPortal_Reply, env.listener.events.back().event);
   EXPECT_EQ("<R>offer</R>", env.listener.events.back().data);
-  EXPECT_FALSE(portal_support::FileExists(env.listener.events.back().file));
+  EXPECT_FALSE(Exists(env.listener.events.back().file));
 }
 
 TEST(PortalChannel, SearchesWithDifferentWordsAreDifferentReplies) {
@@ -278,7 +279,7 @@ TEST(PortalChannel, SearchesWithDifferentWordsAreDifferentReplies) {
 
 TEST(PortalChannel, RefusedSendIsReportedAtOnce) {
   PortalEnv env;
-  static_cast<CurlTransport*>(env.channel->GetTransport())->RefuseNext();
+  host::SetConnectionRefusedForTest(true);  // the engine cannot open its connection
   EXPECT_EQ(0, env.channel->GetUserInfo(&env.listener, 1, 1));
   ASSERT_EQ(1u, env.listener.events.size());
   EXPECT_EQ(EPortal_Failed, env.listener.events[0].event);
@@ -312,7 +313,7 @@ TEST(PortalChannel, ANewerRequestCancelsTheOldOneSilently) {
   slow.delayMs = 300;
   env.portal.PushFaults(slow);
   env.channel->GetUserInfo(&old, 0, 1);
-  ASSERT_TRUE(env.portal.WaitForRequests(1, 5000));
+  ASSERT_TRUE(env.RunUntil([&] { return env.portal.RequestCount() >= 1; }));
   env.channel->CheckUpdate(&env.listener, 0, 1);
   env.Run();
   EXPECT_TRUE(old.events.empty());
@@ -328,6 +329,8 @@ TEST(PortalChannel, WaitMessageTimeOutCancelsTheRequest) {
   env.channel->GetSkinList(&env.listener, 0, 1, 1);  // op 35: the wait box offers "取消"
   ASSERT_EQ(1u, env.app.messages.size());
   EXPECT_EQ(u"取消", env.app.messages[0].right);
+  // The time-out comes while the portal is still holding the request.
+  ASSERT_TRUE(env.RunUntil([&] { return env.portal.RequestCount() >= 1; }));
   env.channel->OnWaitDialogEvent(4);
   env.Run();
   ASSERT_EQ(1u, env.listener.events.size());
@@ -348,6 +351,28 @@ TEST(PortalChannel, HeaderTextsAreKeptWithinTheirLimits) {
   EXPECT_EQ(u"20240101120000000000000000000000", env.app.GetServerTime());
   EXPECT_EQ(u"http://elsewhere/p", env.app.GetRequestUrl());
   EXPECT_EQ(u"NEW=2", env.app.GetCookie());
+}
+
+TEST(PortalChannel, FilesStayInsideTheDeviceRoot) {
+  PortalEnv env;
+  // A target above the device root is refused: the reply fails and nothing is written out there.
+  std::u16string url = portal_support::Utf8ToUtf16(env.portal.BaseUrl() + "/files/alphabet.bin");
+  env.channel->DownloadImage(&env.listener, url.c_str(), u"\\..\\escaped.img", 1, 0, 1);
+  env.Run();
+  ASSERT_EQ(1u, env.listener.events.size());
+  EXPECT_EQ(EPortal_Failed, env.listener.events[0].event);
+  const std::string outside = env.device.root().path() + "/../escaped.img";
+  EXPECT_NE(0, ::access((outside + ".tmp").c_str(), F_OK));
+  EXPECT_NE(0, ::access(outside.c_str(), F_OK));
+
+  // Device paths find their files without regard to case, as the program spells them.
+  env.portal.SetReply("getSkinList", WithCode(0, "<R>skins</R>"));
+  env.channel->GetSkinList(&env.listener, 0, 0, 1);
+  env.Run();
+  std::u16string file = env.listener.events.back().file;
+  ASSERT_FALSE(file.empty());
+  for (auto& c : file) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+  EXPECT_TRUE(Exists(file));
 }
 
 }  // namespace

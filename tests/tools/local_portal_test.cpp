@@ -320,4 +320,13 @@ TEST(LocalPortal, MultipartRepliesAndJournalFile) {
             line);
 }
 
+TEST(LocalPortal, StopsAtOnceEvenRightAfterStart) {
+  // A stop that reaches the server before its accept loop runs must still end it.
+  for (int i = 0; i < 20; ++i) {
+    portal_tool::LocalPortal portal;
+    ASSERT_GT(portal.Start(), 0);
+    portal.Stop();
+  }
+}
+
 }  // namespace

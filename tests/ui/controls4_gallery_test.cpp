@@ -17,7 +17,7 @@
 #include "ui/input_field.h"
 #include "ui/input_method_bar.h"
 #include "ui/main_menu.h"
-#include "ui/nav_bars.h"
+#include "ui/navi_bars.h"
 #include "ui/push_button.h"
 #include "ui/search_box.h"
 #include "ui/text_box.h"

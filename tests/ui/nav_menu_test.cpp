@@ -10,7 +10,7 @@
 #include "ui/app_services.h"
 #include "ui/image_button.h"
 #include "ui/main_menu.h"
-#include "ui/nav_bars.h"
+#include "ui/navi_bars.h"
 
 namespace {
 
@@ -48,10 +48,13 @@ class CommandRecorder : public ICommandListener {
   std::vector<tagCommandEvent> events;
 };
 
-const tagAppChannel kZoneChildren[] = {{u"41", u"包月区", nullptr, 0}, {u"42", u"免费区", nullptr, 0},
-                                       {u"43", u"名家", nullptr, 0}};
-const tagAppChannel kZone = {u"4", u"专区", kZoneChildren, 3};
+const tagAppChannel kZoneChildren[] = {{u"41", u"包月区"}, {u"42", u"免费区"}, {u"43", u"名家"}};
+const tagAppChannel kZone = {u"4", u"专区"};
 const tagAppChannel* FindZone(const char16_t* id) { return id[0] == u'4' && !id[1] ? &kZone : nullptr; }
+const tagAppChannel* ZoneCatalogs(const char16_t* id, int* count) {
+  *count = 3;
+  return FindZone(id) ? kZoneChildren : nullptr;
+}
 int SignedIn() { return 1; }
 IDialogListener* g_exitListener = nullptr;
 IDialogListener* ExitListener() { return g_exitListener; }
@@ -103,6 +106,7 @@ TEST_F(NavTest, ZoneSectionListsTheSignOnCatalogueOrTheTwoFixedZones) {
   } cases[] = {{false, {u"包月", u"专题"}}, {true, {u"包月区", u"免费区", u"名家"}}};
   for (const Case& c : cases) {
     UiAppServices().pfnFindChannel = c.withCatalogue ? FindZone : nullptr;
+    UiAppServices().pfnChannelCatalogs = ZoneCatalogs;
     std::unique_ptr<CMainMenuPopup> menu(CreateMainMenuPopup(frame.get()));
     CMainMenuSection* zone = menu->GetSection(1);
     ASSERT_EQ(zone->GetEntryCount(), static_cast<int>(c.texts.size()));
@@ -235,6 +239,7 @@ TEST_F(BottomBarTest, FiveTabsAndTheDockedBookshelf) {
   ASSERT_EQ(bar->GetItemCount(), 5);
   EXPECT_EQ(bar->GetTabCount(), 5);
   EXPECT_EQ(bar->GetHeight(), 25);
+  EXPECT_EQ(bar->GetTop(), 320 - 25);  // no skin element: along the bottom of the screen
   EXPECT_EQ(bar->GetItem(4)->left, 4 * 48);
   const int keys[] = {7, 41, 42, 8, 0};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(bar->GetItem(i)->key, keys[i]);

@@ -371,6 +371,7 @@ struct LocalPortal::Impl {
   std::string fixtureDir;
   CapturingServer server;
   std::thread thread;
+  std::atomic<bool> listenEnded{false};
   int port = -1;
   std::string host = "127.0.0.1";
 
@@ -378,6 +379,7 @@ struct LocalPortal::Impl {
   mutable std::condition_variable cv;
   bool stopping = false;
   std::map<std::string, Reply> replies;
+  std::map<std::string, std::deque<Reply>> onceReplies;
   std::deque<Faults> faultQueue;
   bool gzipAll = false;
   long long nextUserId = 860000001;
@@ -405,6 +407,12 @@ struct LocalPortal::Impl {
   bool FindPortalReply(const JournalEntry& e, const std::string& action, Reply* reply) {
     {
       std::lock_guard<std::mutex> lock(mutex);
+      auto once = onceReplies.find(action);
+      if (once != onceReplies.end() && !once->second.empty()) {
+        *reply = once->second.front();
+        once->second.pop_front();
+        return true;
+      }
       auto it = replies.find(action);
       if (it != replies.end()) {
         *reply = it->second;
@@ -429,6 +437,13 @@ struct LocalPortal::Impl {
       pos = amp + 1;
     }
     std::vector<std::string> names;
+    // A portal address with a leading folder ("/<scenario>/pagoro/portalapi") picks the scenario's
+    // reply "<action>.<scenario>" first, so demo runs can choose one by the address alone.
+    size_t api = e.path.find("/pagoro/portalapi");
+    if (api != std::string::npos && api > 1 && e.path[0] == '/') {
+      std::string scenario = e.path.substr(1, api - 1);
+      if (SafeNamePart(scenario)) names.push_back(action + "." + scenario);
+    }
     if (allSafe && values.size() > 1) {
       std::string joined = action;
       for (const auto& v : values) joined += "." + v;
@@ -659,8 +674,21 @@ int LocalPortal::Start(int port, const std::string& host) {
     impl_->port = -1;
     return -1;
   }
-  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  impl_->listenEnded = false;
+  impl_->thread = std::thread([this] {
+    impl_->server.listen_after_bind();
+    impl_->listenEnded = true;
+  });
+  // The server only honours stop() once its accept loop runs: a Stop() that came earlier would be
+  // ignored and the join would wait forever. Return only when the loop is up.
+  WaitUntilListening();
   return impl_->port;
+}
+
+void LocalPortal::WaitUntilListening() const {
+  while (!impl_->server.is_running() && !impl_->listenEnded) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void LocalPortal::Stop() {
@@ -670,6 +698,7 @@ void LocalPortal::Stop() {
     impl_->stopping = true;
   }
   impl_->cv.notify_all();
+  WaitUntilListening();
   impl_->server.stop();
   impl_->thread.join();
 }
@@ -677,6 +706,11 @@ void LocalPortal::Stop() {
 int LocalPortal::Port() const { return impl_->port; }
 std::string LocalPortal::BaseUrl() const { return "http://" + impl_->host + ":" + std::to_string(impl_->port); }
 std::string LocalPortal::PortalUrl() const { return BaseUrl() + "/pagoro/portalapi"; }
+
+void LocalPortal::PushReply(const std::string& route, Reply reply) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->onceReplies[route].push_back(std::move(reply));
+}
 
 void LocalPortal::SetReply(const std::string& route, Reply reply) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -686,6 +720,7 @@ void LocalPortal::SetReply(const std::string& route, Reply reply) {
 void LocalPortal::ClearReplies() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->replies.clear();
+  impl_->onceReplies.clear();
 }
 
 void LocalPortal::PushFaults(Faults faults) {

@@ -97,6 +97,9 @@ class LocalPortal {
   // A reply for an action, or for a content path starting with '/'; wins over fixture files.
   void SetReply(const std::string& route, Reply reply);
   void ClearReplies();
+  // A reply for the next request of that action only (a queue: one entry per request); wins over
+  // SetReply and the fixtures.
+  void PushReply(const std::string& route, Reply reply);
   // Faults for the next request only (a queue: one entry per request).
   void PushFaults(Faults faults);
   // Gzip every portal reply.
@@ -115,6 +118,8 @@ class LocalPortal {
   static std::string DefaultFixtureDir();
 
  private:
+  void WaitUntilListening() const;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -16,6 +16,7 @@
 #include "gfx/Glintor.h"
 #include "platform/ScreenMetrics.h"
 #include "skin_template.h"
+#include "pages/catalog/splash_page.h"
 #include "ui/placeholder_page.h"
 #include "ui/skin_manager.h"
 
@@ -137,6 +138,29 @@ class Painter {
         }
         break;
       }
+      case Shape::Login: {
+        uint32_t top = dark ? 0x1C2430 : 0xFFFFFF, bottom = dark ? 0x0E1218 : 0xD6E4F5;
+        for (int y = 0; y < h; ++y) Box(0, y, w, y + 1, Mix(top, bottom, y * 256 / std::max(1, h)));
+        // The logo: an open book on a rounded tile in the upper half, above the slogan.
+        int s = std::min(w, h) / 4, cx = w / 2, cy = h / 2 - s;
+        engine_->DrawTransBox(cx - s, cy - s, cx + s, cy + s, c, 40);
+        uint32_t page = dark ? 0xC8D4E4 : 0xFFFFFF;
+        Box(cx - s * 3 / 4, cy - s / 2, cx - unit / 2, cy + s / 2, page);
+        Box(cx + unit / 2, cy - s / 2, cx + s * 3 / 4, cy + s / 2, page);
+        for (int i = 1; i <= 3; ++i) {
+          int ly = cy - s / 2 + i * s / 4;
+          Box(cx - s * 5 / 8, ly, cx - unit * 2, ly + std::max(1, unit / 2), Mix(c, page, 120));
+          Box(cx + unit * 2, ly, cx + s * 5 / 8, ly + std::max(1, unit / 2), Mix(c, page, 120));
+        }
+        Box(cx - unit / 2, cy - s / 2, cx + unit / 2, cy + s / 2, Darken(c, 80));
+        // A band along the bottom behind the command bar.
+        Box(0, h - h / 12, w, h, Mix(bottom, c, 40));
+        break;
+      }
+      case Shape::Dot:
+        Box(0, 0, w, h, c);
+        Disc(alpha, w, h, w / 2, h / 2, std::max(1, std::min(w, h) / 2), true);
+        break;
       case Shape::Bar:
       case Shape::Line:
         for (int y = 0; y < h; ++y) Box(0, y, w, y + 1, Mix(c, Darken(c, 70), y * 256 / std::max(1, h)));
@@ -357,6 +381,9 @@ bool WriteRoot(const fs::path& root, const std::vector<std::pair<ScreenSize, std
         if (spec.shape == Shape::Background)
           for (const auto& other : configs)
             if (Utf8(BackgroundImageFor(other.first.width, other.first.height)) == spec.path) target = other.first;
+        if (spec.shape == Shape::Login)
+          for (const auto& other : configs)
+            if (Utf8(LoginBackgroundFor(other.first.width, other.first.height)) == spec.path) target = other.first;
         int w = spec.width ? sc.Len(spec.width) : target.width;
         int h = spec.height ? sc.Len(spec.height) : target.height;
         if (spec.width == 240) w = size.width;

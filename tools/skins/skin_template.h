@@ -8,7 +8,7 @@
 
 namespace skins {
 
-enum class Shape { Background, Bar, Button, Tab, Icon, Arrow, Check, CheckOn, Spinner, Frame, Line, Cover, Badge };
+enum class Shape { Background, Bar, Button, Tab, Icon, Arrow, Check, CheckOn, Spinner, Frame, Line, Cover, Badge, Login, Dot };
 
 struct ImageSpec {
   std::string path;       // skin-relative, backslash separated, as the code names it

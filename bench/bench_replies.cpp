@@ -1,0 +1,157 @@
+// Long portal lists: a catalogue content list, a chapter list in one volume and a comment page of
+// 1,000 and 10,000 items, parsed into their records and released. Times per item should stay flat
+// from 1,000 to 10,000 items: the lists grow by five slots at a time, which would make filling them
+// quadratic if the readers did not reserve a list's slots in one step (the two append benchmarks
+// show both ways up to 100,000 items). Beside them in the same run: our XML reader alone on the same
+// text, and expat parsing the same bytes.
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <string>
+
+#include "core/PtrArray.h"
+#include "core/xml_document.h"
+#include "portal/list_replies.h"
+#include "portal/portal_support.h"
+#include "portal/reply_frame.h"
+#include "portal/reply_records.h"
+
+namespace {
+
+std::string CatalogContentReply(int items) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response><GetCatalogContentRsp>"
+                  "<description>长列表</description><catalogType>1</catalogType><isOrder>TRUE</isOrder>"
+                  "<totalRecordCount>" + std::to_string(items) + "</totalRecordCount><ContentInfoList>";
+  for (int i = 0; i < items; ++i) {
+    s += "<ContentInfo><contentID>B" + std::to_string(100000 + i) + "</contentID><contentName>第" + std::to_string(i) +
+         "本书</contentName><recommend>推荐语</recommend><image>" + std::to_string(i % 50) + "</image></ContentInfo>";
+  }
+  return s + "</ContentInfoList></GetCatalogContentRsp></Response>";
+}
+
+std::string ChapterListReply(int items) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response><GetChapterListRsp><totalRecordCount>" +
+                  std::to_string(items) + "</totalRecordCount><VolumnInfoList><VolumnInfo><volumnName>全一卷</volumnName>"
+                  "<ChapterInfoList>";
+  for (int i = 0; i < items; ++i) {
+    s += "<ChapterInfo><chapterID>C" + std::to_string(i) + "</chapterID><chapterName>第" + std::to_string(i + 1) +
+         "章</chapterName><type>1</type></ChapterInfo>";
+  }
+  return s + "</ChapterInfoList></VolumnInfo></VolumnInfoList></GetChapterListRsp></Response>";
+}
+
+std::string CommentReply(int items) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response><GetCommentRsp><totalRecordCount>" +
+                  std::to_string(items) + "</totalRecordCount><CommentList>";
+  for (int i = 0; i < items; ++i) {
+    s += "<Comment><commentID>CM" + std::to_string(i) + "</commentID><fromUser>8600" + std::to_string(i) +
+         "</fromUser><nickName>读者</nickName><time>2024-03-01</time><content>很好看的一本书。</content>"
+         "<flowerValue>3</flowerValue><eggValue>0</eggValue><order>" + std::to_string(i) +
+         "</order><isTop>0</isTop><isCream>0</isCream></Comment>";
+  }
+  return s + "</CommentList></GetCommentRsp></Response>";
+}
+
+void Finish(benchmark::State& state, size_t bytes) {
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void BM_CatalogContent(benchmark::State& state) {
+  const std::string reply = CatalogContentReply(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    tagCatalogContent record;
+    InitCatalogContent(&record);
+    int ok = ParseGetCatalogContentRsp(reply.data(), static_cast<int>(reply.size()), &record);
+    benchmark::DoNotOptimize(ok);
+    if (record.contents.GetCount() != state.range(0)) state.SkipWithError("wrong item count");
+    ReleaseCatalogContent(&record);
+  }
+  Finish(state, reply.size());
+}
+
+void BM_ChapterList(benchmark::State& state) {
+  const std::string reply = ChapterListReply(static_cast<int>(state.range(0)));
+  const std::u16string text = portal_support::Utf8ToUtf16(reply);
+  for (auto _ : state) {
+    tagChapterList record;
+    InitChapterList(&record);
+    int ok = ReadGetChapterListRsp(&record, text.c_str(), static_cast<int>(text.size()));
+    benchmark::DoNotOptimize(ok);
+    ReleaseChapterList(&record);
+  }
+  Finish(state, reply.size());
+}
+
+void BM_Comments(benchmark::State& state) {
+  const std::string reply = CommentReply(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    tagCommentList record;
+    InitCommentList(&record);
+    int ok = ParseGetCommentRsp(reply.data(), static_cast<int>(reply.size()), &record);
+    benchmark::DoNotOptimize(ok);
+    ReleaseCommentList(&record);
+  }
+  Finish(state, reply.size());
+}
+
+// The list filling alone: appending one item at a time to an array that grows by five slots, as a
+// reader without its reservation would.
+void BM_GrowByFiveAppend(benchmark::State& state) {
+  int mark = 0;
+  for (auto _ : state) {
+    CPtrArray list(5);
+    for (int64_t i = 0; i < state.range(0); ++i) list.Add(&mark);
+    benchmark::DoNotOptimize(list.m_ppData);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same with the slots reserved first, as the readers do.
+void BM_ReservedAppend(benchmark::State& state) {
+  int mark = 0;
+  for (auto _ : state) {
+    CPtrArray list(5);
+    ReserveListSlots(&list, static_cast<int>(state.range(0)));
+    for (int64_t i = 0; i < state.range(0); ++i) list.Add(&mark);
+    benchmark::DoNotOptimize(list.m_ppData);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Baselines on the same catalogue content reply: our XML reader alone, and expat.
+void BM_Baseline_XmlDocumentOnly(benchmark::State& state) {
+  const std::string reply = CatalogContentReply(static_cast<int>(state.range(0)));
+  const std::u16string text = portal_support::Utf8ToUtf16(reply);
+  for (auto _ : state) {
+    CXmlDocument document;
+    benchmark::DoNotOptimize(document.Parse(text.c_str(), static_cast<int>(text.size())));
+  }
+  Finish(state, reply.size());
+}
+
+void BM_Baseline_Expat(benchmark::State& state) {
+  const std::string reply = CatalogContentReply(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    int elements = 0;
+    XML_SetUserData(parser, &elements);
+    XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char**) { ++*static_cast<int*>(data); });
+    XML_Parse(parser, reply.data(), static_cast<int>(reply.size()), 1);
+    XML_ParserFree(parser);
+    benchmark::DoNotOptimize(elements);
+  }
+  Finish(state, reply.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_CatalogContent)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChapterList)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Comments)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrowByFiveAppend)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReservedAppend)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_XmlDocumentOnly)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_Expat)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

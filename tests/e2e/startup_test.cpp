@@ -1,0 +1,324 @@
+// The program's start on the headless device against the in-process local portal: the splash page
+// signs on (register, then sign in with the stored id), copes with a moved server and a gateway page,
+// goes to the downloaded books when sign-on fails or the user goes offline, offers a mandatory
+// upgrade, and the exit question saves the bookmarks and removes the chapter cache.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/MainWindow.h"
+#include "app/MainWindowState.h"
+#include "app/ReaderApp.h"
+#include "ui/push_button.h"
+#include "app/user_settings.h"
+#include "host/display.h"
+#include "host/input.h"
+#include "host/messages.h"
+#include "host/queue.h"
+#include "pages/catalog/splash_page.h"
+#include "portal/portal_support.h"
+#include "portal/sign_on.h"
+#include "support/temp_device_root.h"
+#include "tools/portal/local_portal.h"
+#include "ui/page_base.h"
+#include "ui/page_manager.h"
+#include "ui/root_view.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pages that later parts of the program build; here they only have to exist.
+class StubPage : public CPageBase {
+ public:
+  explicit StubPage(CPageManager* m) : CPageBase(m) {}
+  int OnKey(int, int) override { return 0; }
+};
+
+CContainerWidget* MakeStub(CAppFrame* frame, CRootView* view, int) {
+  auto* page = new StubPage(view);
+  page->LoadSkin(frame);
+  return page;
+}
+
+std::string ReadUtf16(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+  return portal_support::Utf16ToUtf8(text);
+}
+
+portal_tool::Reply FixtureReply(const std::string& name) {
+  portal_tool::Reply r;
+  EXPECT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), name, &r)) << name;
+  return r;
+}
+
+int64_t NoRoom(const char16_t*) { return 1000; }
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = fs::path(root_.path()) / "Program Files" / "Pagoro" / "Lectoria";
+    fs::create_directories(data_);
+    fs::copy(fs::path(LECTORIA_BINARY_DIR) / "skins", data_,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_GT(portal_.Start(), 0);
+    setenv("LECTORIA_PORTAL", portal_.BaseUrl().c_str(), 1);
+    CRootView::ResetCreators();
+    CRootView::SetCreator(EPage_BookChannel, MakeStub);
+    CRootView::SetCreator(EPage_DownloadedBooks, MakeStub);
+  }
+  void TearDown() override {
+    ShutdownMainWindow();
+    host::ResetMessageQueue();
+    host::UseRealClock();
+    portal_.Stop();
+    unsetenv("LECTORIA_PORTAL");
+    CRootView::ResetCreators();
+    CSignOn::s_pfnFreeSpace = saved_;
+  }
+
+  void Launch(int width = 240, int height = 320) {
+    host::ResetMessageQueue();
+    host::UseVirtualClock();
+    tagEntryOptions options;
+    options.nWidth = width;
+    options.nHeight = height;
+    ASSERT_EQ(InitInstance(options, nullptr), 1);
+    ASSERT_NE(GetReaderApp(), nullptr);
+  }
+  void Restart() {
+    ShutdownMainWindow();
+    host::ResetMessageQueue();
+    Launch();
+  }
+  CReaderApp* App() { return GetReaderApp(); }
+  int CurrentId() {
+    CContainerWidget* p = App() ? App()->GetPageManager()->GetCurrentPage() : nullptr;
+    return p ? p->GetPageId() : -1;
+  }
+  CSplashPage* Splash() {
+    CContainerWidget* p = App()->GetPageManager()->GetCurrentPage();
+    return p && p->GetPageId() == EPage_Splash ? static_cast<CSplashPage*>(p) : nullptr;
+  }
+  // Runs the program in frame ticks until the condition holds; transfers run in real time meanwhile.
+  bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      host::AdvanceClock(100);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  bool Shown(const std::u16string& text) {
+    const char16_t* t = App() && App()->IsMessageShown() ? App()->GetMessageText() : nullptr;
+    return t && std::u16string(t).find(text) != std::u16string::npos;
+  }
+  size_t SignOns() {
+    size_t n = 0;
+    for (const auto& e : portal_.Journal())
+      if (e.Header("Action") == "authenticate4") ++n;
+    return n;
+  }
+  // The command bar's soft keys along the bottom of the screen.
+  void TapBarLeft() { Tap(20, 320 - 8); }
+  // The shared message box's soft keys.
+  void TapBoxKey(int side) {
+    ASSERT_TRUE(App()->IsMessageShown());
+    // The box lays out its buttons when it is drawn.
+    host::AdvanceClock(100);
+    CWidget* button = side == 0 ? static_cast<CWidget*>(App()->m_pMessageBox->GetLeftButton())
+                                : static_cast<CWidget*>(App()->m_pMessageBox->GetRightButton());
+    ASSERT_NE(button, nullptr);
+    Tap(button->GetLeft() + button->GetWidth() / 2, button->GetTop() + button->GetHeight() / 2);
+  }
+  void TapLeftKey() { TapBoxKey(0); }
+  void TapRightKey() { TapBoxKey(2); }
+  void Tap(int x, int y) {
+    host::DisplayInput().ScreenPen(host::WM_LBUTTONDOWN, x, y);
+    host::DisplayInput().ScreenPen(host::WM_LBUTTONUP, x, y);
+    host::DrainMessages();
+  }
+
+  testsupport::TempDeviceRoot root_;
+  fs::path data_;
+  portal_tool::LocalPortal portal_;
+  int64_t (*saved_)(const char16_t*) = CSignOn::s_pfnFreeSpace;
+};
+
+TEST_F(StartupTest, FirstStartRegistersAndTheNextSignsInWithTheStoredId) {
+  Launch();
+  // The request leaves at the second paint, not at the first.
+  host::AdvanceClock(200);
+  EXPECT_EQ(SignOns(), 0u);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  EXPECT_EQ(App()->GetPageManager()->GetStackCount(), 1);
+  EXPECT_EQ(App()->IsLoggedIn(), 1);
+  auto journal = portal_.Journal();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal[0].Header("user-id"), "0");
+  std::string id = ReadUtf16(data_ / "userid.txt");
+  EXPECT_FALSE(id.empty());
+  EXPECT_NE(id, "0");
+
+  Restart();
+  portal_.ClearJournal();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  journal = portal_.Journal();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal[0].Header("Action"), "authenticate4");
+  EXPECT_EQ(journal[0].Header("user-id"), id);
+  // After sign-on the application asks for the hot-search words on its own session.
+  ASSERT_TRUE(RunUntil([&] { return App()->GetPortalHotKeyword() != nullptr; }));
+  // Then, on 240x320, the login background named in the sign-on answer, kept in the skin folder.
+  fs::path background = data_ / "Skins_240_320" / "default" / "LoginBG.png";
+  std::error_code ec;
+  uintmax_t before = fs::file_size(background, ec);
+  ASSERT_TRUE(RunUntil([&] { return fs::file_size(background, ec) == 1252u; }));
+  EXPECT_NE(before, 1252u);
+}
+
+TEST_F(StartupTest, ServerMovedIsFollowedAndKeptOnlyAfterSigningOnThere) {
+  portal_.PushReply("authenticate4", FixtureReply("authenticate4.move"));
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  EXPECT_EQ(SignOns(), 2u);
+  EXPECT_EQ(ReadUtf16(data_ / "serverurl.txt"), portal_.PortalUrl());
+
+  // A server that keeps moving is given up after two moves; nothing is kept and the user goes offline.
+  fs::remove(data_ / "serverurl.txt");
+  portal_.ClearJournal();
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.moveloop"));
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
+  EXPECT_EQ(SignOns(), 3u);
+  EXPECT_FALSE(fs::exists(data_ / "serverurl.txt"));
+  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_pPortalUrl), portal_.PortalUrl());
+}
+
+TEST_F(StartupTest, GatewayPageOnceIsResentTwiceFails) {
+  portal_.PushReply("authenticate4", FixtureReply("authenticate4.gateway"));
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  EXPECT_EQ(SignOns(), 2u);
+
+  portal_.ClearJournal();
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.gateway"));
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
+  EXPECT_EQ(SignOns(), 2u);
+  EXPECT_EQ(App()->IsLoggedIn(), 0);
+}
+
+TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.nouser"));
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
+  // The history is kept: Back returns to the splash page, which signs on again.
+  EXPECT_EQ(App()->GetPageManager()->GetStackCount(), 2);
+  portal_.ClearReplies();
+  portal_.ClearJournal();
+  App()->GetPageManager()->GoBack(0);
+  ASSERT_NE(Splash(), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  EXPECT_EQ(SignOns(), 1u);
+
+  // The server unreachable: the network prompt, "离线" goes to the downloaded books.
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.down"));
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"请使用云帆网苑(QXWAP)接入或检查网络设置"); }));
+  EXPECT_EQ(Splash()->GetCommandBar()->IsVisible(), 0);
+  TapLeftKey();
+  EXPECT_EQ(CurrentId(), EPage_DownloadedBooks);
+  EXPECT_EQ(App()->IsLoggedIn(), 0);
+
+  // A portal that cannot be reached at all gives the same prompt; "退出" ends the program.
+  portal_.ClearReplies();
+  portal_tool::Faults drop;
+  drop.drop = true;
+  portal_.PushFaults(drop);
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"请使用云帆网苑(QXWAP)接入或检查网络设置"); }));
+  TapRightKey();
+  EXPECT_EQ(App(), nullptr);
+
+  // Offline from the command bar while the request is still out.
+  portal_.ClearReplies();
+  portal_tool::Reply slow = FixtureReply("authenticate4");
+  slow.faults.delayMs = 3000;
+  portal_.SetReply("authenticate4", slow);
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return SignOns() >= 1; }));
+  TapBarLeft();
+  EXPECT_EQ(CurrentId(), EPage_DownloadedBooks);
+  EXPECT_EQ(App()->IsLoggedIn(), 0);
+}
+
+TEST_F(StartupTest, MandatoryUpgradeShowsItsPromptProgressAndNoRoom) {
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.upgrade"));
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"发现新版本1.60"); }));
+  EXPECT_EQ(CurrentId(), EPage_Splash);
+  TapLeftKey();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"升级包更新成功"); }));
+  EXPECT_TRUE(fs::exists(data_ / "Pagoro.cab"));
+  EXPECT_EQ(fs::file_size(data_ / "Pagoro.cab"), 23008u);
+  // Confirming tells where the package is; nothing is started.
+  TapLeftKey();
+  EXPECT_TRUE(Shown(u"Pagoro.cab"));
+
+  // Not enough room on the phone and no card: "存储空间不足", and its answer starts again.
+  CSignOn::s_pfnFreeSpace = &NoRoom;
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"发现新版本1.60"); }));
+  TapLeftKey();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"存储空间不足"); }));
+  TapLeftKey();
+  EXPECT_TRUE(Shown(u"准备下载升级包") || Shown(u"存储空间不足"));
+}
+
+TEST_F(StartupTest, UpgradeProgressCountsTheBytesReceived) {
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.upgrade"));
+  portal_tool::Reply package;
+  package.resultCode = -1;
+  package.body = std::string(40000, 'x');
+  package.faults.stallMs = 1500;
+  portal_.SetReply("/update/Pagoro.cab", package);
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"发现新版本1.60"); }));
+  TapLeftKey();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"已下载 50%"); }));
+  EXPECT_TRUE(Shown(u"正在下载升级包:\r\n"));
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"升级包更新成功"); }));
+}
+
+TEST_F(StartupTest, ExitQuestionSavesBookmarksAndRemovesTheChapterCache) {
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  fs::create_directories(data_ / "readol" / "B1001");
+  std::ofstream(data_ / "readol" / "B1001" / "C1_0.dat") << "chapter";
+  App()->m_localBookmarks.Add(u"B1001", u"C1001003", 1280);
+
+  App()->ShowAppMessage(App());
+  EXPECT_TRUE(Shown(u"确定退出掌上书苑?"));
+  TapRightKey();
+  EXPECT_NE(App(), nullptr);
+  EXPECT_TRUE(fs::exists(data_ / "readol"));
+
+  App()->ShowAppMessage(App());
+  TapLeftKey();
+  EXPECT_FALSE(fs::exists(data_ / "readol"));
+  std::ifstream in(data_ / "LocalBookmark.xml");
+  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("C1001003"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The demo catalogue end to end: every operation a page of the catalogue, reading and personal
+// subsystems sends is answered by the local portal from its fixtures, and every answer reads into
+// the record its page expects, exactly as the stored dump of that fixture says.
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/PtrArray.h"
+#include "portal/parameter_list.h"
+#include "reply_readers.h"
+#include "test_support.h"
+
+namespace {
+
+struct Operation {
+  const char* name;
+  std::function<int(CPortalChannel*, IPortalListener*)> send;
+  const char* fixture;     // the fixture that must answer; null for replies of a result code only
+  const char* element;     // the reply element it holds
+  int resultCode;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void ReplaceAll(std::string* s, const std::string& from, const std::string& to) {
+  for (size_t pos = 0; (pos = s->find(from, pos)) != std::string::npos; pos += to.size()) s->replace(pos, from.size(), to);
+}
+
+TEST(DemoCatalogue, EveryOperationIsAnsweredAndReadsIntoItsRecord) {
+  PortalEnv env;
+  const std::u16string userId = u"860000777";
+  env.app.SetUserId(userId.c_str());
+  env.app.ComputeClientHash();
+  CParameterList params;
+  params.Set(u"nickName", u"读者");
+  CPtrArray messageIds;
+  char16_t msg3[] = u"MSG03";
+  messageIds.Add(msg3);
+
+  using C = CPortalChannel;
+  using L = IPortalListener;
+  const std::vector<Operation> operations = {
+      {"checkUpdate", [](C* c, L* l) { return c->CheckUpdate(l, 0, 1); }, "checkUpdate", "CheckUpdateRsp", 0},
+      {"getUserInfo", [](C* c, L* l) { return c->GetUserInfo(l, 0, 1); }, "getUserInfo", "GetUserInfoRsp", 0},
+      {"getCatalogList", [](C* c, L* l) { return c->GetCatalogList(l, u"1", nullptr, 0, 0, 1); }, "getCatalogList",
+       "GetCatalogListRsp", 0},
+      {"getCatalogInfo books", [](C* c, L* l) { return c->GetCatalogInfo(l, u"CAT10", nullptr, 0, 1, 0, 0, 1); },
+       "getCatalogInfo.CAT10", "GetCatalogInfoRsp", 0},
+      {"getCatalogInfo comics", [](C* c, L* l) { return c->GetCatalogInfo(l, u"CAT20", u"24", 0, 1, 0, 0, 1); },
+       "getCatalogInfo.CAT20", "GetCatalogInfoRsp", 0},
+      {"getBlockContent", [](C* c, L* l) { return c->GetBlockContent(l, u"BLK101", 0, 20, 0, 0, 1); },
+       "getBlockContent.BLK101", "GetBlockContentRsp", 0},
+      {"getCatalogContent", [](C* c, L* l) { return c->GetCatalogContent(l, u"CAT11", u"BLK103", 0, 20, 0, 0, 1); },
+       "getCatalogContent.CAT11", "GetCatalogContentRsp", 0},
+      {"getRankType2", [](C* c, L* l) { return c->GetRankType2(l, u"CAT10", 0, 0, 1); }, "getRankType2",
+       "GetRankTypeRsp", 0},
+      {"getSpecifiedRank", [](C* c, L* l) { return c->GetSpecifiedRank(l, u"CAT10", u"1", u"2", 0, 10, 0, 0, 1); },
+       "getSpecifiedRank", "GetSpecifiedRankRsp", 0},
+      {"getContentInfo book", [](C* c, L* l) { return c->GetContentInfo(l, u"B1001", u"CAT11", 5, 2, 0, 0, 1); },
+       "getContentInfo.B1001", "GetContentInfoRsp", 0},
+      {"getContentInfo comic", [](C* c, L* l) { return c->GetContentInfo(l, u"M2001", nullptr, -1, -1, 0, 0, 1); },
+       "getContentInfo.M2001", "GetContentInfoRsp", 0},
+      {"getContentInfo magazine", [](C* c, L* l) { return c->GetContentInfo(l, u"Z3001", u"CAT30", -1, -1, 0, 0, 1); },
+       "getContentInfo.Z3001", "GetContentInfoRsp", 0},
+      {"getSerialContentInfo", [](C* c, L* l) { return c->GetSerialContentInfo(l, u"B1001", 0, 10, 0, 0, 1); },
+       "getSerialContentInfo.B1001", "GetSerialContentInfoRsp", 0},
+      {"getSerialInfo", [](C* c, L* l) { return c->GetSerialInfo(l, u"S01", 0, 10, 0, 0, 1); }, "getSerialInfo.S01",
+       "GetSerialInfoRsp", 0},
+      {"getChapterList", [](C* c, L* l) { return c->GetChapterList(l, u"B1001", 0, 40, 0, 0, 0, 1); },
+       "getChapterList.B1001", "GetChapterListRsp", 0},
+      {"getChapterInfo", [](C* c, L* l) { return c->DownloadContent(l, u"M2001", u"CAT20", u"M2001003", 2, 1, 0, 1); },
+       "getChapterInfo.M2001003", "GetChapterInfoRsp", 0},
+      {"subscribeContent3", [](C* c, L* l) { return c->SubscribeContent3(l, u"P2001002", u"M2001", u"M2001002", u"CAT20", 0, 1); },
+       "subscribeContent3.M2001", "GetChapterInfoRsp", 0},
+      {"getAuthorInfo", [](C* c, L* l) { return c->GetAuthorInfo(l, u"A101", 0, 10, 0, 0, 1); }, "getAuthorInfo.A101",
+       "GetAuthorInfoRsp", 0},
+      {"getHotSearchInfo", [](C* c, L* l) { return c->GetHotSearchInfo(l, 0, 0, 1); }, "getHotSearchInfo",
+       "GetHotSearchInfoRsp", 0},
+      {"getNewsInfo", [](C* c, L* l) { return c->GetNewsInfo(l, u"N501", u"CAT10", 0, 0, 1); }, "getNewsInfo.N501",
+       "GetNewsInfoRsp", 0},
+      {"getFascicleList", [](C* c, L* l) { return c->GetFascicleList(l, u"Z3001", 0, 20, 0, 0, 1); },
+       "getFascicleList.Z3001", "GetFascicleListRsp", 0},
+      {"getSkinList", [](C* c, L* l) { return c->GetSkinList(l, 0, 0, 1); }, "getSkinList", "GetSkinListRsp", 0},
+      {"getBookRecommendInfo", [](C* c, L* l) { return c->GetBookRecommendInfo(l, u"B1001", u"CAT11", 0, 0, 1); },
+       "getBookRecommendInfo", "GetBookRecommendInfoRsp", 0},
+      {"downloadContent", [](C* c, L* l) { return c->DownloadContent(l, u"B1003", u"CAT11", nullptr, 1, 0, 0, 1); },
+       "downloadContent.B1003", "DownloadContentRsp", 0},
+      {"downloadContent to buy", [](C* c, L* l) { return c->DownloadContent(l, u"Z3001", u"CAT30", nullptr, 3, 0, 0, 1); },
+       "downloadContent.Z3001", "GetContentProductInfoRsp", 2016},
+      {"searchContent", [](C* c, L* l) { return c->SearchContent(l, u"灯塔", u"1", 0, 10, nullptr, 1, 0, 0, 1); },
+       "searchContent", "SearchContentRsp", 0},
+      {"getFavorite", [](C* c, L* l) { return c->GetFavorite(l, 0, 10, 0, 0, 1); }, "getFavorite", "GetFavoriteRsp", 0},
+      {"addFavorite", [](C* c, L* l) { return c->AddFavorite(l, u"B1001", 0, 1); }, "addFavorite", "AddFavoriteRsp", 0},
+      {"deleteFavorite", [](C* c, L* l) { return c->DeleteFavorite(l, u"B1001", 0, 10, 0, 1); }, "deleteFavorite",
+       "GetFavoriteRsp", 0},
+      {"bookUpdate", [](C* c, L* l) { return c->BookUpdate(l, u"B1001", 0, 1); }, "bookUpdate", "BookUpdateRsp", 0},
+      {"unbookUpdate", [](C* c, L* l) { return c->UnbookUpdate(l, u"B1001", 0, 10, 0, 1); }, "unbookUpdate",
+       "UnbookUpdateRsp", 0},
+      {"getBookUpdateList", [](C* c, L* l) { return c->GetBookUpdateList(l, 0, 10, 0, 0, 1); }, "getBookUpdateList",
+       "GetBookUpdateListRsp", 0},
+      {"getNewBookmark", [](C* c, L* l) { return c->GetNewBookmark(l, 0, 30, 0, 10, 0, 0, 1); }, "getNewBookmark",
+       "GetNewBookmarkRsp", 0},
+      {"subscribeContent", [](C* c, L* l) { return c->SubscribeContent(l, u"PZ03", u"Z3001", nullptr, u"F2024_03", u"CAT30", 1, 0, 1); },
+       "subscribeContent", "SubscribeContentRsp", 0},
+      {"getSubscriptionList", [](C* c, L* l) { return c->GetSubscriptionList(l, 0, 10, 0, 0, 1); },
+       "getSubscriptionList", "GetSubscriptionListRsp", 0},
+      {"getConsumeHistoryList", [](C* c, L* l) { return c->GetConsumeHistoryList(l, u"20240201", u"20240301", 0, 10, 0, 0, 1); },
+       "getConsumeHistoryList", "GetConsumeHistoryListRsp", 0},
+      {"getCatalogSubscriptionList", [](C* c, L* l) { return c->GetCatalogSubscriptionList(l, 1, 0, 0, 1); },
+       "getCatalogSubscriptionList", "GetCatalogSubscriptionListRsp", 0},
+      {"getPresentBookList", [](C* c, L* l) { return c->GetPresentBookList(l, 0, 10, 0, 10, 0, 0, 1); },
+       "getPresentBookList", "GetPresentBookListRsp", 0},
+      {"getMessage", [](C* c, L* l) { return c->GetMessage(l, 0, 10, 0, 0, 0, 0, 1); }, "getMessage", "GetMessageRsp", 0},
+      {"deleteMessage", [&](C* c, L* l) { return c->DeleteMessage(l, &messageIds, 0, 10, 0, 1); }, "deleteMessage",
+       "DeleteMessageRsp", 0},
+      {"getComment", [](C* c, L* l) { return c->GetComment(l, u"B1001", 0, 10, 0, 0, 1); }, "getComment.B1001",
+       "GetCommentRsp", 0},
+      {"submitComment", [](C* c, L* l) { return c->SubmitComment(l, u"B1001", u"好看", 10, 0, 1); }, "submitComment",
+       "GetCommentRsp", 0},
+      {"submitVote", [](C* c, L* l) { return c->SubmitVote(l, u"B1001", 1, 0, 1); }, "submitVote", "SubmitVoteRsp", 0},
+      {"submitCommentVote", [](C* c, L* l) { return c->SubmitCommentVote(l, u"CM9002", 1, 0, 1); }, "submitCommentVote",
+       "SubmitCommentVoteRsp", 0},
+      {"getPresentBookInfo", [](C* c, L* l) { return c->GetPresentBookInfo(l, u"B1002", 0, 1); }, "getPresentBookInfo",
+       "GetPresentBookInfoRsp", 0},
+      {"presentBook", [](C* c, L* l) { return c->PresentBook(l, u"B1002", u"13800000001", u"送你", 0, 1); },
+       "presentBook", "PresentBookReqRsp", 0},
+      // Operations that answer with their result code only.
+      {"modifyUserInfo", [&](C* c, L* l) { return c->ModifyUserInfo(l, 1, &params, 0, 1); }, nullptr, nullptr, 0},
+      {"unbindHandset", [](C* c, L* l) { return c->UnbindHandset(l, 0, 1); }, nullptr, nullptr, 0},
+      {"downloadContentAck", [](C* c, L* l) { return c->DownloadContentAck(l, 1, 1, 4096, 0, 3, u"TX1", u"B1003", nullptr, 0, 1); },
+       nullptr, nullptr, 0},
+      {"addUserBookmark", [](C* c, L* l) { return c->AddUserBookmark(l, u"B1001", u"C1001002", 300, 0, 1); }, nullptr,
+       nullptr, 0},
+      {"addSystemBookmark", [](C* c, L* l) { return c->AddSystemBookmark(l, u"B1001", u"C1001002", 300, 1, 0, 1); },
+       nullptr, nullptr, 0},
+      {"deleteBookmark", [](C* c, L* l) { return c->DeleteBookmark(l, u"UB11", 0, 1); }, nullptr, nullptr, 0},
+      {"deleteAllSystemBookmark", [](C* c, L* l) { return c->DeleteAllSystemBookmark(l, 0, 1); }, nullptr, nullptr, 0},
+      {"deleteAllUserBookmark", [](C* c, L* l) { return c->DeleteAllUserBookmark(l, 0, 1); }, nullptr, nullptr, 0},
+      {"deleteAllFavorite", [](C* c, L* l) { return c->DeleteAllFavorite(l, 0, 1); }, nullptr, nullptr, 0},
+      {"subscribeCatalog", [](C* c, L* l) { return c->SubscribeCatalog(l, u"CAT13", 0, 1); }, nullptr, nullptr, 0},
+      {"unsubscribeCatalog", [](C* c, L* l) { return c->UnsubscribeCatalog(l, u"CAT13", 0, 1); }, nullptr, nullptr, 0},
+      {"deleteAllMessage", [](C* c, L* l) { return c->DeleteAllMessage(l, 0, 0, 1); }, nullptr, nullptr, 0},
+      {"readMessage", [](C* c, L* l) { return c->ReadMessage(l, u"MSG01", 0, 1); }, nullptr, nullptr, 0},
+      {"recommendedContent", [](C* c, L* l) { return c->RecommendedContent(l, u"B1001", u"13800000002", u"推荐", nullptr, 0, 1); },
+       nullptr, nullptr, 0},
+      {"recommendedService", [](C* c, L* l) { return c->RecommendedService(l, u"13800000002", nullptr, 0, 1); }, nullptr,
+       nullptr, 0},
+      {"feedback", [](C* c, L* l) { return c->Feedback(l, u"很好用", 1, 0, 1); }, nullptr, nullptr, 0},
+  };
+
+  const std::string base = env.portal.BaseUrl();
+  for (const Operation& op : operations) {
+    SCOPED_TRACE(op.name);
+    env.listener.events.clear();
+    op.send(env.channel, &env.listener);
+    env.Run();
+    ASSERT_FALSE(env.listener.events.empty());
+    const ReceivedEvent& event = env.listener.events.back();
+    ASSERT_EQ(EPortal_Reply, event.event);
+    EXPECT_EQ(op.resultCode, env.channel->GetResultCode());
+    if (!op.fixture) continue;
+    ASSERT_EQ(op.element, FindReplyElementName(event.data));
+    ReaderFn reader = FindReader(op.element);
+    ASSERT_TRUE(reader);
+    ReaderRun run = reader(event.data, U8(event.file));
+    EXPECT_EQ("", run.problem);
+    // The served reply holds the server's address and the user id where the fixture has markers.
+    std::string text = "reply=" + std::string(op.element) + " result=" + std::to_string(run.result) + "\n" + run.dump;
+    ReplaceAll(&text, base, "{{base}}");
+    ReplaceAll(&text, U8(userId), "{{userID}}");
+    EXPECT_EQ(ReadAll(std::string(LECTORIA_SOURCE_DIR) + "/tests/portal/golden/" + op.fixture + ".txt"), text);
+  }
+  messageIds.RemoveAll();
+}
+
+}  // namespace
