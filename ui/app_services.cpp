@@ -2,6 +2,7 @@
 #include "ui/app_services.h"
 
 #include "ui/app_frame.h"
+#include "ui/widget.h"
 
 tagAppServices& UiAppServices() {
   static tagAppServices services;
@@ -38,4 +39,12 @@ void UiShowExitQuestion(CAppFrame* frame) {
   if (!frame) return;
   IDialogListener* listener = UiAppServices().pfnExitListener ? UiAppServices().pfnExitListener() : nullptr;
   frame->ShowAppMessage(listener);
+}
+
+void UiClosePopup(CAppFrame* frame, CWidget* popup) {
+  if (UiAppServices().pfnClosePopup) {
+    UiAppServices().pfnClosePopup(frame, popup);
+    return;
+  }
+  DeleteWidgetObject(popup);
 }

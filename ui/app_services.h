@@ -1,12 +1,14 @@
 // What the controls ask of the application object beyond the frame's own operations: the timed
-// message of the shared message box, the signed-in state and the sign-on catalogue. The application
-// installs its operations here; tests install recorders. Unset operations do the least: the message
-// goes through the frame's ShowMessageExW without a time-out, nobody is signed in, no channel exists.
+// message of the shared message box, the signed-in state, the sign-on catalogue and closing the popup
+// window. The application installs its operations here; tests install recorders. Unset operations do
+// the least: the message goes through the frame's ShowMessageExW without a time-out, nobody is signed
+// in, no channel exists, a closed popup window is deleted.
 #pragma once
 #include <cstdint>
 
 class CAppFrame;
 class IDialogListener;
+class CWidget;
 
 struct tagAppChannel {
   const char16_t* pId;
@@ -27,6 +29,8 @@ struct tagAppServices {
   const tagAppChannel* (*pfnChannelCatalogs)(const char16_t* id, int* count) = nullptr;
   // The listener of the application's exit question (the application object itself).
   IDialogListener* (*pfnExitListener)() = nullptr;
+  // Closes the application's popup window (the quick tips) after its done button hid it.
+  void (*pfnClosePopup)(CAppFrame* frame, CWidget* popup) = nullptr;
 };
 
 tagAppServices& UiAppServices();
@@ -40,3 +44,5 @@ const tagAppChannel* UiFindChannel(const char16_t* id);
 const tagAppChannel* UiChannelCatalogs(const char16_t* id, int* count);
 // Asks the exit question through the frame, answered to the application's exit listener.
 void UiShowExitQuestion(CAppFrame* frame);
+// Without an application operation the popup is deleted (at the end of the event being dispatched).
+void UiClosePopup(CAppFrame* frame, CWidget* popup);

@@ -181,7 +181,7 @@ void CTextLabel::Refresh(int) {
   const int fh = UiFontHeight(m_pFont);
   const int v = ((m_nAlign & EAnchor_VCenter) && fh < h) ? (h - fh) / 2 : 0;
   if (m_pIcon) {
-    m_nIconX = m_nX + UiMetrics().m_nLen3a + e + m_nLeftMargin + avail;
+    m_nIconX = UiMetrics().m_nLen3a + e + m_nLeftMargin + avail;  // from the label's left: labels move
     m_nIconY = (h - ImageH(m_pIcon)) >> 1;
   }
   m_nTextX = e + m_nLeftMargin;
@@ -215,7 +215,7 @@ void CTextLabel::OnDraw() {
   // The underline is drawn opaque.
   if (m_bUnderline && !m_bMarquee)
     m_pEngine->DrawHLine(px, py + UiFontHeight(m_pFont) + 2, px + tw, 1, GetPaletteColor(4), 0, 0, 0);
-  if (m_pIcon) m_pEngine->DrawTransImage(m_nIconX, m_nY + m_nIconY, m_pIcon, 0);
+  if (m_pIcon) m_pEngine->DrawTransImage(m_nX + m_nIconX, m_nY + m_nIconY, m_pIcon, 0);
 }
 
 int CTextLabel::ApplySkin(const char16_t* name, intptr_t value) {

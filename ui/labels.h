@@ -73,7 +73,7 @@ class CTextLabel : public CStaticLabel {
   void SetMarquee(int flag) { m_bMarquee = flag; }
   const char16_t* GetDisplayText() const { return m_display.m_pText; }
   const char16_t* GetFullText() const { return m_full.m_pText; }
-  int GetIconX() const { return m_nIconX; }
+  int GetIconX() const { return m_nX + m_nIconX; }
 
  private:
   friend CTextLabel* CreateTextLabel(CAppFrame*, const char16_t*, int, int, int, int, const char16_t*,

@@ -50,6 +50,7 @@ void FreeEntries(CPtrArray* list) {
 }  // namespace
 
 void SetEmptyListPainter(TEmptyListPainter painter) { g_emptyListPainter = painter; }
+TEmptyListPainter GetEmptyListPainter() { return g_emptyListPainter; }
 
 CPtrArray* CPageBase::CreateChildList(int growBy) { return UiNewPtrArray(growBy); }
 

@@ -66,3 +66,4 @@ class CPageBase : public CContainerWidget {
 // How the empty-list placeholder is drawn: the application installs its two-line text here.
 typedef void (*TEmptyListPainter)(CAppFrame* frame, COrvoFont* font, int x, int y, int width, int height);
 void SetEmptyListPainter(TEmptyListPainter painter);
+TEmptyListPainter GetEmptyListPainter();

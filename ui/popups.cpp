@@ -10,6 +10,8 @@
 #include "ui/multiline_label.h"
 #include "ui/page_manager.h"
 #include "ui/push_button.h"
+#include "ui/quick_tips.h"
+#include "ui/app_services.h"
 #include "ui/ui_metrics.h"
 
 void JoinPagePopupList(CWidget* popup) {
@@ -295,5 +297,43 @@ int CLoadingIndicator::OnEditDone(CWidget*) {
   if (m_pOwner) m_pOwner->OnDialogResult(nullptr, EDlg_Right);
   SetVisible(0);
   if (m_pFrame) UiSendMessage(m_pFrame->GetWindow(), EUiMsg_Repaint, 0, 0);
+  return EResult_Handled;
+}
+
+// ---- CPopupWindow -----------------------------------------------------------------------------------
+
+CPopupWindow::CPopupWindow() : m_pTips(nullptr), m_bCloseOnHide(0) {}
+
+CPopupWindow::~CPopupWindow() { delete m_pTips; }
+
+CPopupWindow* CreatePopupWindow(CAppFrame* frame, int closeOnHide) {
+  CPopupWindow* window = new (std::nothrow) CPopupWindow();
+  if (window) window->Init(frame, closeOnHide);
+  return window;
+}
+
+void CPopupWindow::Init(CAppFrame* frame, int closeOnHide) {
+  Create(frame, 1);
+  SetPicture(u"\\popmessage.png");
+  m_bCloseOnHide = closeOnHide;
+  if (m_pTips) return;
+  m_pTips = CreateQuickTipsPanel(frame);
+  if (!m_pTips) return;
+  m_pTips->SetPopup(this);
+  m_pTips->SetListRect(m_nX, m_nY, m_nWidth, m_nHeight);
+  m_pTips->Build();
+}
+
+void CPopupWindow::OnDraw() {
+  CPictureHolder::OnDraw();
+  if (m_pTips) m_pTips->Paint();
+}
+
+int CPopupWindow::OnPen(int action, int x, int y) {
+  if (m_pTips && m_pTips->OnPenEvent(action, x, y) == 1) SetVisible(0);
+  if (action == EPenAction_Up && !m_bVisible && m_bCloseOnHide) {
+    // The application deletes the window (later, when inside an event): nothing of it is used after.
+    UiClosePopup(m_pFrame, this);
+  }
   return EResult_Handled;
 }

@@ -7,6 +7,7 @@
 
 class CImageCtrl;
 class CPushButton;
+class CQuickTipsPanel;
 class CTextLabel;
 
 class CPictureFrame : public CTitledBox {
@@ -100,6 +101,28 @@ class CLoadingIndicator : public CPictureFrame {
 };
 
 CLoadingIndicator* CreateLoadingIndicator(CAppFrame* frame);
+
+// The window of the quick operation tips ("\popmessage.png", centred): a pen release that leaves it
+// hidden (the tips' done button hides it) makes the application close it when close-on-hide is set.
+class CPopupWindow : public CPictureHolder {
+ public:
+  CPopupWindow();
+  ~CPopupWindow() override;
+
+  void OnDraw() override;
+  int OnKey(int, int) override { return 0; }
+  int OnPen(int action, int x, int y) override;
+
+  void Init(CAppFrame* frame, int closeOnHide);
+  CQuickTipsPanel* GetTipsPanel() const { return m_pTips; }
+  int IsCloseOnHide() const { return m_bCloseOnHide; }
+
+ private:
+  CQuickTipsPanel* m_pTips;
+  int m_bCloseOnHide;
+};
+
+CPopupWindow* CreatePopupWindow(CAppFrame* frame, int closeOnHide);
 
 // Popups join the popup list of the page that is current when they show and leave it, and any other
 // page's list, when they hide or go away.

@@ -5,6 +5,8 @@
 
 #include "app/user_settings.h"
 #include "ui/app_frame.h"
+#include "ui/control_support.h"
+#include "ui/paged_list.h"
 #include "ui/font_cache.h"
 #include "ui/image_button.h"
 #include "ui/skin_manager.h"
@@ -188,4 +190,82 @@ int COptionRow::OnPenEvent(int action, int x, int y) {
 void COptionRow::SetSelected(int flag, int redraw) {
   if (!flag && m_pButton && m_pButton->HasFocus()) m_pButton->SetFocus(0);
   CListRow::SetSelected(flag, redraw);
+}
+
+// ---- CQuickTipsPanel --------------------------------------------------------------------------------
+
+CQuickTipsPanel::CQuickTipsPanel()
+    : m_tips(5), m_nListX(0), m_nListY(0), m_nListWidth(0), m_nListHeight(0), m_pPopup(nullptr) {}
+
+CQuickTipsPanel::~CQuickTipsPanel() { ClearTips(); }
+
+CQuickTipsPanel* CreateQuickTipsPanel(CAppFrame* frame) {
+  CQuickTipsPanel* panel = new (std::nothrow) CQuickTipsPanel();
+  if (panel) InitPanelWithDefaultFont(panel, frame);
+  return panel;
+}
+
+void CQuickTipsPanel::SetPopup(CWidget* popup) {
+  m_pPopup = popup;
+  SetListener(popup);
+}
+
+void CQuickTipsPanel::SetListRect(int x, int y, int width, int height) {
+  m_nListX = x;
+  m_nListY = y;
+  m_nListWidth = width;
+  m_nListHeight = height;
+}
+
+COptionRow* CQuickTipsPanel::GetOptionRow() const {
+  // The option row is the last row.
+  if (!m_pList || m_pList->GetItemCount() == 0) return nullptr;
+  return static_cast<COptionRow*>(m_pList->GetItem(m_pList->GetItemCount() - 1));
+}
+
+void CQuickTipsPanel::Build() {
+  if (m_pList) return;
+  m_pList = CreatePagedList(m_pFrame, this);
+  if (!m_pList) return;
+  m_pList->SetPosition(m_nListX, m_nListY);
+  m_pList->SetSize(m_nListWidth, m_nListHeight);
+  m_pList->CreateScrollBar();
+  LoadTips();
+  FillRows();
+  COptionRow* option = new (std::nothrow) COptionRow(m_pFrame, m_pFont, this, m_pPopup);
+  if (option && !m_pList->AddItem(option, 1)) delete option;
+  m_pList->ScrollToSelection();
+  m_pList->Relayout(0);
+  m_pList->UpdateLayout();
+}
+
+void CQuickTipsPanel::LoadTips() {
+  for (const char16_t* text : kQuickTipTexts) {
+    if (!text || !text[0]) continue;
+    CWideStringItem* copy = new (std::nothrow) CWideStringItem(text, -1);
+    if (copy && !m_tips.Add(copy)) delete copy;
+  }
+}
+
+void CQuickTipsPanel::FillRows() {
+  if (!m_pList) return;
+  for (int i = 0; i < m_tips.m_nCount; ++i) {
+    const CWideString* tip = static_cast<CWideStringItem*>(m_tips.m_ppData[i]);
+    CTipRow* row = new (std::nothrow) CTipRow(m_pFrame, m_pFont, tip->m_pText, i == 0 ? 0 : 1, this);
+    if (row && !m_pList->AddItem(row, 1)) delete row;
+  }
+  m_pList->ScrollToSelection();
+  m_pList->Relayout(0);
+  m_pList->UpdateLayout();
+}
+
+void CQuickTipsPanel::Reload() {
+  LoadTips();
+  FillRows();
+}
+
+void CQuickTipsPanel::ClearTips() {
+  // The rows point at the tip texts: they go first.
+  if (m_pList && m_pList->GetItemCount() > 0) m_pList->RemoveAll();
+  m_tips.DeleteAll<CWideStringItem>();
 }

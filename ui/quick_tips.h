@@ -1,7 +1,9 @@
-// The quick operation tips: CTipRow (the title or a one-line hint with an arrow), COptionRow (the
-// check box "每次登录时都显示" and the done button "完成", which stores the check state in the user
-// settings and closes the popup) and the CCheckBox widget.
+// The quick operation tips: CQuickTipsPanel (the list of the title, four gesture hints and the option
+// row, shown in the application's popup window), CTipRow (the title or a one-line hint with an arrow),
+// COptionRow (the check box "每次登录时都显示" and the done button "完成", which stores the check state in
+// the user settings and closes the popup) and the CCheckBox widget.
 #pragma once
+#include "ui/list_panel.h"
 #include "ui/list_row.h"
 #include "ui/widget.h"
 
@@ -81,3 +83,33 @@ class COptionRow : public CListRow {
   int m_nCheckState;
   int m_nLastX, m_nLastY;  // where the row was last drawn: pen points arrive relative to it
 };
+
+class CQuickTipsPanel : public CListPanel {
+ public:
+  CQuickTipsPanel();
+  ~CQuickTipsPanel() override;
+
+  void OnListShownWith(intptr_t, intptr_t) override {}
+  void OnPortalReply(CPortalChannel*, const void*, int, int, const char16_t*) override {}
+  virtual void Reload();
+
+  // The window the done button closes; it is also the panel's listener.
+  void SetPopup(CWidget* popup);
+  void SetListRect(int x, int y, int width, int height);
+  // Makes the list at the list rectangle and fills it: the tips, then the option row. Nothing when the
+  // list exists.
+  void Build();
+  void LoadTips();
+  void FillRows();
+  void ClearTips();
+
+  int GetTipCount() const { return m_tips.m_nCount; }
+  COptionRow* GetOptionRow() const;
+
+ private:
+  CPtrArray m_tips;  // CWideStringItem, owned
+  int m_nListX, m_nListY, m_nListWidth, m_nListHeight;
+  CWidget* m_pPopup;
+};
+
+CQuickTipsPanel* CreateQuickTipsPanel(CAppFrame* frame);

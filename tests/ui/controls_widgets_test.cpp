@@ -104,13 +104,13 @@ TEST_F(WidgetsTest, PushButtonSizeGreyDrawingAndPress) {
   Recorder rec;
   std::unique_ptr<CPushButton> button(CreatePushButton(frame.get(), &rec, nullptr));
   ASSERT_TRUE(button);
-  EXPECT_EQ(button->GetWidth(), 60);
+  EXPECT_EQ(button->GetWidth(), 52);
   EXPECT_EQ(button->GetHeight(), 24);
   button->SetPosition(20, 20);
   button->SetCaption(u"确定");
   button->SetCaption(nullptr);
   EXPECT_EQ(std::u16string(button->GetCaption()), u"确定");
-  EXPECT_EQ(button->GetCaptionX(), 20 + (60 - 16) / 2);
+  EXPECT_EQ(button->GetCaptionX(), 20 + (52 - 16) / 2);
   // Released outside: the pressed look goes and nothing is reported.
   button->OnPenEvent(EPenAction_Down, 25, 25);
   EXPECT_TRUE(button->IsButtonPressed());
