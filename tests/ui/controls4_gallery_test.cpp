@@ -1,8 +1,9 @@
 // A gallery for people to look at: the command bar (a ticker message; its numbered menu open), the
 // search box over a wrapped text box and a hint box, the bottom navigation bar with the title strip
-// and with the main menu open, the page-turn chooser, the recommendation box and the icon buttons,
-// drawn with the generated skins and the real font at 240x320 and 480x800. The PNGs land in the build
-// folder's gallery/ directory; the checks only make sure each scene drew something.
+// and with the main menu open, the page-turn chooser, the recommendation box, the icon buttons and the
+// interaction tips list, drawn with the generated skins and the real font at 240x320 and 480x800. The
+// PNGs land in the build folder's gallery/ directory; the checks only make sure each scene drew
+// something.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include "ui/input_method_bar.h"
 #include "ui/main_menu.h"
 #include "ui/navi_bars.h"
+#include "ui/labels.h"
+#include "ui/paged_list.h"
+#include "ui/popup_option_list.h"
 #include "ui/push_button.h"
 #include "ui/search_box.h"
 #include "ui/text_box.h"
@@ -40,6 +44,9 @@ class NavGallery : public ::testing::TestWithParam<std::pair<int, int>> {
     folder = std::string(LECTORIA_BINARY_DIR) + "/gallery";
     std::filesystem::create_directories(folder);
     UiAppServices().pfnIsLoggedIn = SignedIn;
+    // The clip rectangle is one for the whole library: a list drawn at another screen size may have
+    // left its canvas as the clip.
+    COrvoGfxEngine::CancelClipRect(nullptr);
   }
   void TearDown() override {
     UiSetPendingInputField(nullptr);
@@ -193,6 +200,24 @@ TEST_P(NavGallery, IconAndRowButtons) {
   delete close;
   delete more;
   delete alt;
+}
+
+TEST_P(NavGallery, PopupOptionList) {
+  Background();
+  const int x = S(10), y = S(60), lw = w - S(20), lh = S(200);
+  // The reading view's pop message frame lies under the list: a dark box stands for it.
+  frame->GetEngine()->DrawFillRect(x, y, x + lw, y + lh, 0x353B3D);
+  CPopupOptionList* list = CreatePopupOptionList(frame.get(), 0);
+  list->SetListRect(x, y + S(8), lw, lh - S(16));
+  list->SetPosition(x, y);
+  list->SetSize(lw, lh);
+  list->Rebuild(1);
+  list->Paint();
+  CPopupOptionRow* row = static_cast<CPopupOptionRow*>(list->GetList()->GetItem(2));
+  list->OnPenEvent(EPenAction_Down, row->GetLabel()->GetLeft() + 3, row->GetLabel()->GetTop() + 3);
+  list->Paint();
+  Shot("popup_option_list");
+  delete list;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, NavGallery, ::testing::Values(std::make_pair(240, 320), std::make_pair(480, 800)),
