@@ -119,7 +119,7 @@ int CChoicePopup::OnPen(int action, int x, int y) {
 
 CRecommendBox::CRecommendBox(CAppFrame* frame, int x, int y, int areaWidth, int areaHeight, IWidgetListener* owner)
     : m_pOwner(owner), m_pFrameImage(nullptr), m_nSelected(-1), m_pButton(nullptr), m_pSelButton(nullptr),
-      m_pBadge(nullptr), m_pSelected(nullptr), m_pFont(GetCachedFont(UiMetrics().m_nFontNormal, 0, 0, nullptr)),
+      m_pBadge(nullptr), m_pFont(GetCachedFont(UiMetrics().m_nFontNormal, 0, 0, nullptr)),
       m_nMarginLeft(UiMetrics().m_nLen5a), m_nMarginRight(UiMetrics().m_nLen5a), m_nMarginTop(UiMetrics().m_nLen5a),
       m_nMarginBottom(UiMetrics().m_nLen5a), m_nButtonHeight(0), m_nButtonWidth(0), m_nColumnGap(0),
       m_nLineGap(UiMetrics().m_nLen5a) {

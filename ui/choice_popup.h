@@ -107,7 +107,6 @@ class CRecommendBox : public CWidget {
   COrvoImage* m_pButton;
   COrvoImage* m_pSelButton;
   COrvoImage* m_pBadge;
-  COrvoImage* m_pSelected;
   COrvoFont* m_pFont;
   int m_nMarginLeft, m_nMarginRight, m_nMarginTop, m_nMarginBottom;
   int m_nButtonHeight, m_nButtonWidth;

@@ -48,7 +48,7 @@ const char16_t* IconOf(int kind) {
 
 CPopupOptionRow::CPopupOptionRow(CAppFrame* frame, COrvoFont* font, CPopupOptionList* owner, tagPopupOption* option)
     : CListRow(font, 0), m_nKind(option ? option->nKind : 0), m_pLabel(nullptr), m_pIcon(nullptr),
-      m_pSelected(nullptr), m_pOwner(owner), m_pOption(option), m_pFrame(frame) {
+      m_pSelected(nullptr), m_pOwner(owner), m_pOption(option) {
   m_bAbsolutePen = 1;
   if (frame) {
     const char16_t* icon = IconOf(m_nKind);

@@ -48,7 +48,6 @@ class CPopupOptionRow : public CListRow {
   COrvoImage* m_pSelected;
   CPopupOptionList* m_pOwner;
   tagPopupOption* m_pOption;
-  CAppFrame* m_pFrame;
 };
 
 class CPopupOptionButtonRow : public CListRow {
@@ -64,6 +63,8 @@ class CPopupOptionButtonRow : public CListRow {
 
   CImageButton* GetCloseButton() const { return m_pClose; }
   CPushButton* GetOffButton() const { return m_pOff; }
+  CAppFrame* GetFrame() const { return m_pFrame; }
+  intptr_t GetWord() const { return m_nWord; }
 
  private:
   CImageButton* m_pClose;
