@@ -26,6 +26,21 @@ const tagAppChannel* UiFindChannel(const char16_t* id) {
   return UiAppServices().pfnFindChannel(id);
 }
 
+const tagAppChannel* UiChannelCatalogs(const char16_t* id, int* count) {
+  int n = 0;
+  const tagAppChannel* list = nullptr;
+  if (id && UiFindChannel(id) && UiAppServices().pfnChannelCatalogs) list = UiAppServices().pfnChannelCatalogs(id, &n);
+  if (!list || n < 0) n = 0;
+  if (count) *count = n;
+  return n > 0 ? list : nullptr;
+}
+
+void UiShowExitQuestion(CAppFrame* frame) {
+  if (!frame) return;
+  IDialogListener* listener = UiAppServices().pfnExitListener ? UiAppServices().pfnExitListener() : nullptr;
+  frame->ShowAppMessage(listener);
+}
+
 void UiClosePopup(CAppFrame* frame, CWidget* popup) {
   if (UiAppServices().pfnClosePopup) {
     UiAppServices().pfnClosePopup(frame, popup);

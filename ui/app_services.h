@@ -24,6 +24,11 @@ struct tagAppServices {
   const tagAppChannel* (*pfnFindChannel)(const char16_t* id) = nullptr;
   // The catalogue entries in order (for sections built from them); count in *count.
   const tagAppChannel* (*pfnChannels)(int* count) = nullptr;
+  // The child catalogues of the sign-on catalogue's entry with that id, in order (ids and names), and
+  // their count in *count; null when there are none (the zone section of the main menu lists them).
+  const tagAppChannel* (*pfnChannelCatalogs)(const char16_t* id, int* count) = nullptr;
+  // The listener of the application's exit question (the application object itself).
+  IDialogListener* (*pfnExitListener)() = nullptr;
   // Closes the application's popup window (the quick tips) after its done button hid it.
   void (*pfnClosePopup)(CAppFrame* frame, CWidget* popup) = nullptr;
 };
@@ -34,5 +39,10 @@ void UiShowTimedMessage(CAppFrame* frame, IDialogListener* listener, const char1
                         const char16_t* left, const char16_t* right, int milliseconds);
 int UiIsLoggedIn();
 const tagAppChannel* UiFindChannel(const char16_t* id);
+// The child catalogues of a sign-on catalogue entry (see pfnChannelCatalogs); null with *count 0 when
+// there are none or the entry does not exist.
+const tagAppChannel* UiChannelCatalogs(const char16_t* id, int* count);
+// Asks the exit question through the frame, answered to the application's exit listener.
+void UiShowExitQuestion(CAppFrame* frame);
 // Without an application operation the popup is deleted (at the end of the event being dispatched).
 void UiClosePopup(CAppFrame* frame, CWidget* popup);

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "ui/icon_button.h"
+
 CPushButton::CPushButton() {}
 CPushButton::~CPushButton() {}
 
@@ -16,6 +18,25 @@ CPushButton* CreatePushButton(CAppFrame* frame, IWidgetListener* listener, const
   CPushButton* button = new (std::nothrow) CPushButton();
   if (!button) return nullptr;
   button->Init(frame, element);
+  button->SetListener(listener);
+  return button;
+}
+
+CPushButton* CreatePushButtonAlt(CAppFrame* frame, IWidgetListener* listener, const char16_t* element) {
+  CPushButton* button = new (std::nothrow) CPushButton();
+  if (!button) return nullptr;
+  button->CImageButton::Init(frame, element);
+  button->SetImages(u"\\Control\\button_22.png", u"\\Control\\button_21.png");
+  button->SetGreyImage(u"\\Control\\button_23.png");
+  button->SetListener(listener);
+  return button;
+}
+
+CRowButton* CreateMoreButton(CAppFrame* frame, IWidgetListener* listener, const char16_t* element) {
+  CRowButton* button = new (std::nothrow) CRowButton();
+  if (!button) return nullptr;
+  button->CreateFromSkin(frame, element, 1);
+  button->SetImages(u"\\Control\\more.png", u"\\Control\\more2.png");
   button->SetListener(listener);
   return button;
 }

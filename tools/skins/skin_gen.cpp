@@ -212,7 +212,9 @@ class Painter {
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x) {
             int half = h / 2, d = y < half ? y : h - 1 - y;
-            if (x > d * w / std::max(1, half)) alpha[static_cast<size_t>(y) * w + x] = 0;
+            // Variant 1 points left (the strip's left button), the others right.
+            const int from = spec.frame == 1 ? w - 1 - x : x;
+            if (from > d * w / std::max(1, half)) alpha[static_cast<size_t>(y) * w + x] = 0;
           }
         break;
       case Shape::Check:
