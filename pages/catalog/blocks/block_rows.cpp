@@ -330,9 +330,9 @@ CCoverShelfBlock::CCoverShelfBlock(CAppFrame* frame, tagBlockInfo* block, int ty
       m_pName(nullptr) {
   if (frame) {
     m_pNameBg = frame->LoadImage(u"\\liveshop\\bookNameBg.png");
-    // The skin's arrow points to the right: its mirror is the left one.
-    m_pArrowLeft = frame->LoadImageEx(u"\\realNew\\leftbutton.png", 1, 0, 0);
-    m_pArrowRight = frame->LoadImage(u"\\realNew\\leftbutton.png");
+    // The skin's arrow points to the left, as the navigation strips use it: its mirror is the right one.
+    m_pArrowLeft = frame->LoadImage(u"\\realNew\\leftbutton.png");
+    m_pArrowRight = frame->LoadImageEx(u"\\realNew\\leftbutton.png", 1, 0, 0);
     m_pSelFrame = frame->LoadImage(u"\\liveshop\\bookselbk.png");
   }
 }
