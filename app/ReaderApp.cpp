@@ -25,6 +25,7 @@
 #include "ui/font_cache.h"
 #include "ui/input_method_bar.h"
 #include "ui/popups.h"
+#include "ui/quick_tips.h"
 #include "ui/text_entry.h"
 #include "ui/page_base.h"
 #include "ui/page_manager.h"
@@ -40,6 +41,15 @@ int g_bLargeScreen = 0;
 namespace {
 
 CReaderApp* g_app = nullptr;
+
+// The popup window asks to be closed after its done button hid it; only our own popup is ours to close.
+void CloseAppPopup(CAppFrame*, CWidget* popup) {
+  if (g_app && g_app->m_pPopup == popup) {
+    g_app->ClosePopup(0, 0);
+    return;
+  }
+  DeleteWidgetObject(popup);
+}
 
 char16_t* Dup(const char16_t* text) {
   if (!text) return nullptr;
@@ -183,6 +193,8 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   UiAppServices().pfnIsLoggedIn = &IsAppLoggedIn;
   UiAppServices().pfnFindChannel = &FindAppChannel;
   UiAppServices().pfnChannels = &AppChannels;
+  UiAppServices().pfnClosePopup = &CloseAppPopup;
+  SetQuickTipsSettings(m_pSettings);
 
   if (!CAppFrame::Init(window, bitmap, dc, bits, width, height, depth, extra)) return 0;
 
@@ -218,6 +230,9 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
 
 CReaderApp::~CReaderApp() {
   // Pages go first: they hold the sign-on, fonts and images of the objects released below.
+  // The popup leaves the current page's popup list while the pages still exist.
+  delete m_pPopup;
+  m_pPopup = nullptr;
   delete m_pPageManager;
   m_pPageManager = nullptr;
   FlushDeferred();
@@ -249,6 +264,7 @@ CReaderApp::~CReaderApp() {
   ClearFontCache();
   delete[] m_pUpgradePackage;
   UiAppServices() = tagAppServices();
+  if (GetQuickTipsSettings() == m_pSettings) SetQuickTipsSettings(nullptr);
   g_channelTable.clear();
   ReleaseAuthenticateResult(&m_loginInfo);
   CRootView::Hooks().pfnCancelMainChannel = nullptr;
@@ -359,8 +375,7 @@ const char16_t* CReaderApp::GetMessageText() const {
 }
 
 // ------------------------------------------------------------------------------------------------
-// Toast and popup. The popup view of the request pages is not part of this program yet: its calls
-// keep their place.
+// Toast and popup window (the quick operation tips).
 
 void CReaderApp::ShowFlowerSentToast() {
   if (m_pToast) m_pToast->ShowImageAndText(u"送花成功!", u"\\right.png");
@@ -373,7 +388,9 @@ void CReaderApp::HideToast() {
 
 void CReaderApp::RecreatePopup() {
   if (m_pPopup) DeleteWidgetObject(m_pPopup);
-  m_pPopup = nullptr;
+  // The tips' option row reads and saves the login-tips setting in our settings record.
+  SetQuickTipsSettings(m_pSettings);
+  m_pPopup = CreatePopupWindow(this, 1);
 }
 
 int CReaderApp::ShowPopupIfEnabled() {
@@ -414,7 +431,15 @@ void CReaderApp::OnExit() {
   if (m_pPageManager) m_pPageManager->Quit(0, 0);
 }
 
-int CReaderApp::CollectOverlays(CPtrArray* list) { return UiCollectImeBar(list); }
+int CReaderApp::CollectOverlays(CPtrArray* list) {
+  // The quick-tips window is drawn over the page while it is up; the input-method bar over everything.
+  int n = 0;
+  if (list && m_pPopup && m_pPopup->IsVisible()) {
+    list->Add(m_pPopup);
+    ++n;
+  }
+  return n + UiCollectImeBar(list);
+}
 
 void CReaderApp::OnTick() { UiResumePendingInput(); }
 

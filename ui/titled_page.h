@@ -133,6 +133,8 @@ class CContentPage : public CTitledPage {
 };
 
 // Told when the user switched tabs on a tab container's bar.
+class CListPanel;
+
 class ITabListener {
  public:
   virtual int OnTabChanged(CWidget* container, int key) = 0;
@@ -164,6 +166,10 @@ class CSubViewPage : public CContentPage, public ITabListener {
   void SetSubView(CPageBase* view) { m_pSubView = view; }
   CPageBase* GetSubView() const { return m_pSubView; }
   ITabListener* TabListener() { return this; }
+  // The hosted sub-view is a tab container: the top of its tab bar (0 without a sub-view) and its
+  // panel for a key (null without a sub-view).
+  int GetViewValue() const;
+  CListPanel* FindViewPanel(int key) const;
 
  protected:
   CPageBase* m_pSubView;  // owned

@@ -24,7 +24,10 @@
 #include "portal/sign_on.h"
 #include "support/temp_device_root.h"
 #include "tools/portal/local_portal.h"
+#include "ui/image_button.h"
 #include "ui/page_base.h"
+#include "ui/popups.h"
+#include "ui/quick_tips.h"
 #include "ui/page_manager.h"
 #include "ui/root_view.h"
 
@@ -319,6 +322,32 @@ TEST_F(StartupTest, ExitQuestionSavesBookmarksAndRemovesTheChapterCache) {
   std::ifstream in(data_ / "LocalBookmark.xml");
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(saved.find("C1001003"), std::string::npos);
+}
+
+// The application's quick-tips popup: made visible over the current page, shown only when the login
+// tips are on, and closed (deleted) by its done button, which then shows the pending wait message.
+TEST_F(StartupTest, QuickTipsPopupOpensAndItsDoneButtonClosesIt) {
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  App()->RecreatePopup();
+  auto* popup = static_cast<CPopupWindow*>(App()->m_pPopup);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->IsVisible());
+  EXPECT_EQ(GetQuickTipsSettings(), App()->m_pSettings);
+  App()->m_pSettings->m_bShowTips = 0;
+  EXPECT_EQ(App()->ShowPopupIfEnabled(), 0);
+  App()->m_pSettings->m_bShowTips = 1;
+  EXPECT_EQ(App()->ShowPopupIfEnabled(), 1);
+
+  App()->m_bMessagePending = 1;
+  host::AdvanceClock(1000);  // a frame tick draws the window, which places the option row's button
+  CImageButton* done = popup->GetTipsPanel()->GetOptionRow()->GetButton();
+  ASSERT_NE(done, nullptr);
+  Tap(done->GetLeft() + done->GetWidth() / 2, done->GetTop() + done->GetHeight() / 2);
+  EXPECT_EQ(App()->m_pPopup, nullptr);
+  EXPECT_TRUE(Shown(u"请稍候"));
+  EXPECT_EQ(App()->m_bMessagePending, 0);
+  host::AdvanceClock(100);  // the next frame draws without the deleted window
 }
 
 }  // namespace
