@@ -260,13 +260,13 @@ void CPopupOptionList::Rebuild(int gift) {
   m_pButtonRow = nullptr;
   FreeOptions();
   m_nChosenKind = 0;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.kind == EOption_Give && gift != 1) continue;
-    if (!spec.title || !spec.title[0]) continue;
-    tagPopupOption* o = new (std::nothrow) tagPopupOption{spec.kind, UiCopyText(spec.title),
-                                                          spec.action ? UiCopyText(spec.action) : nullptr};
+  for (const OptionSpec& option : kOptions) {
+    if (option.kind == EOption_Give && gift != 1) continue;
+    if (!option.title || !option.title[0]) continue;
+    tagPopupOption* o = new (std::nothrow) tagPopupOption{option.kind, UiCopyText(option.title),
+                                                          option.action ? UiCopyText(option.action) : nullptr};
     if (!o) continue;
-    if (!o->pTitle || (spec.action && !o->pAction) || !m_options.Add(o)) {
+    if (!o->pTitle || (option.action && !o->pAction) || !m_options.Add(o)) {
       delete[] o->pTitle;
       delete[] o->pAction;
       delete o;

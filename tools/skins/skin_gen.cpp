@@ -78,7 +78,7 @@ class Painter {
   ~Painter() { COrvoGfxEngine::DeleteGfxEngine(engine_); }
 
   // Draws one image and writes it; false when the file cannot be written.
-  bool Write(const ImageSpec& spec, int w, int h, bool dark, const fs::path& file) {
+  bool Write(const ImageSpec& item, int w, int h, bool dark, const fs::path& file) {
     COrvoImage* image = COrvoImage::CreateImage(w, h, 24);
     if (!image || !image->DataAddress()) {
       COrvoImage::DeleteAImage(image);
@@ -87,8 +87,8 @@ class Painter {
     std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, 255);
     engine_->ChangScreenCanvas(image);
     COrvoGfxEngine::SetClipRect(SRECT(0, 0, 0, 0), nullptr);
-    uint32_t c = dark ? DarkVariant(spec.colour) : spec.colour;
-    Draw(spec, w, h, c, dark, alpha);
+    uint32_t c = dark ? DarkVariant(item.colour) : item.colour;
+    Draw(item, w, h, c, dark, alpha);
     engine_->ResetScreenCanvas();
     bool ok = WritePng(image, alpha, file);
     COrvoImage::DeleteAImage(image);
@@ -122,9 +122,9 @@ class Painter {
       }
   }
 
-  void Draw(const ImageSpec& spec, int w, int h, uint32_t c, bool dark, std::vector<uint8_t>& alpha) {
+  void Draw(const ImageSpec& item, int w, int h, uint32_t c, bool dark, std::vector<uint8_t>& alpha) {
     int unit = std::max(1, std::min(w, h) / 12);
-    switch (spec.shape) {
+    switch (item.shape) {
       case Shape::Background: {
         uint32_t top = dark ? 0x1C2430 : 0xF4F8FC, bottom = dark ? 0x0E1218 : 0xC8D8EC;
         for (int y = 0; y < h; ++y) Box(0, y, w, y + 1, Mix(top, bottom, y * 256 / std::max(1, h)));
@@ -169,12 +169,12 @@ class Painter {
       case Shape::Tab: {
         for (int y = 0; y < h; ++y) Box(0, y, w, y + 1, Mix(Mix(c, 0xFFFFFF, 90), Darken(c, 80), y * 256 / std::max(1, h)));
         Box(0, h - 1, w, h, Darken(c, 60));
-        if (spec.shape == Shape::Tab && spec.frame > 0) {
+        if (item.shape == Shape::Tab && item.frame > 0) {
           // Channel icons of the bottom bar: a pictogram per slot.
           int s = std::min(w, h) / 3;
           int cx = w / 2, cy = h / 2 - unit;
           uint32_t ink = dark ? 0x10141A : 0xFFFFFF;
-          switch (spec.frame % 4) {
+          switch (item.frame % 4) {
             case 1: Box(cx - s, cy - s / 2, cx + s, cy + s / 2, ink); Box(cx - 1, cy - s / 2, cx + 1, cy + s / 2, c); break;
             case 2: Box(cx - s / 2, cy - s, cx + s / 2, cy + s, ink); break;
             case 3: for (int i = 0; i < 3; ++i) Box(cx - s, cy - s + i * s * 2 / 3, cx + s, cy - s + i * s * 2 / 3 + unit, ink); break;
@@ -213,15 +213,15 @@ class Painter {
           for (int x = 0; x < w; ++x) {
             int half = h / 2, d = y < half ? y : h - 1 - y;
             // Variant 1 points left (the strip's left button), the others right.
-            const int from = spec.frame == 1 ? w - 1 - x : x;
+            const int from = item.frame == 1 ? w - 1 - x : x;
             if (from > d * w / std::max(1, half)) alpha[static_cast<size_t>(y) * w + x] = 0;
           }
         break;
       case Shape::Check:
       case Shape::CheckOn:
         Box(0, 0, w, h, Darken(c == 0xFFFFFF ? 0xA0A8B4 : c, 80));
-        Box(unit, unit, w - unit, h - unit, spec.shape == Shape::CheckOn ? c : 0xFFFFFF);
-        if (spec.shape == Shape::CheckOn || c != 0xFFFFFF)
+        Box(unit, unit, w - unit, h - unit, item.shape == Shape::CheckOn ? c : 0xFFFFFF);
+        if (item.shape == Shape::CheckOn || c != 0xFFFFFF)
           for (int i = 0; i < w / 2; ++i) {
             int x = w / 5 + i, y = (i < w / 5) ? h / 2 + i : h / 2 + w / 5 - (i - w / 5);
             Box(x, y - unit / 2, x + 1, y + unit / 2 + 1, 0xFFFFFF);
@@ -231,7 +231,7 @@ class Painter {
         Box(0, 0, w, h, c);
         std::vector<uint8_t> keep(alpha.size(), 0);
         for (int dot = 0; dot < 8; ++dot) {
-          double a = (dot + spec.frame) * 3.14159265 / 4;
+          double a = (dot + item.frame) * 3.14159265 / 4;
           int dx = static_cast<int>(w / 2 + std::cos(a) * w * 0.36), dy = static_cast<int>(h / 2 + std::sin(a) * h * 0.36);
           int r = std::max(1, w / 10 + (dot == 0 ? w / 20 : 0));
           uint8_t level = static_cast<uint8_t>(80 + dot * 22);
@@ -382,22 +382,22 @@ bool WriteRoot(const fs::path& root, const std::vector<std::pair<ScreenSize, std
       Scale sc = ScaleFor(size.width, size.height);
       if (!WriteConfig(folder / config, sc, skin.dark)) return false;
       // Images are drawn once per root, at the size of its first configuration.
-      for (const ImageSpec& spec : Images()) {
-        if (drawn.count(spec.path)) continue;
-        drawn.insert(spec.path);
+      for (const ImageSpec& item : Images()) {
+        if (drawn.count(item.path)) continue;
+        drawn.insert(item.path);
         ScreenSize target = size;
-        if (spec.shape == Shape::Background)
+        if (item.shape == Shape::Background)
           for (const auto& other : configs)
-            if (Utf8(BackgroundImageFor(other.first.width, other.first.height)) == spec.path) target = other.first;
-        if (spec.shape == Shape::Login)
+            if (Utf8(BackgroundImageFor(other.first.width, other.first.height)) == item.path) target = other.first;
+        if (item.shape == Shape::Login)
           for (const auto& other : configs)
-            if (Utf8(LoginBackgroundFor(other.first.width, other.first.height)) == spec.path) target = other.first;
-        int w = spec.width ? sc.Len(spec.width) : target.width;
-        int h = spec.height ? sc.Len(spec.height) : target.height;
-        if (spec.width == 240) w = size.width;
-        fs::path file = folder / RelPath(spec.path);
+            if (Utf8(LoginBackgroundFor(other.first.width, other.first.height)) == item.path) target = other.first;
+        int w = item.width ? sc.Len(item.width) : target.width;
+        int h = item.height ? sc.Len(item.height) : target.height;
+        if (item.width == 240) w = size.width;
+        fs::path file = folder / RelPath(item.path);
         fs::create_directories(file.parent_path());
-        if (!painter.Write(spec, w, h, skin.dark, file)) return false;
+        if (!painter.Write(item, w, h, skin.dark, file)) return false;
       }
     }
   }
