@@ -64,7 +64,7 @@ TEST(DemoCatalogue, EveryOperationIsAnsweredAndReadsIntoItsRecord) {
       {"getRankType2", [](C* c, L* l) { return c->GetRankType2(l, u"CAT10", 0, 0, 1); }, "getRankType2",
        "GetRankTypeRsp", 0},
       {"getSpecifiedRank", [](C* c, L* l) { return c->GetSpecifiedRank(l, u"CAT10", u"1", u"2", 0, 10, 0, 0, 1); },
-       "getSpecifiedRank", "GetSpecifiedRankRsp", 0},
+       "getRankContent", "GetSpecifiedRankRsp", 0},
       {"getContentInfo book", [](C* c, L* l) { return c->GetContentInfo(l, u"B1001", u"CAT11", 5, 2, 0, 0, 1); },
        "getContentInfo.B1001", "GetContentInfoRsp", 0},
       {"getContentInfo comic", [](C* c, L* l) { return c->GetContentInfo(l, u"M2001", nullptr, -1, -1, 0, 0, 1); },

@@ -313,6 +313,14 @@ std::string JournalLine(const JournalEntry& e) {
   return out;
 }
 
+// The fixture file name of an action: the action itself, or the plainer name the fixtures use for it.
+std::string FixtureBaseName(const std::string& action) {
+  static const std::pair<const char*, const char*> kRenamed[] = {{"getSpecifiedRank", "getRankContent"}};
+  for (const auto& r : kRenamed)
+    if (action == r.first) return r.second;
+  return action;
+}
+
 bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply) {
   std::string base = dir + "/" + name;
   bool haveBody = ReadWholeFile(base + ".xml", &reply->body);
@@ -436,21 +444,23 @@ struct LocalPortal::Impl {
       if (amp == std::string::npos) break;
       pos = amp + 1;
     }
+    // Fixture files are named after their action, except where a table below gives another name.
+    const std::string base = FixtureBaseName(action);
     std::vector<std::string> names;
     // A portal address with a leading folder ("/<scenario>/pagoro/portalapi") picks the scenario's
     // reply "<action>.<scenario>" first, so demo runs can choose one by the address alone.
     size_t api = e.path.find("/pagoro/portalapi");
     if (api != std::string::npos && api > 1 && e.path[0] == '/') {
       std::string scenario = e.path.substr(1, api - 1);
-      if (SafeNamePart(scenario)) names.push_back(action + "." + scenario);
+      if (SafeNamePart(scenario)) names.push_back(base + "." + scenario);
     }
     if (allSafe && values.size() > 1) {
-      std::string joined = action;
+      std::string joined = base;
       for (const auto& v : values) joined += "." + v;
       names.push_back(joined);
     }
-    for (const auto& v : values) names.push_back(action + "." + v);
-    names.push_back(action);
+    for (const auto& v : values) names.push_back(base + "." + v);
+    names.push_back(base);
     for (const auto& n : names) {
       Reply r;
       if (LoadFixture(fixtureDir, n, &r)) {
