@@ -2,6 +2,6 @@
 #include "app/app_pages.h"
 
 #include "pages/catalog/splash_page.h"
-#include "ui/root_view.h"
+#include "ui/framework/root_view.h"
 
 void RegisterApplicationPages() { CRootView::SetCreator(EPage_Splash, &CreateSplashPageForRoot); }

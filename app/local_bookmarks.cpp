@@ -6,9 +6,9 @@
 
 #include "core/xml_document.h"
 #include "host/text.h"
-#include "platform/Pal.h"
-#include "ui/skin_base.h"
-#include "ui/ui_files.h"
+#include "platform/pal.h"
+#include "ui/framework/skin_base.h"
+#include "ui/framework/ui_files.h"
 
 namespace {
 

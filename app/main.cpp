@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/MainWindow.h"
+#include "app/main_window.h"
 #include "host/config.h"
 #include "host/paths.h"
 #include "host/text.h"
-#include "platform/ScreenMetrics.h"
-#include "app/ReaderApp.h"
+#include "platform/screen_metrics.h"
+#include "app/reader_app.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "host/text.h"
-#include "ui/skin_base.h"
-#include "ui/ui_files.h"
+#include "ui/framework/skin_base.h"
+#include "ui/framework/ui_files.h"
 
 namespace {
 

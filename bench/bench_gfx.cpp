@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/Glintor.h"
+#include "gfx/glintor.h"
 
 namespace {
 

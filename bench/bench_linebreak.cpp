@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/OrvoFont.h"
+#include "gfx/orvo_font.h"
 #include "host/text_render.h"
-#include "ui/text_layout.h"
+#include "ui/framework/text_layout.h"
 
 namespace {
 

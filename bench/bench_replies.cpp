@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "core/xml_document.h"
 #include "portal/list_replies.h"
 #include "portal/portal_support.h"

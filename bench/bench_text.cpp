@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/OrvoFont.h"
-#include "gfx/OrvoGfxEngine.h"
+#include "gfx/orvo_font.h"
+#include "gfx/orvo_gfx_engine.h"
 
 #include "host/text_render.h"
 

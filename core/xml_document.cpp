@@ -8,7 +8,7 @@
 #include "core/utf8_text.h"
 #include "core/wide_string.h"
 #include "core/xml_parser.h"
-#include "platform/Pal.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gfx/OrvoImage.h"
+#include "gfx/orvo_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   COrvoImage* image16 = COrvoImage::CreateImage(0, 0, 16);

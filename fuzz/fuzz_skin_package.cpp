@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/skin_manager.h"
+#include "ui/framework/skin_manager.h"
 
 namespace {
 

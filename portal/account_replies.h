@@ -2,7 +2,7 @@
 // books given and received as gifts, and the user's messages with their embedded link markup.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 
 class CXmlElement;
 

@@ -3,7 +3,7 @@
 #include "portal/catalog_replies.h"
 
 #include "core/xml_document.h"
-#include "gfx/OrvoImage.h"
+#include "gfx/orvo_image.h"
 #include "portal/reply_frame.h"
 
 // ----- Blocks ----------------------------------------------------------------------------------

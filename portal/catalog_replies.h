@@ -2,7 +2,7 @@
 // made of, a catalogue's paged content list, the rank choices and one page of a ranking.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "core/wide_string.h"
 
 class COrvoImage;

@@ -2,7 +2,7 @@
 // bookmark) and the chapter information and chapter list replies that carry them.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 
 class CXmlDocument;
 class CXmlElement;

@@ -3,7 +3,7 @@
 // and list reader shared with the comment list reply.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "portal/chapter_replies.h"
 
 // A content item's id and name.

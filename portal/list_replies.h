@@ -2,7 +2,7 @@
 // skins, search results, update bookings, comments, votes and the new-bookmark pair.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "portal/account_replies.h"
 #include "portal/content_info_reply.h"
 #include "portal/user_list_replies.h"

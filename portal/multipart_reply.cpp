@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Pal.h"
+#include "platform/pal.h"
 #include "portal/portal_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // serial's issues, and where and how to download a bought file.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 
 class CXmlDocument;
 class CXmlElement;

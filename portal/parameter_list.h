@@ -2,7 +2,7 @@
 // free a fixed set of text fields of a reply list item.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 
 // Two arrays of equal length: the list itself holds the names, m_values the values; entry i of one
 // belongs to entry i of the other. Both own UTF-16 copies.

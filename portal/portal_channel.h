@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DownloadSession.h"
+#include "platform/download_session.h"
 #include "portal/portal_app.h"
 
 struct CPtrArray;

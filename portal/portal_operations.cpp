@@ -2,8 +2,8 @@
 // the chapter target files and the two builders that download plain files through a channel.
 #include <cstring>
 
-#include "core/PtrArray.h"
-#include "platform/Pal.h"
+#include "core/ptr_array.h"
+#include "platform/pal.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
 

@@ -11,7 +11,7 @@
 #include "core/digest.h"
 #include "core/gzip_decoder.h"
 #include "host/paths.h"
-#include "platform/Pal.h"
+#include "platform/pal.h"
 
 namespace portal_support {
 

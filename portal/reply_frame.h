@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "core/xml_document.h"
 
 // Converts UTF-8 bytes to a new zero-terminated UTF-16 text; returns its length in characters, or 0

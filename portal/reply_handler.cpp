@@ -1,7 +1,7 @@
 // The request channel's receiving half: collects each request's reply in memory or in its target
 // file, keeps the service headers, follows redirections, inflates gzip bodies, checks the result code
 // against the table and ends every request with exactly one reply event for the listener.
-#include "platform/Pal.h"
+#include "platform/pal.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
 

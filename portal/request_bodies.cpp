@@ -3,8 +3,8 @@
 // text can add or close elements.
 #include <cstring>
 
-#include "core/PtrArray.h"
-#include "platform/Pal.h"
+#include "core/ptr_array.h"
+#include "platform/pal.h"
 #include "portal/parameter_list.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/digest.h"
-#include "platform/Pal.h"
+#include "platform/pal.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
 

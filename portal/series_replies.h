@@ -1,7 +1,7 @@
 // The series, author and news replies of the catalogue pages.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "portal/catalog_replies.h"
 #include "portal/content_info_reply.h"
 

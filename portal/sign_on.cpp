@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/ReaderApp.h"
+#include "app/reader_app.h"
 #include "app/user_settings.h"
-#include "platform/DownloadSession.h"
-#include "platform/Pal.h"
+#include "platform/download_session.h"
+#include "platform/pal.h"
 #include "portal/signon_replies.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "downloader/downloader.h"
 #include "portal/portal_channel.h"
-#include "ui/message_box.h"
+#include "ui/controls/message_box.h"
 
 class CReaderApp;
 class CDownloadSession;

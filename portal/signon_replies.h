@@ -2,7 +2,7 @@
 // user information reply.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "portal/reply_records.h"
 
 class CParameterList;

@@ -2,7 +2,7 @@
 // bookmarks, favourites and update bookings, all read by one family of readers.
 #pragma once
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "portal/chapter_replies.h"
 
 class CXmlDocument;

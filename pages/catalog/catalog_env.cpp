@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "portal/portal_app.h"
-#include "platform/Pal.h"
+#include "platform/pal.h"
 #include "portal/portal_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "pages/catalog/channel/channel_page.h"
 #include "pages/catalog/frames/block_content_page.h"
-#include "ui/root_view.h"
+#include "ui/framework/root_view.h"
 
 void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_BookChannel, CreateChannelPage);

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <new>
 
-#include "app/ReaderApp.h"
+#include "app/reader_app.h"
 #include "app/user_settings.h"
-#include "ui/app_frame.h"
-#include "ui/font_cache.h"
-#include "ui/page_manager.h"
-#include "ui/root_view.h"
-#include "ui/skin_base.h"
-#include "ui/skin_manager.h"
-#include "ui/titled_page.h"
-#include "ui/ui_metrics.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/font_cache.h"
+#include "ui/framework/page_manager.h"
+#include "ui/framework/root_view.h"
+#include "ui/framework/skin_base.h"
+#include "ui/framework/skin_manager.h"
+#include "ui/framework/titled_page.h"
+#include "ui/framework/ui_metrics.h"
 
 namespace {
 

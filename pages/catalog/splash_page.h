@@ -3,9 +3,9 @@
 // opens the books channel after a successful sign-on, else the downloaded books.
 #pragma once
 #include "portal/sign_on.h"
-#include "ui/command_event.h"
-#include "ui/container_widget.h"
-#include "ui/message_box.h"
+#include "ui/framework/command_event.h"
+#include "ui/framework/container_widget.h"
+#include "ui/controls/message_box.h"
 
 class CReaderApp;
 class CRootView;

@@ -10,7 +10,7 @@
 
 #include "app/local_bookmarks.h"
 #include "app/user_settings.h"
-#include "platform/Pal.h"
+#include "platform/pal.h"
 
 namespace fs = std::filesystem;
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "app/MainWindow.h"
-#include "app/MainWindowState.h"
-#include "app/ReaderApp.h"
-#include "ui/push_button.h"
+#include "app/main_window.h"
+#include "app/main_window_state.h"
+#include "app/reader_app.h"
+#include "ui/controls/push_button.h"
 #include "app/user_settings.h"
 #include "host/display.h"
 #include "host/input.h"
@@ -24,12 +24,12 @@
 #include "portal/sign_on.h"
 #include "support/temp_device_root.h"
 #include "tools/portal/local_portal.h"
-#include "ui/image_button.h"
-#include "ui/page_base.h"
-#include "ui/popups.h"
-#include "ui/quick_tips.h"
-#include "ui/page_manager.h"
-#include "ui/root_view.h"
+#include "ui/controls/image_button.h"
+#include "ui/framework/page_base.h"
+#include "ui/controls/popups.h"
+#include "ui/controls/quick_tips.h"
+#include "ui/framework/page_manager.h"
+#include "ui/framework/root_view.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // Trigonometric tables, the fold line and the curves.
 #include <gtest/gtest.h>
 
-#include "gfx/OrvoMath.h"
+#include "gfx/orvo_math.h"
 
 TEST(TrigTables, WholeDegreeValues) {
   struct Case { double value, expect; } cases[] = {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/OrvoGfxEngine.h"
+#include "gfx/orvo_gfx_engine.h"
 #include "host/bitmap.h"
 
 struct EngineCanvas {

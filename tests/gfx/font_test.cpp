@@ -2,7 +2,7 @@
 // fixed-width measuring, the two font heights, and deletion.
 #include <gtest/gtest.h>
 
-#include "gfx/OrvoFont.h"
+#include "gfx/orvo_font.h"
 #include "host/text_render.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "gfx/Glintor.h"
+#include "gfx/glintor.h"
 
 namespace gfxtest {
 

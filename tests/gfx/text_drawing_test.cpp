@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine_canvas.h"
-#include "gfx/OrvoFont.h"
+#include "gfx/orvo_font.h"
 #include "host/text_render.h"
 
 namespace {

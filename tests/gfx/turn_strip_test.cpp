@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine_canvas.h"
-#include "gfx/OrvoFont.h"
+#include "gfx/orvo_font.h"
 #include "host/png_sheet.h"
 
 namespace {

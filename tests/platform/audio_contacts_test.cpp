@@ -4,8 +4,8 @@
 
 #include "host/audio.h"
 #include "host/queue.h"
-#include "platform/AudioPlayer.h"
-#include "platform/Contacts.h"
+#include "platform/audio_player.h"
+#include "platform/contacts.h"
 #include "support/temp_device_root.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/PtrArray.h"
-#include "platform/Pal.h"
+#include "core/ptr_array.h"
+#include "platform/pal.h"
 #include "portal/parameter_list.h"
 #include "test_support.h"
 

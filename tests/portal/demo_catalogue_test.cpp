@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "portal/parameter_list.h"
 #include "reply_readers.h"
 #include "test_support.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx/OrvoImage.h"
+#include "gfx/orvo_image.h"
 #include "portal/list_replies.h"
 #include "portal/portal_support.h"
 #include "portal/reply_dump.h"

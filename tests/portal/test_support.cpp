@@ -10,7 +10,7 @@
 #include "downloader/downloader_settings.h"
 #include "host/connection.h"
 #include "host/paths.h"
-#include "platform/Pal.h"
+#include "platform/pal.h"
 
 std::string U8(const std::u16string& s) { return host::Utf16ToUtf8(s); }
 

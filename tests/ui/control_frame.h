@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/OrvoImage.h"
+#include "gfx/orvo_image.h"
 
-#include "ui/input_method_bar.h"
-#include "ui/skin_manager.h"
-#include "ui/text_entry.h"
+#include "ui/controls/input_method_bar.h"
+#include "ui/framework/skin_manager.h"
+#include "ui/framework/text_entry.h"
 #include "ui_test_support.h"
 
 class ControlFrame : public TestFrame {

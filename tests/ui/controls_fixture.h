@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "skin_fixture.h"
-#include "ui/message_box.h"
-#include "ui/skin_manager.h"
+#include "ui/controls/message_box.h"
+#include "ui/framework/skin_manager.h"
 #include "ui_test_support.h"
 
 class SkinnedFrame : public TestFrame {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "host/queue.h"
-#include "platform/ScreenMetrics.h"
-#include "ui/app_frame.h"
-#include "ui/container_widget.h"
-#include "ui/page_base.h"
-#include "ui/page_manager.h"
-#include "ui/titled_box.h"
-#include "ui/ui_metrics.h"
-#include "ui/widget.h"
+#include "platform/screen_metrics.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/container_widget.h"
+#include "ui/framework/page_base.h"
+#include "ui/framework/page_manager.h"
+#include "ui/framework/titled_box.h"
+#include "ui/framework/ui_metrics.h"
+#include "ui/framework/widget.h"
 
 // A log shared by the recording widgets of one test.
 struct EventLog {

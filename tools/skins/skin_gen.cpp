@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "gfx/Glintor.h"
-#include "platform/ScreenMetrics.h"
+#include "gfx/glintor.h"
+#include "platform/screen_metrics.h"
 #include "skin_template.h"
 #include "pages/catalog/splash_page.h"
-#include "ui/placeholder_page.h"
-#include "ui/skin_manager.h"
+#include "ui/framework/placeholder_page.h"
+#include "ui/framework/skin_manager.h"
 
 namespace fs = std::filesystem;
 using namespace skins;

@@ -14,12 +14,12 @@
 #include "portal/reply_frame.h"
 #include "portal/multipart_reply.h"
 #include "portal/signon_replies.h"
-#include "ui/app_frame.h"
-#include "ui/font_cache.h"
-#include "ui/page_manager.h"
-#include "ui/root_view.h"
-#include "ui/skin_manager.h"
-#include "ui/ui_metrics.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/font_cache.h"
+#include "ui/framework/page_manager.h"
+#include "ui/framework/root_view.h"
+#include "ui/framework/skin_manager.h"
+#include "ui/framework/ui_metrics.h"
 
 int g_bFirstCatalogRequest = 1;
 int g_bResourceRefresh = 0;

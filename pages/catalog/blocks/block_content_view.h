@@ -6,11 +6,11 @@
 #pragma once
 #include <string>
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "pages/catalog/blocks/block_types.h"
 #include "portal/catalog_replies.h"
 #include "portal/portal_channel.h"
-#include "ui/page_base.h"
+#include "ui/framework/page_base.h"
 
 class CBlockListCtrl;
 class CBookListBlock;

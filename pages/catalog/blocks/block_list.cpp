@@ -9,11 +9,11 @@
 #include "pages/catalog/blocks/block_row.h"
 #include "pages/catalog/blocks/block_widgets.h"
 #include "pages/catalog/catalog_env.h"
-#include "platform/Pal.h"
-#include "ui/app_frame.h"
-#include "ui/font_cache.h"
-#include "ui/skin_manager.h"
-#include "ui/ui_metrics.h"
+#include "platform/pal.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/font_cache.h"
+#include "ui/framework/skin_manager.h"
+#include "ui/framework/ui_metrics.h"
 
 int BlockActionFor(int t, int k, const tagBlockActionData* data) {
   switch (k) {

@@ -3,10 +3,10 @@
 // by moving the rows' widgets, keeps an edited keyword field above the input panel, and shows the
 // page-jump bar of a paged block screen.
 #pragma once
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "pages/catalog/blocks/block_types.h"
-#include "platform/NativeEdit.h"
-#include "ui/widget.h"
+#include "platform/native_edit.h"
+#include "ui/framework/widget.h"
 
 class CBookListBlock;
 class COrvoFont;

@@ -1,7 +1,7 @@
 // The block rows' lengths by screen size: margins, gaps, font heights and the view's cut and swipe.
 #include "pages/catalog/blocks/block_types.h"
 
-#include "platform/ScreenMetrics.h"
+#include "platform/screen_metrics.h"
 
 namespace {
 

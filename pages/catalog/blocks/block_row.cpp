@@ -9,9 +9,9 @@
 #include "pages/catalog/blocks/block_widgets.h"
 #include "portal/catalog_replies.h"
 #include "portal/portal_support.h"
-#include "ui/app_frame.h"
-#include "ui/skin_manager.h"
-#include "ui/ui_metrics.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/skin_manager.h"
+#include "ui/framework/ui_metrics.h"
 
 std::u16string FirstChars(const std::u16string& text, size_t n) { return text.substr(0, std::min(n, text.size())); }
 

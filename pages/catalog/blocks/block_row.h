@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "core/PtrArray.h"
+#include "core/ptr_array.h"
 #include "pages/catalog/blocks/block_types.h"
 
 class CAppFrame;

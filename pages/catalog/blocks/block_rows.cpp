@@ -10,9 +10,9 @@
 #include "portal/catalog_replies.h"
 #include "portal/chapter_replies.h"
 #include "portal/signon_replies.h"
-#include "ui/app_frame.h"
-#include "ui/skin_manager.h"
-#include "ui/ui_metrics.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/skin_manager.h"
+#include "ui/framework/ui_metrics.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <new>
 
-#include "ui/app_frame.h"
-#include "ui/skin_manager.h"
-#include "ui/ui_metrics.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/skin_manager.h"
+#include "ui/framework/ui_metrics.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/NativeEdit.h"
-#include "ui/widget.h"
+#include "platform/native_edit.h"
+#include "ui/framework/widget.h"
 
 class COrvoFont;
 class COrvoImage;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pages/catalog/blocks/block_content_view.h"
-#include "ui/page_base.h"
+#include "ui/framework/page_base.h"
 
 class COrvoFont;
 class COrvoImage;

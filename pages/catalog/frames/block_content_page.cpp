@@ -5,13 +5,13 @@
 #include <new>
 
 #include "pages/catalog/catalog_records.h"
-#include "ui/app_frame.h"
-#include "ui/font_cache.h"
-#include "ui/page_manager.h"
-#include "ui/root_view.h"
-#include "ui/skin_base.h"
-#include "ui/skin_manager.h"
-#include "ui/ui_metrics.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/font_cache.h"
+#include "ui/framework/page_manager.h"
+#include "ui/framework/root_view.h"
+#include "ui/framework/skin_base.h"
+#include "ui/framework/skin_manager.h"
+#include "ui/framework/ui_metrics.h"
 
 CBlockContentPage::CBlockContentPage(CPageManager* manager)
     : CPageBase(manager), m_pView(nullptr), m_title{0, 0, 0, 0}, m_pFont(nullptr), m_nPressed(0) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pages/catalog/blocks/block_content_view.h"
-#include "ui/page_base.h"
+#include "ui/framework/page_base.h"
 
 class COrvoFont;
 class CRootView;

@@ -18,11 +18,11 @@
 #include "pages/catalog/blocks/block_content_view.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/channel/channel_page.h"
-#include "platform/Pal.h"
-#include "platform/ScreenMetrics.h"
+#include "platform/pal.h"
+#include "platform/screen_metrics.h"
 #include "portal/portal_support.h"
-#include "ui/font_cache.h"
-#include "ui/skin_manager.h"
+#include "ui/framework/font_cache.h"
+#include "ui/framework/skin_manager.h"
 
 namespace fs = std::filesystem;
 

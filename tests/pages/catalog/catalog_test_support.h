@@ -16,9 +16,9 @@
 #include "portal/signon_replies.h"
 #include "support/headless_device.h"
 #include "tools/portal/local_portal.h"
-#include "ui/app_frame.h"
-#include "ui/page_base.h"
-#include "ui/root_view.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/page_base.h"
+#include "ui/framework/root_view.h"
 
 class CSkinManager;
 class CChannelPage;

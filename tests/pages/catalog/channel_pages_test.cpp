@@ -14,7 +14,7 @@
 #include "pages/catalog/blocks/block_widgets.h"
 #include "pages/catalog/channel/channel_page.h"
 #include "pages/catalog/frames/block_content_page.h"
-#include "platform/Pal.h"
+#include "platform/pal.h"
 #include "portal/portal_support.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,400 @@
+// Image blits onto the current canvas: plain copy, colour-keyed copy, clipped part with alpha, alpha
+// blit with fade, grey copy and grey alpha blit. Each keeps its own weight base, clamp range and canvas
+// row length; they share only the placement (anchor, rejection, clamping) and the colour key.
+#include <cstring>
+
+#include "gfx/orvo_gfx_engine.h"
+#include "gfx/pixel_math.h"
+
+using namespace glintor;
+
+namespace {
+
+constexpr uint16_t kKey16 = 0xF81F;
+
+inline bool IsKey24(const uint8_t* p) { return p[0] == 0xFF && p[1] == 0x00 && p[2] == 0xFF; }
+
+inline uint16_t Convert24To565(const uint8_t* p) {
+  return static_cast<uint16_t>(((p[2] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[0] >> 3));
+}
+
+// Where an image lands on the canvas after anchoring, rejection and clamping.
+struct Placement {
+  int x, y;     // first canvas pixel
+  int sx, sy;   // first source pixel
+  int w, h;     // drawn size
+};
+
+// Pointers and strides of one blit, ready for the row loops.
+struct Rows {
+  const uint8_t* src;      // first source pixel
+  const uint8_t* alpha;    // first alpha byte, or null when the alpha plane is not in force
+  uint8_t* dst;            // first canvas pixel
+  size_t srcStride;        // bytes
+  size_t alphaStride;      // bytes
+  size_t dstStride;        // bytes
+  int w, h;
+  bool src16, dst16;
+};
+
+}  // namespace
+
+// Anchors (x, y) with the image's full size, rejects against the clip and clamps to the clip and the
+// canvas. False when nothing is drawn.
+static bool Place(COrvoGfxEngine& e, const SRECT& clip, int x, int y, int imageW, int imageH, Placement& p) {
+  e.DoAlign(x, y, imageW, imageH);
+  if (x >= clip.right || y >= clip.bottom || x + imageW <= clip.left || y + imageH <= clip.top) return false;
+  const int L = clip.left > 0 ? clip.left : 0;
+  const int T = clip.top > 0 ? clip.top : 0;
+  const int R = clip.right < e.m_nCanvasWidth ? clip.right : e.m_nCanvasWidth;
+  const int B = clip.bottom < e.m_nCanvasHeight ? clip.bottom : e.m_nCanvasHeight;
+  p.sx = p.sy = 0;
+  if (x < L) {
+    p.sx = L - x;
+    x = L;
+  }
+  if (y < T) {
+    p.sy = T - y;
+    y = T;
+  }
+  p.x = x;
+  p.y = y;
+  p.w = x + (imageW - p.sx) > R ? R - x : imageW - p.sx;
+  p.h = y + (imageH - p.sy) > B ? B - y : imageH - p.sy;
+  return p.w > 0 && p.h > 0;
+}
+
+// Common checks: an image with pixels, a canvas with pixels, and no 16-bit image on a 24-bit canvas.
+static bool Drawable(const COrvoGfxEngine& e, const COrvoImage* image) {
+  if (image == nullptr || image->m_pData == nullptr || e.m_pCanvasBits == nullptr) return false;
+  if (image->m_nWidth <= 0 || image->m_nHeight <= 0) return false;
+  return !(e.m_nCanvasDepth != 16 && image->m_nPixBits == 16);
+}
+
+static Rows MakeRows(const COrvoGfxEngine& e, const COrvoImage* image, const Placement& p, int canvasRowLength,
+                     bool withAlpha) {
+  Rows r;
+  r.src16 = image->m_nPixBits == 16;
+  r.dst16 = e.m_nCanvasDepth == 16;
+  const int sbpp = r.src16 ? 2 : 3;
+  const int dbpp = r.dst16 ? 2 : 3;
+  const int pad = Padded(image->m_nWidth);
+  r.srcStride = static_cast<size_t>(pad) * sbpp;
+  r.src = image->m_pData + static_cast<size_t>(p.sy) * r.srcStride + static_cast<size_t>(p.sx) * sbpp;
+  r.alphaStride = static_cast<size_t>(pad);
+  r.alpha = withAlpha && image->HasUsableAlpha()
+                ? image->m_pAlphaData + static_cast<size_t>(p.sy) * pad + p.sx
+                : nullptr;
+  r.dstStride = static_cast<size_t>(canvasRowLength) * dbpp;
+  r.dst = e.m_pCanvasBits + static_cast<size_t>(p.y) * r.dstStride + static_cast<size_t>(p.x) * dbpp;
+  r.w = p.w;
+  r.h = p.h;
+  return r;
+}
+
+// The canvas row length of the alpha blits: the canvas width rounded up to four pixels, as for an
+// image's rows. The screen buffer has no padding, so for a screen whose width is not a multiple of four
+// the plain width is used to stay inside it.
+static int PaddedCanvasRow(const COrvoGfxEngine& e) {
+  if (e.m_pCanvasBits == e.m_pScreenBits && (e.m_nCanvasWidth & 3) != 0) return e.m_nCanvasWidth;
+  return Padded(e.m_nCanvasWidth);
+}
+
+void COrvoGfxEngine::DrawBitBlt(int x, int y, COrvoImage* image) {
+  Placement p;
+  if (!Drawable(*this, image) || !Place(*this, EffectiveClip(), x, y, image->m_nWidth, image->m_nHeight, p)) return;
+  const Rows r = MakeRows(*this, image, p, m_nCanvasWidth, false);
+  for (int row = 0; row < r.h; ++row) {
+    const uint8_t* s = r.src + row * r.srcStride;
+    uint8_t* d = r.dst + row * r.dstStride;
+    if (r.src16 == r.dst16) {
+      std::memcpy(d, s, static_cast<size_t>(r.w) * (r.src16 ? 2 : 3));
+    } else {
+      for (int i = 0; i < r.w; ++i) Store16(d + i * 2, Convert24To565(s + i * 3));
+    }
+  }
+}
+
+void COrvoGfxEngine::DrawFastImage(int x, int y, COrvoImage* image) {
+  Placement p;
+  if (!Drawable(*this, image) || !Place(*this, EffectiveClip(), x, y, image->m_nWidth, image->m_nHeight, p)) return;
+  const Rows r = MakeRows(*this, image, p, m_nCanvasWidth, false);
+  for (int row = 0; row < r.h; ++row) {
+    const uint8_t* s = r.src + row * r.srcStride;
+    uint8_t* d = r.dst + row * r.dstStride;
+    if (r.src16) {
+      for (int i = 0; i < r.w; ++i) {
+        const uint16_t v = Load16(s + i * 2);
+        if (v != kKey16) Store16(d + i * 2, v);
+      }
+    } else if (r.dst16) {
+      for (int i = 0; i < r.w; ++i) {
+        if (!IsKey24(s + i * 3)) Store16(d + i * 2, Convert24To565(s + i * 3));
+      }
+    } else {
+      for (int i = 0; i < r.w; ++i) {
+        if (!IsKey24(s + i * 3)) std::memcpy(d + i * 3, s + i * 3, 3);
+      }
+    }
+  }
+}
+
+// Weight 0..256 (256 leaves the canvas) from the 256-based alpha rule; every pixel goes through the
+// transparency blend, 16-bit sources unpacked to 8-bit components first.
+void COrvoGfxEngine::DrawClipImage(int x, int y, COrvoImage* image, int srcLeft, int srcTop, int srcRight,
+                                   int srcBottom, int transparency) {
+  if (!Drawable(*this, image)) return;
+  const int W = image->m_nWidth;
+  const int H = image->m_nHeight;
+  DoAlign(x, y, W, H);
+  const SRECT clip = EffectiveClip();
+  if (x >= clip.right || y >= clip.bottom || x + W <= clip.left || y + H <= clip.top) return;
+  // The source rectangle is kept inside the image; a part outside it has no pixels to draw.
+  if (srcLeft < 0) {
+    x -= srcLeft;
+    srcLeft = 0;
+  }
+  if (srcTop < 0) {
+    y -= srcTop;
+    srcTop = 0;
+  }
+  if (srcRight > W) srcRight = W;
+  if (srcBottom > H) srcBottom = H;
+  int w = srcRight - srcLeft;
+  int h = srcBottom - srcTop;
+  const int L = clip.left > 0 ? clip.left : 0;
+  const int T = clip.top > 0 ? clip.top : 0;
+  const int R = clip.right < m_nCanvasWidth ? clip.right : m_nCanvasWidth;
+  const int B = clip.bottom < m_nCanvasHeight ? clip.bottom : m_nCanvasHeight;
+  if (x < L) {
+    srcLeft += L - x;
+    w -= L - x;
+    x = L;
+  }
+  if (y < T) {
+    srcTop += T - y;
+    h -= T - y;
+    y = T;
+  }
+  if (x + w > R) w = R - x;
+  if (y + h > B) h = B - y;
+  w = Clamp(w, 0, W);
+  h = Clamp(h, 0, H);
+  if (w <= 0 || h <= 0) return;
+  const Placement p{x, y, srcLeft, srcTop, w, h};
+  const Rows r = MakeRows(*this, image, p, m_nCanvasWidth, true);
+  const int plain = Clamp(transparency, 0, 256);
+  for (int row = 0; row < r.h; ++row) {
+    const uint8_t* s = r.src + row * r.srcStride;
+    const uint8_t* a = r.alpha ? r.alpha + row * r.alphaStride : nullptr;
+    uint8_t* d = r.dst + row * r.dstStride;
+    for (int i = 0; i < r.w; ++i) {
+      int c0, c1, c2;   // source components: low, middle, high (bytes 0, 1, 2)
+      if (r.src16) {
+        const uint16_t v = Load16(s + i * 2);
+        if (v == kKey16) continue;
+        c0 = Low(v);
+        c1 = Middle(v);
+        c2 = High(v);
+      } else {
+        if (IsKey24(s + i * 3)) continue;
+        c0 = s[i * 3];
+        c1 = s[i * 3 + 1];
+        c2 = s[i * 3 + 2];
+      }
+      const int t = a ? Clamp(256 - a[i] + transparency, 0, 256) : plain;
+      if (r.dst16) {
+        const uint16_t v = Load16(d + i * 2);
+        Store16(d + i * 2, Pack565(Blend(c2, High(v), t), Blend(c1, Middle(v), t), Blend(c0, Low(v), t)));
+      } else {
+        uint8_t* q = d + i * 3;
+        q[0] = Blend(c0, q[0], t);
+        q[1] = Blend(c1, q[1], t);
+        q[2] = Blend(c2, q[2], t);
+      }
+    }
+  }
+}
+
+namespace {
+
+// 16 on 16 with weights 0..255: raw 5/6/5 fields mixed with (256 - t) and t. Weight 255 and key
+// pixels leave the canvas; weight 0 copies.
+void TransRow16On16(const uint8_t* sp, const uint8_t* a, uint8_t* dp, int w, int fade) {
+  const uint16_t* s = reinterpret_cast<const uint16_t*>(sp);
+  uint16_t* d = reinterpret_cast<uint16_t*>(dp);
+  for (int i = 0; i < w; ++i) {
+    const uint32_t sv = s[i];
+    int t = fade;
+    if (a != nullptr) {
+      t = 255 - a[i] + fade;
+      if (t > 255) t = 255;
+    }
+    if (sv == kKey16 || t == 255) continue;
+    if (t == 0) {
+      d[i] = static_cast<uint16_t>(sv);
+      continue;
+    }
+    const uint32_t dv = d[i];
+    const uint32_t ws = 256 - t;
+    const uint32_t wd = t;
+    const uint32_t hi = (((sv >> 11) * ws + (dv >> 11) * wd) >> 8);
+    const uint32_t mid = ((((sv >> 5) & 63) * ws + ((dv >> 5) & 63) * wd) >> 8);
+    const uint32_t lo = (((sv & 31) * ws + (dv & 31) * wd) >> 8);
+    d[i] = static_cast<uint16_t>((hi << 11) | (mid << 5) | lo);
+  }
+}
+
+// The transparency blend in 32-bit arithmetic for the hot rows (components 0..255, weights 0..255).
+inline int Mix8(int c, int o, int t) { return c > o ? c - (((c - o) * t) >> 8) : c + (((o - c) * t) >> 8); }
+
+// 24 on 16: the canvas pixel unpacked and mixed with the image bytes by the transparency blend.
+void TransRow24On16(const uint8_t* s, const uint8_t* a, uint8_t* dp, int w, int fade) {
+  uint16_t* d = reinterpret_cast<uint16_t*>(dp);
+  for (int i = 0; i < w; ++i, s += 3) {
+    int t = fade;
+    if (a != nullptr) {
+      t = 255 - a[i] + fade;
+      if (t > 255) t = 255;
+    }
+    if (t == 255 || IsKey24(s)) continue;
+    if (t == 0) {
+      d[i] = Convert24To565(s);
+      continue;
+    }
+    const uint16_t v = d[i];
+    d[i] = Pack565(Mix8(s[2], High(v), t), Mix8(s[1], Middle(v), t), Mix8(s[0], Low(v), t));
+  }
+}
+
+void TransRow24On24(const uint8_t* s, const uint8_t* a, uint8_t* d, int w, int fade) {
+  for (int i = 0; i < w; ++i, s += 3, d += 3) {
+    int t = fade;
+    if (a != nullptr) {
+      t = 255 - a[i] + fade;
+      if (t > 255) t = 255;
+    }
+    if (t == 255 || IsKey24(s)) continue;
+    if (t == 0) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+      continue;
+    }
+    d[0] = Blend(s[0], d[0], t);
+    d[1] = Blend(s[1], d[1], t);
+    d[2] = Blend(s[2], d[2], t);
+  }
+}
+
+}  // namespace
+
+void COrvoGfxEngine::DrawTransImage(int x, int y, COrvoImage* image, int fade) {
+  Placement p;
+  if (!Drawable(*this, image) || !Place(*this, EffectiveClip(), x, y, image->m_nWidth, image->m_nHeight, p)) return;
+  const Rows r = MakeRows(*this, image, p, PaddedCanvasRow(*this), true);
+  fade = Clamp(fade, 0, 255);
+  for (int row = 0; row < r.h; ++row) {
+    const uint8_t* s = r.src + row * r.srcStride;
+    const uint8_t* a = r.alpha ? r.alpha + row * r.alphaStride : nullptr;
+    uint8_t* d = r.dst + row * r.dstStride;
+    if (r.src16) {
+      TransRow16On16(s, a, d, r.w, fade);
+    } else if (r.dst16) {
+      TransRow24On16(s, a, d, r.w, fade);
+    } else {
+      TransRow24On24(s, a, d, r.w, fade);
+    }
+  }
+}
+
+void COrvoGfxEngine::DrawTransImage(SPOINT position, COrvoImage* image, int fade) {
+  DrawTransImage(position.x, position.y, image, fade);
+}
+
+static inline void StoreGrey(uint8_t* d, bool dst16, int grey) {
+  if (dst16) {
+    Store16(d, static_cast<uint16_t>(((grey & 0xF8) << 8) | ((grey & 0xFC) << 3) | (grey >> 3)));
+  } else {
+    d[0] = d[1] = d[2] = static_cast<uint8_t>(grey);
+  }
+}
+
+void COrvoGfxEngine::DrawGrayImage(int x, int y, COrvoImage* image, int brightness) {
+  Placement p;
+  if (!Drawable(*this, image) || !Place(*this, EffectiveClip(), x, y, image->m_nWidth, image->m_nHeight, p)) return;
+  const Rows r = MakeRows(*this, image, p, m_nCanvasWidth, false);
+  const int dbpp = r.dst16 ? 2 : 3;
+  for (int row = 0; row < r.h; ++row) {
+    const uint8_t* s = r.src + row * r.srcStride;
+    uint8_t* d = r.dst + row * r.dstStride;
+    for (int i = 0; i < r.w; ++i) {
+      int grey;
+      if (r.src16) {
+        const uint16_t v = Load16(s + i * 2);
+        if (v == kKey16) continue;
+        grey = (3 * High(v) + 6 * Middle(v) + Low(v)) / 10;
+      } else {
+        const uint8_t* q = s + i * 3;
+        if (IsKey24(q)) continue;
+        grey = (3 * q[2] + 6 * q[1] + q[0]) / 10;
+      }
+      const int64_t g = static_cast<int64_t>(grey) + brightness;
+      StoreGrey(d + i * dbpp, r.dst16, g < 0 ? 0 : (g > 255 ? 255 : static_cast<int>(g)));
+    }
+  }
+}
+
+// Alpha blit turned grey. On 16 on 16 the raw fields are mixed with (255 - t) and t and the grey is the
+// 5-bit mean of the three fields (the fade, on the 8-bit scale, is added as fade >> 3); the other depth
+// pairs blend 8-bit components and take the weighted grey of the result plus the fade.
+void COrvoGfxEngine::DrawTransGrayImage(int x, int y, COrvoImage* image, int fade) {
+  Placement p;
+  if (!Drawable(*this, image) || !Place(*this, EffectiveClip(), x, y, image->m_nWidth, image->m_nHeight, p)) return;
+  const Rows r = MakeRows(*this, image, p, PaddedCanvasRow(*this), true);
+  fade = Clamp(fade, 0, 255);
+  const int dbpp = r.dst16 ? 2 : 3;
+  for (int row = 0; row < r.h; ++row) {
+    const uint8_t* s = r.src + row * r.srcStride;
+    const uint8_t* a = r.alpha ? r.alpha + row * r.alphaStride : nullptr;
+    uint8_t* d = r.dst + row * r.dstStride;
+    for (int i = 0; i < r.w; ++i) {
+      int t = fade;
+      if (a != nullptr) {
+        t = 255 - a[i] + fade;
+        if (t > 255) t = 255;
+      }
+      if (r.src16) {
+        const uint16_t sv = Load16(s + i * 2);
+        if (sv == kKey16 || t == 255) continue;
+        int hi = sv >> 11, mid = (sv >> 5) & 63, lo = sv & 31;
+        if (t != 0) {
+          const uint16_t dv = Load16(d + i * 2);
+          hi = (hi * (255 - t) + (dv >> 11) * t) >> 8;
+          mid = (mid * (255 - t) + ((dv >> 5) & 63) * t) >> 8;
+          lo = (lo * (255 - t) + (dv & 31) * t) >> 8;
+        }
+        int g = ((lo + mid + hi) >> 2) + (fade >> 3);
+        if (g > 31) g = 31;
+        Store16(d + i * 2, static_cast<uint16_t>((g << 11) | ((2 * g) << 5) | g));
+        continue;
+      }
+      const uint8_t* q = s + i * 3;
+      if (t == 255 || IsKey24(q)) continue;
+      int hi, mid, lo;
+      if (r.dst16) {
+        const uint16_t v = Load16(d + i * 2);
+        hi = Blend(q[2], High(v), t);
+        mid = Blend(q[1], Middle(v), t);
+        lo = Blend(q[0], Low(v), t);
+      } else {
+        const uint8_t* o = d + i * 3;
+        hi = Blend(q[2], o[2], t);
+        mid = Blend(q[1], o[1], t);
+        lo = Blend(q[0], o[0], t);
+      }
+      const int g = (3 * hi + 6 * mid + lo) / 10 + fade;
+      StoreGrey(d + i * dbpp, r.dst16, g > 255 ? 255 : g);
+    }
+  }
+}

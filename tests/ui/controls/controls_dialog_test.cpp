@@ -1,0 +1,188 @@
+// The shared message box (forms, buttons, soft keys, pen, timed closing, result codes, dimming), the
+// toast and the loading indicator, on the generated skin and the virtual clock.
+#include <gtest/gtest.h>
+
+#include "ui/controls_fixture.h"
+#include "ui/controls/popups.h"
+#include "ui/controls/push_button.h"
+#include "ui/framework/text_layout.h"
+
+namespace {
+
+class MessageBoxTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    box = frame->MakeMessageBox();
+    ASSERT_NE(box, nullptr);
+  }
+  // Taps the middle of a widget through the frame's dispatcher.
+  void Tap(CWidget* w) {
+    const int x = w->GetLeft() + w->GetWidth() / 2, y = w->GetTop() + w->GetHeight() / 2;
+    frame->DispatchEvent(EFrame_PenDown, x, y);
+    frame->DispatchEvent(EFrame_PenUp, x, y);
+  }
+  void Key(int key) {
+    frame->DispatchEvent(EFrame_KeyDown, key, 0);
+    frame->DispatchEvent(EFrame_KeyUp, key, 0);
+  }
+  CMessageBox* box = nullptr;
+  DialogRecorder rec;
+};
+
+TEST_F(MessageBoxTest, FormsFollowTheTextWidth) {
+  const auto& m = UiMetrics();
+  // Box glyphs are 8 pixels wide: 130 pixels is the limit of the compact form at 240x320.
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"短文本", nullptr, nullptr);
+  EXPECT_TRUE(box->IsVisible());
+  EXPECT_TRUE(box->IsCompact());
+  EXPECT_EQ(box->GetWidth(), box->GetBackground()->Width());
+  EXPECT_FALSE(box->GetTextView()->IsVisible());
+  EXPECT_EQ(std::u16string(box->GetOwnText()), u"短文本");
+
+  // A line break always goes to the text view, and the own text is then cleared.
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"一\n二", nullptr, nullptr);
+  EXPECT_TRUE(box->GetTextView()->IsVisible());
+  EXPECT_EQ(box->GetOwnText()[0], 0);
+
+  // 17 glyphs = 136 > 30 + 100: the tall form over the stretched centre image, text in the view.
+  std::u16string longText(17, u'长');
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", longText.c_str(), u"确定", u"取消");
+  EXPECT_FALSE(box->IsCompact());
+  EXPECT_EQ(box->GetWidth(), box->GetCentreImage()->Width());
+  // The tall box is never lower than the unscaled centre image.
+  EXPECT_GE(box->GetHeight(), m.m_nLen60 > box->GetCentreImage()->Height() ? 0 : box->GetCentreImage()->Height());
+
+}
+
+TEST_F(MessageBoxTest, SoftKeysAndStarWithAndWithoutLabels) {
+  struct Case {
+    const char16_t* left;
+    const char16_t* right;
+    int key;
+    bool closes;
+    int result;
+  };
+  const Case cases[] = {
+      {u"确定", u"取消", EUiKey_PageDown, true, EDlg_Right}, {u"确定", u"取消", EUiKey_PageUp, true, EDlg_Left},
+      {nullptr, nullptr, EUiKey_PageDown, false, -1},        {nullptr, nullptr, EUiKey_PageUp, false, -1},
+      {u"确定", nullptr, EUiKey_PageDown, false, -1},        {u"确定", u"取消", EUiKey_Star, false, -1},
+  };
+  for (const Case& c : cases) {
+    rec.results.clear();
+    frame->repaints = 0;
+    box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"问题", c.left, c.right);
+    Key(c.key);
+    EXPECT_EQ(!box->IsVisible(), c.closes) << c.key;
+    if (c.closes) {
+      ASSERT_EQ(rec.results.size(), 1u);
+      EXPECT_EQ(rec.results[0].second, c.result);
+      EXPECT_EQ(rec.results[0].first, box);
+    } else {
+      EXPECT_TRUE(rec.results.empty());
+    }
+    EXPECT_EQ(frame->repaints, 0);  // closing by key sends no repaint
+    frame->HideMessage();
+  }
+  // The star key is consumed while the box is up.
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"问题", nullptr, nullptr);
+  EXPECT_EQ(box->OnKeyEvent(EUiKey_Star, EKeyAction_Release, 0), EResult_Handled);
+}
+
+TEST_F(MessageBoxTest, ButtonsClosePenOnlyOnTheButtonPressedAndSendARepaint) {
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"问题", u"确定", u"取消");
+  CPushButton* left = box->GetLeftButton();
+  CPushButton* right = box->GetRightButton();
+  EXPECT_LT(left->GetRight(), right->GetLeft());
+  EXPECT_EQ(std::u16string(left->GetCaption()), u"确定");
+  // Down on the left button, up outside it: nothing closes.
+  frame->DispatchEvent(EFrame_PenDown, left->GetLeft() + 2, left->GetTop() + 2);
+  frame->DispatchEvent(EFrame_PenUp, 2, 2);
+  EXPECT_TRUE(box->IsVisible());
+  Tap(right);
+  EXPECT_FALSE(box->IsVisible());
+  ASSERT_EQ(rec.results.size(), 1u);
+  EXPECT_EQ(rec.results[0].second, EDlg_Right);
+  EXPECT_EQ(frame->repaints, 1);
+
+  rec.results.clear();
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"问题", u"好", nullptr);
+  // One label: one centred button.
+  EXPECT_EQ(left->GetLeft() + left->GetWidth() / 2, box->GetLeft() + box->GetWidth() / 2);
+  Tap(left);
+  ASSERT_EQ(rec.results.size(), 1u);
+  EXPECT_EQ(rec.results[0].second, EDlg_Left);
+}
+
+TEST_F(MessageBoxTest, TimedMessagesOnTheVirtualClock) {
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"稍后关闭", nullptr, nullptr, 3000);
+  EXPECT_TRUE(box->IsTimed());
+  const int refreshes = frame->refreshes;
+  host::AdvanceClock(2999);
+  EXPECT_TRUE(box->IsVisible());
+  host::AdvanceClock(1);
+  EXPECT_FALSE(box->IsVisible());
+  ASSERT_EQ(rec.results.size(), 1u);
+  EXPECT_EQ(rec.results[0].second, EDlg_TimedOut);
+  EXPECT_EQ(box->GetResultListener(), nullptr);
+  EXPECT_EQ(frame->refreshes, refreshes + 1);
+  EXPECT_FALSE(box->HasTimeoutTimer());
+
+  // Show while a timed message is up cancels its time-out.
+  rec.results.clear();
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"一", nullptr, nullptr, 1000);
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"二", u"确定", nullptr);
+  host::AdvanceClock(5000);
+  EXPECT_TRUE(box->IsVisible());
+  EXPECT_TRUE(rec.results.empty());
+
+  // 0 ms never times out.
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"三", nullptr, nullptr, 0);
+  host::AdvanceClock(60000);
+  EXPECT_TRUE(box->IsVisible());
+  EXPECT_TRUE(rec.results.empty());
+}
+
+TEST_F(MessageBoxTest, SpinnerStepsEvery200msAndKeepsTheFrameTimerRunning) {
+  box->ShowFor(&rec, EMsgStyle_IconLeft, u"t", u"请稍候", nullptr, u"取消");
+  EXPECT_EQ(box->GetFrameIndex(), -1);
+  host::AdvanceClock(200);
+  EXPECT_EQ(box->GetFrameIndex(), 0);
+  host::AdvanceClock(200 * 8);
+  EXPECT_EQ(box->GetFrameIndex(), 0);
+  host::AdvanceClock(600);
+  EXPECT_EQ(box->GetFrameIndex(), 3);
+  UiSetChanged(frame->GetEngine(), 0);
+  box->Paint();
+  EXPECT_EQ(UiGetChanged(frame->GetEngine()), 1);
+  // The icon sits left of the text.
+  EXPECT_LT(box->GetIconPoint().x, box->GetTextPoint().x);
+  frame->HideMessage();
+  EXPECT_FALSE(box->HasAnimationTimer());
+}
+
+TEST_F(MessageBoxTest, SetTextWhileShownResizesAtTheNextDraw) {
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"短", nullptr, nullptr);
+  EXPECT_TRUE(box->IsCompact());
+  box->SetText(u"", 0);
+  box->SetText(std::u16string(20, u'长').c_str(), 0);
+  EXPECT_TRUE(box->IsCompact());
+  box->Paint();
+  EXPECT_FALSE(box->IsCompact());
+}
+
+TEST_F(MessageBoxTest, ScreenIsDimmedUnderTheModalBoxOnly) {
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"问题", u"确定", u"取消");
+  frame->Clear(0xFFFF);
+  frame->PaintModalPages();
+  // Outside the box: white under 0x505050 with the old pixel weighing 100 of 255.
+  const uint16_t dim = frame->Pixel(2, 2);
+  EXPECT_NE(dim, 0xFFFF);
+  const int r = (dim >> 11) & 0x1F;
+  EXPECT_GT(r, 10);
+  EXPECT_LT(r, 22);
+  // Inside the box the background image is drawn, not the dim colour.
+  EXPECT_NE(frame->Pixel(box->GetLeft() + box->GetWidth() / 2, box->GetTop() + 4), dim);
+}
+
+}  // namespace
