@@ -43,3 +43,9 @@ if(TARGET bench_replies)
   pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
   target_link_libraries(bench_replies PRIVATE PkgConfig::EXPAT)
 endif()
+
+# bench_package: zlib inflate and plain file writes beside the package unpacker; the package writer
+# makes the book.
+if(TARGET bench_package)
+  target_link_libraries(bench_package PRIVATE ZLIB::ZLIB lectoria_package_writer)
+endif()

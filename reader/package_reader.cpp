@@ -371,3 +371,60 @@ int CBookPackage::GetChapterFolder(const tagChapterContent* entry, char16_t* out
   out[n - 1] = 0;
   return 1;
 }
+
+int CBookPackage::GetPicturePath(const tagChapterContent* entry, const char16_t* src, char16_t* out, int capacity) {
+  if (!entry || !entry->src || !src || !out || capacity <= 0) return 0;
+  out[0] = 0;
+  // The picture's path below the content root: the chapter's own folder there, then the source.
+  int chapterFolder = 0;
+  for (int i = 0; entry->src[i] && entry->src[i] != u'#'; ++i) {
+    if (entry->src[i] == u'/' || entry->src[i] == u'\\') chapterFolder = i + 1;
+  }
+  int srcLength = Len(src);
+  if (chapterFolder + srcLength >= PackagePath::kCapacity * 2) return 0;
+  char16_t relative[PackagePath::kCapacity * 2];
+  std::memcpy(relative, entry->src, chapterFolder * sizeof(char16_t));
+  std::memcpy(relative + chapterFolder, src, srcLength * sizeof(char16_t));
+  relative[chapterFolder + srcLength] = 0;
+  // Normalised below the content root first, so "../images/p.png" names the entry "images/p.png".
+  char16_t normalised[PackagePath::kCapacity];
+  if (!ContainPath(u"\\r", relative, -1, normalised, PackagePath::kCapacity)) return 0;
+  char16_t* name = normalised + 3;  // after "\r\"
+  if (!SourcePath(name, out, capacity)) return 0;
+  if (PalPathExists(out)) return 1;
+  char16_t base[PackagePath::kCapacity];
+  const char16_t* bookFolder = m_unpacker.GetBookFolder();
+  int baseLength = Len(m_catalog.rootPath) ? ContainPath(bookFolder, m_catalog.rootPath, -1, base, PackagePath::kCapacity)
+                                            : 0;
+  if (!baseLength) {
+    baseLength = Len(bookFolder);
+    std::memcpy(base, bookFolder, (baseLength + 1) * sizeof(char16_t));
+  }
+  for (char16_t* p = name; *p; ++p) {
+    if (*p == u'\\') *p = u'/';
+  }
+  m_unpacker.ExtractEntry(name, base, baseLength, m_pPackageFile);
+  if (PalPathExists(out)) return 1;
+  out[0] = 0;
+  return 0;
+}
+
+int CBookPackage::RemoveChapterFiles(const tagChapterContent* entry) {
+  char16_t folder[PackagePath::kCapacity];
+  if (!GetChapterFolder(entry, folder, PackagePath::kCapacity)) return 0;
+  const char16_t* bookFolder = m_unpacker.GetBookFolder();
+  int n = Len(bookFolder);
+  // Strictly inside the book folder: its path, a separator, at least one more component.
+  for (int i = 0; i < n; ++i) {
+    if (folder[i] != bookFolder[i]) return 0;
+  }
+  if (folder[n] != u'\\' || !folder[n + 1]) return 0;
+  const char16_t* rest = folder + n + 1;
+  static const char16_t kMeta[] = u"META-INF";
+  int k = 0;
+  while (kMeta[k] && (rest[k] == kMeta[k] || (rest[k] >= u'a' && rest[k] <= u'z' && rest[k] - 32 == kMeta[k]))) ++k;
+  if (!kMeta[k] && (rest[k] == 0 || rest[k] == u'\\')) return 0;
+  if (!PalPathExists(folder)) return 0;
+  PalDeletePath(folder, 1);
+  return 1;
+}

@@ -48,6 +48,14 @@ class CBookPackage {
   // The folder of the entry's first content document, without a trailing separator; 1, or 0 when the
   // entry has no usable source.
   int GetChapterFolder(const tagChapterContent* entry, char16_t* out, int capacity);
+  // The file of a picture that a chapter's markup names (src relative to the chapter's folder),
+  // extracted from its chunk when it is not there yet. 1 when the file exists afterwards; 0 when the
+  // source leads out of the book folder or cannot be found.
+  int GetPicturePath(const tagChapterContent* entry, const char16_t* src, char16_t* out, int capacity);
+  // Removes the unpacked files of a chapter: the folder that holds its first content document, with
+  // everything in it, but only when that folder lies strictly inside the book folder and outside
+  // META-INF. 1 when a folder was removed.
+  int RemoveChapterFiles(const tagChapterContent* entry);
   tagCatalogEntry* FindChapter(const char16_t* chapterId) { return FindCatalogEntry(&m_catalog, chapterId); }
   void SetContentId(const char16_t* id);
   // Releases the unpacker's tables and the catalogue, before the object is reused for another book.

@@ -324,6 +324,50 @@ TEST_F(PackageReader, PlainBookCatalogueLinksAndChapters) {
   EXPECT_EQ(before, Snapshot(root));
 }
 
+TEST_F(PackageReader, PicturesAndChapterFilesStayInsideTheBook) {
+  std::u16string path = Write("9.rm", fixtures::WritePackage(fixtures::SampleBook(1)));
+  CBookPackage package;
+  ASSERT_EQ(1, package.Open(path.c_str()));
+  tagCatalogEntry* c2 = package.FindChapter(u"c2");
+  ASSERT_EQ(0u, Log(&package, c2).rfind("LB T(河边的图画)", 0));
+  // A picture kept in another chunk than its chapter is extracted when asked for.
+  EXPECT_FALSE(Exists("books/9/OEBPS/images/p3.png"));
+  char16_t file[260];
+  ASSERT_EQ(1, package.GetPicturePath(c2, u"../images/p3.png", file, 260));
+  EXPECT_EQ(u"\\books\\9\\OEBPS\\images\\p3.png", std::u16string(file));
+  EXPECT_TRUE(Exists("books/9/OEBPS/images/p3.png"));
+  EXPECT_EQ(1, package.GetPicturePath(c2, u"../images/p1.png", file, 260));
+  EXPECT_EQ(0, package.GetPicturePath(c2, u"../images/none.png", file, 260));
+  EXPECT_EQ(0, package.GetPicturePath(c2, u"../../../../x.png", file, 260));
+  EXPECT_EQ(0, package.GetPicturePath(c2, u"C:/x.png", file, 260));
+
+  // Leaving a chapter removes its own folder and nothing else; a chapter whose folder is the
+  // content root itself, or lies outside the book, removes nothing beyond it.
+  EXPECT_EQ("LB T(很深的第六章。)", Log(&package, package.FindChapter(u"c6")));
+  EXPECT_EQ(1, package.RemoveChapterFiles(package.FindChapter(u"c6")));
+  EXPECT_FALSE(Exists("books/9/OEBPS/a/b/c"));
+  EXPECT_TRUE(Exists("books/9/OEBPS/a/b"));
+  EXPECT_TRUE(Exists("books/9/OEBPS/images/p1.png"));
+  EXPECT_EQ(0, package.RemoveChapterFiles(package.FindChapter(u"v1")));
+  tagChapterContent escape;
+  InitChapterContent(&escape);
+  AddChapterSource(&escape, u"../../../x.html");
+  EXPECT_EQ(0, package.RemoveChapterFiles(&escape));
+  tagChapterContent root;
+  InitChapterContent(&root);
+  AddChapterSource(&root, u"../x.html");  // its folder is the book folder itself
+  EXPECT_EQ(0, package.RemoveChapterFiles(&root));
+  tagChapterContent meta;
+  InitChapterContent(&meta);
+  AddChapterSource(&meta, u"../meta-inf/book.ncx");
+  EXPECT_EQ(0, package.RemoveChapterFiles(&meta));
+  EXPECT_TRUE(Exists("books/9/META-INF/book.ncx"));
+  EXPECT_TRUE(Exists("books/9.rm"));
+  ReleaseChapterContent(&escape);
+  ReleaseChapterContent(&root);
+  ReleaseChapterContent(&meta);
+}
+
 TEST_F(PackageReader, BookInPartsHasPartsAndTotals) {
   std::u16string path = Write("777.rm", fixtures::WritePackage(fixtures::SampleBook(2)));
   CBookPackage package;
@@ -386,15 +430,19 @@ TEST_F(PackageReader, HostileBooksStayInsideTheirFolder) {
     std::u16string path = Write(hostile.name + ".rm", hostile.bytes);
     auto before = Snapshot(root);
     int opened = 0;
+    std::string loads;  // "<chapter>:<result>" of every entry
     {
       CBookPackage package;
       opened = package.Open(path.c_str());
       for (int i = 0; opened && i < package.m_catalog.entries.m_nCount; ++i) {
         auto* e = static_cast<tagCatalogEntry*>(package.m_catalog.entries.GetAt(i));
         RecordingVisitor v;
-        package.LoadChapterPart(e, &v, 0);
+        int loaded = package.LoadChapterPart(e, &v, 0);
+        if (i < 4) loads += U(e->chapterID) + ":" + std::to_string(loaded) + " ";
         char16_t folder[260];
         package.GetChapterFolder(e, folder, 260);
+        package.GetPicturePath(e, u"../images/p.png", folder, 260);
+        package.RemoveChapterFiles(e);
       }
     }
     auto after = Snapshot(root);
@@ -406,7 +454,12 @@ TEST_F(PackageReader, HostileBooksStayInsideTheirFolder) {
     }
     for (const auto& file : before) EXPECT_TRUE(after.count(file.first)) << "deleted: " << file.first;
     EXPECT_EQ("outside", Read("x.html"));
-    // The structural faults refuse the book; the contained absolute path reads.
+    // A refused entry or a member that does not inflate fails its chapter only (nothing was
+    // written for it); the contained absolute path reads.
+    if (hostile.name.rfind("path_", 0) == 0 || hostile.name.rfind("gzip_", 0) == 0 || hostile.name == "src_climb") {
+      EXPECT_EQ(hostile.name == "path_absolute_contained" ? "v1:0 c1:1 c2:1 " : "v1:0 c1:0 c2:1 ", loads);
+    }
+    // The structural faults refuse the book.
     if (hostile.name.find("table") != std::string::npos || hostile.name.find("region") != std::string::npos ||
         hostile.name == "empty" || hostile.name == "truncated" || hostile.name == "header_only" ||
         hostile.name.find("rootpath") != std::string::npos || hostile.name.find("past") != std::string::npos ||
@@ -415,10 +468,6 @@ TEST_F(PackageReader, HostileBooksStayInsideTheirFolder) {
     }
   }
   EXPECT_EQ("sibling", Read("books/x.html"));
-  EXPECT_TRUE(Exists("books/path_absolute_contained/OEBPS/abs/ok.html"));
-  EXPECT_FALSE(Exists("books/gzip_isize_small/OEBPS/text/c1.html"));
-  EXPECT_FALSE(Exists("books/gzip_bad_method/OEBPS/text/c1.html"));
-  EXPECT_TRUE(Exists("books/gzip_bad_method/OEBPS/text/ok.html"));
 }
 
 }  // namespace
