@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,6 @@ const Book& TheBook() {
         b.entries.back().push_back({entry.path, dataStart - start, dataEnd - dataStart, entry.gzip});
       }
     }
-    std::atexit([] { std::system(("rm -rf '" + TheBook().root + "'").c_str()); });
     return b;
   }();
   return book;
@@ -172,7 +172,7 @@ BENCHMARK(BM_PackageOpenAndExtract)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_ZlibInflateAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ZlibInflateOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-// The best of several alternating rounds of each, so both sides meet the same machine state.
+// The best of rounds runs, each after removing what the last one wrote.
 double Best(void (*run)(), const std::string& clean, int rounds) {
   double best = 1e9;
   for (int i = 0; i < rounds; ++i) {
@@ -190,14 +190,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  // The ratio from alternating rounds, the median of each side, so both meet the same machine state.
   const Book& b = TheBook();
-  double ours = 1e9, zlib = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    ours = std::min(ours, Best(OpenAndExtract, b.root + "/books/big", 1));
-    zlib = std::min(zlib, Best([] { ZlibExtract(TheBook().root + "/zlib"); }, b.root + "/zlib", 1));
+  std::vector<double> ours, zlib;
+  for (int i = 0; i < 9; ++i) {
+    ours.push_back(Best(OpenAndExtract, b.root + "/books/big", 1));
+    zlib.push_back(Best([] { ZlibExtract(TheBook().root + "/zlib"); }, b.root + "/zlib", 1));
   }
+  std::sort(ours.begin(), ours.end());
+  std::sort(zlib.begin(), zlib.end());
+  double o = ours[ours.size() / 2], z = zlib[zlib.size() / 2];
   std::printf("package open and extract: %.1f ms for %.1f MB; zlib inflate and write: %.1f ms; ratio %.2f\n",
-              ours * 1000, b.bytes / 1048576.0, zlib * 1000, ours / zlib);
+              o * 1000, b.bytes / 1048576.0, z * 1000, o / z);
+  RemoveTree(b.root);
   benchmark::Shutdown();
   return 0;
 }

@@ -140,16 +140,38 @@ int CPackageUnpacker::Parse(const char16_t* container) {
   m_nFilesWritten = 0;
   PackageBookFolder(container, m_szBookFolder, PackagePath::kCapacity);
   if (!container || !FileExists(container)) return 0;
-  int64_t fileSize = PalGetFileSize(container);
+  PalFile* file = PalOpenFile(container, 0, 0);
+  if (!file) return 0;
+  int result = ParseOpen(file);
+  PalCloseFile(file);
+  return result;
+}
+
+namespace {
+
+// A new block of size bytes read at offset, or null when the file does not hold them all.
+uint8_t* ReadBlock(PalFile* file, uint64_t offset, uint32_t size) {
+  uint8_t* block = new (std::nothrow) uint8_t[size > 0 ? size : 1];
+  if (!block) return nullptr;
+  if (size > 0 && PalReadFileAt(file, static_cast<int64_t>(offset), block, static_cast<int>(size)) != static_cast<int>(size)) {
+    delete[] block;
+    return nullptr;
+  }
+  return block;
+}
+
+}  // namespace
+
+int CPackageUnpacker::ParseOpen(PalFile* file) {
+  int64_t fileSize = PalGetOpenFileSize(file);
   if (fileSize < 36) return 0;
   uint8_t header[32];
-  if (FileReadRangeInto(container, 0, header, 32) != 32) return 0;
+  if (PalReadFileAt(file, 0, header, 32) != 32) return 0;
   uint32_t regionEnd = U32(header + 24);
   if (regionEnd < 36 || regionEnd > static_cast<uint64_t>(fileSize) || regionEnd - 32 > kMaxRegion) return 0;
   uint32_t regionLength = regionEnd - 32;
-  uint8_t* region = nullptr;
-  int got = FileReadRange(container, 32, static_cast<int>(regionLength), &region);
-  int ok = got == static_cast<int>(regionLength);
+  uint8_t* region = ReadBlock(file, 32, regionLength);
+  int ok = region != nullptr;
   if (ok) {
     std::memcpy(m_header, header, 32);
     ok = ParseRegion(region, regionLength);
@@ -171,10 +193,21 @@ int CPackageUnpacker::Parse(const char16_t* container) {
       Release();
       return 0;
     }
-    uint8_t* bytes = nullptr;
-    int n = FileReadRange(container, ref.offset, static_cast<int>(ref.size), &bytes);
-    int parsed = n == static_cast<int>(ref.size) && ParseChunk(bytes, ref.size, &m_pChunks[c]);
-    delete[] bytes;
+    // Only the entry list is needed here: read the chunk's start, and more while the list goes on.
+    uint32_t want = ref.size < 16384 ? ref.size : 16384;
+    int parsed = -1;
+    while (parsed < 0) {
+      uint8_t* bytes = ReadBlock(file, ref.offset, want);
+      parsed = bytes ? ParseChunk(bytes, want, ref.size, &m_pChunks[c]) : 0;
+      delete[] bytes;
+      if (parsed < 0) {
+        if (want == ref.size) {
+          parsed = 0;
+        } else {
+          want = ref.size - want < want * 3 ? ref.size : want * 4;
+        }
+      }
+    }
     if (!parsed) {
       Release();
       return 0;
@@ -222,7 +255,15 @@ int CPackageUnpacker::ParseRegion(const uint8_t* region, uint32_t length) {
   return 1;
 }
 
-int CPackageUnpacker::ParseChunk(const uint8_t* bytes, uint32_t length, tagPackageChunk* chunk) {
+int CPackageUnpacker::ParseChunk(const uint8_t* bytes, uint32_t available, uint32_t length, tagPackageChunk* chunk) {
+  // A list cut short by the available bytes is parsed again from the start with more of them.
+  auto more = [&]() {
+    for (int e = 0; e < chunk->entryCount; ++e) delete[] chunk->entries[e].path;
+    delete[] chunk->entries;
+    chunk->entries = nullptr;
+    chunk->entryCount = 0;
+    return -1;
+  };
   chunk->id = U16(bytes);
   uint32_t count = U16(bytes + 2);
   chunk->third = U16(bytes + 4);
@@ -233,6 +274,7 @@ int CPackageUnpacker::ParseChunk(const uint8_t* bytes, uint32_t length, tagPacka
   uint64_t pos = 6;
   for (uint32_t i = 0; i < count; ++i) {
     if (!Fits(pos, 38, length)) return 0;
+    if (!Fits(pos, 38, available)) return more();
     const uint8_t* p = bytes + pos;
     tagPackageEntry& e = chunk->entries[i];
     chunk->entryCount = static_cast<uint16_t>(i + 1);
@@ -252,6 +294,7 @@ int CPackageUnpacker::ParseChunk(const uint8_t* bytes, uint32_t length, tagPacka
     e.size = U32(p + 32);
     uint32_t pathBytes = U16(p + 36);
     if (!Fits(pos + 38, pathBytes, length) || !Fits(e.offset, e.size, length)) return 0;
+    if (!Fits(pos + 38, pathBytes, available)) return more();
     e.path = DecodeName(p + 38, static_cast<int>(pathBytes), &e.pathLength);
     pos += 38 + pathBytes;
   }
@@ -285,7 +328,11 @@ int CPackageUnpacker::Open(const char16_t* container, int extractAll) {
     if (FileWrite(target, file.data, static_cast<int>(file.size), 0, 0)) ++m_nFilesWritten;
   }
   if (parsed && extractAll) {
-    for (int c = 0; c < m_nChunkCount; ++c) ExtractChunk(c, u"OEBPS", container, nullptr);
+    PalFile* file = PalOpenFile(container, 0, 0);
+    PalFolder* folder = PalOpenFolder(m_szBookFolder);
+    for (int c = 0; file && folder && c < m_nChunkCount; ++c) ExtractChunk(c, u"OEBPS", file, folder, nullptr);
+    PalCloseFolder(folder);
+    PalCloseFile(file);
   }
   return parsed;
 }
@@ -314,7 +361,13 @@ int CPackageUnpacker::ExtractEntry(const char16_t* name, const char16_t* base, i
     const tagPackageChunk& chunk = m_pChunks[c];
     for (int e = 0; e < chunk.entryCount; ++e) {
       if (chunk.entries[e].path && SamePath(chunk.entries[e].path, name)) {
-        int extracted = ExtractChunk(c, relativeBase, container, name);
+        if (!container || !FileExists(container)) return 0;
+        PalFile* file = PalOpenFile(container, 0, 0);
+        // Files are written through the book folder opened once: nothing below it is looked up again.
+        PalFolder* folder = PalOpenFolder(m_szBookFolder);
+        int extracted = file && folder ? ExtractChunk(c, relativeBase, file, folder, name) : 0;
+        PalCloseFolder(folder);
+        PalCloseFile(file);
         if (m_pFoundEntry) return 0;
         return extracted;
       }
@@ -323,7 +376,7 @@ int CPackageUnpacker::ExtractEntry(const char16_t* name, const char16_t* base, i
   return 0;
 }
 
-int CPackageUnpacker::ExtractChunk(int chunkIndex, const char16_t* relativeBase, const char16_t* container,
+int CPackageUnpacker::ExtractChunk(int chunkIndex, const char16_t* relativeBase, PalFile* file, PalFolder* folder,
                                    const char16_t* exactName) {
   tagPackageChunk& chunk = m_pChunks[chunkIndex];
   const tagPackageChunkRef* ref = nullptr;
@@ -333,19 +386,18 @@ int CPackageUnpacker::ExtractChunk(int chunkIndex, const char16_t* relativeBase,
       break;
     }
   }
-  if (!ref || ref->size < 6 || ref->size > kMaxChunk) return 0;
-  uint8_t* bytes = nullptr;
-  int got = FileReadRange(container, ref->offset, static_cast<int>(ref->size), &bytes);
-  // The file may have changed since it was parsed: every entry is checked against what was read.
-  if (got <= 0) {
-    delete[] bytes;
+  // The file may have changed since it was parsed: the chunk must still be there whole, and every
+  // entry was checked against the chunk's size.
+  if (!ref || ref->size < 6 || ref->size > kMaxChunk ||
+      !Fits(ref->offset, ref->size, static_cast<uint64_t>(PalGetOpenFileSize(file)))) {
     return 0;
   }
-  uint32_t length = static_cast<uint32_t>(got);
+  uint8_t* bytes = ReadBlock(file, ref->offset, ref->size);
+  if (!bytes) return 0;
   for (int e = 0; e < chunk.entryCount; ++e) {
     tagPackageEntry* entry = &chunk.entries[e];
-    if (!Fits(entry->offset, entry->size, length)) continue;
-    ExtractOne(entry, bytes, length, relativeBase);
+    if (!Fits(entry->offset, entry->size, ref->size)) continue;
+    ExtractOne(entry, bytes, relativeBase, folder);
     if (exactName && !m_pFoundEntry && entry->keepInMemory == 1 && entry->data && entry->path &&
         SamePath(entry->path, exactName)) {
       m_pFoundEntry = entry;
@@ -355,7 +407,8 @@ int CPackageUnpacker::ExtractChunk(int chunkIndex, const char16_t* relativeBase,
   return 1;
 }
 
-void CPackageUnpacker::ExtractOne(tagPackageEntry* entry, const uint8_t* chunk, uint32_t, const char16_t* relativeBase) {
+void CPackageUnpacker::ExtractOne(tagPackageEntry* entry, const uint8_t* chunk, const char16_t* relativeBase,
+                                  PalFolder* folder) {
   if (!entry->path || PathHasParentStep(entry->path, entry->pathLength)) return;
   for (int i = 0; i < entry->pathLength; ++i) {
     if (entry->path[i] == u':') return;
@@ -381,19 +434,19 @@ void CPackageUnpacker::ExtractOne(tagPackageEntry* entry, const uint8_t* chunk, 
   relative[relativeLength] = 0;
   char16_t target[PackagePath::kCapacity];
   int targetLength = ContainPath(m_szBookFolder, relative, relativeLength, target, PackagePath::kCapacity);
-  if (!targetLength) return;
-  if (FileExists(target)) return;
-  // Every missing folder between the book folder and the file.
-  CreateFolderTree(target, Len(m_szBookFolder) + 1);
+  if (!targetLength || !folder) return;
+  // The target below the book folder; missing folders on the way are made as the file is written.
+  const char16_t* below = target + Len(m_szBookFolder) + 1;
   if (entry->compressed == 1) {
+    if (PalFolderFileExists(folder, below)) return;  // no need to inflate what is there
     CGzipDecoder decoder;
     decoder.SetMaxOutput(kMaxEntryOutput);
     unsigned char* out = nullptr;
     int n = decoder.Decompress(stored, entry->size, &out);
     // A member that does not inflate is not written: its compressed bytes are no use as the file.
-    if (n > 0 && FileWrite(target, out, n, 0, 0)) ++m_nFilesWritten;
+    if (n > 0 && PalFolderCreateFile(folder, below, out, n)) ++m_nFilesWritten;
     delete[] out;
     return;
   }
-  if (FileWrite(target, stored, static_cast<int>(entry->size), 0, 0)) ++m_nFilesWritten;
+  if (PalFolderCreateFile(folder, below, stored, static_cast<int>(entry->size))) ++m_nFilesWritten;
 }

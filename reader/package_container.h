@@ -9,6 +9,9 @@
 
 #include "reader/package_path.h"
 
+struct PalFile;
+struct PalFolder;
+
 // One file of the META-INF table, with its bytes.
 struct tagPackageFile {
   uint16_t id;
@@ -91,9 +94,13 @@ class CPackageUnpacker {
 
  private:
   int ParseRegion(const uint8_t* region, uint32_t length);
-  int ParseChunk(const uint8_t* bytes, uint32_t length, tagPackageChunk* chunk);
-  int ExtractChunk(int chunkIndex, const char16_t* relativeBase, const char16_t* container, const char16_t* exactName);
-  void ExtractOne(tagPackageEntry* entry, const uint8_t* chunk, uint32_t chunkLength, const char16_t* relativeBase);
+  // Parses the entry list from the first available bytes of a chunk of chunkSize bytes: 1, 0 when
+  // the chunk is malformed, -1 when the list runs past the available bytes.
+  int ParseChunk(const uint8_t* bytes, uint32_t available, uint32_t chunkSize, tagPackageChunk* chunk);
+  int ParseOpen(PalFile* file);
+  int ExtractChunk(int chunkIndex, const char16_t* relativeBase, PalFile* file, PalFolder* folder,
+                   const char16_t* exactName);
+  void ExtractOne(tagPackageEntry* entry, const uint8_t* chunk, const char16_t* relativeBase, PalFolder* folder);
 };
 
 // The book folder of a container path: the path without its extension (the extension is what
