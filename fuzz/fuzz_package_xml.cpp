@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/utf8_text.h"
+#include "host/text.h"
 #include "platform/pal.h"
 #include "portal/chapter_content_reply.h"
 #include "reader/chapter_records.h"
@@ -42,7 +42,7 @@ const std::string& Root() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = 0;
-  char16_t* text = coretext::Utf8ToUtf16(data, size, &n);
+  char16_t* text = host::NewUtf16FromUtf8(data, size, &n);
   if (text && n > 0 && n < 0x7FFFFFFF) {
     CountingVisitor v;
     ParseAndWalkMarkup(text, static_cast<int>(n), &v);

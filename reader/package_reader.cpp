@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/file_utils.h"
-#include "core/utf8_text.h"
+#include "host/text.h"
 #include "core/xml_document.h"
 #include "platform/pal.h"
 #include "portal/reply_frame.h"
@@ -351,7 +351,7 @@ int CBookPackage::LoadChapterPart(const tagChapterContent* entry, IMarkupVisitor
 int CBookPackage::WalkBytes(const unsigned char* bytes, int length, IMarkupVisitor* visitor) {
   if (!bytes || length <= 0) return 1;
   size_t chars = 0;
-  char16_t* text = coretext::Utf8ToUtf16(bytes, static_cast<size_t>(length), &chars);
+  char16_t* text = host::NewUtf16FromUtf8(bytes, static_cast<size_t>(length), &chars);
   if (!text) return 0;
   int result = chars == 0 ? 1 : ParseAndWalkMarkup(text, static_cast<int>(chars), visitor);
   delete[] text;

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/utf8_text.h"
+#include "host/text.h"
 #include "reader/package_container.h"
 #include "reader/package_path.h"
 #include "reader/package_reader.h"
@@ -22,7 +22,7 @@ namespace {
 
 std::u16string W(const std::string& s) {
   size_t n = 0;
-  char16_t* t = coretext::Utf8ToUtf16(reinterpret_cast<const unsigned char*>(s.data()), s.size(), &n);
+  char16_t* t = host::NewUtf16FromUtf8(reinterpret_cast<const unsigned char*>(s.data()), s.size(), &n);
   std::u16string out(t, n);
   delete[] t;
   return out;

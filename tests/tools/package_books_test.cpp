@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/utf8_text.h"
+#include "host/text.h"
 #include "reader/markup_visitor.h"
 #include "reader/package_reader.h"
 #include "support/temp_device_root.h"
@@ -26,7 +26,7 @@ std::string Title(const CBookPackage& package) {
   size_t n = 0;
   const char16_t* t = package.m_catalog.title;
   while (t && t[n]) ++n;
-  char* utf8 = coretext::Utf16ToUtf8(t, n, &n);
+  char* utf8 = host::NewUtf8FromUtf16(t, n, &n);
   std::string s(utf8 ? utf8 : "", n);
   delete[] utf8;
   return s;
