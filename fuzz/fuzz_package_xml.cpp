@@ -7,7 +7,7 @@
 
 #include "host/text.h"
 #include "platform/pal.h"
-#include "portal/chapter_content_reply.h"
+#include "reader/chapter_content_reply.h"
 #include "reader/chapter_records.h"
 #include "reader/markup_visitor.h"
 #include "reader/markup_walker.h"

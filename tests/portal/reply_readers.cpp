@@ -15,7 +15,7 @@
 #include "portal/reply_frame.h"
 #include "portal/reply_records.h"
 #include "portal/series_replies.h"
-#include "portal/chapter_content_reply.h"
+#include "reader/chapter_content_reply.h"
 #include "reader/chapter_records.h"
 #include "reader/recording_visitor.h"
 #include "portal/signon_replies.h"

@@ -1,5 +1,5 @@
 // The chapter content replies: the record, the neighbours, then the markup of the part.
-#include "portal/chapter_content_reply.h"
+#include "reader/chapter_content_reply.h"
 
 #include "core/xml_document.h"
 #include "portal/reply_frame.h"

@@ -6,16 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "portal/chapter_content_reply.h"
-#include "portal/portal_support.h"
+#include "host/text.h"
+#include "reader/chapter_content_reply.h"
 #include "reader/chapter_records.h"
-#include "reader/recording_visitor.h"
-#include "tools/portal/local_portal.h"
+#include "recording_visitor.h"
 
 namespace {
 
 std::string Load(const std::string& fixture) {
-  std::ifstream in(portal_tool::LocalPortal::DefaultFixtureDir() + "/" + fixture + ".xml", std::ios::binary);
+  std::ifstream in(std::string(LECTORIA_SOURCE_DIR) + "/tools/portal/fixtures/" + fixture + ".xml", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -48,7 +47,7 @@ TEST(ChapterContentReply, ReloadFlagSelectsTheReplyAndFailuresKeepTheRecord) {
 
 TEST(ChapterContentReply, ChapterListFillsTheCatalogueVolumesFirst) {
   std::string reply = Load("getChapterList.B1001");
-  std::u16string text = portal_support::Utf8ToUtf16(reply);
+  std::u16string text = host::Utf8ToUtf16(reply);
   tagBookCatalog catalog;
   InitBookCatalog(&catalog);
   ASSERT_EQ(1, ReadChapterList(&catalog, text.c_str(), static_cast<int>(text.size())));
