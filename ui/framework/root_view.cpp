@@ -56,7 +56,8 @@ void EnsureCreators() {
   if (g_creatorsReady) return;
   g_creatorsReady = true;
   for (auto& c : g_creators) c = nullptr;
-  // Until the splash page exists the program opens on a titled page drawn from the skin.
+  // The framework on its own opens on a titled page drawn from the skin; the program registers its
+  // splash page over it (RegisterApplicationPages).
   g_creators[EPage_Splash] = CreatePlaceholderPage;
   // The catalogue pages of the default table.
   RegisterCatalogPages();
