@@ -3,6 +3,8 @@
 // lost nor free anything it still uses. Run under ThreadSanitizer as well as ASan.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "fetch_fixture.h"
 
@@ -110,6 +112,13 @@ TEST_F(FetchTest, RequestsAddedFromDataEventsRunAfterTheRunningOne) {
       int tag = 100 + added++;
       downloader.AddNewDownload(url.c_str(), static_cast<IDownLoadObserver::TDownloadType>(tag),
                                 IDownLoadObserver::EMethod_Get, nullptr, nullptr, nullptr, 0, 0);
+      if (tag == 100) {
+        // Let two ticks look at the queue while this request still runs (the clock keeps real
+        // time while a transfer is out).
+        uint32_t start = host::GetTickCount();
+        for (int i = 0; i < 2000 && host::GetTickCount() - start < 200; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
   };
   ASSERT_EQ(Get("/big", 1), 1);
