@@ -174,13 +174,13 @@ TEST(SkinChecker, GeneratedPicturesMatchWhatTheyWereDrawnFrom) {
   }
   fs::path skinsDir = fs::path(LECTORIA_BINARY_DIR) / "skins";
   skins::Painter painter;
+  // Every skins root: the one of each of the nine sizes and the generic one.
   std::set<std::string> rootsChecked;
   int oddWidths = 0;
-  for (const skins::ScreenSize& size : skins::ScreenSizes()) {
-    const char16_t *rootName, *config;
-    CSkinManager::NamesForScreen(size.width, size.height, &rootName, &config);
-    std::string root(rootName + 1, rootName + WcsLen(rootName));
-    if (!rootsChecked.insert(root).second) continue;
+  for (auto& entry : fs::directory_iterator(skinsDir)) {
+    if (!entry.is_directory()) continue;
+    const std::string root = entry.path().filename().string();
+    rootsChecked.insert(root);
     for (const skins::SkinSpec& skin : skins::Skins()) {
       fs::path folder = skinsDir / root / skin.folder;
       int pictures = 0;
@@ -215,7 +215,12 @@ TEST(SkinChecker, GeneratedPicturesMatchWhatTheyWereDrawnFrom) {
       EXPECT_GT(pictures, 20) << folder;
     }
   }
-  EXPECT_GE(rootsChecked.size(), 5u);
+  for (const skins::ScreenSize& size : skins::ScreenSizes()) {
+    const char16_t *rootName, *config;
+    CSkinManager::NamesForScreen(size.width, size.height, &rootName, &config);
+    EXPECT_TRUE(rootsChecked.count(std::string(rootName + 1, rootName + WcsLen(rootName))))
+        << size.width << "x" << size.height;
+  }
   // Widths whose rows are not whole words are what sheared before: the check must meet them.
   EXPECT_GT(oddWidths, 0);
 }
