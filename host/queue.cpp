@@ -71,9 +71,8 @@ std::atomic<int> g_outsideWork{0};
 std::atomic<bool> g_signalQuit{false};
 // A signal handler cannot touch the queue's lock: it writes one byte into this pipe, and a watcher
 // thread turns the byte into a wake-up of the waiting loop. The loop therefore sleeps until its next
-// timer is due, or for good when none is set. The pipe's write end (-1 until the watcher runs) is
-// atomic, lock-free so a handler may read it: the watcher starts on one thread, signals come on any.
-std::atomic<int> g_signalWriteFd{-1};
+// timer is due, or for good when none is set.
+std::atomic<int> g_signalWriteEnd{-1};  // lock-free, so a signal handler may read it
 std::once_flag g_signalWatcherOnce;
 
 uint64_t RealNowMs() {
@@ -111,7 +110,7 @@ void StartSignalWatcher() {
         }
       }
     }).detach();
-    g_signalWriteFd.store(fds[1]);
+    g_signalWriteEnd.store(fds[1]);
   });
 }
 
@@ -325,7 +324,7 @@ bool IsQuitPosted(int* exitCode) {
 
 void RequestQuitFromSignal() {
   g_signalQuit.store(true);
-  int fd = g_signalWriteFd.load();
+  int fd = g_signalWriteEnd.load();
   if (fd >= 0) {
     char byte = 1;
     ssize_t written = write(fd, &byte, 1);  // a full pipe already holds a wake-up
