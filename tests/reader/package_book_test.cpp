@@ -398,6 +398,30 @@ TEST_F(PackageReader, BookInPartsHasPartsAndTotals) {
   EXPECT_EQ(package.FindChapter(u"p3"), package.FindChapter(u"p2")->pNext);
 }
 
+TEST_F(PackageReader, NestedChaptersFollowTheirParent) {
+  fixtures::PackageBook book = fixtures::SampleBook(1);
+  book.metaFiles[3].data =
+      "<ncx><rootpath>OEBPS</rootpath><navMap>"
+      "<navPoint id=\"t\"><navLabel><text>T</text></navLabel><content src=\"text/c1.html\"/>"
+      "<navPoint id=\"n1\"><content src=\"text/c2.html\"/></navPoint>"
+      "<navPoint id=\"n2\"><navLabel><text>N2</text></navLabel><navLabel><text>again</text></navLabel>"
+      "<content src=\"text/c3.html\"/><content src=\"text/c4.html\"/></navPoint>"
+      "<navPoint id=\"n3\"><content src=\"text/c8.html#part\"/></navPoint></navPoint>"
+      "<navPoint id=\"u\"><content src=\"text/c9.html\"/></navPoint></navMap></ncx>";
+  std::u16string path = Write("n.rm", fixtures::WritePackage(book));
+  CBookPackage package;
+  ASSERT_EQ(1, package.Open(path.c_str()));
+  ASSERT_EQ(5, package.m_catalog.count);
+  std::string chain;
+  for (tagCatalogEntry* e = package.FindChapter(u"t"); e; e = e->pNext) chain += U(e->chapterID) + " ";
+  EXPECT_EQ("t n1 n2 n3 ", chain);
+  EXPECT_EQ(nullptr, package.FindChapter(u"u")->pPrev);  // top-level navPoints are not linked
+  EXPECT_EQ("N2", U(package.FindChapter(u"n2")->chapterName));
+  EXPECT_EQ(1, package.FindChapter(u"n2")->sources.m_nCount);  // plain form: the first content only
+  // A root path without separators, and a source with a fragment, still name the files.
+  EXPECT_EQ("LB T(第八章。)", Log(&package, package.FindChapter(u"n3")));
+}
+
 TEST_F(PackageReader, MissingPiecesFailTheOpen) {
   CBookPackage package;
   EXPECT_EQ(0, package.Open(u"\\books\\none.rm"));
