@@ -49,7 +49,7 @@ const std::vector<ImageSpec>& Images() {
         {"\\Control\\menu_selected.png", 100, 24, Shape::Bar, 0x3D7BD8, 0},
         {"\\Control\\channel.png", 48, 48, Shape::Icon, 0x3D7BD8, 0},
         {"\\Control\\channel2.png", 48, 48, Shape::Icon, 0x2E9B45, 0},
-        {"\\Control\\BottomTapSelMore.png", 48, 40, Shape::Tab, 0x3D7BD8, 0},
+        {"\\Control\\BottomTapSelMore.png", 48, 40, Shape::Tab, 0x3D7BD8, kMoreIconFrame},
         {"\\Control\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
         {"\\realNew\\TopTabUnsel.png", 60, 26, Shape::Tab, 0xD5DEEA, 0},
         {"\\realNew\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
@@ -159,7 +159,7 @@ const std::vector<Section>& Sections() {
           {"TextHiClr", "36", false}}}}},
       // The channel pages and the block pages: the whole screen, the tab strip or title bar on top.
       {"ChannelPage",
-       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
       {"BlockContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},

@@ -431,10 +431,11 @@ TEST(ChannelBrokenAnswer, ShowsTheResultMessageAndTheTabsStillWork) {
 
   b.portal.ClearReplies();
   tagUiRect rc{};
-  ASSERT_EQ(1, b.Channel()->TabRect(0, &rc));
+  // The tab already selected takes no tap; another one asks its catalogue.
+  ASSERT_EQ(1, b.Channel()->TabRect(1, &rc));
   b.Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
   b.Run();
-  EXPECT_GT(ListOf(b)->GetRowCount(), 10);
+  EXPECT_EQ(3, ListOf(b)->GetRowCount());
 }
 
 // Screens for people to look at: the three channels with their covers and a block's content page.
