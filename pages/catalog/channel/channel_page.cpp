@@ -271,6 +271,22 @@ int CChannelPage::OnMenuCommand(CWidget*, int, int second, int) {
   return EResult_Handled;
 }
 
+int CChannelPage::OnNaviCommand(CWidget* sender, const tagCommandEvent& event) {
+  int first = static_cast<int16_t>(event.first), second = static_cast<int16_t>(event.second);
+  if (first == EPage_ZoneChannel && first != second && event.value) {
+    // The main menu hands its entry record; the zone page reads a channel record, so the entry's
+    // catalogue name is passed on in one.
+    auto* entry = reinterpret_cast<const tagMenuEntryParam*>(event.value);
+    std::u16string name = entry->pName ? entry->pName : u"";
+    tagChannelPageArgs args{};
+    args.reserved0 = 4;
+    args.catalogName = name.empty() ? nullptr : name.c_str();
+    if (m_pPageManager) m_pPageManager->ShowPage(EPage_ZoneChannel, -1, reinterpret_cast<intptr_t>(&args), 0);
+    return EResult_Handled;
+  }
+  return CTabbedPage::OnNaviCommand(sender, event);
+}
+
 void CChannelPage::ReloadCurrentTab() {
   if (!m_pView || m_nSelected < 0 || m_nSelected >= static_cast<int>(m_channelTabs.size())) return;
   const tagChannelTab tab = m_channelTabs[m_nSelected];

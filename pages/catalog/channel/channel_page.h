@@ -40,6 +40,8 @@ class CChannelPage : public CTabbedPage, public IBlockViewOwner {
   void OnHide(intptr_t value) override;
   void OnReturn(CContainerWidget* closedPage, intptr_t argument) override;
   int OnMenuCommand(CWidget* sender, int first, int second, int userFlag) override;
+  // The navigation bar's commands; a zone entry of the main menu opens the zone channel on its tab.
+  int OnNaviCommand(CWidget* sender, const tagCommandEvent& event) override;
   // Every tab shows the one block content view.
   CPageBase* GetTabPage(int key) override;
 

@@ -212,6 +212,7 @@ CatalogBench::CatalogBench(int width, int height, bool signedOn) : device(width,
     if (g_bench)
       g_bench->app.shown.push_back({title ? title : u"", text ? text : u"", left ? left : u"", right ? right : u"", ms});
   };
+  InstallCatalogChannelServices();
   CRootView::ResetCreators();
   for (int id : {EPage_BookDetail, EPage_Rank, EPage_Search, EPage_CatalogInfo, EPage_CatalogContent, EPage_NewsInfo,
                  EPage_AuthorDetail, EPage_Space, EPage_BookShelf})
