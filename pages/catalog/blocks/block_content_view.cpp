@@ -802,7 +802,10 @@ void CBlockContentView::OnPortalResponse(CPortalChannel* channel, int event, con
 // ----- Page events ------------------------------------------------------------------------------
 
 void CBlockContentView::OnPageHide() {
-  if (CPortalChannel* ch = Channel()) ch->Cancel();
+  // The main channel is shared with the page being shown: only a request of this view is dropped,
+  // whether that page was shown before or after this hide.
+  CPortalChannel* ch = Channel();
+  if (ch && ch->m_pListener == this) ch->Cancel();
   if (m_nMode != EViewMode_BlockContent && CEntryBlock::FirstLayoutFlag() == 1) m_bRelayoutOnReturn = 1;
 }
 

@@ -441,6 +441,46 @@ TEST_F(ChannelTest, LastReadingOpensThroughTheReaderOrSaysThatNoneIsThere) {
   EXPECT_EQ((std::vector<std::string>{"48 B1001 C1001003 -"}), g_opened);
 }
 
+// Pages share the main channel: a page hidden late never drops or takes the request of the page shown.
+TEST_F(ChannelTest, HidingOnePageLeavesTheRequestOfThePageShownAlone) {
+  OpenBooks();
+  CBlockContentView* booksView = b.Channel()->GetView();
+  const int booksRows = booksView->GetList()->GetRowCount();
+  TapControl(b, ListOf(b), RowOfType(ListOf(b), 1)->FindControl(ECtl_More));
+  b.Run();
+  ASSERT_EQ(EPage_BlockContent, b.CurrentId());
+  auto* page = static_cast<CBlockContentPage*>(b.Current());
+  b.portal.ClearJournal();
+
+  // The block page asks for its second page; the channel page's hide comes only afterwards.
+  page->GetView()->OnGotoPage(1);
+  ASSERT_EQ(1, b.channel->PendingCount());
+  booksView->OnPageHide();
+  b.Run();
+  EXPECT_EQ(1, page->GetView()->GetShownPage());
+  EXPECT_EQ(1, ListOf(b)->GetPageBarPage());
+  EXPECT_EQ(booksRows, booksView->GetList()->GetRowCount());
+  EXPECT_EQ(1u, b.Requests("getBlockContent").size());
+
+  // The other order: going back hides the block page first, and the channel's own request made on
+  // its return is kept by that hide and answered to the channel.
+  b.portal.ClearJournal();
+  b.root()->GoBack(0);
+  ASSERT_EQ(EPage_BookChannel, b.CurrentId());
+  b.Channel()->ReloadCurrentTab();
+  ASSERT_EQ(1, b.channel->PendingCount());
+  page = nullptr;  // deleted at the end of the dispatch that went back
+  b.Run();
+  auto asked = b.Requests("getCatalogInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ(booksRows, ListOf(b)->GetRowCount());
+  // A hide of the view that made the request does drop it.
+  b.Channel()->ReloadCurrentTab();
+  ASSERT_EQ(1, b.channel->PendingCount());
+  b.Channel()->GetView()->OnPageHide();
+  ASSERT_TRUE(b.RunUntil([&] { return b.channel->PendingCount() == 0; }));
+}
+
 TEST_F(ChannelTest, ACatalogueLinkBecomesTheExtraTabKeptInItsFile) {
   OpenBooks();
   CBlockListCtrl* list = ListOf(b);
