@@ -54,6 +54,8 @@ const std::vector<ImageSpec>& Images() {
         // each tab's share of it fills the tab whatever the tab's width.
         {"\\Control\\NaviTabBg.png", 240, 40, Shape::Bar, 0xD5DEEA, 0},
         {"\\Control\\NaviTabSel.png", 240, 40, Shape::Bar, 0x9DB8DD, 0},
+        // The channel pages' sliding title strip, stretched over the strip's whole width.
+        {"\\realNew\\TitleTabBg.png", 240, 28, Shape::Bar, 0xE4ECF7, 0},
         {"\\Control\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
         {"\\realNew\\TopTabUnsel.png", 60, 26, Shape::Tab, 0xD5DEEA, 0},
         {"\\realNew\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
@@ -165,7 +167,9 @@ const std::vector<Section>& Sections() {
       // The channel pages and the block pages: the whole screen, the tab strip or title bar on top.
       {"ChannelPage",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab",
+         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true},
+          {"NSelImg", "\\realNew\\TitleTabBg.png", false}}}}},
       {"BlockContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},

@@ -17,6 +17,7 @@
 #include "pages/catalog/channel/channel_page.h"
 #include "pages/catalog/frames/block_content_page.h"
 #include "platform/pal.h"
+#include "gfx/orvo_image.h"
 #include "portal/portal_support.h"
 #include "ui/controls/image_button.h"
 #include "ui/controls/main_menu.h"
@@ -615,6 +616,54 @@ TEST(ChannelBrokenAnswer, ShowsTheResultMessageAndTheTabsStillWork) {
   b.Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
   b.Run();
   EXPECT_EQ(3, ListOf(b)->GetRowCount());
+}
+
+// At every screen size the title strip and the navigation bar lie wholly on the screen, the bar's
+// skin background fills its tabs, its icons fit inside it, the view lies between the two and the
+// popup window fits there too. Each size is written as a PNG for people to look at.
+TEST(ChannelLayout, EveryScreenSizeKeepsBothStripsOnTheScreen) {
+  const std::pair<int, int> sizes[] = {{240, 320}, {240, 400}, {320, 240}, {320, 480}, {360, 640},
+                                       {480, 640}, {480, 720}, {480, 800}, {800, 480}};
+  for (auto size : sizes) {
+    const std::string name = std::to_string(size.first) + "x" + std::to_string(size.second);
+    CatalogBench b(size.first, size.second);
+    b.Show(EPage_BookChannel);
+    b.Run();
+    CChannelPage* page = b.Channel();
+    ASSERT_NE(page, nullptr) << name;
+    CTabBar* strip = page->GetTitleBar();
+    CTabBar* bar = page->GetNaviTabBar();
+    EXPECT_EQ(0, strip->GetTop()) << name;
+    EXPECT_EQ(size.first, strip->GetWidth()) << name;
+    // The strip's background covers it (an image stretches to three times its size at most).
+    COrvoImage* stripBg = b.frame()->LoadImage(u"\\realNew\\TitleTabBg.png");
+    ASSERT_NE(stripBg, nullptr) << name;
+    EXPECT_GE(3 * stripBg->Width(), strip->GetWidth()) << name;
+    EXPECT_EQ(size.second, bar->GetTop() + bar->GetHeight()) << name;
+    for (int i = 0; i < 5; ++i) {
+      tagUiRect rc{};
+      ASSERT_EQ(1, page->NaviRect(i, &rc)) << name;
+      EXPECT_GE(rc.top, bar->GetTop()) << name;
+      EXPECT_LE(rc.bottom, size.second) << name;
+      EXPECT_LE(rc.right, size.first) << name;
+      COrvoImage* icon = bar->GetItem(i)->pNormalImage;
+      ASSERT_NE(icon, nullptr) << name;
+      EXPECT_LE(icon->Height(), rc.bottom - rc.top) << name;
+      EXPECT_LE(icon->Width(), rc.right - rc.left) << name;
+    }
+    COrvoImage* background = b.frame()->LoadImage(u"\\Control\\NaviTabBg.png");
+    ASSERT_NE(background, nullptr) << name;
+    EXPECT_EQ(bar->GetHeight(), background->Height()) << name;
+    EXPECT_EQ(size.first, background->Width()) << name;
+    CBlockContentView* view = page->GetView();
+    EXPECT_GE(view->GetTop(), strip->GetTop() + strip->GetHeight()) << name;
+    EXPECT_LE(view->GetTop() + view->GetHeight(), bar->GetTop()) << name;
+    COrvoImage* popup = b.frame()->LoadImage(u"\\popmessage.png");
+    ASSERT_NE(popup, nullptr) << name;
+    EXPECT_LE(popup->Height(), bar->GetTop() - (strip->GetTop() + strip->GetHeight())) << name;
+    EXPECT_GT(ListOf(b)->GetRowCount(), 10) << name;
+    EXPECT_FALSE(b.DumpPng("7-" + name).empty());
+  }
 }
 
 // Screens for people to look at: the three channels with their covers and a block's content page.
