@@ -265,6 +265,7 @@ TEST_F(ChannelTest, MoreOpensTheBlockPageWhichPagesTwentyAtATimeAndKeepsItsBarOn
   auto tapBar = [&](int button) {
     tagUiRect rc{};
     list->ScrollBy(100000);
+    b.Paint();  // the bar's buttons are placed where it is drawn
     ASSERT_EQ(1, list->PageBarButton(button, &rc));
     b.Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     b.Run();
@@ -689,6 +690,9 @@ TEST(ChannelShots, BooksComicsMagazinesAndABlockPageAtTwoSizes) {
     b.Run();
     ASSERT_EQ(EPage_BlockContent, b.CurrentId());
     EXPECT_FALSE(b.DumpPng("25-" + suffix).empty());
+    // Its end with the page-jump bar.
+    ListOf(b)->ScrollBy(100000);
+    EXPECT_FALSE(b.DumpPng("25-end-" + suffix).empty());
   }
 }
 
