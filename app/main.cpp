@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/skin_setup.h"
 #include "host/config.h"
 #include "host/paths.h"
+#include "host/skin_install.h"
 #include "host/text.h"
 #include "platform/pal.h"
 #include "platform/screen_metrics.h"
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     char16_t folder[PAL_MAX_PATH];
     std::string programFolder;
     if (PalGetAppFolder(folder, PAL_MAX_PATH) && host::MapPath(folder, &programFolder)) {
-      std::string generated = FindGeneratedSkins();
-      if (!generated.empty() && InstallGeneratedSkins(generated, programFolder) < 0)
+      std::string generated = host::FindGeneratedSkins();
+      if (!generated.empty() && host::InstallGeneratedSkins(generated, programFolder) < 0)
         std::fprintf(stderr, "lectoria: the skins in %s could not be installed in %s\n", generated.c_str(),
                      programFolder.c_str());
     }

@@ -1,5 +1,5 @@
 // First-start installation of the generated skin set into the program folder.
-#include "app/skin_setup.h"
+#include "host/skin_install.h"
 
 #include <unistd.h>
 
@@ -7,6 +7,8 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
+
+namespace host {
 
 std::string FindGeneratedSkins() {
   std::error_code ec;
@@ -53,3 +55,5 @@ int InstallGeneratedSkins(const std::string& generated, const std::string& progr
   }
   return ec ? -1 : copied;
 }
+
+}  // namespace host

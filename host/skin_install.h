@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+namespace host {
+
 // The generated skin set found beside the running executable ("" when none is there).
 std::string FindGeneratedSkins();
 
@@ -12,3 +14,5 @@ std::string FindGeneratedSkins();
 // in programFolder into it. Returns the number of skin folders copied, -1 when generated is not a
 // skin set or a copy failed (what was copied before stays).
 int InstallGeneratedSkins(const std::string& generated, const std::string& programFolder);
+
+}  // namespace host
