@@ -483,6 +483,37 @@ TEST_F(ChannelTest, HidingOnePageLeavesTheRequestOfThePageShownAlone) {
   ASSERT_TRUE(b.RunUntil([&] { return b.channel->PendingCount() == 0; }));
 }
 
+// A drag that ends on the control it started on is still a tap for the list; one that ends elsewhere
+// taps nothing.
+TEST_F(ChannelTest, ADragEndingOnItsControlTapsItAndOneEndingElsewhereDoesNot) {
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  CWidget* advert = static_cast<CEntryBlock*>(list->GetRow(0))->FindControl(ECtl_TextAdvert)->widget;
+  const int x = advert->GetLeft() + advert->GetWidth() / 2, y = advert->GetTop() + advert->GetHeight() / 2;
+  b.portal.ClearJournal();
+  // Leftwards past the frame's tap tolerance, inside the same advert line.
+  b.Press(x, y);
+  b.Move(x - 15, y);
+  b.Move(x - 30, y);
+  b.Release(x - 30, y);
+  b.Run();
+  auto asked = b.Requests("getContentInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("B1002", Param(asked[0], "contentId"));
+  b.root()->GoBack(0);
+  b.Run();
+  ASSERT_EQ(EPage_BookChannel, b.CurrentId());
+
+  b.portal.ClearJournal();
+  list = ListOf(b);
+  advert = static_cast<CEntryBlock*>(list->GetRow(0))->FindControl(ECtl_TextAdvert)->widget;
+  b.Press(x, y);
+  b.Move(x, list->GetTop() + list->GetHeight() - 2);
+  b.Release(x, list->GetTop() + list->GetHeight() - 2);
+  b.Run();
+  EXPECT_TRUE(b.Requests("getContentInfo").empty());
+}
+
 TEST_F(ChannelTest, ACatalogueLinkBecomesTheExtraTabKeptInItsFile) {
   OpenBooks();
   CBlockListCtrl* list = ListOf(b);
