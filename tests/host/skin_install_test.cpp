@@ -16,31 +16,45 @@ std::string Read(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(SkinInstall, TheGeneratedSetIsCopiedOnceAndFoldersAlreadyThereAreKept) {
-  const fs::path generated = fs::path(LECTORIA_BINARY_DIR) / "skins";
-  ASSERT_TRUE(fs::exists(generated / "skins.stamp"));
-  const fs::path program = fs::temp_directory_path() / ("lectoria-skin-setup-" + std::to_string(::getpid()));
-  fs::remove_all(program);
-  fs::create_directories(program / "Skins_480H");
-  // A folder the user already has keeps its list and its skins.
-  { std::ofstream(program / "Skins_480H" / "Skins.xml") << "<Skins/>"; }
+void Write(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << text;
+}
 
-  int folders = 0;
-  for (auto& e : fs::directory_iterator(generated))
-    if (e.is_directory() && e.path().filename().string().rfind("Skins", 0) == 0) ++folders;
-  ASSERT_TRUE(fs::exists(generated / "Skins_480H"));
-  EXPECT_EQ(folders - 1, host::InstallGeneratedSkins(generated.string(), program.string()));
-  EXPECT_TRUE(fs::exists(program / "Skins_240_320" / "Skins.xml"));
-  EXPECT_TRUE(fs::exists(program / "Skins_240_320" / "default" / "Control" / "BottomTapSelMore.png"));
-  EXPECT_EQ(Read(generated / "Skins_800_480" / "Skins.xml"), Read(program / "Skins_800_480" / "Skins.xml"));
-  EXPECT_EQ("<Skins/>", Read(program / "Skins_480H" / "Skins.xml"));
+TEST(SkinInstall, TheGeneratedSetIsCopiedOnceAndFoldersAlreadyThereAreKept) {
+  const fs::path base = fs::temp_directory_path() / ("lectoria-skin-install-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  // A generated set as the build writes it: a stamp and one folder per screen group.
+  const fs::path generated = base / "skins";
+  Write(generated / "skins.stamp", "");
+  for (const char* folder : {"Skins", "Skins_240_320", "Skins_800_480"}) {
+    Write(generated / folder / "Skins.xml", std::string("<Skins>") + folder + "</Skins>");
+    Write(generated / folder / "default" / "Control" / "more.png", "png");
+  }
+  Write(generated / "notes.txt", "not a skin folder");
+  // The user already has the 800x480 skins, with a downloaded one.
+  const fs::path program = base / "Program Files" / "Pagoro" / "Lectoria";
+  Write(program / "Skins_800_480" / "Skins.xml", "<Skins/>");
+  Write(program / "Skins_800_480" / "blue" / "SkinsConfig.xml", "blue");
+  // A folder without its list (a downloaded skin only) gets the generated skins beside that one.
+  Write(program / "Skins" / "green" / "SkinsConfig.xml", "green");
+
+  EXPECT_EQ(2, host::InstallGeneratedSkins(generated.string(), program.string()));
+  EXPECT_EQ("<Skins>Skins_240_320</Skins>", Read(program / "Skins_240_320" / "Skins.xml"));
+  EXPECT_EQ("png", Read(program / "Skins" / "default" / "Control" / "more.png"));
+  EXPECT_EQ("<Skins>Skins</Skins>", Read(program / "Skins" / "Skins.xml"));
+  EXPECT_EQ("green", Read(program / "Skins" / "green" / "SkinsConfig.xml"));
+  EXPECT_EQ("<Skins/>", Read(program / "Skins_800_480" / "Skins.xml"));
+  EXPECT_EQ("blue", Read(program / "Skins_800_480" / "blue" / "SkinsConfig.xml"));
+  EXPECT_FALSE(fs::exists(program / "Skins_800_480" / "default"));
+  EXPECT_FALSE(fs::exists(program / "notes.txt"));
   for (auto& e : fs::directory_iterator(program)) EXPECT_EQ(std::string::npos, e.path().string().find(".partial"));
 
   // The second start copies nothing; a folder that is not a generated set is refused.
   EXPECT_EQ(0, host::InstallGeneratedSkins(generated.string(), program.string()));
   EXPECT_EQ(-1, host::InstallGeneratedSkins(program.string(), program.string()));
   EXPECT_EQ(-1, host::InstallGeneratedSkins("", program.string()));
-  fs::remove_all(program);
+  fs::remove_all(base);
 }
 
 }  // namespace
