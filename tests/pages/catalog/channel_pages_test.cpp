@@ -514,6 +514,34 @@ TEST_F(ChannelTest, ADragEndingOnItsControlTapsItAndOneEndingElsewhereDoesNot) {
   EXPECT_TRUE(b.Requests("getContentInfo").empty());
 }
 
+// A section chosen in the main menu stays on the bar's swappable tab: that tab leads to it again.
+TEST_F(ChannelTest, TheSwappableTabRemembersTheSectionLastChosenInTheMainMenu) {
+  OpenBooks();
+  CChannelPage* books = b.Channel();
+  CBottomTabBar* bar = NaviBar(books);
+  tagUiRect more{}, swap{};
+  ASSERT_EQ(1, books->NaviRect(4, &more));
+  ASSERT_EQ(1, books->NaviRect(3, &swap));
+  TapRect(b, more);
+  CMainMenuSection* rank = bar->GetMainMenu()->GetSection(2);
+  ASSERT_NE(rank, nullptr);
+  ASSERT_EQ(u"漫画", std::u16string(rank->GetEntry(1)->GetText()));
+  TapWidget(b, rank->GetEntry(1));
+  ASSERT_EQ(EPage_Rank, b.CurrentId());
+  ASSERT_FALSE(b.probes.empty());
+  EXPECT_EQ("2", b.probes.back().fields["tabKey"]);
+  // Back on the channel the rank section sits on the swappable tab, the bookshelf back in the menu.
+  b.root()->GoBack(0);
+  b.Run();
+  ASSERT_EQ(EPage_BookChannel, b.CurrentId());
+  EXPECT_EQ(2, bar->GetDockedSection());
+  EXPECT_TRUE(rank->IsHidden());
+  EXPECT_FALSE(bar->GetMainMenu()->GetSection(0)->IsHidden());
+  EXPECT_EQ(0, bar->GetCurSel());
+  TapRect(b, swap);
+  EXPECT_EQ(EPage_Rank, b.CurrentId());
+}
+
 TEST_F(ChannelTest, ACatalogueLinkBecomesTheExtraTabKeptInItsFile) {
   OpenBooks();
   CBlockListCtrl* list = ListOf(b);
