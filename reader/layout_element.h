@@ -125,7 +125,6 @@ class CLineBreakRun : public CTextRun {
   void AlignWith(CLayoutElement*) override {}
   int GetCharAtY(int) override { return 0; }
   int GetYOfChar(int) override { return 0; }
-  void Paint(COrvoGfxEngine*, int, int, int, int) override {}
 };
 
 // The band helpers over the active pictures of the context.

@@ -127,6 +127,12 @@ int CRichTextLayout::SetFontSizeIndex(int choice, int queryOnly) {
   return size;
 }
 
+void CRichTextLayout::SetFontPixels(int pixels) {
+  if (pixels <= 0) return;
+  m_nFontSize = pixels;
+  ChooseMetrics();
+}
+
 void CRichTextLayout::ChangeFontSizeIndex(int choice) { ChangeFontSize(ReadingFontSizeOfChoice(choice)); }
 
 void CRichTextLayout::ChangeFontSize(int pixels) {

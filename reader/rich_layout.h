@@ -54,6 +54,8 @@ class CRichTextLayout : public CWidget, public IMarkupVisitor, public IScrollLis
   // metrics.
   void InitMetrics();
   int SetFontSizeIndex(int choice, int queryOnly);
+  // Stores a size in pixels and chooses the line metrics for it; no re-layout.
+  void SetFontPixels(int pixels);
   // A new font size: the position is kept and the page laid out again over the next two paints.
   void ChangeFontSizeIndex(int choice);
   // The same with a size in pixels.
