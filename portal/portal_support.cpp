@@ -78,4 +78,32 @@ bool CreateFolder(const std::u16string& path) {
   return !path.empty() && (PalCreateFolder(path.c_str()) || PalPathExists(path.c_str()));
 }
 
+bool IsPlainId(const char16_t* id) {
+  if (!id || !*id) return false;
+  for (const char16_t* p = id; *p; ++p) {
+    if (*p == u'/' || *p == u'\\' || *p == u':' || *p < 0x20) return false;
+  }
+  return std::u16string(id).find(u"..") == std::u16string::npos;
+}
+
+std::u16string ChapterCachePath(const std::u16string& dataFolder, const char16_t* contentId,
+                                const char16_t* chapterId, int part, int page, int preview) {
+  if (dataFolder.empty() || !IsPlainId(contentId)) return std::u16string();
+  if (!chapterId && page < 0) return std::u16string();
+  if (chapterId && !IsPlainId(chapterId)) return std::u16string();
+  std::u16string folder = dataFolder + u"\\readol\\" + contentId;
+  std::u16string name;
+  if (!chapterId) {
+    name = u"\\ChapterList_" + host::Utf8ToUtf16(std::to_string(page)) + u".dat";
+  } else if (preview) {
+    name = u"\\" + std::u16string(chapterId) + u"_0.dat.fchp";
+  } else {
+    name = u"\\" + std::u16string(chapterId) + u"_" + host::Utf8ToUtf16(std::to_string(part)) + u".dat";
+  }
+  if (folder.size() + name.size() >= static_cast<size_t>(PAL_MAX_PATH)) return std::u16string();
+  CreateFolder(dataFolder + u"\\readol");
+  CreateFolder(folder);
+  return folder + name;
+}
+
 }  // namespace portal_support
