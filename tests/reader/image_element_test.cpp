@@ -136,6 +136,8 @@ TEST_F(ImageElementTest, BoxesAndCaptionPositions) {
   // Caption font 16 (the screen's default), gap and margin 3, line height 24.
   const BoxCase cases[] = {
       {0, 100, 50, nullptr, 106, 72, 0, 3, 16, 53, 69},
+      // A picture of whole lines has no room for the spacing: it starts at the top of its box.
+      {0, 100, 48, nullptr, 106, 48, 0, 3, 0, 53, 45},
       // A caption wider than a 40-pixel picture widens the box to 6 x 16 and wraps at 96.
       {0, 40, 16, u"天地玄黄宇宙洪荒日月", 102, 72, 2, 31, 3, 3, 22},
       {4, 40, 16, u"天地玄黄宇宙洪荒日月", 102, 72, 2, 31, 6, 3, 25},

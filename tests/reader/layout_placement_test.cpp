@@ -54,6 +54,15 @@ TEST_F(PlacementTest, TextFlowsBesideAFloatAndBelowIt) {
   EXPECT_EQ(R(At(2)), (Rect{32, 0, 64, 144}));
 }
 
+TEST_F(PlacementTest, TextAfterAFloatAtThePenStartsBesideIt) {
+  Picture(u"floatleft", 94, 48);  // the pen is at the left edge: the float takes the pen's line
+  Text(20);
+  Done();
+  EXPECT_EQ(R(At(0)), (Rect{0, 0, 100, 48}));
+  // The first line is not drawn over the float: it starts at the float's right edge.
+  EXPECT_EQ(Lines(At(1)), (std::vector<Rect>{{100, 0, 8}, {100, 24, 8}, {0, 48, 4}}));
+}
+
 TEST_F(PlacementTest, FloatsOfOneSideStackAndNarrowTheLinesFromBothSides) {
   layout->OnLineBreak();
   Picture(u"floatright", 44, 24);  // box 50 x 24
