@@ -2,15 +2,12 @@
 // vectors and whole-file operations on device paths through the platform layer.
 #include "portal/portal_support.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
 
 #include "core/digest.h"
 #include "core/gzip_decoder.h"
-#include "host/paths.h"
 #include "platform/pal.h"
 
 namespace portal_support {
@@ -60,13 +57,7 @@ bool ReadFileBytes(const std::u16string& path, std::vector<uint8_t>* out) {
   return count > 0 || PalGetFileSize(path.c_str()) == 0;
 }
 
-bool DeleteFileAt(const std::u16string& path) {
-  std::string file;
-  if (path.empty() || !host::MapPath(path.c_str(), &file)) return false;
-  struct stat st;
-  if (::lstat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  return ::unlink(file.c_str()) == 0;
-}
+bool DeleteFileAt(const std::u16string& path) { return !path.empty() && PalDeleteFile(path.c_str()) == 1; }
 
 bool MoveFileOver(const std::u16string& source, const std::u16string& destination) {
   if (source.empty() || destination.empty() || !PalPathExists(source.c_str())) return false;
