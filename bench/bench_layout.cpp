@@ -173,6 +173,7 @@ void BM_PangoPage(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(lines = p.Lines(utf8));
   state.counters["lines"] = static_cast<double>(lines);
   state.counters["width"] = r.Width();
+  state.counters["em"] = r.Em();
   state.SetItemsProcessed(int64_t(state.iterations()) * 6000);
 }
 BENCHMARK(BM_PangoPage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
