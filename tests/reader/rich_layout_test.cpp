@@ -311,6 +311,52 @@ TEST_F(RichLayoutTest, PaintStaysInsideTheClip) {
   EXPECT_EQ(frame.Pixel(1, 19), 0xFFFF);
 }
 
+TEST_F(RichLayoutTest, RandomChaptersKeepThePageAndPositionRules) {
+  uint32_t seed = 20261217;
+  auto next = [&](uint32_t n) { return (seed = seed * 1103515245u + 12345u, (seed >> 8) % n); };
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<int> items;
+    const int count = 5 + static_cast<int>(next(60));
+    for (int i = 0; i < count; ++i) {
+      const uint32_t kind = next(10);
+      items.push_back(kind < 2 ? -1 : kind < 3 ? 0 : 1 + static_cast<int>(next(kind < 9 ? 400 : 3000)));
+    }
+    const int limit = 200 + static_cast<int>(next(2000));
+    Chapter(items, limit);
+    // The pages split the elements and the characters without gaps or overlaps.
+    int item = 0, chr = 0;
+    for (int p = 0; p < layout->GetPageRecordCount(); ++p) {
+      const tagTextPage* page = layout->GetPage(p);
+      EXPECT_EQ(page->firstItem, item);
+      EXPECT_EQ(page->firstChar, chr);
+      int chars = 0;
+      for (int i = page->firstItem; i <= page->lastItem; ++i) chars += layout->GetItem(i)->GetCharCount();
+      EXPECT_EQ(page->lastChar - page->firstChar + 1, chars);
+      item = page->lastItem + 1;
+      chr = page->lastChar + 1;
+    }
+    EXPECT_EQ(item, static_cast<int>(items.size()));
+    // On a page in the middle, every screen's position leads back to a position that stays put.
+    layout->ShowPage(layout->GetPageRecordCount() / 2);
+    int screens = 0;
+    do {
+      const int before = layout->GetWindowTop();
+      const int pos = layout->GetPosition();
+      const tagTextPage* page = layout->GetPage(layout->GetPageIndex());
+      EXPECT_GE(pos, page->firstChar);
+      EXPECT_LE(pos, std::max(page->firstChar, page->lastChar));
+      layout->GoToPosition(pos);
+      const int again = layout->GetPosition();
+      layout->GoToPosition(again);
+      EXPECT_EQ(layout->GetPosition(), again);
+      layout->OnScrollPercent(0);
+      while (layout->GetWindowTop() < before && layout->NextScreen() == EResult_Handled) {
+      }
+    } while (++screens < 40 && layout->NextScreen() == EResult_Handled);
+  }
+}
+
 TEST(ChapterPartsTest, PositionsMapToPartsAndBack) {
   const int counts[] = {1000, 2000, 1500};
   struct Row {
