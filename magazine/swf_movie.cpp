@@ -529,11 +529,16 @@ void CSwfMovie::PlaceObject2() {
     delete placement;
     return;
   }
-  while (m_displayList.GetCount() < depth) {
-    if (!m_displayList.Add(nullptr)) {
-      delete placement;
-      return;
-    }
+  // One block for the whole extension: growing by the usual step up to depth 65535 would copy the
+  // list thousands of times.
+  const int growBy = m_displayList.m_nGrowBy;
+  if (depth > m_displayList.GetCount() + growBy) m_displayList.m_nGrowBy = depth - m_displayList.GetCount();
+  bool added = true;
+  while (added && m_displayList.GetCount() < depth) added = m_displayList.Add(nullptr) != 0;
+  m_displayList.m_nGrowBy = growBy;
+  if (!added) {
+    delete placement;
+    return;
   }
   delete static_cast<CSwfPlacement*>(m_displayList.GetAt(depth - 1));
   m_displayList.m_ppData[depth - 1] = placement;
