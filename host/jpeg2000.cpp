@@ -124,7 +124,7 @@ bool OpenDecoder(Source* src, Decoder* d) {
   if (!opj_setup_decoder(d->codec, &params)) return false;
   int threads = g_threads.load();
   if (threads > 1) opj_codec_set_threads(d->codec, threads);
-  d->stream = opj_stream_create(64 * 1024, OPJ_TRUE);
+  d->stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
   if (!d->stream) return false;
   opj_stream_set_user_data(d->stream, src, nullptr);
   opj_stream_set_user_data_length(d->stream, src->size);
@@ -183,18 +183,25 @@ bool Decode(Source* src, const Jpeg2000Rect& rect, Jpeg2000Region* out) {
   if (!pixels) return false;
   const int cw = static_cast<int>(std::min<int64_t>(c0.w, w));
   const int ch = static_cast<int>(std::min<int64_t>(c0.h, h));
-  for (int y = 0; y < ch; ++y) {
-    unsigned char* row = pixels + stride * static_cast<size_t>(y);
-    const size_t at = static_cast<size_t>(y) * c0.w;
-    for (int x = 0; x < cw; ++x) {
-      if (colour) {
-        row[x * 3 + 2] = static_cast<unsigned char>(Sample(c0, c0.data[at + x]));
-        row[x * 3 + 1] = static_cast<unsigned char>(Sample(img->comps[1], img->comps[1].data[at + x]));
-        row[x * 3 + 0] = static_cast<unsigned char>(Sample(img->comps[2], img->comps[2].data[at + x]));
-      } else {
-        unsigned char g = static_cast<unsigned char>(Sample(c0, c0.data[at + x]));
-        row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = g;
+  // Component c of each pixel goes to byte 2 - c (red last); grey fills all three.
+  const int planes = colour ? 3 : 1;
+  for (int c = 0; c < planes; ++c) {
+    const opj_image_comp_t& comp = img->comps[c];
+    const bool plain = comp.prec == 8 && !comp.sgnd;
+    for (int y = 0; y < ch; ++y) {
+      unsigned char* row = pixels + stride * static_cast<size_t>(y) + (colour ? 2 - c : 0);
+      const OPJ_INT32* in = comp.data + static_cast<size_t>(y) * comp.w;
+      for (int x = 0; x < cw; ++x) {
+        const OPJ_INT32 v = in[x];
+        row[x * 3] = plain ? static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v)
+                           : static_cast<unsigned char>(Sample(comp, v));
       }
+    }
+  }
+  if (!colour) {
+    for (int y = 0; y < ch; ++y) {
+      unsigned char* row = pixels + stride * static_cast<size_t>(y);
+      for (int x = 0; x < cw; ++x) row[x * 3 + 1] = row[x * 3 + 2] = row[x * 3];
     }
   }
   out->width = static_cast<int>(w);
