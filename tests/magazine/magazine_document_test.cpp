@@ -1,6 +1,7 @@
 // The magazine file: opening (magics, index sizes, trailer, info, first page), page look-ups, links, and
 // hostile files that must fail cleanly.
 #include <climits>
+#include <random>
 #include <string>
 
 #include "magazine_fixture.h"
@@ -172,8 +173,8 @@ TEST_F(MagazineTest, HostileFilesFailCleanly) {
     cases.push_back({"short, empty and huge payloads", big.Build(), 1});
   }
   {
-    // A gzip member that inflates to 64 MiB: refused at the inflate cap.
-    std::string bomb = Gzip(std::string(64u << 20, 'a'));
+    // A gzip member of 20 KB that inflates to 20 MiB: refused at the inflate cap.
+    std::string bomb = Gzip(std::string(20u << 20, 'a'));
     QlBuilder q = Minimal();
     q.Add(1210, 400, bomb);
     cases.push_back({"gzip bomb", q.Build(), 1});
@@ -222,4 +223,27 @@ TEST_F(MagazineTest, DemoMagazineOpensAtItsFirstPage) {
   while (doc.NextPage()) ++turns;
   EXPECT_EQ(turns, 3);
   EXPECT_TRUE(doc.GetCurrentPage()->IsLastPage());
+}
+
+TEST_F(MagazineTest, MutatedMagazinesOpenOrFailWithoutHarm) {
+  const std::string base = MakeDemoMagazine();
+  std::mt19937 rng(27);
+  int opened = 0;
+  for (int round = 0; round < 150; ++round) {
+    std::string b = base;
+    const int edits = 1 + static_cast<int>(rng() % 6);
+    for (int e = 0; e < edits; ++e) {
+      // Mostly the index and the small payloads after it, where a flip changes the structure.
+      const size_t at = rng() % 2 ? 512 + rng() % 400 : rng() % b.size();
+      b[at] = static_cast<char>(rng());
+    }
+    if (round % 7 == 0) b.resize(rng() % b.size());
+    CMagazineDocument doc;
+    if (!OpenBytes(doc, b)) continue;
+    ++opened;
+    for (int n = 1; n <= doc.GetPageCount(); ++n) doc.LoadPage(doc.GetPageId(n));
+    while (doc.PreviousPage()) {
+    }
+  }
+  EXPECT_GT(opened, 0);
 }
