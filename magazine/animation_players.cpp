@@ -39,6 +39,7 @@ CSwfAnimator::~CSwfAnimator() {
     delete m_pTimer;
   }
   if (m_pCanvas) COrvoImage::DeleteAImage(m_pCanvas);
+  if (m_pFont) COrvoFont::DeleteAFont(m_pFont);
   if (g_pSwfAnimator == this) g_pSwfAnimator = nullptr;
 }
 
@@ -51,7 +52,16 @@ int CSwfAnimator::Load(const uint8_t* bytes, uint32_t length) {
   m_bLoaded = m_movie.ReadHeader();
   if (m_bLoaded) {
     if (!m_pCanvas) m_pCanvas = COrvoImage::CreateImage(0, 0, 24);
-    if (m_pCanvas) m_pCanvas->Resize(CanvasSide(m_movie.m_frameRect.xmax), CanvasSide(m_movie.m_frameRect.ymax), 24);
+    if (m_pCanvas) {
+      m_pCanvas->Resize(CanvasSide(m_movie.m_frameRect.xmax), CanvasSide(m_movie.m_frameRect.ymax), 24);
+      // Text goes through the canvas's own bitmap, so that it lands in the canvas.
+      m_canvasBitmap.bits = m_pCanvas->DataAddress();
+      m_canvasBitmap.width = m_pCanvas->Width();
+      m_canvasBitmap.height = m_pCanvas->Height();
+      m_canvasBitmap.depth = 24;
+      m_canvasBitmap.strideBytes = m_pCanvas->GetScanLineLength();
+      m_pCanvas->m_hBitmap = m_canvasBitmap.bits ? &m_canvasBitmap : nullptr;
+    }
   }
   return m_bLoaded;
 }
@@ -122,12 +132,15 @@ void CSwfAnimator::RenderFrame() {
       CSwfEditText* t = static_cast<CSwfEditText*>(c);
       if (!t->HasText() || !t->initialText) continue;
       SwfPoint at = CSwfMovie::TwipsToPixels(CSwfMovie::TransformPoint(p->matrix, t->bounds.xmin, t->bounds.ymin));
-      int n = static_cast<int>(std::strlen(t->initialText));
-      char16_t* wide = new (std::nothrow) char16_t[n + 1];
+      // Movies of version 6 and later hold UTF-8 text; earlier ones the system code page.
+      char16_t* wide = nullptr;
+      int n = 0;
+      if (m_movie.m_nVersion >= 6) PalUtf8ToWide(t->initialText, -1, &wide, &n);
+      else PalAnsiToWide(t->initialText, -1, &wide, &n);
       if (!wide) continue;
-      for (int k = 0; k < n; ++k) wide[k] = static_cast<unsigned char>(t->initialText[k]);
-      wide[n] = 0;
-      m_pEngine->DrawString(at.x, at.y, t->HasTextColor() ? t->textColour : 0, nullptr, wide, n);
+      if (!m_pFont) m_pFont = COrvoFont::CreateAFont(kSwfTextHeight, 0, 0, nullptr);
+      m_pEngine->DrawString(at.x, at.y, t->HasTextColor() ? (t->textColour & 0xFFFFFF) : 0,
+                            m_pFont ? m_pFont->GetFontHandle() : nullptr, wide, n);
       delete[] wide;
     }
   }

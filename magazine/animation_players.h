@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "core/ptr_array.h"
+#include "gfx/orvo_font.h"
+#include "host/bitmap.h"
 #include "gfx/orvo_image.h"
 #include "host/queue.h"
 #include "magazine/swf_movie.h"
@@ -19,6 +21,8 @@ constexpr uint32_t kGifMinPeriodMs = 80;
 constexpr int kSwfSlowestPeriodMs = 1000;
 // Largest SWF canvas side in pixels; a frame rectangle asking for more is cut to it.
 constexpr int kSwfMaxCanvasSide = 2048;
+// Cell height of the canvas's default font, in which edit texts are drawn.
+constexpr int kSwfTextHeight = 16;
 
 class ISwfAnimator {
  public:
@@ -59,6 +63,8 @@ class CSwfAnimator : public ISwfAnimator, public ISwfFrameListener {
   CSwfMovie m_movie;
   int m_bLoaded = 0;
   COrvoImage* m_pCanvas = nullptr;
+  host::HostBitmap m_canvasBitmap;   // the canvas as the bitmap that text is drawn into
+  COrvoFont* m_pFont = nullptr;      // the canvas's default font, made on first use
   tagSwfTimer* m_pTimer = nullptr;
   int m_nInterval = 0;
   COrvoGfxEngine* m_pEngine;

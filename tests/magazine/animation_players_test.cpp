@@ -176,3 +176,38 @@ TEST_F(PlayerTest, GifOfThreeFramesCyclesAtItsFloor) {
   host::AdvanceClock(200);  // no frames: the player stays at frame 0
   EXPECT_EQ(player.CurrentFrame(), 0);
 }
+
+TEST_F(PlayerTest, SwfEditTextLandsInTheCanvas) {
+  SwfBuilder b(60, 30, 10);
+  b.Background(0, 0, 0);
+  SwfEditTextSpec t;
+  t.id = 1;
+  t.xmin = 4 * 20;
+  t.ymin = 2 * 20;
+  t.text = "Lectoria 杂志";
+  t.r = 255;
+  b.DefineEditText(t);
+  SwfEditTextSpec hidden;
+  hidden.id = 2;
+  hidden.hasText = false;
+  b.DefineEditText(hidden);
+  b.PlaceObject2(1, 1, false, false).PlaceObject2(2, 2, false, false).ShowFrame().End();
+  const std::string movie = b.Build();
+  CSwfAnimator player(engine_);
+  ASSERT_EQ(player.Load(reinterpret_cast<const uint8_t*>(movie.data()), static_cast<uint32_t>(movie.size())), 1);
+  player.Start();
+  const COrvoImage* c = player.GetImage();
+  int inkInBox = 0, inkOutside = 0;
+  for (int y = 0; y < c->Height(); ++y) {
+    for (int x = 0; x < c->Width(); ++x) {
+      const uint32_t p = At(c, x, y);
+      if (p == 0) continue;
+      EXPECT_EQ(p & 0x00FFFF, 0u) << "red ink only, at " << x << "," << y;
+      if (x >= 4 && y >= 2 && y < 2 + kSwfTextHeight) ++inkInBox;
+      else ++inkOutside;
+    }
+  }
+  EXPECT_GT(inkInBox, 20);
+  EXPECT_EQ(inkOutside, 0);
+  for (uint8_t v : screen_) ASSERT_EQ(v, 0) << "nothing reaches the screen";
+}
