@@ -158,6 +158,7 @@ GifAnimator::GifAnimator(COrvoGfxEngine* engine) : m_frames(5), m_pEngine(engine
 GifAnimator::~GifAnimator() {
   for (int i = 0; i < m_frames.GetCount(); ++i) COrvoImage::DeleteAImage(static_cast<COrvoImage*>(m_frames.GetAt(i)));
   m_frames.RemoveAll();
+  if (m_pScratch) COrvoImage::DeleteAImage(m_pScratch);
   if (m_pCanvas) COrvoImage::DeleteAImage(m_pCanvas);
   CTimer::Stop();
   if (g_pGifAnimator == this) g_pGifAnimator = nullptr;
@@ -205,19 +206,28 @@ void GifAnimator::Tick() {
 
 void GifAnimator::RenderFrame() {
   if (!m_pCanvas) return;
-  while (m_nLoaded <= m_nCurrent) {
-    COrvoImage* frame = COrvoImage::CreateImage(0, 0, 24);
+  COrvoImage* frame = nullptr;
+  if (m_nCurrent < m_nLoaded) {
+    frame = static_cast<COrvoImage*>(m_frames.GetAt(m_nCurrent));
+  } else {
+    // Frames are decoded in order and kept while they fit the budget; past it, the current frame is
+    // decoded again each time into one scratch picture.
+    const bool keep = m_nLoaded == m_nCurrent && m_nKeptBytes < m_nFrameBudget;
+    frame = COrvoImage::CreateImage(0, 0, 24);
     if (!frame) return;
-    COrvoImage::LoadGifImage(m_szPath, m_nLoaded, frame);
-    if (!m_frames.Add(frame)) {
-      COrvoImage::DeleteAImage(frame);
-      return;
+    COrvoImage::LoadGifImage(m_szPath, m_nCurrent, frame);
+    const uint64_t bytes = static_cast<uint64_t>(frame->GetScanLineLength()) * static_cast<uint64_t>(frame->Height());
+    if (keep && m_nKeptBytes + bytes <= m_nFrameBudget && m_frames.Add(frame)) {
+      m_nKeptBytes += bytes;
+      ++m_nLoaded;
+      if (m_nLoaded == 1 && (m_canvasSize.cx == 0 || m_canvasSize.cy == 0) && frame->Width() > 0)
+        SizeCanvas(frame->Width(), frame->Height());
+    } else {
+      if (keep) m_nKeptBytes = m_nFrameBudget;  // nothing more is kept
+      if (m_pScratch) COrvoImage::DeleteAImage(m_pScratch);
+      m_pScratch = frame;
     }
-    if (m_nLoaded == 0 && (m_canvasSize.cx == 0 || m_canvasSize.cy == 0) && frame->Width() > 0)
-      SizeCanvas(frame->Width(), frame->Height());
-    ++m_nLoaded;
   }
-  COrvoImage* frame = static_cast<COrvoImage*>(m_frames.GetAt(m_nCurrent));
   if (!frame || !m_pEngine || !m_pCanvas->DataAddress() || !frame->DataAddress()) return;
   m_pEngine->ChangScreenCanvas(m_pCanvas);
   m_pEngine->DrawTransImage(m_nX, m_nY, frame, 0);
@@ -235,6 +245,9 @@ void GifAnimator::Reset() {
   m_canvasSize = SSIZE(0, 0);
   for (int i = 0; i < m_frames.GetCount(); ++i) COrvoImage::DeleteAImage(static_cast<COrvoImage*>(m_frames.GetAt(i)));
   m_frames.RemoveAll();
+  if (m_pScratch) COrvoImage::DeleteAImage(m_pScratch);
+  m_pScratch = nullptr;
+  m_nKeptBytes = 0;
   m_bLoop = 1;
   m_nLoaded = 0;
   m_nCurrent = 0;

@@ -21,6 +21,8 @@ constexpr uint32_t kGifMinPeriodMs = 80;
 constexpr int kSwfSlowestPeriodMs = 1000;
 // Largest SWF canvas side in pixels; a frame rectangle asking for more is cut to it.
 constexpr int kSwfMaxCanvasSide = 2048;
+// Bytes of decoded GIF frames a player keeps (a long animation of big frames would not fit in memory).
+constexpr uint64_t kGifFrameBudget = 64u << 20;
 // Cell height of the canvas's default font, in which edit texts are drawn.
 constexpr int kSwfTextHeight = 16;
 
@@ -89,6 +91,8 @@ class GifAnimator : public CTimer {
   int LoadedFrames() const { return m_nLoaded; }
   uint32_t Period() const { return m_nPeriod; }
   int IsRunning() const { return GetId() != 0; }
+  // Decoded frames are kept up to this many bytes; later frames are decoded again each time they show.
+  void SetFrameBudget(uint64_t bytes) { m_nFrameBudget = bytes; }
 
   static GifAnimator* Current();
 
@@ -106,6 +110,9 @@ class GifAnimator : public CTimer {
   int m_nX = 0, m_nY = 0;
   char16_t m_szPath[PAL_MAX_PATH];
   uint32_t m_nPeriod = 0;
+  uint64_t m_nFrameBudget = kGifFrameBudget;
+  uint64_t m_nKeptBytes = 0;
+  COrvoImage* m_pScratch = nullptr;   // the frame shown when it is not kept
 };
 
 GifAnimator* CreateGifAnimator(COrvoGfxEngine* engine);

@@ -166,6 +166,7 @@ TEST_F(PlayerTest, GifOfThreeFramesCyclesAtItsFloor) {
   }
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0, 1, 2}));
   EXPECT_EQ(player.LoadedFrames(), 3) << "each frame decoded once";
+
   player.Stop();
   EXPECT_EQ(player.CurrentFrame(), 0);
   host::AdvanceClock(400);
@@ -210,4 +211,22 @@ TEST_F(PlayerTest, SwfEditTextLandsInTheCanvas) {
   EXPECT_GT(inkInBox, 20);
   EXPECT_EQ(inkOutside, 0);
   for (uint8_t v : screen_) ASSERT_EQ(v, 0) << "nothing reaches the screen";
+}
+
+TEST_F(PlayerTest, GifFramesPastTheBudgetAreDecodedEachTime) {
+  std::vector<GifFrame> frames(3);
+  for (int f = 0; f < 3; ++f) frames[f].indexes.assign(4 * 2, static_cast<uint8_t>(f));
+  root_.WriteFile("a.gif", EncodeGif(4, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, frames));
+  const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+  // With room for one decoded frame only, the others are decoded each time and still shown in order.
+  GifAnimator tight(engine_);
+  tight.SetFrameBudget(4 * 2 * 3);
+  ASSERT_EQ(tight.Start(u"\\a.gif"), 1);
+  for (int i = 1; i <= 4; ++i) {
+    host::AdvanceClock(80);
+    EXPECT_EQ(tight.CurrentFrame(), i % 3);
+    EXPECT_EQ(At(tight.GetImage(), 1, 1), colours[i % 3]);
+  }
+  EXPECT_EQ(tight.LoadedFrames(), 1);
+  tight.Stop();
 }
