@@ -104,6 +104,17 @@ TEST_F(MagazineTest, LookupsFirstIdWinsAndPageNumbers) {
   EXPECT_EQ(doc.LoadPage(999), 0);
 }
 
+TEST_F(MagazineTest, NoPages) {
+  QlBuilder q;
+  q.Root(1).Add(10000, 1, PropRef(2)).Add(4000, 2, "x");
+  CMagazineDocument doc;
+  EXPECT_EQ(OpenBytes(doc, q.Build()), 0);
+  EXPECT_EQ(doc.GetPageCount(), 0);
+  EXPECT_EQ(doc.GetPageId(1), kNoMagazinePage);
+  EXPECT_EQ(doc.NextPage(), nullptr);
+  EXPECT_EQ(doc.GetInfo().m_nFirstPageId, kNoMagazinePage);
+}
+
 TEST_F(MagazineTest, PageLinksAtTheEnds) {
   // Pages 100 -> 0x9000 -> (non-page 70). Ids above 0x7FFF still link although links are signed.
   QlBuilder q;
