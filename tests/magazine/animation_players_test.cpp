@@ -181,14 +181,14 @@ TEST_F(PlayerTest, GifOfThreeFramesCyclesAtItsFloor) {
 TEST_F(PlayerTest, SwfEditTextLandsInTheCanvas) {
   SwfBuilder b(60, 30, 10);
   b.Background(0, 0, 0);
-  SwfEditTextSpec t;
+  SwfEditTextFields t;
   t.id = 1;
   t.xmin = 4 * 20;
   t.ymin = 2 * 20;
   t.text = "Lectoria 杂志";
   t.r = 255;
   b.DefineEditText(t);
-  SwfEditTextSpec hidden;
+  SwfEditTextFields hidden;
   hidden.id = 2;
   hidden.hasText = false;
   b.DefineEditText(hidden);

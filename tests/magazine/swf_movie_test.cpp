@@ -124,7 +124,7 @@ TEST(SwfMovie, DictionaryShapesBitmapsAndEditTexts) {
   SwfBuilder b(100, 100, 10);
   b.DefineBitsJpeg2(1, jpeg);
   b.DefineBitmapShape(2, 1, 160, 80, 254);  // 255 fill styles: the 16-bit count form
-  SwfEditTextSpec with;
+  SwfEditTextFields with;
   with.id = 3;
   with.text = "hello";
   with.r = 1;
@@ -132,7 +132,7 @@ TEST(SwfMovie, DictionaryShapesBitmapsAndEditTexts) {
   with.b = 3;
   with.a = 4;
   b.DefineEditText(with);
-  SwfEditTextSpec without;
+  SwfEditTextFields without;
   without.id = 4;
   without.hasText = false;
   without.hasColour = false;
