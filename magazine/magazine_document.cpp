@@ -90,6 +90,14 @@ void CMagazineDocument::Reset() {
   m_page.Bind(nullptr, nullptr);
   m_info.Release();
   m_info.Bind(nullptr, nullptr);
+  // The staged picture streams are needed only while this magazine is open.
+  for (int i = 0; i < m_tilePictures.GetCount(); ++i) {
+    CMagJp2Picture* p = static_cast<CMagJp2Picture*>(m_tilePictures.GetAt(i));
+    char16_t* wide = nullptr;
+    int n = 0;
+    if (p->m_pszStagingPath && PalAnsiToWide(p->m_pszStagingPath, -1, &wide, &n) && wide) PalDeletePath(wide, 0);
+    delete[] wide;
+  }
   m_tilePictures.DeleteAll<CMagJp2Picture>();
   m_index.Clear();
   m_index.m_nTag = 0;

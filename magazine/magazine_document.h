@@ -55,6 +55,7 @@ class CMagazineDocument {
   CMagazineDocument& operator=(const CMagazineDocument&) = delete;
 
   int Open(const char16_t* path);
+  // Forgets the magazine; the staging files of its pictures are deleted.
   void Reset();
   int GetPageCount();
   uint16_t GetPageId(int n) const;

@@ -78,6 +78,15 @@ TEST_F(MagazineTest, LosslessTilesDecodeToExactBytes) {
 }
 
 TEST_F(MagazineTest, StagingGoesToThePrivateFolder) {
+  const std::string staged = root_ / "Program Files/Pagoro/Lectoria/temp/300.jp2";
+  {
+    CMagazineDocument other;
+    ASSERT_EQ(OpenBytes(other, TiledMagazine(0, 0, LosslessPicture())), 1);
+    struct stat st;
+    ASSERT_EQ(stat(staged.c_str(), &st), 0);
+  }
+  struct stat gone;
+  EXPECT_NE(stat(staged.c_str(), &gone), 0) << "a closed magazine leaves no staging files";
   CMagazineDocument doc;
   ASSERT_EQ(OpenBytes(doc, TiledMagazine(0, 0, LosslessPicture())), 1);
   CMagJp2Picture* pic = doc.FindTilePicture(300);
