@@ -5,6 +5,7 @@
 #include <openjpeg.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gfx/orvo_image.h"
@@ -41,6 +42,10 @@ Page& Magazine(bool lossless) {
     const char* made = mkdtemp(pattern);
     if (!made) std::abort();
     host::SetDeviceRoot(made);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(pattern, ec);
+    });
     return std::string(made);
   }();
   fixtures::Jp2Options o;

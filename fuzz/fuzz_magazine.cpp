@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gfx/orvo_image.h"
@@ -16,6 +17,10 @@ const std::string& Root() {
     const char* made = mkdtemp(pattern);
     if (!made) std::abort();
     host::SetDeviceRoot(made);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(pattern, ec);
+    });
     return std::string(made);
   }();
   return root;

@@ -2,6 +2,7 @@
 // the element's own payload and as inline data, against a small magazine whose ids resolve.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "host/paths.h"
@@ -23,6 +24,10 @@ CMagazineDocument* Document() {
     const char* made = mkdtemp(pattern);
     if (!made) std::abort();
     host::SetDeviceRoot(made);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(pattern, ec);
+    });
     std::string index, payloads;
     const int n = static_cast<int>(sizeof kTypes / sizeof kTypes[0]) + 1;
     uint32_t place = static_cast<uint32_t>(520 + 12 * n + 4);
