@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/reader_app.h"
 #include "app/user_settings.h"
+#include "host/imaging.h"
 #include "host/paths.h"
 #include "platform/download_session.h"
 #include "platform/pal.h"
@@ -101,13 +102,28 @@ void CReaderApp::DownloadLoginBackground(int cancel) {
                                      IDownLoadObserver::EMethod_Get, nullptr, nullptr, nullptr, 0, 0);
 }
 
-void CReaderApp::OnDownloadEvent(int event, void* data, int length, int tag, int) {
+void CReaderApp::OnDownloadEvent(int event, void* data, int length, int tag, int extra) {
   switch (event) {
+    case IDownLoadObserver::EDl_ContentLength:
+      // An answer announced larger than what it carries may be is not read.
+      if (extra > portal_support::ReplyCeiling(tag) && m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
+      return;
     case IDownLoadObserver::EDl_Data: {
       if (!data || length <= 0) return;
-      std::lock_guard<std::mutex> lock(m_hotLock);
-      const uint8_t* p = static_cast<const uint8_t*>(data);
-      m_hotData.insert(m_hotData.end(), p, p + length);
+      bool tooLarge = false;
+      {
+        std::lock_guard<std::mutex> lock(m_hotLock);
+        if (static_cast<int64_t>(m_hotData.size()) + length > portal_support::ReplyCeiling(tag)) {
+          // Counted while the bytes arrive: past the ceiling the answer is dropped and the transfer ended.
+          m_hotData.clear();
+          m_hotData.shrink_to_fit();
+          tooLarge = true;
+        } else {
+          const uint8_t* p = static_cast<const uint8_t*>(data);
+          m_hotData.insert(m_hotData.end(), p, p + length);
+        }
+      }
+      if (tooLarge && m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
       return;
     }
     case 2: case 4: case 7: case 8: case 11: case 12: case 16:
@@ -133,7 +149,7 @@ void CReaderApp::FinishHotDownload(int tag) {
     m_pDownloadSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
     if (EqualsNoCase(encoding, u"gzip")) {
       std::vector<uint8_t> plain;
-      if (!portal_support::GzipInflate(body.data(), body.size(), &plain)) return;
+      if (!portal_support::GzipInflate(body.data(), body.size(), &plain, portal_support::ReplyCeiling(tag))) return;
       body.swap(plain);
     }
     if (tag == RT_GET_HOT_SEARCH_INFO) {
@@ -159,6 +175,13 @@ void CReaderApp::FinishHotDownload(int tag) {
       ReleaseHotSearchInfo(&info);
       DownloadLoginBackground(0);
     } else if (tag == RT_FILE_DOWNLOAD && !body.empty() && m_pSkinManager) {
+      // Only a picture that decodes replaces the background, through a temporary file; anything else
+      // leaves the old one as it was.
+      host::PictureInfo info;
+      if (!host::ReadPictureInfo(body.data(), body.size(), &info) || info.width > 2048 || info.height > 2048) return;
+      host::Picture picture;
+      if (!host::DecodePicture(body.data(), body.size(), 0, &picture)) return;
+      host::FreePicture(&picture);
       std::u16string target = std::u16string(m_pSkinManager->GetFolder()) + u"\\LoginBG.png";
       std::string linux;
       if (host::MapPath(target.c_str(), &linux)) host::WriteFileAtomically(linux, body.data(), body.size());

@@ -63,6 +63,10 @@ int PalCreateFolder(const char16_t* path);
 // Deletes a file, or everything inside a folder (subfolders recursively); with removeFolders the
 // emptied folders and the folder itself go too. Symbolic links are removed, never followed.
 void PalDeletePath(const char16_t* path, int removeFolders);
+// Removes the temporary files a killed run left inside a folder tree: the half-written replacements
+// of files written whole ("<name>.~<pid>.<n>", "<name>.tmp<pid>") and, with downloads set, the
+// partial downloads ("<name>.tmp"). Returns how many went.
+int PalRemoveLeftoverTemporaries(const char16_t* folder, int downloads);
 int PalCopyFolder(const char16_t* source, const char16_t* destination, int move);
 int PalMoveFile(const char16_t* source, const char16_t* destination, int deleteSource);
 int PalIsFileFresh(const char16_t* path, int unit, int amount);

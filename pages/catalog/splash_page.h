@@ -14,7 +14,11 @@ class COrvoImage;
 class CSplashCommandBar;
 
 enum TSplashState { ESplash_SetUp = 1, ESplash_Ready = 2, ESplash_SigningOn = 3, ESplash_Done = 4 };
-enum TSplashPrompt { ESplashPrompt_None = 0, ESplashPrompt_Exit = 1, ESplashPrompt_Network = 2 };
+enum TSplashPrompt { ESplashPrompt_None = 0, ESplashPrompt_Exit = 1, ESplashPrompt_Network = 2, ESplashPrompt_NoOffline = 3 };
+
+// Shown when sign-on did not succeed (or the user chose to go offline) while the downloaded books
+// page is not there to go to; its keys are "重试" and "退出".
+extern const char16_t kSplashNoOfflineText[];
 
 class CSplashPage : public CContainerWidget, public IDialogListener, public ISignOnTarget, public ICommandListener {
  public:
@@ -64,6 +68,8 @@ class CSplashPage : public CContainerWidget, public IDialogListener, public ISig
   CSignOn* m_pSignOn;
   CReaderApp* App() const;
   void GoOffline();
+  // Goes to the downloaded books, or explains that it cannot and offers another sign-on.
+  void OpenOffline();
 };
 
 // The page factory's creator of the splash page.

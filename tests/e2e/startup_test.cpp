@@ -196,13 +196,14 @@ TEST_F(StartupTest, ServerMovedIsFollowedAndKeptOnlyAfterSigningOnThere) {
   EXPECT_EQ(SignOns(), 2u);
   EXPECT_EQ(ReadUtf16(data_ / "serverurl.txt"), portal_.PortalUrl());
 
-  // A server that keeps moving is given up after two moves; nothing is kept and the user goes offline.
+  // A server that keeps moving is given up after two moves and the one retry of a failed sign-on;
+  // nothing is kept and the user goes offline.
   fs::remove(data_ / "serverurl.txt");
   portal_.ClearJournal();
   portal_.SetReply("authenticate4", FixtureReply("authenticate4.moveloop"));
   Restart();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
-  EXPECT_EQ(SignOns(), 3u);
+  EXPECT_EQ(SignOns(), 4u);
   EXPECT_FALSE(fs::exists(data_ / "serverurl.txt"));
   EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_pPortalUrl), portal_.PortalUrl());
 }
@@ -243,10 +244,12 @@ TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
   EXPECT_EQ(CurrentId(), EPage_DownloadedBooks);
   EXPECT_EQ(App()->IsLoggedIn(), 0);
 
-  // A portal that cannot be reached at all gives the same prompt; "退出" ends the program.
+  // A portal that cannot be reached at all (the sign-on and its one retry dropped) gives the same
+  // prompt; "退出" ends the program.
   portal_.ClearReplies();
   portal_tool::Faults drop;
   drop.drop = true;
+  portal_.PushFaults(drop);
   portal_.PushFaults(drop);
   Restart();
   ASSERT_TRUE(RunUntil([&] { return Shown(u"请使用云帆网苑(QXWAP)接入或检查网络设置"); }));
