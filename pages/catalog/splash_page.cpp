@@ -319,8 +319,10 @@ void CSplashPage::OpenOffline() {
     manager->ShowPage(EPage_DownloadedBooks, -1, 0, 0);
     return;
   }
-  // Nowhere to go offline yet: the splash stays, says so, and offers another sign-on.
-  s_nState = ESplash_Done;
+  // Nowhere to go offline yet: the splash stays (and goes on painting, without its command bar),
+  // says so, and offers another sign-on.
+  s_nState = ESplash_SigningOn;
+  SetStatusText(u"");
   m_nPrompt = ESplashPrompt_NoOffline;
   if (m_pCmdBar) m_pCmdBar->SetVisible(0);
   if (CReaderApp* app = App()) app->ShowMessageExW(this, nullptr, kSplashNoOfflineText, u"重试", u"退出");
