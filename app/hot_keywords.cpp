@@ -8,8 +8,7 @@
 #include "app/main_window.h"
 #include "app/reader_app.h"
 #include "app/user_settings.h"
-#include "host/imaging.h"
-#include "host/paths.h"
+#include "gfx/orvo_image.h"
 #include "platform/download_session.h"
 #include "platform/pal.h"
 #include "portal/content_info_reply.h"
@@ -33,6 +32,18 @@ int EqualsNoCase(const char16_t* a, const char16_t* b) {
     if (x != y) return 0;
   }
   return *a == *b;
+}
+
+// A login background must be a picture that decodes, of a size a screen can use.
+bool IsLoginPicture(const std::vector<uint8_t>& bytes) {
+  COrvoImage* image = COrvoImage::CreateImage(1, 1, 16);  // keeps the imaging service up meanwhile
+  if (!image) return false;
+  tagGifInof info{};
+  COrvoImage::GetGifInfoFromMemory(bytes.data(), bytes.size(), info);
+  bool ok = info.nWidth > 0 && info.nHeight > 0 && info.nWidth <= 2048 && info.nHeight <= 2048 &&
+            COrvoImage::LoadAImageFromMemory(bytes.data(), bytes.size(), image);
+  COrvoImage::DeleteAImage(image);
+  return ok;
 }
 
 }  // namespace
@@ -177,14 +188,9 @@ void CReaderApp::FinishHotDownload(int tag) {
     } else if (tag == RT_FILE_DOWNLOAD && !body.empty() && m_pSkinManager) {
       // Only a picture that decodes replaces the background, through a temporary file; anything else
       // leaves the old one as it was.
-      host::PictureInfo info;
-      if (!host::ReadPictureInfo(body.data(), body.size(), &info) || info.width > 2048 || info.height > 2048) return;
-      host::Picture picture;
-      if (!host::DecodePicture(body.data(), body.size(), 0, &picture)) return;
-      host::FreePicture(&picture);
+      if (!IsLoginPicture(body)) return;
       std::u16string target = std::u16string(m_pSkinManager->GetFolder()) + u"\\LoginBG.png";
-      std::string linux;
-      if (host::MapPath(target.c_str(), &linux)) host::WriteFileAtomically(linux, body.data(), body.size());
+      if (body.size() <= 0x7FFFFFFF) PalWriteFile(target.c_str(), body.data(), static_cast<int>(body.size()), 0, 0, 0);
     }
     return;
   }
