@@ -1,6 +1,7 @@
 // The request channel's receiving half: collects each request's reply in memory or in its target
 // file, keeps the service headers, follows redirections, inflates gzip bodies, checks the result code
 // against the table and ends every request with exactly one reply event for the listener.
+#include "core/xml_document.h"
 #include "platform/pal.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
@@ -334,10 +335,17 @@ void CPortalChannel::Finished(std::unique_ptr<PendingRequest> request) {
           inflateFailed = true;
         }
       }
+      // A stored portal answer that is not a document at all is not kept either.
+      bool unreadable = false;
+      if (!inflateFailed && code == 0 && requestType < RT_RANGE_DOWNLOAD && requestType != RT_GET_RESOURCES) {
+        if (!haveData) haveData = ReadFileBytes(finalName, &bytes);
+        CXmlDocument document;
+        unreadable = !haveData || bytes.empty() || !document.LoadBytes(bytes.data(), bytes.size(), 1);
+      }
       m_nRequestType = 0;
-      if (inflateFailed) {
-        // A stored reply that cannot be inflated would be served as a fresh one later: it goes, and
-        // the request has failed.
+      if (inflateFailed || unreadable) {
+        // A stored reply that cannot be inflated or read would be served as a fresh one later: it
+        // goes, and the request has failed.
         DeleteFileAt(finalName);
         deleteTarget = false;
         EndProgressFor(request->showProgress, u"服务器错误", 1);

@@ -64,6 +64,8 @@ TEST(HostileReplies, BodiesPastTheirCeilingFailAndLeaveNoFile) {
   Reply bomb;  // 1 MB of zeros that gzip to about a kilobyte: the inflated size is what counts
   bomb.body = GzipOf(std::string(1 << 20, '\0'));
   bomb.headers = {{"Encoding-Type", "gzip"}};
+  Reply garbage;
+  garbage.body = "\x01\x02 no document \xff";
   Reply notGzip;
   notGzip.body = "not gzip at all";
   notGzip.headers = {{"Encoding-Type", "gzip"}};
@@ -80,6 +82,7 @@ TEST(HostileReplies, BodiesPastTheirCeilingFailAndLeaveNoFile) {
       {"gzip bomb in memory", kMemory, bomb},
       {"gzip bomb stored", kStored, bomb},
       {"stored reply that does not inflate", kStored, notGzip},
+      {"stored reply that is no document", kStored, garbage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
