@@ -1,6 +1,7 @@
 // The splash page, the program's first screen: the login background, a rotating slogan, the dot
 // animation and the status line, a command bar with "离线" and "退出", and the sign-on it drives. It
-// opens the books channel after a successful sign-on, else the downloaded books.
+// opens the books channel after a successful sign-on, else the downloaded books (while that page is
+// not there, a message says so and offers another sign-on).
 #pragma once
 #include "app/sign_on.h"
 #include "ui/framework/command_event.h"
