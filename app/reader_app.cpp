@@ -438,9 +438,11 @@ void CReaderApp::OnExit() {
 }
 
 int CReaderApp::CollectOverlays(CPtrArray* list) {
-  // The quick-tips window is drawn over the page while it is up; the input-method bar over everything.
+  // The quick-tips window is drawn over the page while it is up, except while the message box is: the
+  // box takes every tap, so it must not lie hidden under the tips. The input-method bar goes over
+  // everything.
   int n = 0;
-  if (list && m_pPopup && m_pPopup->IsVisible()) {
+  if (list && m_pPopup && m_pPopup->IsVisible() && !IsMessageShown()) {
     list->Add(m_pPopup);
     ++n;
   }

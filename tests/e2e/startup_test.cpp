@@ -525,3 +525,39 @@ TEST_F(StartupTest, UpgradeDownloadsLeaveNoPartialPackage) {
   ShutdownMainWindow();
   EXPECT_FALSE(fs::exists(data_ / "Pagoro.cab"));
 }
+
+namespace {
+
+// A home catalogue that fails under the quick tips shown after sign-on (an endless answer here): the
+// failure box is drawn over the tips, so the user sees what takes the taps; answered, the tips return
+// and close.
+TEST_F(CatalogueStartTest, AFailureUnderTheQuickTipsIsShownOverThem) {
+  portal_support::SetReplyCeilingForTest(64 * 1024);
+  portal_tool::Reply endless;
+  endless.body = "<Response>";
+  endless.faults.endless = true;
+  endless.faults.noLength = true;
+  portal_.SetReply("getCatalogInfo", endless);
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"网络连接失败"); }));
+  ASSERT_NE(App()->m_pPopup, nullptr);
+  EXPECT_TRUE(App()->m_pPopup->IsVisible());
+  CPtrArray overlays;
+  EXPECT_EQ(App()->CollectOverlays(&overlays), 0);
+  overlays.RemoveAll();
+  host::AdvanceClock(100);
+  host::WriteLastFramePng(std::string(LECTORIA_BINARY_DIR) + "/shot_failure_over_tips.png");
+  TapLeftKey();
+  EXPECT_FALSE(App()->IsMessageShown());
+  EXPECT_EQ(App()->CollectOverlays(&overlays), 1);
+  overlays.RemoveAll();
+  host::AdvanceClock(1000);
+  auto* popup = static_cast<CPopupWindow*>(App()->m_pPopup);
+  CImageButton* done = popup->GetTipsPanel()->GetOptionRow()->GetButton();
+  ASSERT_NE(done, nullptr);
+  Tap(done->GetLeft() + done->GetWidth() / 2, done->GetTop() + done->GetHeight() / 2);
+  EXPECT_EQ(App()->m_pPopup, nullptr);
+  portal_support::SetReplyCeilingForTest(0);
+}
+
+}  // namespace
