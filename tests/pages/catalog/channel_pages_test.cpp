@@ -503,3 +503,33 @@ TEST_F(ChannelTest, TheSearchFieldsEditBoxGoesWithItsPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Picture entries of a block that name files of the data folder ("file://") never delete them: not
+// the instance lock, not a settings file; the real picture of the block still arrives.
+TEST_F(ChannelTest, PictureEntriesNamingDataFilesDeleteNothing) {
+  portal_tool::Reply hostile;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getBlockContent.edge_file_urls",
+                                       &hostile));
+  for (const char16_t* name : {u"\\.lock", u"\\userinfo.txt"}) {
+    std::u16string file = b.dataFolder + name;
+    ASSERT_EQ(1, PalWriteFile(file.c_str(), "", 0, 0, 0, 0));
+  }
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  b.portal.SetReply("getBlockContent", hostile);
+  TapControl(b, list, RowOfType(list, 1)->FindControl(ECtl_More));
+  b.Run();
+  ASSERT_EQ(EPage_BlockContent, b.CurrentId());
+  ASSERT_TRUE(b.RunUntil([&] {
+    for (const auto& e : b.portal.Journal())
+      if (e.path == "/covers/B1003.png") return true;
+    return false;
+  }));
+  b.Run();
+  EXPECT_TRUE(PalPathExists((b.dataFolder + u"\\.lock").c_str()));
+  EXPECT_TRUE(PalPathExists((b.dataFolder + u"\\userinfo.txt").c_str()));
+}
+
+}  // namespace
