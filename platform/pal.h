@@ -79,6 +79,9 @@ int PalRemoveLeftoverTemporaries(const char16_t* folder, int downloads);
 // Deletes one file (a link is removed, never followed); a folder is never touched. 1 when removed.
 int PalDeleteFile(const char16_t* path);
 int PalCopyFolder(const char16_t* source, const char16_t* destination, int move);
+// Renames a file or folder in one step (an existing file or empty folder at the destination is
+// replaced); 0 when that cannot be done in one step, such as across file systems.
+int PalRenamePath(const char16_t* source, const char16_t* destination);
 int PalMoveFile(const char16_t* source, const char16_t* destination, int deleteSource);
 int PalIsFileFresh(const char16_t* path, int unit, int amount);
 

@@ -411,6 +411,12 @@ int PalCopyFolder(const char16_t* source, const char16_t* destination, int move)
   return CopyTree(source, destination, move != 0);
 }
 
+int PalRenamePath(const char16_t* source, const char16_t* destination) {
+  std::string src, dst;
+  if (!source || !destination || !MapPath(source, src) || !MapPath(destination, dst)) return 0;
+  return ::rename(src.c_str(), dst.c_str()) == 0 ? 1 : 0;
+}
+
 int PalMoveFile(const char16_t* source, const char16_t* destination, int deleteSource) {
   std::string src, dst;
   if (!source || !destination || !MapPath(source, src) || !MapPath(destination, dst)) return 0;

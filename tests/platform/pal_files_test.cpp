@@ -356,3 +356,18 @@ TEST_F(PalFiles, LeftoverTemporariesOfAKilledRunAreRemoved) {
   for (const Case& c : cases) EXPECT_EQ(Exists(c.file), !c.removed) << c.file;
   EXPECT_EQ(PalRemoveLeftoverTemporaries(u"\\..", 1), 0);
 }
+
+// A rename is one step: the folder keeps its identity, and an empty folder at the target is replaced.
+TEST_F(PalFiles, RenameIsOneStep) {
+  Put("a/inner/f.txt", "1");
+  std::filesystem::create_directories(Real("b"));
+  struct stat before, after;
+  ASSERT_EQ(stat(Real("a").c_str(), &before), 0);
+  EXPECT_EQ(PalRenamePath(u"\\a", u"\\b"), 1);
+  ASSERT_EQ(stat(Real("b").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_FALSE(Exists("a"));
+  EXPECT_TRUE(Exists("b/inner/f.txt"));
+  EXPECT_EQ(PalRenamePath(u"\\missing", u"\\c"), 0);
+  EXPECT_EQ(PalRenamePath(u"\\b", u"\\..\\escaped"), 0);
+}
