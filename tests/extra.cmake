@@ -8,3 +8,7 @@ endforeach()
 if(TARGET test_e2e)
   add_dependencies(test_e2e skins)
 endif()
+# The comic tests write their containers with the comic fixture writer and serve them from the portal.
+if(TARGET test_comic)
+  target_link_libraries(test_comic PRIVATE lectoria_comic_fixtures lectoria_portal_server)
+endif()
