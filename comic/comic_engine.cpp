@@ -46,7 +46,7 @@ void CComicEngine::SetClock(uint32_t (*now)()) { comic_clock::Set(now); }
 CComicEngine::CComicEngine(host::Window* window, IComicEngineObserver* observer, int left, int top, int right,
                            int bottom)
     : m_hWnd(window), m_pObserver(observer), m_ppSlot(nullptr), m_pHandle(nullptr), m_nViewW(right - left),
-      m_nViewH(bottom - top), m_pContainer(nullptr), m_pImaging(nullptr), m_pOverlay(nullptr), m_pScreen(nullptr),
+      m_nViewH(bottom - top), m_bRunning(0), m_pContainer(nullptr), m_pImaging(nullptr), m_pOverlay(nullptr), m_pScreen(nullptr),
       m_nTimerId(0), m_nCallDepth(0), m_bCloseRequested(0), m_bFreeSlot(0) {
   std::memset(m_pSlotData, 0, sizeof m_pSlotData);
   std::memset(m_nSlotLength, 0, sizeof m_nSlotLength);
