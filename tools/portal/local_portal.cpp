@@ -357,6 +357,8 @@ bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply) 
       reply->faults.noLength = yes;
     } else if (EqualsNoCase(key, "redirect")) {
       reply->faults.redirectTo = value;
+    } else if (EqualsNoCase(key, "ignore-range")) {
+      reply->ignoreRange = yes;
     } else if (EqualsNoCase(key, "boundary")) {
       reply->boundary = value;
     } else if (EqualsNoCase(key, "part")) {
@@ -390,6 +392,7 @@ struct LocalPortal::Impl {
   std::map<std::string, std::deque<Reply>> onceReplies;
   std::deque<Faults> faultQueue;
   bool gzipAll = false;
+  bool ignoreRanges = false;
   long long nextUserId = 860000001;
   long long sessions = 0;
   std::string journalFile;
@@ -619,8 +622,17 @@ struct LocalPortal::Impl {
       res.set_header("Encoding-Type", "gzip");
     }
 
-    // A range of a whole answer is a partial answer; httplib cuts the body to the range.
-    res.status = reply.status == 200 && !req.ranges.empty() ? 206 : reply.status;
+    // A range of a whole answer is a partial answer; httplib cuts the body to the range. A server that
+    // ignores ranges answers 200 with everything.
+    bool ignoreRange = reply.ignoreRange;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (ignoreRanges && !portal) ignoreRange = true;
+    }
+    res.status = reply.status == 200 && !req.ranges.empty() && !ignoreRange ? 206 : reply.status;
+    // httplib cuts every body to the request's ranges; a server that ignores them must drop them. The
+    // request belongs to the server's connection loop, which reads nothing of it after this handler.
+    if (ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();
     if (reply.resultCode >= 0) res.set_header("result-code", std::to_string(reply.resultCode));
     for (auto h : reply.headers) {
       substitute(&h.second);
@@ -776,6 +788,11 @@ void LocalPortal::PushFaults(Faults faults) {
 void LocalPortal::SetGzipAll(bool on) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->gzipAll = on;
+}
+
+void LocalPortal::SetIgnoreRanges(bool on) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->ignoreRanges = on;
 }
 
 void LocalPortal::SetFirstUserId(long long id) {

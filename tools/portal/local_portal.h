@@ -46,6 +46,7 @@ struct Reply {
   std::vector<MultipartPart> parts;  // when not empty the body is a multipart/mixed of these
   std::string boundary = "LectoriaPortalBoundary";
   Faults faults;
+  bool ignoreRange = false;   // answer a ranged request with 200 and the whole body
 };
 
 // One request as it arrived: request line, header lines in their order, body.
@@ -69,7 +70,7 @@ struct JournalEntry {
 // Sidecar lines: "status: N", "result-code: N" (or "none"), "gzip: yes", "delay: ms", "stall: ms",
 // "short-body: n", "drop: yes", "length-delta: n", "no-length: yes", "redirect: URL",
 // "part: URL CONTENT-TYPE FILE" (a multipart part read from FILE beside the fixture),
-// "boundary: B"; any other "Name: value" line is sent as a header, in order. Lines starting with '#'
+// "boundary: B", "ignore-range: yes"; any other "Name: value" line is sent as a header, in order. Lines starting with '#'
 // are comments. Returns false when neither file exists.
 bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply);
 
@@ -104,6 +105,8 @@ class LocalPortal {
   void PushFaults(Faults faults);
   // Gzip every portal reply.
   void SetGzipAll(bool on);
+  // Answer ranged requests for content with 200 and the whole file, as a server without ranges does.
+  void SetIgnoreRanges(bool on);
   // The first user id handed out on registration (later ones count up).
   void SetFirstUserId(long long id);
   // Appends every request as a JSON line to this file (empty: no file).
