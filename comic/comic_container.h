@@ -75,6 +75,7 @@ class CComicContainer {
   int RegionExists(int region) const;
   int ReadZoomEntry(int index, tagComicZoomEntry* entry) const;
 
+  host::Window* GetWindow() const { return m_hWnd; }
   const uint8_t* GetBlock(int i) const { return m_pBlock[i]; }
   int GetBlockLength(int i) const { return m_nBlockLength[i]; }
   int GetBase() const { return m_nBase; }

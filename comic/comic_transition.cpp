@@ -229,9 +229,10 @@ void CComicTransition::NewPieces(const tagComicRect& minus, const tagComicRect& 
   for (int i = 0; i < n; ++i) NewIn(pieces[i]);
 }
 
+// A phase step: the screen is the page background, then (flag 4) the whole background picture, then the
+// subject stretched. Only the part of the screen that nothing else covers is filled with the colour.
 void CComicTransition::ZoomPhase(const int* r, int t, int period, int f, CComicSurface* subject,
                                  CComicSurface* background) {
-  if (f & 4) ComicBlit(m_pScreen, 0, 0, W, H, background, 0, 0);
   const int full[4] = {0, 0, W, H};
   const int* from = (f & 1) ? full : r;
   const int* to = (f & 1) ? r : full;
@@ -241,7 +242,22 @@ void CComicTransition::ZoomPhase(const int* r, int t, int period, int f, CComicS
   const int64_t x0 = std::max<int64_t>(m[0], 0), y0 = std::max<int64_t>(m[1], 0);
   const int64_t x1 = std::min<int64_t>(m[0] + m[2], W), y1 = std::min<int64_t>(m[1] + m[3], H);
   m_bDrew = 1;
-  if (x1 <= x0 || y1 <= y0) return;
+  const bool empty = x1 <= x0 || y1 <= y0;
+  if (f & 4) {
+    ComicBlit(m_pScreen, 0, 0, W, H, background, 0, 0);
+  } else if (empty || !(f & 2)) {
+    // Nothing, or the subject over the whole view: the colour shows only where nothing is drawn.
+    if (empty) m_pScreen->FillAll(m_nBackground);
+  } else {
+    tagComicRect pieces[4];
+    const int n = SubtractRect(tagComicRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                            static_cast<int>(y1 - y0)},
+                               tagComicRect{0, 0, W, H}, pieces);
+    for (int i = 0; i < n; ++i) {
+      m_pScreen->Fill(pieces[i].x, pieces[i].y, pieces[i].x + pieces[i].w, pieces[i].y + pieces[i].h, m_nBackground);
+    }
+  }
+  if (empty) return;
   const int kx = static_cast<int>(x0), ky = static_cast<int>(y0), kw = static_cast<int>(x1 - x0),
             kh = static_cast<int>(y1 - y0);
   if (f & 2) {
@@ -569,12 +585,13 @@ void CComicTransition::Animate(int Ep, int T) {
         m_bDrew = 1;
         break;
       }
-      m_pScreen->FillAll(m_nBackground);
       m_bDrew = 1;
       if (T < m_zoom.nT1) {
         ZoomPhase(m_zoom.r1, T, m_zoom.nT1, m_zoom.nFlags & 7, m_pOld, m_pNew);
       } else if (T - m_zoom.nT1 < m_zoom.nT2) {
         ZoomPhase(m_zoom.r2, T - m_zoom.nT1, m_zoom.nT2, (m_zoom.nFlags >> 3) & 7, m_pNew, m_pOld);
+      } else {
+        m_pScreen->FillAll(m_nBackground);
       }
       break;
     }

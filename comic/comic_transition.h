@@ -42,6 +42,11 @@ class CComicTransition {
   int Step(int* drew);
   int IsRunning() const { return m_bRunning; }
   void End();
+  // Draws the animation step between the times prevElapsed and time without moving the transition's
+  // clock (the benchmarks and the tools look at single steps this way).
+  void DrawStep(int prevElapsed, int time) {
+    if (m_bRunning && m_nDuration > 0) Animate(prevElapsed, time);
+  }
 
   int Code() const { return m_nCode; }
   int Duration() const { return m_nDuration; }
