@@ -322,3 +322,21 @@ TEST(ComicEngine, PauseHoldsTicksAfterTheHeader) {
   d.Ticks(2);
   EXPECT_EQ(ComicGetCurrentPage(d.slot()), 1);
 }
+
+// A local file cut short inside a page record: that page is a format error, never a half-read record.
+TEST(ComicEngine, TruncatedRecordIsAFormatError) {
+  QxComic c = Pages(2);
+  fixtures::QxLayout layout;
+  std::string bytes = BuildComic(c, &layout);
+  bytes.resize(bytes.size() - 10);
+  EngineDriver d(16, 16);
+  d.OpenFile(bytes);
+  d.Start();
+  d.Tick();
+  ASSERT_EQ(ComicGetCurrentPage(d.slot()), 0);
+  ComicSetNavigationKey(d.slot(), 40);
+  d.Tick();
+  EXPECT_EQ(ComicGetCurrentPage(d.slot()), 0);
+  EXPECT_EQ(d.observer().errors, std::vector<int>{EComicError_Format});
+  EXPECT_EQ(d.engine()->m_pSlotData[1], nullptr);
+}

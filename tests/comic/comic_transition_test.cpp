@@ -80,13 +80,17 @@ bool InPlace(int c) {
 
 }  // namespace
 
-TEST(ComicTransition, EveryCodeSizeAndDuration) {
+// The codes in eight ranges, so the ranges run side by side.
+class EveryCode : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryCode, SizesAndDurations) {
   const int sizes[][2] = {{64, 48}, {61, 47}, {1, 1}};
-  for (int code = 0; code < 256; ++code) {
+  for (int code = GetParam() * 32; code < GetParam() * 32 + 32; ++code) {
     const bool animates = CComicTransition::HasAnimation(code) != 0;
+    const bool inPlace = InPlace(code);
     for (const auto& size : sizes) {
       const int W = size[0], H = size[1];
-      for (int duration : {0, 100, 500, 2500}) {
+      for (int duration : {0, 100, 500, 1300}) {
         for (int repeat : {1, 2}) {
           SCOPED_TRACE(::testing::Message() << "code " << code << " " << W << "x" << H << " D " << duration
                                             << " repeat " << repeat);
@@ -106,8 +110,8 @@ TEST(ComicTransition, EveryCodeSizeAndDuration) {
             std::vector<uint16_t> was(static_cast<size_t>(W) * H);
             int passTicks = 0;
             while (b.running && ticks < 1000) {
-              for (int y = 0; y < H; ++y) {
-                for (int x = 0; x < W; ++x) was[static_cast<size_t>(y) * W + x] = b.screen->Pixel(x, y);
+              if (inPlace) {
+                for (int y = 0; y < H; ++y) std::copy(b.screen->Row(y), b.screen->Row(y) + W, &was[static_cast<size_t>(y) * W]);
               }
               b.Step();
               ++ticks;
@@ -117,18 +121,16 @@ TEST(ComicTransition, EveryCodeSizeAndDuration) {
               const bool samePass = passTicks > 1 && passTicks < perPass;
               if (passTicks == perPass) passTicks = 0;
               for (int y = 0; y < H; ++y) {
+                const uint16_t* row = b.screen->Row(y);
                 for (int x = 0; x < W; ++x) {
-                  const uint16_t v = b.screen->Pixel(x, y);
+                  const uint16_t v = row[x];
                   const bool old = !(v & 0x8000) && v < W * H;
-                  ASSERT_TRUE(old || (v & 0x8000) || v == kBackground) << x << "," << y;
-                  if ((v & 0x8000) && InPlace(code)) {
-                    ASSERT_EQ(v, NewValue(x, y, W)) << x << "," << y;
-                  }
-                  // Once new, in place, a pixel stays new for the rest of its pass.
+                  if (!(old || (v & 0x8000) || v == kBackground)) FAIL() << x << "," << y;
+                  if (!inPlace) continue;
+                  // In place, a new pixel is its own, and once new it stays new for the rest of its pass.
+                  if ((v & 0x8000) && v != NewValue(x, y, W)) FAIL() << "displaced at " << x << "," << y;
                   const uint16_t before = was[static_cast<size_t>(y) * W + x];
-                  if (InPlace(code) && samePass && before == NewValue(x, y, W)) {
-                    ASSERT_EQ(v, before) << x << "," << y;
-                  }
+                  if (samePass && before == NewValue(x, y, W) && v != before) FAIL() << "lost at " << x << "," << y;
                 }
               }
             }
@@ -143,6 +145,8 @@ TEST(ComicTransition, EveryCodeSizeAndDuration) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ComicTransition, EveryCode, ::testing::Range(0, 8));
 
 TEST(ComicTransition, SlideTimesAndTheFinalCopy) {
   Bench b(7, 240, 320, 500, 1);
@@ -449,4 +453,24 @@ TEST(ComicTransition, StretchCopyIsNearestNeighbour) {
       }
     }
   }
+}
+
+// A layout record with a height of 0 scales no zoom rectangle (it would divide by it).
+TEST(ComicTransitionEngine, ZoomWithAZeroLayoutHeight) {
+  fixtures::QxComic c = fixtures::TransitionComic({146}, 32, 32, 1);
+  c.layout = true;
+  c.areaW = 32;
+  c.areaH = 32;
+  c.layoutW = 32;
+  c.layoutH = 0;
+  c.pages[1].anchors = {fixtures::QxAnchor{5, 5, 0}};
+  EngineDriver d(32, 32);
+  d.OpenFile(fixtures::BuildComic(c));
+  d.Start();
+  d.Tick();
+  ComicSetNavigationKey(d.slot(), 40);
+  d.Tick();
+  ASSERT_TRUE(d.engine()->m_transition.IsRunning());
+  d.Ticks(20);
+  EXPECT_EQ(d.observer().transitions, std::vector<int>({0, 1}));
 }

@@ -1,6 +1,7 @@
-// lectoria-comic-transitions: runs page transitions between two drawn pages and writes what a person
-// needs to judge them: for one code every step as PNG plus a contact sheet of the steps; for all codes
-// one contact sheet of every code at half time, each cell labelled with its code.
+// lectoria-comic-transitions: runs page transitions in the comic engine on a generated two-page comic
+// (the second page arrives with the transition) and writes what a person needs to judge them: for one
+// code every painted step as PNG plus a contact sheet of the steps; for all codes one contact sheet of
+// every code at half time, each cell labelled with its code.
 // Usage: lectoria-comic-transitions (--code N | --all) [--size WxH] [--duration MS] --out DIR
 #include <sys/stat.h>
 
@@ -11,37 +12,18 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "comic/comic_api.h"
+#include "comic/comic_observer.h"
 #include "comic/comic_surface.h"
 #include "comic/comic_transition.h"
+#include "host/audio.h"
 #include "host/display.h"
+#include "host/paths.h"
+#include "tools/fixtures/qx_builder.h"
 
 namespace {
-
-// The two pages: the old one blue with diagonal bands and a ring, the new one warm with a grid and a
-// filled disc, so every part of a step shows where it came from.
-void DrawOld(CComicSurface* s) {
-  const int W = s->Width(), H = s->Height();
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      const int dx = x - W / 3, dy = y - H / 3, r2 = dx * dx + dy * dy, r = std::min(W, H) / 4;
-      uint16_t v = ((x + y) / 12) % 2 ? 0x2A7F : 0x14D5;
-      if (r2 < r * r && r2 > (r - 8) * (r - 8)) v = 0xFFFF;
-      s->SetPixel(x, y, v);
-    }
-  }
-}
-
-void DrawNew(CComicSurface* s) {
-  const int W = s->Width(), H = s->Height();
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      const int dx = x - 2 * W / 3, dy = y - 2 * H / 3, r = std::min(W, H) / 5;
-      uint16_t v = (x % 20 < 2 || y % 20 < 2) ? 0x7800 : 0xFD20;
-      if (dx * dx + dy * dy < r * r) v = 0xFFE0;
-      s->SetPixel(x, y, v);
-    }
-  }
-}
 
 // A 3 x 5 digit font for the cell labels.
 const char* kDigits[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
@@ -74,29 +56,62 @@ void Thumb(CComicSurface* sheet, int x, int y, const CComicSurface* src, int fac
   }
 }
 
-struct Run {
-  std::unique_ptr<CComicSurface> screen;
-  CComicTransition t;
-  bool running = false;
-  Run(int code, int W, int H, int duration) : screen(CComicSurface::Create(W, H)) {
-    DrawOld(screen.get());
-    tagComicZoomGeometry zoom{};
-    zoom.bValid = 1;
-    zoom.nFlags = 0x09;
-    zoom.nT1 = duration / 2;
-    zoom.nT2 = duration - duration / 2;
-    const int r1[4] = {W / 4, H / 4, W / 2, H / 2}, r2[4] = {0, 0, W / 2, H / 2};
-    std::copy(r1, r1 + 4, zoom.r1);
-    std::copy(r2, r2 + 4, zoom.r2);
-    if (!t.Begin(screen.get(), code, duration, 1, 0x4208, &zoom)) return;
-    DrawNew(t.NewPicture());
-    running = t.PreparePass() != 0;
+class Recorder : public IComicEngineObserver {
+ public:
+  void RequestByteRange(const char16_t*, int, int, int, int) override {}
+  int IsSoundEnabled() override { return 0; }
+  int IsVibrationEnabled() override { return 0; }
+  void RequestRepaint() override { ++repaints; }
+  void OnEngineError(int code) override {
+    if (!error) error = code;
   }
-  void Step() {
-    int drew = 0;
-    running = t.Step(&drew) != 0;
-  }
+  void OnTransition(int state) override { transitions.push_back(state); }
+  int repaints = 0;
+  int error = 0;
+  std::vector<int> transitions;
 };
+
+// Runs the engine on a generated comic whose second page arrives with the code; keeps every picture
+// painted from the jump to the end of the transition (the first is the page before).
+bool RecordTransition(int code, int W, int H, int duration, std::vector<std::unique_ptr<CComicSurface>>* steps) {
+  fixtures::QxComic comic = fixtures::DemoComic(2, W, H);
+  comic.pages[1].transition = static_cast<uint8_t>(code);
+  comic.pages[1].duration = static_cast<uint8_t>(code == 146 ? 1 : duration / 100);
+  comic.zooms[0].t1 = static_cast<uint8_t>(duration / 200);
+  comic.zooms[0].t2 = static_cast<uint8_t>(duration / 100 - duration / 200);
+  const std::string bytes = fixtures::BuildComic(comic);
+  if (!host::WriteFileAtomically(host::DeviceRoot() + "/comic.qx", bytes.data(), bytes.size())) return false;
+  Recorder recorder;
+  void** slot = new void*(nullptr);
+  ComicOpen(slot, nullptr, &recorder, 0, 0, W, H);
+  ComicSetSource(slot, u"\\comic.qx", 1);
+  ComicStart(slot);
+  std::unique_ptr<CComicSurface> shown(CComicSurface::Create(W, H));
+  host::HostBitmap target = shown->AsBitmap();
+  auto keep = [&]() {
+    steps->emplace_back(CComicSurface::Create(W, H));
+    ComicBlit(steps->back().get(), 0, 0, W, H, shown.get(), 0, 0);
+  };
+  for (int i = 0; i < 5; ++i) {
+    ComicRunTick(slot);
+    ComicPaint(slot, &target);
+  }
+  keep();
+  ComicGoToPage(slot, 1);
+  for (int i = 0; i < 1000 && recorder.transitions.size() < 2 && !recorder.error; ++i) {
+    const int before = recorder.repaints;
+    ComicRunTick(slot);
+    if (recorder.repaints != before) {
+      ComicPaint(slot, &target);
+      keep();
+    }
+    if (i > 3 && recorder.transitions.empty()) break;  // the jump was not taken
+  }
+  const bool ok = !recorder.error && ComicGetCurrentPage(slot) == 1;
+  ComicClose(slot);
+  if (!ok) std::fprintf(stderr, "lectoria-comic-transitions: code %d did not run\n", code);
+  return ok;
+}
 
 bool Write(const std::string& path, CComicSurface* s) {
   host::HostBitmap b = s->AsBitmap();
@@ -140,18 +155,25 @@ int main(int argc, char** argv) {
   if (out.empty() || (all == (code >= 0)) || code > 255) return Usage();
   ::mkdir(out.c_str(), 0700);
 
-  if (!all) {
-    Run run(code, W, H, duration);
-    std::vector<std::unique_ptr<CComicSurface>> steps;
-    auto keep = [&]() {
-      steps.emplace_back(CComicSurface::Create(W, H));
-      ComicBlit(steps.back().get(), 0, 0, W, H, run.screen.get(), 0, 0);
-    };
-    keep();
-    while (run.running && steps.size() < 400) {
-      run.Step();
-      keep();
+  // The engine reads the comic through the device's paths: a private folder for this run.
+  char folder[] = "/tmp/lectoria-transitions-XXXXXX";
+  if (!::mkdtemp(folder)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  host::SetDeviceRoot(folder);
+  host::UseNullAudio(true);
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      ::unlink((dir + "/comic.qx").c_str());
+      ::rmdir(dir.c_str());
     }
+  } cleanup{folder};
+
+  if (!all) {
+    std::vector<std::unique_ptr<CComicSurface>> steps;
+    if (!RecordTransition(code, W, H, duration, &steps)) return 1;
     for (size_t i = 0; i < steps.size(); ++i) {
       char name[64];
       std::snprintf(name, sizeof name, "/code%03d_step%02zu.png", code, i);
@@ -170,7 +192,7 @@ int main(int argc, char** argv) {
     char name[64];
     std::snprintf(name, sizeof name, "/code%03d_sheet.png", code);
     if (!Write(out + name, sheet.get())) return 1;
-    std::printf("code %d: %zu pictures (start, %zu steps) and %s\n", code, steps.size(), steps.size() - 1,
+    std::printf("code %d: %zu pictures (the page before, %zu painted steps) and %s\n", code, steps.size(), steps.size() - 1,
                 (out + name).c_str());
     return 0;
   }
@@ -186,10 +208,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<CComicSurface> sheet(CComicSurface::Create(cols * (tw + gap) + gap, rows * (th + gap) + gap));
   sheet->FillAll(0x8410);
   for (size_t i = 0; i < codes.size(); ++i) {
-    Run run(codes[i], W, H, duration);
-    while (run.running && run.t.Time() < duration / 2) run.Step();
+    std::vector<std::unique_ptr<CComicSurface>> steps;
+    if (!RecordTransition(codes[i], W, H, duration, &steps)) return 1;
+    // The step nearest to half time (the first picture is the page before).
+    const size_t half = std::min(steps.size() - 1, static_cast<size_t>(duration / 80 / 2 + 1));
     const int x = gap + static_cast<int>(i % cols) * (tw + gap), y = gap + static_cast<int>(i / cols) * (th + gap);
-    Thumb(sheet.get(), x, y, run.screen.get(), factor);
+    Thumb(sheet.get(), x, y, steps[half].get(), factor);
     Label(sheet.get(), x, y, codes[i]);
   }
   if (!Write(out + "/all_codes_half_time.png", sheet.get())) return 1;
