@@ -38,10 +38,7 @@ void EngineTimerProc(host::Window*, uint32_t, host::TimerId id, uint32_t) {
 
 CComicEngine* ComicLiveEngine() { return g_liveEngine; }
 
-namespace comic_clock {
-void Set(uint32_t (*now)());
-}
-void CComicEngine::SetClock(uint32_t (*now)()) { comic_clock::Set(now); }
+
 
 CComicEngine::CComicEngine(host::Window* window, IComicEngineObserver* observer, int left, int top, int right,
                            int bottom)
@@ -57,7 +54,7 @@ CComicEngine::CComicEngine(host::Window* window, IComicEngineObserver* observer,
 CComicEngine::~CComicEngine() { Release(); }
 
 void CComicEngine::Reset() {
-  Release();
+  ReleaseResources();
   m_nFetchSlot = -1;
   m_bHeaderPending = 0;
   m_bHeaderRefused = 0;
@@ -96,6 +93,7 @@ void CComicEngine::Reset() {
   m_bShakeVibrate = m_bSoundPending = 0;
   m_pContainer = new (std::nothrow) CComicContainer(m_hWnd, m_pObserver);
   m_pImaging = host::AcquireImagingService();
+  g_liveEngine = this;
 }
 
 void CComicEngine::FreeTiles() {
@@ -114,7 +112,13 @@ void CComicEngine::FreeSlots() {
 }
 
 void CComicEngine::Release() {
-  const bool wasRunning = m_bRunning || m_nTimerId;
+  ReleaseResources();
+  // The vibrator goes off and any sound stops, whether the engine ran or not.
+  VibrateOff();
+  StopSound();
+}
+
+void CComicEngine::ReleaseResources() {
   m_bRunning = 0;
   if (m_nTimerId) PalStopCallbackTimer(m_nTimerId);
   m_nTimerId = 0;
@@ -130,10 +134,6 @@ void CComicEngine::Release() {
   FreeSlots();
   if (m_pImaging) host::ReleaseImagingService(m_pImaging);
   m_pImaging = nullptr;
-  if (wasRunning) {
-    VibrateOff();
-    StopSound();
-  }
 }
 
 // ---- Observer calls ---------------------------------------------------------------------------------

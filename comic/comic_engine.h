@@ -144,6 +144,7 @@ class CComicEngine {
   int AskVibration();
 
  private:
+  void ReleaseResources();
   void LoadHeader();
   void PrefetchStep();
   void FreeTiles();

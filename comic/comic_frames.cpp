@@ -12,11 +12,11 @@ namespace {
 
 uint32_t (*g_now)() = nullptr;
 
+uint32_t Now() { return g_now ? g_now() : PalGetTickCount(); }
+
 }  // namespace
 
-namespace comic_clock {
-uint32_t Now();
-}
+void CComicEngine::SetClock(uint32_t (*now)()) { g_now = now; }
 
 int CComicEngine::PlaceOnAxis(int s, int p, int n, int q, int m, int mode) {
   if (n >= s) return p + (n - s) / 2;
@@ -99,7 +99,7 @@ int CComicEngine::SetFrame(int f, int backward) {
   if ((m_page.nFlags & 0x02) && f > 0 && f < m_page.nFrameCount - 1) {
     m_bTimedArmed = 1;
     m_nTimedDelay = m_nScrollTime * 100;
-    m_nTimedStart = comic_clock::Now();
+    m_nTimedStart = Now();
   }
   StartScroll(f, backward);
   if (!m_bScrolling) Arrive();
@@ -160,7 +160,7 @@ int CComicEngine::ScrollStep() {
 
 int CComicEngine::TimedFrameStep() {
   if (!m_bTimedArmed) return 0;
-  const uint32_t passed = comic_clock::Now() - m_nTimedStart;
+  const uint32_t passed = Now() - m_nTimedStart;
   if (passed > static_cast<uint32_t>(m_nTimedDelay) && SetFrame(m_nCurrentFrame + 1, 0)) DrawIntoScreen();
   return 1;
 }
@@ -294,8 +294,3 @@ void CComicEngine::DrawPage(CComicSurface* target, int dy, int dx) {
               0, 0);
   }
 }
-
-namespace comic_clock {
-uint32_t Now() { return g_now ? g_now() : PalGetTickCount(); }
-void Set(uint32_t (*now)()) { g_now = now; }
-}  // namespace comic_clock
