@@ -196,6 +196,7 @@ int CComicEngine::Start() {
   if (m_bCloseRequested) return 0;
   m_bRunning = 1;
   g_liveEngine = this;
+  if (m_nTimerId) PalStopCallbackTimer(m_nTimerId);
   m_nTimerId = PalStartCallbackTimer(COMIC_TICK_MS, &EngineTimerProc);
   return 1;
 }
