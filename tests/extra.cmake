@@ -18,3 +18,7 @@ endif()
 if(TARGET test_comic)
   add_dependencies(test_comic lectoria-comic-render lectoria-comic-transitions)
 endif()
+# The magazine tests make their files with the magazine and SWF writers and fetch one from the local portal.
+if(TARGET test_magazine)
+  target_link_libraries(test_magazine PRIVATE lectoria_magazine_fixtures lectoria_portal_server)
+endif()

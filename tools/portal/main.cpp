@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tools/fixtures/qx_builder.h"
+#include "tools/portal/demo_magazines.h"
 #include "tools/portal/local_portal.h"
 
 namespace {
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     reply.body = fixtures::BuildComic(c.comic);
     portal.SetReply(c.path, reply);
   }
+  AddDemoMagazines(portal);
   int bound = portal.Start(port, host);
   if (bound < 0) {
     std::fprintf(stderr, "lectoria-portal: cannot listen on %s:%d\n", host.c_str(), port);
