@@ -146,7 +146,7 @@ CSettingsPanelBase::CSettingsPanelBase()
     : m_pAppFrame(nullptr), m_pFontRow(nullptr), m_pThemeRow(nullptr), m_nInstalledSkins(0),
       m_pSkinChoices(nullptr), m_nPrompt(ESetPrompt_None), m_pSession(nullptr), m_nPackageKind(EPkg_None),
       m_bUseCard(0), m_nTotal(0), m_nReceived(0), m_bWriteFailed(0), m_bRowsMade(0),
-      m_pSkinChangeListener(nullptr) {}
+      m_pSkinChangeListener(nullptr), m_nBackColor(0xFFFFFF) {}
 
 CSettingsPanelBase::~CSettingsPanelBase() {
   // A transfer of ours must not report to a panel that is gone: stop it and hand the session back.
@@ -161,6 +161,19 @@ void CSettingsPanelBase::Init(CAppFrame* frame) {
   m_pAppFrame = frame;
   InitPanelWithDefaultFont(this, frame);
   ClaimSession();
+  ReadBackColor();
+}
+
+void CSettingsPanelBase::ReadBackColor() {
+  CSkinBase* skin = m_pFrame ? m_pFrame->GetSkin() : nullptr;
+  uint32_t c = 0;
+  if (skin && skin->SelectSection(u"Settings") && skin->GetColor(u"BackColor", &c)) m_nBackColor = c;
+}
+
+void CSettingsPanelBase::OnDraw() {
+  // The tab's own ground under the rows, in the settings page's colour of the current skin.
+  UiDrawFillRect(m_pEngine, m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, m_nBackColor);
+  CListPanel::OnDraw();
 }
 
 void CSettingsPanelBase::ClaimSession() {
@@ -278,6 +291,7 @@ void CSettingsPanelBase::ApplyTheme() {
   g_nScrollThumbColor = GetPaletteColor(22);
   if (App()) App()->HideMessage();
   ShowTimed(u"更换主题成功");
+  ReadBackColor();
   if (m_pSkinChangeListener) m_pSkinChangeListener->OnSkinChanged(this, 100);
   if (window) PalSendMessage(window, EMsg_Refresh, 0, 1);
 }
@@ -614,6 +628,7 @@ void CSettingsPanel::CreateRows() {
     }
     AddRow(m_pButtonRow);
   }
+  if (GetList()) GetList()->Relayout(0);
   RefreshList();
 }
 
@@ -819,6 +834,7 @@ void CUpdateReminderPanel::CreateRows() {
     }
     AddRow(m_pButtonRow);
   }
+  if (GetList()) GetList()->Relayout(0);
   RefreshList();
 }
 

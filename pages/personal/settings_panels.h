@@ -85,6 +85,7 @@ class CSettingsPanelBase : public CListPanel,
   void OnPortalReply(CPortalChannel* channel, const void* data, int length, int requestType,
                      const char16_t* file) override;
   int OnPen(int action, int x, int y) override;
+  void OnDraw() override;
   void OnDialogResult(CWidget* dialog, int result) override;
   void OnDownloadEvent(int code, void* data, int length, int tag, int extra) override;
 
@@ -125,12 +126,14 @@ class CSettingsPanelBase : public CListPanel,
   int m_bWriteFailed;
   int m_bRowsMade;
   ISkinChangeListener* m_pSkinChangeListener;
+  uint32_t m_nBackColor;
 
   CUserSettings* Settings() const;
   void MarkChanged();
   void RevertTheme();
   void SetThemeItems();
   void ClaimSession();
+  void ReadBackColor();
   void Refresh(int flag);
   void ShowBox(const char16_t* title, const char16_t* text, const char16_t* left, const char16_t* right);
   void ShowTimed(const char16_t* text);

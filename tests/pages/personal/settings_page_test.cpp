@@ -287,6 +287,7 @@ TEST_F(SettingsPageTest, UpgradePackageIsStoredInTheProgramsFolderAndNeverRun) {
 TEST_F(SettingsPageTest, ShotsOfBothTabs) {
   for (auto size : {std::pair<int, int>{240, 320}, std::pair<int, int>{480, 800}}) {
     Launch(size.first, size.second);
+    App()->ClosePopup(0, 0);  // the quick tips of the sign-on
     CSettingsPage* page = OpenSettings();
     ASSERT_NE(page, nullptr);
     host::AdvanceClock(200);
