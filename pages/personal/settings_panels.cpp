@@ -4,6 +4,8 @@
 // sent to the portal, and the client upgrade check whose package is kept, never run.
 #include "pages/personal/settings_panels.h"
 
+#include "pages/personal/skin_choice_page.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -136,11 +138,9 @@ const char16_t* ReminderTypeValue(int mode) { return mode == 0 ? u"3" : mode == 
 
 int64_t (*g_pfnSettingsFreeSpace)(const char16_t* path) = nullptr;
 
-namespace {
-int64_t FreeSpace(const char16_t* path) {
+int64_t SettingsFreeSpace(const char16_t* path) {
   return g_pfnSettingsFreeSpace ? g_pfnSettingsFreeSpace(path) : PalGetFreeSpace(0, path);
 }
-}  // namespace
 
 CSettingsPanelBase::CSettingsPanelBase()
     : m_pAppFrame(nullptr), m_pFontRow(nullptr), m_pThemeRow(nullptr), m_nInstalledSkins(0),
@@ -399,7 +399,7 @@ void CSettingsPanelBase::OnDialogResult(CWidget*, int result) {
 
 int CSettingsPanelBase::CheckRoom(int length) {
   if (length <= 0 || !App()) return 1;
-  if (FreeSpace(App()->m_szAppFolder) >= length) return 1;
+  if (SettingsFreeSpace(App()->m_szAppFolder) >= length) return 1;
   return 0;
 }
 
@@ -977,6 +977,7 @@ CContainerWidget* CreateSettingsPage(CAppFrame* frame, CRootView* rootView, int)
 
 void RegisterSettingsPages() {
   CRootView::SetCreator(EPage_Settings, CreateSettingsPage);
+  CRootView::SetCreator(EPage_MoreSkins, CreateMoreSkinsPage);
   SettingsPanelMakers().pfnCreateSettingsPanel = CreateSettingsPanel;
   SettingsPanelMakers().pfnCreateUpdateReminderPanel = CreateUpdateReminderPanel;
 }

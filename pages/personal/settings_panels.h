@@ -36,6 +36,12 @@ void BuildFontSizeTable(std::vector<std::u16string>* labels, tagFontSizeTable* t
 // The process-wide table (built on first use).
 tagFontSizeTable* FontSizeTable();
 
+// 1 for an http or https address on the portal's own host: the only place packages come from.
+int IsAllowedPackageUrl(const std::u16string& url);
+// Free space of the phone's store under a folder; tests replace it.
+extern int64_t (*g_pfnSettingsFreeSpace)(const char16_t* path);
+int64_t SettingsFreeSpace(const char16_t* path);
+
 // 1 from the moment a new reminder mode is sent until the portal's reply to it arrived.
 extern int g_bUpdateTypePending;
 

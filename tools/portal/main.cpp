@@ -1,5 +1,6 @@
 // lectoria-portal: the local portal as a program, for the main job and for trying the client by hand.
 // Usage: lectoria-portal [--port N] [--host ADDR] [--fixtures DIR] [--journal FILE] [--gzip]
+//                        [--skins DIR --screen WxH]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,9 @@ void Usage() {
                "  --host ADDR     address to listen on (default 127.0.0.1)\n"
                "  --fixtures DIR  fixture folder (default: the built-in demo fixtures)\n"
                "  --journal FILE  append every request as a JSON line to FILE\n"
-               "  --gzip          gzip every portal reply\n");
+               "  --gzip          gzip every portal reply\n"
+               "  --skins DIR     the generated skin packages on offer (one folder per skins root)\n"
+               "  --screen WxH    the client's screen size, which picks the skins root (default 240x320)\n");
 }
 }  // namespace
 
@@ -31,6 +34,8 @@ int main(int argc, char** argv) {
   std::string fixtures = portal_tool::LocalPortal::DefaultFixtureDir();
   std::string journal;
   bool gzip = false;
+  std::string skins;
+  int width = 240, height = 320;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -48,6 +53,13 @@ int main(int argc, char** argv) {
       fixtures = value("--fixtures");
     } else if (arg == "--journal") {
       journal = value("--journal");
+    } else if (arg == "--skins") {
+      skins = value("--skins");
+    } else if (arg == "--screen") {
+      if (std::sscanf(value("--screen"), "%dx%d", &width, &height) != 2) {
+        Usage();
+        return 2;
+      }
     } else if (arg == "--gzip") {
       gzip = true;
     } else {
@@ -59,6 +71,7 @@ int main(int argc, char** argv) {
   portal_tool::LocalPortal portal(fixtures);
   portal.SetJournalFile(journal);
   portal.SetGzipAll(gzip);
+  if (!skins.empty()) portal.SetSkinOffer(skins, width, height);
   int bound = portal.Start(port, host);
   if (bound < 0) {
     std::fprintf(stderr, "lectoria-portal: cannot listen on %s:%d\n", host.c_str(), port);

@@ -168,6 +168,10 @@ const std::vector<Section>& Sections() {
       {"BlockContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      // The skin choice page: title bar over the list of skins on offer.
+      {"MoreSkins",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "#F7F9FC", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
       // The settings page: title bar, then the two-tab strip of its body.
       {"Settings",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "#F7F9FC", false}},
