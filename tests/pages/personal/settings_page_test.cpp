@@ -15,6 +15,9 @@
 #include "app/user_settings.h"
 #include "host/display.h"
 #include "host/queue.h"
+#include "host/input.h"
+#include "host/messages.h"
+#include "ui/controls/tab_bar.h"
 #include "ui/framework/app_frame.h"
 #include "pages/personal/settings_panels.h"
 #include "platform/screen_metrics.h"
@@ -293,9 +296,21 @@ TEST_F(SettingsPageTest, ShotsOfBothTabs) {
     host::AdvanceClock(200);
     std::string tag = std::to_string(size.first) + "x" + std::to_string(size.second);
     host::WriteBackBufferPng(std::string(LECTORIA_BINARY_DIR) + "/test-dumps/settings-reading-" + tag + ".png");
-    System(page);
+    // "系统" on the tab strip, as a person taps it.
+    CTopTabBar* bar = page->GetTabView()->GetTabBar();
+    ASSERT_NE(bar, nullptr);
+    int x = size.first * 3 / 4, y = bar->GetTop() + bar->GetHeight() / 2;
+    host::DisplayInput().ScreenPen(host::WM_LBUTTONDOWN, x, y);
+    host::DisplayInput().ScreenPen(host::WM_LBUTTONUP, x, y);
     host::AdvanceClock(200);
+    EXPECT_NE(page->GetTabView()->FindPanel(1), nullptr);
     host::WriteBackBufferPng(std::string(LECTORIA_BINARY_DIR) + "/test-dumps/settings-system-" + tag + ".png");
+    // "更多..." of the theme drop-down: the skin choice page with the portal's skins.
+    CSettingsPanel* reading = Reading(page);
+    reading->OnSettingChanged(reading->GetThemeRow(), reading->GetThemeRow()->GetItemCount() - 1);
+    ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_MoreSkins; }));
+    host::AdvanceClock(300);
+    host::WriteBackBufferPng(std::string(LECTORIA_BINARY_DIR) + "/test-dumps/skin-choice-" + tag + ".png");
     ShutdownMainWindow();
     host::ResetMessageQueue();
   }
