@@ -272,3 +272,78 @@ TEST_F(SkinChoiceTest, HostileNamesAreEscapedAndOnlySkinFoldersAreDeleted) {
   for (const char16_t* p : {u"skin", u"skins", u"skin1\\..", u"Skin1", u"", u"..\\skin1"})
     EXPECT_EQ(IsDownloadedSkinFolder(p), 0);
 }
+
+TEST_F(SkinChoiceTest, ThemeListedButMissingIsAskedDownloadedAppliedAndWrittenAtOnce) {
+  // A downloaded skin whose folder is gone: the reading tab offers it, asks, and fetches it again.
+  std::ofstream(skins_ / "NewSkins.xml", std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n\r<SkinSettings>\n\r<Skins>\n\r"
+         "<Skinitem ID=\"3\" Title=\"青竹\" Path=\"skin3\" url=\"{{url}}\"/>\n\r</Skins>\n\r</SkinSettings>";
+  {
+    std::string text = Bytes(skins_ / "NewSkins.xml");
+    text.replace(text.find("{{url}}"), 7, portal_.BaseUrl() + "/skins/jade.skn");
+    std::ofstream(skins_ / "NewSkins.xml", std::ios::binary) << text;
+  }
+  Launch();
+  App()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
+  host::AdvanceClock(100);
+  auto* page = static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+  auto* reading = static_cast<CSettingsPanel*>(page->GetTabView()->FindPanel(0));
+  ASSERT_NE(reading, nullptr);
+  CSettingComboRow* theme = reading->GetThemeRow();
+  ASSERT_EQ(theme->GetItemCount(), 4);  // 默认, 夜间, 青竹, 更多...
+  EXPECT_EQ(std::u16string(theme->GetCombo()->GetItemText(2)), u"青竹");
+
+  // "否" puts the drop-down and the stored index back on the current skin.
+  reading->OnSettingChanged(theme, 2);
+  EXPECT_EQ(BoxText(), u"您选择的主题不存在,是否从网络上下载?");
+  reading->OnDialogResult(nullptr, 2);
+  EXPECT_EQ(App()->m_pSettings->m_nSkinIndex, 0);
+  EXPECT_EQ(theme->GetSelection(), 0);
+
+  // "是": downloaded, installed, applied, and the record written at once.
+  fs::remove(data_ / "userinfo.txt");
+  theme->Select(2);
+  reading->OnSettingChanged(theme, 2);
+  reading->OnDialogResult(nullptr, 0);
+  EXPECT_EQ(reading->GetPackageKind(), EPkg_Skin);
+  ASSERT_TRUE(RunUntil([&] { return reading->GetPackageKind() == EPkg_None; }));
+  EXPECT_TRUE(fs::exists(skins_ / "skin3" / "SkinsConfig_240_320.xml"));
+  EXPECT_EQ(App()->m_pSkinManager->GetCurrentIndex(), 2);
+  std::string saved = Bytes(data_ / "userinfo.txt");
+  ASSERT_GE(saved.size(), 8u);
+  EXPECT_EQ(saved[4], '2');  // line 1, the skin index
+  EXPECT_FALSE(fs::exists(skins_ / "skin3.tmp"));
+}
+
+TEST_F(SkinChoiceTest, SignedOutMoreShowsTheLimitAndKeepsTheTheme) {
+  portal_tool::Reply nouser;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "authenticate4.nouser", &nouser));
+  portal_.SetReply("authenticate4", nouser);
+  host::ResetMessageQueue();
+  host::UseVirtualClock();
+  tagEntryOptions options;
+  ASSERT_EQ(InitInstance(options, nullptr), 1);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
+  ASSERT_EQ(App()->IsLoggedIn(), 0);
+  App()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
+  host::AdvanceClock(100);
+  auto* page = static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+  auto* reading = static_cast<CSettingsPanel*>(page->GetTabView()->FindPanel(0));
+  ASSERT_NE(reading, nullptr);
+  CSettingComboRow* theme = reading->GetThemeRow();
+  portal_.ClearJournal();
+  reading->OnSettingChanged(theme, theme->GetItemCount() - 1);
+  EXPECT_EQ(BoxText(), u"离线模式功能受限");
+  EXPECT_EQ(theme->GetSelection(), 0);
+  EXPECT_EQ(App()->m_pSettings->m_nSkinIndex, 0);
+  host::AdvanceClock(200);
+  EXPECT_EQ(portal_.RequestCount(), 0u);
+  // The system tab: reminder buttons and "检查更新" are disabled while signed out.
+  tagCommandEvent e{};
+  e.second = 1;
+  page->GetTabView()->OnCommandEvent(nullptr, e);
+  auto* system = static_cast<CUpdateReminderPanel*>(page->GetTabView()->FindPanel(1));
+  ASSERT_NE(system, nullptr);
+  EXPECT_FALSE(system->m_pReminderRow->GetOption(0)->IsPenEnabled());
+  EXPECT_FALSE(system->m_pButtonRow->GetButton(1)->IsPenEnabled());
+}
