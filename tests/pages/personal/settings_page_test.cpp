@@ -18,6 +18,7 @@
 #include "host/input.h"
 #include "host/messages.h"
 #include "ui/controls/tab_bar.h"
+#include "ui/framework/ui_metrics.h"
 #include "ui/framework/app_frame.h"
 #include "pages/personal/settings_panels.h"
 #include "platform/screen_metrics.h"
@@ -314,4 +315,40 @@ TEST_F(SettingsPageTest, ShotsOfBothTabs) {
     ShutdownMainWindow();
     host::ResetMessageQueue();
   }
+}
+
+TEST_F(SettingsPageTest, RowsMarkByValueIgnoreDisabledButtonsAndKeepTheirHeight) {
+  Launch();
+  CSettingsPage* page = OpenSettings();
+  CUpdateReminderPanel* system = System(page);
+  ASSERT_NE(system, nullptr);
+  CSettingSwitchRow* storage = system->m_pStorageRow;
+  // Select marks one button by value; any other value marks none, and no change is reported.
+  for (int value : {0, 1, 3}) {
+    storage->Select(value);
+    EXPECT_EQ(storage->GetOption(0)->IsMarked(), value == 0 ? 1 : 0) << value;
+    EXPECT_EQ(storage->GetOption(1)->IsMarked(), value == 1 ? 1 : 0) << value;
+  }
+  storage->Select(1);
+  App()->m_pSettings->m_nStorageLocation = 1;
+  // No storage card: "存储卡" is disabled; a tap on it changes neither the mark nor the setting.
+  COptionButton* card = storage->GetOption(0);
+  ASSERT_FALSE(card->IsPenEnabled());
+  int x = card->GetLeft() + card->GetWidth() / 2, y = card->GetTop() + card->GetHeight() / 2;
+  EXPECT_EQ(storage->OnPenEvent(EPenAction_Down, x, y), EResult_Handled);
+  EXPECT_EQ(storage->OnPenEvent(EPenAction_Up, x, y), EResult_Handled);
+  EXPECT_EQ(storage->GetOption(1)->IsMarked(), 1);
+  EXPECT_EQ(App()->m_pSettings->m_nStorageLocation, 1);
+
+  // The text row is four lines high whatever its text; a button row without buttons measures 0 and
+  // takes no key.
+  CSettingTextRow* text = system->m_pReminderTextRow;
+  int h = text->MeasureHeight(240);
+  text->ClearTexts();
+  text->AddText(u"短");
+  EXPECT_EQ(text->MeasureHeight(240), h);
+  EXPECT_EQ(h, 4 * (UiFontHeight(system->GetFont()) + SettingRowMetrics().textMargin));
+  CSettingButtonRow empty(App(), system->GetFont(), ESetRow_Buttons);
+  EXPECT_EQ(empty.MeasureHeight(240), 0);
+  EXPECT_EQ(empty.OnKey(EUiKey_Select, EKeyAction_Release), 0);
 }

@@ -179,6 +179,7 @@ TEST_F(SkinChoiceTest, GzipPackageOverARedirectStartsAgainFromZero) {
   zipped.resultCode = -1;
   zipped.gzip = true;
   zipped.body = Bytes(fs::path(LECTORIA_SKIN_OFFER_DIR) / "Skins_240_320" / "jade.skn");
+  zipped.headers.emplace_back("Set-Cookie", "JSESSIONID=fromthepackagehost");
   portal_.SetReply("/skins/moved.skn", zipped);
   portal_tool::Faults redirect;
   redirect.redirectTo = portal_.BaseUrl() + "/skins/moved.skn";
@@ -191,6 +192,8 @@ TEST_F(SkinChoiceTest, GzipPackageOverARedirectStartsAgainFromZero) {
   ASSERT_EQ(PackageRequests("/skins/moved.skn"), 1u);
   for (const auto& e : portal_.Journal()) EXPECT_FALSE(e.HasHeader("Range")) << e.path;
   EXPECT_TRUE(fs::exists(skins_ / "skin3" / "SkinsConfig_240_320.xml"));
+  // A package host's cookie never reaches the portal session.
+  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_szCookie).find("fromthepackagehost"), std::string::npos);
 }
 
 TEST_F(SkinChoiceTest, FailuresLeaveTheListAndIndexAlone) {
