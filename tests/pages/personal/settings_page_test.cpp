@@ -289,7 +289,7 @@ TEST_F(SettingsPageTest, UpgradePackageIsStoredInTheProgramsFolderAndNeverRun) {
 }
 
 TEST_F(SettingsPageTest, ShotsOfBothTabs) {
-  for (auto size : {std::pair<int, int>{240, 320}, std::pair<int, int>{480, 800}}) {
+  for (auto size : {std::pair<int, int>{240, 320}, std::pair<int, int>{480, 800}, std::pair<int, int>{320, 240}}) {
     Launch(size.first, size.second);
     App()->ClosePopup(0, 0);  // the quick tips of the sign-on
     CSettingsPage* page = OpenSettings();

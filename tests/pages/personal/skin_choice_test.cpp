@@ -316,6 +316,9 @@ TEST_F(SkinChoiceTest, ThemeListedButMissingIsAskedDownloadedAppliedAndWrittenAt
   ASSERT_GE(saved.size(), 8u);
   EXPECT_EQ(saved[4], '2');  // line 1, the skin index
   EXPECT_FALSE(fs::exists(skins_ / "skin3.tmp"));
+  App()->HideMessage();
+  host::AdvanceClock(3500);
+  host::WriteBackBufferPng(std::string(LECTORIA_BINARY_DIR) + "/test-dumps/settings-jade-240x320.png");
 }
 
 TEST_F(SkinChoiceTest, SignedOutMoreShowsTheLimitAndKeepsTheTheme) {
