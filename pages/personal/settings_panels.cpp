@@ -242,11 +242,12 @@ void CSettingsPanelBase::SetThemeItems() {
 }
 
 void CSettingsPanelBase::OnResume() {
+  // Called from the list's own show (OnListShown): the list is shown already, only laid out again.
   if (m_pThemeRow) {
     BuildThemeTitles();
     SetThemeItems();
   }
-  ShowList(0);
+  if (GetList()) GetList()->Relayout(0);
 }
 
 int CSettingsPanelBase::OnPen(int action, int x, int y) {

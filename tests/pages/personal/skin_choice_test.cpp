@@ -169,6 +169,15 @@ TEST_F(SkinChoiceTest, OfferedSkinDownloadsInstallsAndIsListedFirst) {
   jade->OnDialogResult(nullptr, 0);
   EXPECT_EQ(App()->m_pSettings->m_nSkinIndex, 0);
   EXPECT_TRUE(fs::exists(skins_ / "default"));
+
+  // Back on the settings page the theme drop-down is built again from the lists.
+  App()->HideMessage();
+  App()->GetPageManager()->GoBack(0);
+  host::AdvanceClock(100);
+  ASSERT_EQ(CurrentId(), EPage_Settings);
+  auto* page = static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+  auto* reading = static_cast<CSettingsPanel*>(page->GetTabView()->FindPanel(0));
+  EXPECT_EQ(reading->GetThemeRow()->GetItemCount(), 3);  // 默认, 夜间, 更多...
 }
 
 TEST_F(SkinChoiceTest, GzipPackageOverARedirectStartsAgainFromZero) {
