@@ -14,3 +14,7 @@ if(TARGET test_pages_personal)
   add_dependencies(test_pages_personal skin_offer)
   target_compile_definitions(test_pages_personal PRIVATE LECTORIA_SKIN_OFFER_DIR="${CMAKE_BINARY_DIR}/skin_offer")
 endif()
+# The magazine tests make their files with the magazine and SWF writers and fetch one from the local portal.
+if(TARGET test_magazine)
+  target_link_libraries(test_magazine PRIVATE lectoria_magazine_fixtures lectoria_portal_server)
+endif()

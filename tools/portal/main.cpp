@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "tools/portal/demo_magazines.h"
 #include "tools/portal/local_portal.h"
 
 namespace {
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   portal.SetJournalFile(journal);
   portal.SetGzipAll(gzip);
   if (!skins.empty()) portal.SetSkinOffer(skins, width, height);
+  AddDemoMagazines(portal);
   int bound = portal.Start(port, host);
   if (bound < 0) {
     std::fprintf(stderr, "lectoria-portal: cannot listen on %s:%d\n", host.c_str(), port);
