@@ -352,3 +352,22 @@ TEST_F(SettingsPageTest, RowsMarkByValueIgnoreDisabledButtonsAndKeepTheirHeight)
   EXPECT_EQ(empty.MeasureHeight(240), 0);
   EXPECT_EQ(empty.OnKey(EUiKey_Select, EKeyAction_Release), 0);
 }
+
+TEST_F(SettingsPageTest, UpgradeFromAnotherHostIsRefused) {
+  portal_tool::Reply elsewhere;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "checkUpdate", &elsewhere));
+  size_t at = elsewhere.body.find("{{base}}");
+  ASSERT_NE(at, std::string::npos);
+  elsewhere.body.replace(at, 8, "http://example.invalid");
+  portal_.SetReply("checkUpdate", elsewhere);
+  Launch();
+  CSettingsPage* page = OpenSettings();
+  CUpdateReminderPanel* system = System(page);
+  ASSERT_NE(system, nullptr);
+  system->OnSettingChanged(system->m_pButtonRow, 1);
+  ASSERT_TRUE(RunUntil([&] { return system->GetPrompt() == ESetPrompt_AskDownload; }));
+  system->OnDialogResult(nullptr, 0);
+  EXPECT_EQ(system->GetPackageKind(), EPkg_None);
+  EXPECT_EQ(BoxText(), u"网络异常,请稍后重试");
+  EXPECT_FALSE(fs::exists(data_ / "upgrade"));
+}
