@@ -1,12 +1,18 @@
 # Test programs that also link the local portal server.
-foreach(t test_tools test_portal test_e2e test_pages_catalog)
+foreach(t test_tools test_portal test_e2e test_pages_catalog test_pages_personal)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE lectoria_portal_server)
   endif()
 endforeach()
 # Whole-program runs install the generated skin set into their device root.
-if(TARGET test_e2e)
-  add_dependencies(test_e2e skins)
+foreach(t test_e2e test_pages_personal)
+  if(TARGET ${t})
+    add_dependencies(${t} skins)
+  endif()
+endforeach()
+if(TARGET test_pages_personal)
+  add_dependencies(test_pages_personal skin_offer)
+  target_compile_definitions(test_pages_personal PRIVATE LECTORIA_SKIN_OFFER_DIR="${CMAKE_BINARY_DIR}/skin_offer")
 endif()
 # The comic tests write their containers with the comic fixture writer and serve them from the portal.
 if(TARGET test_comic)

@@ -384,6 +384,8 @@ bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply) 
 
 struct LocalPortal::Impl {
   std::string fixtureDir;
+  std::string skinOfferDir;   // generated skin packages, one folder per skins root
+  std::string skinsRoot = "Skins_240_320";
   CapturingServer server;
   std::thread thread;
   std::atomic<bool> listenEnded{false};
@@ -535,7 +537,18 @@ struct LocalPortal::Impl {
       if (segment == "..") return false;
     }
     std::string file = fixtureDir + "/content" + path;
-    if (!ReadWholeFile(file, &reply->body)) return false;
+    if (!ReadWholeFile(file, &reply->body)) {
+      // The skins on offer are generated per skins root; the root follows the portal's screen.
+      std::string root;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!skinOfferDir.empty()) root = skinOfferDir + "/" + skinsRoot;
+      }
+      if (root.empty() || path.compare(0, 7, "/skins/") != 0 ||
+          !ReadWholeFile(root + path.substr(6), &reply->body)) {
+        return false;
+      }
+    }
     reply->resultCode = -1;
     reply->headers.emplace_back("Content-Type", "application/octet-stream");
     return true;
@@ -820,6 +833,21 @@ void LocalPortal::ClearReplies() {
 void LocalPortal::PushFaults(Faults faults) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->faultQueue.push_back(std::move(faults));
+}
+
+void LocalPortal::SetSkinOffer(const std::string& dir, int width, int height) {
+  static const struct {
+    int w, h;
+    const char* root;
+  } kRoots[] = {{320, 240, "Skins_320_240"}, {240, 320, "Skins_240_320"}, {240, 400, "Skins_240_400"},
+                {320, 480, "Skins_320_480"}, {800, 480, "Skins_800_480"}, {360, 640, "Skins_360_640"},
+                {480, 640, "Skins_480H"},    {480, 720, "Skins_480_720"}, {480, 800, "Skins_480H"}};
+  std::string root = "Skins";
+  for (const auto& r : kRoots)
+    if (r.w == width && r.h == height) root = r.root;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->skinOfferDir = dir;
+  impl_->skinsRoot = root;
 }
 
 void LocalPortal::SetGzipAll(bool on) {

@@ -108,6 +108,9 @@ class LocalPortal {
   void PushReply(const std::string& route, Reply reply);
   // Faults for the next request only (a queue: one entry per request).
   void PushFaults(Faults faults);
+  // Serves "/skins/<file>" from <dir>/<skins root of the screen size>/<file> (the generated skin
+  // packages) when the fixtures hold no such content file.
+  void SetSkinOffer(const std::string& dir, int width, int height);
   // Gzip every portal reply.
   void SetGzipAll(bool on);
   // Answer ranged requests for content with 200 and the whole file, as a server without ranges does.

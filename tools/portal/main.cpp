@@ -1,5 +1,6 @@
 // lectoria-portal: the local portal as a program, for the main job and for trying the client by hand.
 // Usage: lectoria-portal [--port N] [--host ADDR] [--fixtures DIR] [--journal FILE] [--gzip] [--no-ranges]
+//                        [--skins DIR --screen WxH]
 // Besides its fixtures it serves generated comics at /content/comic/demo<N>.qx.
 #include <csignal>
 #include <cstdio>
@@ -25,7 +26,9 @@ void Usage() {
                "  --fixtures DIR  fixture folder (default: the built-in demo fixtures)\n"
                "  --journal FILE  append every request as a JSON line to FILE\n"
                "  --gzip          gzip every portal reply\n"
-               "  --no-ranges     answer ranged content requests with 200 and the whole file\n");
+               "  --no-ranges     answer ranged content requests with 200 and the whole file\n"
+               "  --skins DIR     the generated skin packages on offer (one folder per skins root)\n"
+               "  --screen WxH    the client's screen size, which picks the skins root (default 240x320)\n");
 }
 }  // namespace
 
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {
   std::string journal;
   bool gzip = false;
   bool noRanges = false;
+  std::string skins;
+  int width = 240, height = 320;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -53,6 +58,13 @@ int main(int argc, char** argv) {
       fixtures = value("--fixtures");
     } else if (arg == "--journal") {
       journal = value("--journal");
+    } else if (arg == "--skins") {
+      skins = value("--skins");
+    } else if (arg == "--screen") {
+      if (std::sscanf(value("--screen"), "%dx%d", &width, &height) != 2) {
+        Usage();
+        return 2;
+      }
     } else if (arg == "--gzip") {
       gzip = true;
     } else if (arg == "--no-ranges") {
@@ -84,6 +96,7 @@ int main(int argc, char** argv) {
     reply.body = fixtures::BuildComic(c.comic);
     portal.SetReply(c.path, reply);
   }
+  if (!skins.empty()) portal.SetSkinOffer(skins, width, height);
   AddDemoMagazines(portal);
   int bound = portal.Start(port, host);
   if (bound < 0) {
