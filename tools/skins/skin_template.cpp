@@ -59,6 +59,9 @@ const std::vector<ImageSpec>& Images() {
         {"\\Control\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
         {"\\realNew\\TopTabUnsel.png", 60, 26, Shape::Tab, 0xD5DEEA, 0},
         {"\\realNew\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
+        // The settings body's two tabs, each half the screen wide.
+        {"\\realNew\\HalfTabUnsel.png", 120, 26, Shape::Tab, 0xD5DEEA, 0},
+        {"\\realNew\\HalfTabSel.png", 120, 26, Shape::Tab, 0x3D7BD8, 0},
         {"\\realNew\\toparrow.png", 12, 26, Shape::Arrow, 0x4A6FA5, 0},
         {"\\realNew\\leftbutton.png", 14, 26, Shape::Arrow, 0x4A6FA5, 1},
         {"\\realNew\\barBg.png", 240, 24, Shape::Bar, 0xD5DEEA, 0},
@@ -187,9 +190,9 @@ const std::vector<Section>& Sections() {
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}},
         {"Tab2",
          {{"x", "0", true}, {"y", "28", true}, {"cx", "240", true}, {"cy", "26", true}, {"TabCount", "2", false},
-          {"ItemW", "60", true}, {"ItemH", "26", true}, {"TextH", "14", true}, {"TextClr", "44", false},
-          {"TextHiClr", "36", false}, {"SelImg", "\\realNew\\TopTabSel.png", false},
-          {"NSelImg", "\\realNew\\TopTabUnsel.png", false}}}}},
+          {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "14", true}, {"TextClr", "44", false},
+          {"TextHiClr", "36", false}, {"SelImg", "\\realNew\\HalfTabSel.png", false},
+          {"NSelImg", "\\realNew\\HalfTabUnsel.png", false}}}}},
   };
   return sections;
 }
