@@ -1,10 +1,12 @@
 # Test programs that also link the local portal server.
-foreach(t test_tools test_portal test_e2e test_pages_catalog)
+foreach(t test_tools test_portal test_e2e test_pages_catalog test_pages_personal)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE lectoria_portal_server)
   endif()
 endforeach()
 # Whole-program runs install the generated skin set into their device root.
-if(TARGET test_e2e)
-  add_dependencies(test_e2e skins)
-endif()
+foreach(t test_e2e test_pages_catalog test_pages_personal)
+  if(TARGET ${t})
+    add_dependencies(${t} skins)
+  endif()
+endforeach()

@@ -390,6 +390,7 @@ struct LocalPortal::Impl {
   std::map<std::string, std::deque<Reply>> onceReplies;
   std::deque<Faults> faultQueue;
   bool gzipAll = false;
+  std::string serverTime = LocalPortal::kDemoServerTime;
   long long nextUserId = 860000001;
   long long sessions = 0;
   std::string journalFile;
@@ -622,6 +623,13 @@ struct LocalPortal::Impl {
     // A range of a whole answer is a partial answer; httplib cuts the body to the range.
     res.status = reply.status == 200 && !req.ranges.empty() ? 206 : reply.status;
     if (reply.resultCode >= 0) res.set_header("result-code", std::to_string(reply.resultCode));
+    // Every portal answer carries the server's time unless its reply names one itself.
+    bool hasTime = false;
+    for (const auto& h : reply.headers) hasTime |= EqualsNoCase(h.first, "TimeStamp");
+    if (portal && !hasTime) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!serverTime.empty()) res.set_header("TimeStamp", serverTime);
+    }
     for (auto h : reply.headers) {
       substitute(&h.second);
       if (EqualsNoCase(h.first, "Content-Type")) {
@@ -776,6 +784,11 @@ void LocalPortal::PushFaults(Faults faults) {
 void LocalPortal::SetGzipAll(bool on) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->gzipAll = on;
+}
+
+void LocalPortal::SetServerTime(const std::string& text) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->serverTime = text;
 }
 
 void LocalPortal::SetFirstUserId(long long id) {

@@ -104,6 +104,10 @@ class LocalPortal {
   void PushFaults(Faults faults);
   // Gzip every portal reply.
   void SetGzipAll(bool on);
+  // The "TimeStamp" header of every portal answer whose reply sets none (empty: no header). The demo
+  // portal's date is fixed, so the months of its consumption history are always the same.
+  static constexpr const char* kDemoServerTime = "2024-03-15 10:30:00";
+  void SetServerTime(const std::string& text);
   // The first user id handed out on registration (later ones count up).
   void SetFirstUserId(long long id);
   // Appends every request as a JSON line to this file (empty: no file).
