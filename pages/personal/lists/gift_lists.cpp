@@ -71,7 +71,9 @@ void CGiftBookRow::DrawContent(int, int x, int y, COrvoGfxEngine* engine, int wi
 
 int CGiftBookRow::OnPenEvent(int action, int x, int y) {
   CTextLabel* name = m_pLabels[0];
-  if (!m_pItem || !name || !name->HitTest(tagUiPoint{x, y})) return 0;
+  if (!m_pItem) return 0;
+  // Only the title opens the detail: the rest of the row takes the pen and does nothing.
+  if (!name || !name->HitTest(tagUiPoint{x, y})) return EResult_Handled;
   if (action == EPenAction_Down) {
     name->SetFocus(1);
     return EResult_Handled;

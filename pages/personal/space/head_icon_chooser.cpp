@@ -5,7 +5,8 @@
 #include "pages/personal/personal_metrics.h"
 #include "pages/personal/personal_widgets.h"
 #include "ui/controls/message_box.h"
-#include "ui/controls/popups.h"
+#include "ui/framework/container_widget.h"
+#include "ui/framework/page_manager.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
 #include "ui/framework/skin_base.h"
@@ -37,10 +38,11 @@ tagChooserGeometry ChooserGeometry(int sw, int sh, float s) {
 
 CHeadIconChooser::CHeadIconChooser()
     : m_pIcons(nullptr), m_nSelected(0), m_bPressedIcon(0), m_pBackground(nullptr), m_pFont(nullptr),
-      m_pDialogListener(nullptr), m_geometry{} {}
+      m_pDialogListener(nullptr), m_geometry{}, m_pJoinedPage(nullptr) {}
 
 CHeadIconChooser::~CHeadIconChooser() {
-  LeavePagePopupLists(this);
+  // Only the page it joined holds it; that page is the chooser's own, still alive while it goes.
+  if (m_pJoinedPage) m_pJoinedPage->GetPopupList()->Remove(this);
   ReleaseCachedFont(m_pFont);
 }
 
@@ -67,8 +69,13 @@ int CHeadIconChooser::IconCount() const {
 
 int CHeadIconChooser::SetVisible(int flag) {
   m_bPressedIcon = 0;
-  if (flag) JoinPagePopupList(this);
-  else LeavePagePopupLists(this);
+  if (m_pJoinedPage) m_pJoinedPage->GetPopupList()->Remove(this);
+  m_pJoinedPage = nullptr;
+  if (flag) {
+    CPageManager* manager = m_pFrame ? m_pFrame->GetPageManager() : nullptr;
+    m_pJoinedPage = manager ? manager->GetCurrentPage() : nullptr;
+    if (m_pJoinedPage) m_pJoinedPage->GetPopupList()->Add(this);
+  }
   return CWidget::SetVisible(flag);
 }
 

@@ -7,6 +7,8 @@
 
 #include "ui/framework/titled_box.h"
 
+class CContainerWidget;
+
 class COrvoFont;
 class COrvoImage;
 class IDialogListener;
@@ -58,5 +60,6 @@ class CHeadIconChooser : public CTitledBox {
   COrvoFont* m_pFont;
   IDialogListener* m_pDialogListener;
   tagChooserGeometry m_geometry;
+  CContainerWidget* m_pJoinedPage;  // the page whose popup list holds the chooser while it is shown
   void Answer(int result);
 };

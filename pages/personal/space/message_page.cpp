@@ -73,7 +73,7 @@ CMessageLinkRow::CMessageLinkRow(CAppFrame* frame, COrvoFont* font, CMessageCont
   if (m_pLabel) {
     m_pLabel->SetSelImage(u"\\selected.png");
     m_pLabel->SetUnderline(1);
-    int w = m_pLabel->GetTextExtent() + 2;
+    int w = UiTextWidth(m_pLabel->GetFont(), name) + 2;
     if (w > sw - 2 * LeftMargin()) w = sw - 2 * LeftMargin();
     m_pLabel->SetSize(w, m_pLabel->GetHeight());
     m_pLabel->Refresh(1);
