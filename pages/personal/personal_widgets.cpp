@@ -2,13 +2,35 @@
 #include "pages/personal/personal_widgets.h"
 
 #include <climits>
+#include <new>
 
 #include "gfx/glintor.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/multiline_label.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/app_services.h"
+#include "ui/framework/skin_base.h"
 #include "ui/framework/ui_metrics.h"
+
+CStretchButton* CStretchButton::Make(CAppFrame* frame, IWidgetListener* listener, const char16_t* normal,
+                                     const char16_t* selected, const char16_t* caption) {
+  CStretchButton* button = new (std::nothrow) CStretchButton();
+  if (!button) return nullptr;
+  button->Init(frame, nullptr);
+  button->SetListener(listener);
+  button->SetImages(normal, selected);
+  button->SetCaption(caption);
+  return button;
+}
+
+void CStretchButton::FitCaption(int margin) {
+  const int w = UiTextWidth(m_pFont, m_pszCaption) + 2 * margin;
+  if (w <= m_nWidth || !m_pFrame) return;
+  const int h = m_nHeight > 0 ? m_nHeight : ImageHeight(m_pImage);
+  if (m_pImage) m_pImage = m_pFrame->GetImageVariant(m_pImage, EImage_Scale, w, h);
+  if (m_pSelImage) m_pSelImage = m_pFrame->GetImageVariant(m_pSelImage, EImage_Scale, w, h);
+  SetSize(w, h);
+}
 
 CTextLabel* MakeRowLabel(CAppFrame* frame, const char16_t* text, int width, int fontSize, int colour, int focusable) {
   CTextLabel* label = CreateTextLabel(frame, nullptr, 0, 0, width > 0 ? width : 1, fontSize > 0 ? fontSize : 16,

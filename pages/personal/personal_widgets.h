@@ -11,6 +11,18 @@ class CTextLabel;
 class CMultiLineLabel;
 class IDialogListener;
 
+#include "ui/controls/push_button.h"
+
+// A push button whose images are stretched to hold its whole caption.
+class CStretchButton : public CPushButton {
+ public:
+  // Made like CreatePushButton, with the given normal and selected images.
+  static CStretchButton* Make(CAppFrame* frame, IWidgetListener* listener, const char16_t* normal,
+                              const char16_t* selected, const char16_t* caption);
+  // Widens the button (and its images) to the caption plus a margin on each side.
+  void FitCaption(int margin);
+};
+
 // A one-line label of the list font (or the given height) in palette colour `colour`; focusable
 // labels use the colour unfocused and palette 1 focused.
 CTextLabel* MakeRowLabel(CAppFrame* frame, const char16_t* text, int width, int fontSize, int colour, int focusable);

@@ -181,7 +181,7 @@ const std::vector<Section>& Sections() {
           {"NSelImg", "\\realNew\\TopTabUnsel.png", false}}},
         {"Tab2",
          {{"x", "0", true}, {"y", "28", true}, {"cx", "240", true}, {"cy", "26", true}, {"TabCount", "2", false},
-          {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "13", true}, {"TextClr", "44", false},
+          {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "13", true}, {"TextLen", "5", false}, {"TextClr", "44", false},
           {"TextHiClr", "36", false}, {"SelImg", "\\realNew\\TopTabSel.png", false},
           {"NSelImg", "\\realNew\\TopTabUnsel.png", false}}}}},
       {"Feedback",

@@ -396,13 +396,10 @@ int CProfileDescriptionRow::OnPenEvent(int action, int x, int y) {
 CProfileDeviceRow::CProfileDeviceRow(CAppFrame* frame, COrvoFont* font, CUserInfoPanel* panel)
     : CProfileRow(frame, font, panel, EProfile_Device), m_bBound(0), m_pText(nullptr), m_pButton(nullptr) {
   m_pText = MakeRowLabel(frame, u"", ScreenWidth(frame) - 2 * PersonalMetrics().margin, PersonalMetrics().listFont, 33, 0);
-  m_pButton = CreatePushButton(frame, this, nullptr);
-  if (m_pButton) {
-    m_pButton->SetImages(u"\\Control\\button_31.png", u"\\Control\\button_32.png");
-    m_pButton->SetCaption(u"解绑墨舟阅读器");
-    const int w = UiTextWidth(m_pButton->GetFont(), u"解绑墨舟阅读器") + 2 * PersonalMetrics().margin;
-    if (w > m_pButton->GetWidth()) m_pButton->SetSize(w, m_pButton->GetHeight());
-  }
+  CStretchButton* button =
+      CStretchButton::Make(frame, this, u"\\Control\\button_31.png", u"\\Control\\button_32.png", u"解绑墨舟阅读器");
+  if (button) button->FitCaption(PersonalMetrics().margin / 2);
+  m_pButton = button;
 }
 
 CProfileDeviceRow::~CProfileDeviceRow() {

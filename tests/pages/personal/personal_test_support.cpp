@@ -121,7 +121,13 @@ PersonalBench::PersonalBench(int width, int height) : device(width, height), imp
   EXPECT_TRUE(host::MapPath(cacheFolder.c_str(), &cache));
   EXPECT_TRUE(host::MakeFolderTree(data));
   EXPECT_TRUE(host::MakeFolderTree(cache));
-  fs::copy(fs::path(LECTORIA_BINARY_DIR) / "skins", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // Only the skins of this screen size (and the fallback set): the whole set is slow to copy.
+  const char16_t *skinRoot = nullptr, *config = nullptr;
+  CSkinManager::NamesForScreen(width, height, &skinRoot, &config);
+  const std::string rootName = U8(skinRoot + 1);
+  for (const std::string& name : {rootName, std::string("Skins")})
+    fs::copy(fs::path(LECTORIA_BINARY_DIR) / "skins" / name, fs::path(data) / name,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
   app.window = device.window();
   app.SetFolders(dataFolder, cacheFolder);
