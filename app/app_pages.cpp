@@ -1,11 +1,20 @@
-// The application's page registrations: the splash page opens the program.
+// The application's page registrations: every folder of pages hands its creators to the page
+// factory from here, and the splash page opens the program.
 #include "app/app_pages.h"
 
+#include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/splash_page.h"
 #include "pages/personal/personal_pages.h"
 #include "ui/framework/root_view.h"
 
+namespace {
+
+void RegisterStartPages() { CRootView::SetCreator(EPage_Splash, &CreateSplashPageForRoot); }
+
+}  // namespace
+
 void RegisterApplicationPages() {
-  CRootView::SetCreator(EPage_Splash, &CreateSplashPageForRoot);
-  RegisterPersonalPages();
+  CRootView::AddPageRegistrar(&RegisterCatalogPages);
+  CRootView::AddPageRegistrar(&RegisterStartPages);
+  CRootView::AddPageRegistrar(&RegisterPersonalPages);
 }

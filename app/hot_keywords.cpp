@@ -8,7 +8,6 @@
 #include "app/main_window.h"
 #include "app/reader_app.h"
 #include "app/user_settings.h"
-#include "host/paths.h"
 #include "platform/download_session.h"
 #include "platform/pal.h"
 #include "portal/content_info_reply.h"
@@ -160,8 +159,7 @@ void CReaderApp::FinishHotDownload(int tag) {
       DownloadLoginBackground(0);
     } else if (tag == RT_FILE_DOWNLOAD && !body.empty() && m_pSkinManager) {
       std::u16string target = std::u16string(m_pSkinManager->GetFolder()) + u"\\LoginBG.png";
-      std::string linux;
-      if (host::MapPath(target.c_str(), &linux)) host::WriteFileAtomically(linux, body.data(), body.size());
+      if (body.size() <= 0x7FFFFFFF) PalWriteFile(target.c_str(), body.data(), static_cast<int>(body.size()), 0, 0, 0);
     }
     return;
   }

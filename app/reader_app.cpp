@@ -11,7 +11,6 @@
 #include "app/main_window.h"
 #include "app/app_pages.h"
 #include "app/user_settings.h"
-#include "host/paths.h"
 #include "platform/download_session.h"
 #include "platform/pal.h"
 #include "platform/screen_metrics.h"

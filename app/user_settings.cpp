@@ -206,36 +206,6 @@ int SaveUserIdFiles(const char16_t* dataFolder, const char16_t* userId, int also
   return ok;
 }
 
-int GetChapterCachePath(char16_t* out, int capacity, const char16_t* dataFolder, const char16_t* contentId,
-                        const char16_t* chapterId, int part, int listIndex, int first) {
-  if (!out || capacity <= 0) return 0;
-  out[0] = 0;
-  if (!contentId || (!chapterId && listIndex < 0)) return 0;
-  if (!IsPlainName(contentId, Len(contentId)) || (chapterId && !IsPlainName(chapterId, Len(chapterId)))) return 0;
-  char16_t folder[260];
-  if (!UiJoinPath(folder, 260, dataFolder, u"\\readol")) return 0;
-  if (!UiIsFolder(folder)) UiCreateFolder(folder);
-  if (!UiJoinPath(folder, 260, folder, u"\\", contentId)) return 0;
-  if (!UiIsFolder(folder)) UiCreateFolder(folder);
-  int at = AppendText(out, capacity, 0, folder);
-  at = AppendText(out, capacity, at, u"\\");
-  if (!chapterId) {
-    at = AppendText(out, capacity, at, u"ChapterList_");
-    if (at >= 0) at = AppendInt(out, capacity, at, listIndex);
-    at = AppendText(out, capacity, at, u".dat");
-  } else {
-    at = AppendText(out, capacity, at, chapterId);
-    at = AppendText(out, capacity, at, u"_");
-    if (at >= 0) at = AppendInt(out, capacity, at, first ? 0 : part);
-    at = AppendText(out, capacity, at, first ? u".dat.fchp" : u".dat");
-  }
-  if (at < 0) {
-    out[0] = 0;
-    return 0;
-  }
-  return 1;
-}
-
 char16_t* MakeUpgradePackageName(const char16_t* url, char16_t* out, int capacity) {
   const char16_t* fallback = u"\\Pagoro.cab";
   const char16_t* name = nullptr;

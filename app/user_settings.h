@@ -1,6 +1,6 @@
 // The user settings record behind "userinfo.txt" (eleven decimal lines in UTF-16LE, each ended by one
 // LF) and the program's other small data files: the user id, the update marker, the portal address
-// override, the last search keyword, the chapter-cache paths and the upgrade package name.
+// override, the last search keyword and the upgrade package name.
 #pragma once
 #include <cstdint>
 
@@ -47,12 +47,6 @@ int WriteUtf16File(const char16_t* dataFolder, const char16_t* name, const char1
 char16_t* ReadUtf16File(const char16_t* dataFolder, const char16_t* name, int roundUp);
 // "userid.txt" and, with alsoUpdate, the 10 bytes "needupdate" in "updatesetting.txt".
 int SaveUserIdFiles(const char16_t* dataFolder, const char16_t* userId, int alsoUpdate);
-
-// A path in the online chapter cache (data folder + "\readol\<content>\..."), creating the folders.
-// Content and chapter ids must be plain names: an id with a separator, a drive or a "." / ".."
-// component, or a path that does not fit, gives an empty path and 0.
-int GetChapterCachePath(char16_t* out, int capacity, const char16_t* dataFolder, const char16_t* contentId,
-                        const char16_t* chapterId, int part, int listIndex, int first);
 
 // The upgrade package's file name with its leading backslash, derived from the package URL: the text
 // after the last "=" when it ends in ".exe", ".cab", ".sis" or ".sisx" and names a plain file, else

@@ -9,7 +9,7 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "core/utf8_text.h"
+#include "host/text.h"
 #include "core/xml_document.h"
 
 namespace {
@@ -61,7 +61,7 @@ struct Input {
   std::u16string utf16;
   explicit Input(std::string text) : utf8(std::move(text)) {
     size_t n = 0;
-    char16_t* w = coretext::Utf8ToUtf16(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), &n);
+    char16_t* w = host::NewUtf16FromUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), &n);
     utf16.assign(w, n);
     delete[] w;
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/utf8_text.h"
+#include "host/text.h"
 #include "core/wide_string.h"
 
 namespace {
@@ -132,7 +132,7 @@ int IsAsciiAlnum(int c) {
 char* UrlEncode(const char16_t* text) {
   if (!text || !*text) return nullptr;
   size_t len = 0;
-  char* utf8 = coretext::Utf16ToUtf8(text, WcsLen(text), &len);
+  char* utf8 = host::NewUtf8FromUtf16(text, WcsLen(text), &len);
   if (!utf8) return nullptr;
   char* out = new (std::nothrow) char[len * 3 + 1];
   if (!out) {

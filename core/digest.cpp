@@ -5,7 +5,7 @@
 #include <new>
 
 #include "core/codecs.h"
-#include "core/utf8_text.h"
+#include "host/text.h"
 #include "core/wide_string.h"
 
 namespace {
@@ -170,7 +170,7 @@ unsigned char* CCrc32::Final(int* length) {
 void MakeCrc32Name(const char16_t* text, char16_t* output) {
   if (!text || !output) return;
   size_t len = 0;
-  char* utf8 = coretext::Utf16ToUtf8(text, WcsLen(text), &len);
+  char* utf8 = host::NewUtf8FromUtf16(text, WcsLen(text), &len);
   if (!utf8) return;
   CCrc32* crc = CCrc32::Create();
   if (!crc) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/utf8_text.h"
+#include "host/text.h"
 #include "core/wide_string.h"
 #include "core/xml_parser.h"
 #include "platform/pal.h"
@@ -534,7 +534,7 @@ int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encod
   size_t chars = 0;
   char16_t* text = nullptr;
   if (encoding == 1) {
-    text = coretext::Utf8ToUtf16(bytes, length, &chars);
+    text = host::NewUtf16FromUtf8(bytes, length, &chars);
   } else if (length <= 0x7FFFFFFF) {
     int n = 0;
     if (PalAnsiToWide(reinterpret_cast<const char*>(bytes), static_cast<int>(length), &text, &n) && n > 0) {

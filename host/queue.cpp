@@ -3,14 +3,18 @@
 // low-priority and coalesced, and a virtual clock that the headless device drives.
 #include "host/queue.h"
 
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "host/messages.h"
@@ -26,6 +30,7 @@ namespace {
 
 constexpr uint32_t kMinTimerInterval = 10;           // shortest interval a timer runs at
 constexpr uint32_t kMaxTimerInterval = 0x7FFFFFFF;
+constexpr uint64_t kLongestPumpWaitMs = 0x7FFFFFFF;  // the event pump takes a signed wait
 constexpr size_t kMaxPosted = 10000;                 // a runaway poster gets failures, not memory
 constexpr TimerId kFirstCallbackTimerId = 0x7F00;    // callback timers get ids from here on
 
@@ -64,6 +69,11 @@ std::atomic<bool> g_virtual{false};
 std::atomic<uint64_t> g_virtualNow{kVirtualClockStart};
 std::atomic<int> g_outsideWork{0};
 std::atomic<bool> g_signalQuit{false};
+// A signal handler cannot touch the queue's lock: it writes one byte into this pipe, and a watcher
+// thread turns the byte into a wake-up of the waiting loop. The loop therefore sleeps until its next
+// timer is due, or for good when none is set.
+int g_signalPipe[2] = {-1, -1};
+std::once_flag g_signalWatcherOnce;
 
 uint64_t RealNowMs() {
   timespec ts;
@@ -72,6 +82,37 @@ uint64_t RealNowMs() {
 }
 
 uint64_t NowMs() { return g_virtual.load() ? g_virtualNow.load() : RealNowMs(); }
+
+// Wakes a loop waiting in GetMessage, on the queue or inside the event pump.
+void WakeWaitingLoop(State& s) {
+  EventWake wake = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.waitingInPump) wake = s.wake;
+  }
+  s.changed.notify_all();
+  if (wake) wake();
+}
+
+void StartSignalWatcher() {
+  std::call_once(g_signalWatcherOnce, [] {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    std::thread([fd = fds[0]] {
+      char buffer[64];
+      for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+          WakeWaitingLoop(S());
+        } else if (n == 0 || errno != EINTR) {
+          return;
+        }
+      }
+    }).detach();
+    g_signalPipe[1] = fds[1];
+  });
+}
 
 bool LiveWindowLocked(State& s, Window* w) {
   return std::find(s.windows.begin(), s.windows.end(), w) != s.windows.end();
@@ -281,7 +322,15 @@ bool IsQuitPosted(int* exitCode) {
   return s.quitPosted;
 }
 
-void RequestQuitFromSignal() { g_signalQuit.store(true); }
+void RequestQuitFromSignal() {
+  g_signalQuit.store(true);
+  int fd = g_signalPipe[1];
+  if (fd >= 0) {
+    char byte = 1;
+    ssize_t written = write(fd, &byte, 1);  // a full pipe already holds a wake-up
+    (void)written;
+  }
+}
 
 uint32_t GetMessageTime() {
   State& s = S();
@@ -317,20 +366,24 @@ bool GetMessage(Message* out) {
     Retrieved r = RetrieveLocked(s, out, true, true);
     if (r == Retrieved::Message) return true;
     if (r == Retrieved::Quit) return false;
-    // Nothing yet: wait for a post, the next timer, or (with a pump) an input event. The wait is cut
-    // into slices so a signal's quit request is seen.
-    uint64_t wait = 100;
+    // Nothing yet: wait for a post, the next due timer, a signal's quit request or (with a pump) an
+    // input event; with no timer due the wait has no end of its own. On the virtual clock time moves
+    // only when the clock is advanced, so only a post or a quit ends the wait.
+    StartSignalWatcher();
+    uint64_t wait = UINT64_MAX;
     if (!g_virtual.load()) {
       uint64_t next = NextDueLocked(s), now = RealNowMs();
-      if (next != UINT64_MAX) wait = std::min<uint64_t>(wait, next > now ? next - now : 0);
+      if (next != UINT64_MAX) wait = next > now ? next - now : 0;
     }
     if (s.pump) {
       EventPump pump = s.pump;
       s.waitingInPump = true;
       lock.unlock();
-      pump(static_cast<uint32_t>(wait));
+      pump(static_cast<uint32_t>(std::min<uint64_t>(wait, kLongestPumpWaitMs)));
       lock.lock();
       s.waitingInPump = false;
+    } else if (wait == UINT64_MAX) {
+      s.changed.wait(lock);
     } else if (wait > 0) {
       s.changed.wait_for(lock, std::chrono::milliseconds(wait));
     }
@@ -426,7 +479,8 @@ void ResetMessageQueue() {
 
 TimerId SetTimer(Window* window, TimerId id, uint32_t intervalMs, TimerProc proc) {
   State& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  EventWake wake = nullptr;
+  std::unique_lock<std::mutex> lock(s.mutex);
   if (window && !LiveWindowLocked(s, window)) return 0;
   uint32_t interval = std::clamp(intervalMs, kMinTimerInterval, kMaxTimerInterval);
   Timer* t = (window || id) ? FindTimerLocked(s, window, id) : nullptr;
@@ -445,6 +499,11 @@ TimerId SetTimer(Window* window, TimerId id, uint32_t intervalMs, TimerProc proc
   t->proc = proc;
   t->due = NowMs() + interval;
   t->order = s.timerOrder++;
+  // A loop waiting for its next timer recomputes the wait (timers may be set from other threads).
+  if (s.waitingInPump) wake = s.wake;
+  lock.unlock();
+  s.changed.notify_all();
+  if (wake) wake();
   // A window timer with id 0 is valid; report it as a non-zero success.
   return id ? id : 1;
 }

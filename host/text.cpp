@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace host {
 
@@ -45,50 +50,139 @@ int CompareWith(const char16_t* a, const char16_t* b, bool fold) {
 int Utf16Compare(const char16_t* a, const char16_t* b) { return CompareWith(a, b, false); }
 int Utf16CompareNoCase(const char16_t* a, const char16_t* b) { return CompareWith(a, b, true); }
 
-std::u16string Utf8ToUtf16(const char* text, size_t bytes) {
-  std::u16string out;
-  if (!text) return out;
-  out.reserve(bytes);
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
+// ---- UTF-8 <-> UTF-16 ------------------------------------------------------------------------------
+// The program's one converter. Malformed UTF-8 becomes U+FFFD, one for each maximal bad subpart (a
+// lead byte and the continuation bytes that were valid after it); unpaired surrogates become U+FFFD.
+
+namespace {
+const size_t kMaxConvertChars = static_cast<size_t>(1) << 30;
+}
+
+size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
+  if (!bytes || !out) return 0;
+  size_t o = 0;
   size_t i = 0;
-  while (i < bytes) {
-    unsigned c = s[i];
-    uint32_t cp;
-    size_t need;
-    if (c < 0x80) {
-      out.push_back(static_cast<char16_t>(c));
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F, need = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F, need = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07, need = 3;
-    } else {
-      out.push_back(0xFFFD);
+  while (i < length) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes at a time.
+    while (i + 16 <= length) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      if (_mm_movemask_epi8(v)) break;
+      __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(v, zero));
+      i += 16;
+      o += 16;
+    }
+    if (i >= length) break;
+#endif
+    unsigned char b = bytes[i];
+    if (b < 0x80) {
+      out[o++] = b;
       ++i;
       continue;
     }
-    size_t j = 1;
-    for (; j <= need && i + j < bytes && (s[i + j] & 0xC0) == 0x80; ++j) cp = (cp << 6) | (s[i + j] & 0x3F);
-    if (j <= need) {  // cut short
-      out.push_back(0xFFFD);
-      i += j;
+    // Well-formed three-byte sequences (CJK text) take a short path.
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < length && (bytes[i + 1] & 0xC0) == 0x80 &&
+        (bytes[i + 2] & 0xC0) == 0x80) {
+      out[o++] = static_cast<char16_t>((b & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+      i += 3;
+      continue;
+    }
+    uint32_t c;
+    size_t need;
+    uint32_t min;
+    if (b >= 0xC2 && b <= 0xDF) {
+      c = b & 0x1F; need = 1; min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      c = b & 0x0F; need = 2; min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      c = b & 0x07; need = 3; min = 0x10000;
+    } else {
+      out[o++] = 0xFFFD;
+      ++i;
+      continue;
+    }
+    size_t k = 1;
+    for (; k <= need && i + k < length; ++k) {
+      unsigned char t = bytes[i + k];
+      if ((t & 0xC0) != 0x80) break;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (k <= need || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out[o++] = 0xFFFD;
+      i += k;  // the lead byte and the continuation bytes that were valid
       continue;
     }
     i += need + 1;
-    static const uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-    } else if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out[o++] = static_cast<char16_t>(0xD800 + (c >> 10));
+      out[o++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      out[o++] = static_cast<char16_t>(c);
     }
   }
+  return o;
+}
+
+size_t Utf16ToUtf8(const char16_t* text, size_t length, char* out) {
+  if (!text || !out) return 0;
+  size_t o = 0;
+  for (size_t i = 0; i < length; ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out[o++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      out[o++] = static_cast<char>(0xC0 | (c >> 6));
+      out[o++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out[o++] = static_cast<char>(0xE0 | (c >> 12));
+      out[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out[o++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out[o++] = static_cast<char>(0xF0 | (c >> 18));
+      out[o++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out[o++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return o;
+}
+
+char16_t* NewUtf16FromUtf8(const unsigned char* bytes, size_t length, size_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!bytes || length > kMaxConvertChars) return nullptr;
+  char16_t* out = new (std::nothrow) char16_t[length + 1];
+  if (!out) return nullptr;
+  size_t n = Utf8ToUtf16(bytes, length, out);
+  out[n] = 0;
+  if (outLength) *outLength = n;
+  return out;
+}
+
+char* NewUtf8FromUtf16(const char16_t* text, size_t length, size_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!text || length > kMaxConvertChars) return nullptr;
+  char* out = new (std::nothrow) char[length * 3 + 1];
+  if (!out) return nullptr;
+  size_t n = Utf16ToUtf8(text, length, out);
+  out[n] = 0;
+  if (outLength) *outLength = n;
+  return out;
+}
+
+std::u16string Utf8ToUtf16(const char* text, size_t bytes) {
+  std::u16string out;
+  if (!text) return out;
+  out.resize(bytes);
+  out.resize(Utf8ToUtf16(reinterpret_cast<const unsigned char*>(text), bytes, &out[0]));
   return out;
 }
 
@@ -97,31 +191,8 @@ std::u16string Utf8ToUtf16(const std::string& text) { return Utf8ToUtf16(text.da
 std::string Utf16ToUtf8(const char16_t* text, size_t length) {
   std::string out;
   if (!text) return out;
-  out.reserve(length * 3);
-  for (size_t i = 0; i < length; ++i) {
-    uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  out.resize(length * 3);
+  out.resize(Utf16ToUtf8(text, length, &out[0]));
   return out;
 }
 

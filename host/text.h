@@ -19,7 +19,16 @@ int Utf16Compare(const char16_t* a, const char16_t* b);
 // As Utf16Compare, with ASCII letters compared without case.
 int Utf16CompareNoCase(const char16_t* a, const char16_t* b);
 
-// UTF-8 <-> UTF-16. Malformed input bytes and unpaired surrogates become U+FFFD; nothing fails.
+// UTF-8 <-> UTF-16, the program's one converter. Malformed input (one U+FFFD for each maximal bad
+// subpart) and unpaired surrogates become U+FFFD; nothing fails.
+// Into a caller buffer: room for `length` units (UTF-16) or 3 * `length` bytes (UTF-8); returns the
+// units or bytes written, no terminator.
+size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out);
+size_t Utf16ToUtf8(const char16_t* text, size_t length, char* out);
+// Into a new[] block with a terminator, which the caller frees with delete[]; null when out of
+// memory or too large (over 2^30 units).
+char16_t* NewUtf16FromUtf8(const unsigned char* bytes, size_t length, size_t* outLength);
+char* NewUtf8FromUtf16(const char16_t* text, size_t length, size_t* outLength);
 std::u16string Utf8ToUtf16(const char* text, size_t bytes);
 std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const char16_t* text, size_t length);

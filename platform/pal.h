@@ -2,6 +2,15 @@
 // operation of the program goes through these free functions. Paths are UTF-16 device paths
 // ("\Program Files\Pagoro\Lectoria\userinfo.txt"); buffers a function allocates are released by the
 // caller with delete[]; results are 1/0, counts or null. Nothing here reports an error text.
+//
+// How the program reaches the host: everything above host/ (core, app, ui, portal, reader, comic,
+// magazine, pages) goes through this layer for files, paths, folders, timers, time, power, devices
+// and modules. Three kinds of host header may be included directly, because they hold no OS state
+// of their own: host/text.h (UTF-16 helpers, the one UTF-8 converter, the bounded formatter, code
+// page 936), host/queue.h (window and message types, posting) and host/messages.h (message numbers).
+// The entry and the window procedure (app/main.cpp, app/main_window.cpp) set the host up and are the
+// only program files that include its other headers (config, display, event scripts, single instance,
+// paths). Glintor and Fetchor are libraries of their own and use host/ directly.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +72,8 @@ int PalCreateFolder(const char16_t* path);
 // Deletes a file, or everything inside a folder (subfolders recursively); with removeFolders the
 // emptied folders and the folder itself go too. Symbolic links are removed, never followed.
 void PalDeletePath(const char16_t* path, int removeFolders);
+// Deletes one file (a link is removed, never followed); a folder is never touched. 1 when removed.
+int PalDeleteFile(const char16_t* path);
 int PalCopyFolder(const char16_t* source, const char16_t* destination, int move);
 int PalMoveFile(const char16_t* source, const char16_t* destination, int deleteSource);
 int PalIsFileFresh(const char16_t* path, int unit, int amount);

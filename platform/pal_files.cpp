@@ -340,6 +340,14 @@ void PalDeletePath(const char16_t* path, int removeFolders) {
   if (removeFolders && p != host::DeviceRoot()) ::rmdir(p.c_str());
 }
 
+int PalDeleteFile(const char16_t* path) {
+  std::string p;
+  if (!path || !MapPath(path, p)) return 0;
+  struct stat st;
+  if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+  return ::unlink(p.c_str()) == 0 ? 1 : 0;
+}
+
 int PalCopyFolder(const char16_t* source, const char16_t* destination, int move) {
   if (!source || !destination) return 0;
   return CopyTree(source, destination, move != 0);

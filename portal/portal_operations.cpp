@@ -17,30 +17,13 @@ std::u16string Number(int n) {
 }
 
 // An id from a portal reply names a folder or file only when it cannot leave its folder.
-bool SafeId(const char16_t* id) {
-  if (!id || !*id) return false;
-  for (const char16_t* p = id; *p; ++p) {
-    if (*p == u'/' || *p == u'\\' || *p == u':' || *p < 0x20) return false;
-  }
-  return std::u16string(id).find(u"..") == std::u16string::npos;
-}
+bool SafeId(const char16_t* id) { return IsPlainId(id); }
 
-// <data folder>/readol/<content id>/ followed by ChapterList_<page>.dat (no chapter id),
-// <chapter id>_0.dat.fchp (preview) or <chapter id>_<part>.dat; empty when no name results.
 std::u16string ChapterCachePath(const char16_t* contentId, const char16_t* chapterId, int part, int page,
                                 int preview) {
   CPortalApp* app = GetPortalApp();
-  if (!app || !SafeId(contentId)) return std::u16string();
-  if (!chapterId && page < 0) return std::u16string();
-  if (chapterId && !SafeId(chapterId)) return std::u16string();
-  std::u16string folder = app->GetDataFolder() + u"\\readol";
-  CreateFolder(folder);
-  folder += u"\\";
-  folder += contentId;
-  CreateFolder(folder);
-  if (!chapterId) return folder + u"\\ChapterList_" + Number(page) + u".dat";
-  if (preview) return folder + u"\\" + chapterId + u"_0.dat.fchp";
-  return folder + u"\\" + chapterId + u"_" + Number(part) + u".dat";
+  if (!app) return std::u16string();
+  return portal_support::ChapterCachePath(app->GetDataFolder(), contentId, chapterId, part, page, preview);
 }
 
 // The builders' query string: keys in order, text values left out when null, numbers at -1.

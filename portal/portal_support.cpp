@@ -2,15 +2,12 @@
 // vectors and whole-file operations on device paths through the platform layer.
 #include "portal/portal_support.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
 
 #include "core/digest.h"
 #include "core/gzip_decoder.h"
-#include "host/paths.h"
 #include "platform/pal.h"
 
 namespace portal_support {
@@ -60,13 +57,7 @@ bool ReadFileBytes(const std::u16string& path, std::vector<uint8_t>* out) {
   return count > 0 || PalGetFileSize(path.c_str()) == 0;
 }
 
-bool DeleteFileAt(const std::u16string& path) {
-  std::string file;
-  if (path.empty() || !host::MapPath(path.c_str(), &file)) return false;
-  struct stat st;
-  if (::lstat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  return ::unlink(file.c_str()) == 0;
-}
+bool DeleteFileAt(const std::u16string& path) { return !path.empty() && PalDeleteFile(path.c_str()) == 1; }
 
 bool MoveFileOver(const std::u16string& source, const std::u16string& destination) {
   if (source.empty() || destination.empty() || !PalPathExists(source.c_str())) return false;
@@ -76,6 +67,34 @@ bool MoveFileOver(const std::u16string& source, const std::u16string& destinatio
 
 bool CreateFolder(const std::u16string& path) {
   return !path.empty() && (PalCreateFolder(path.c_str()) || PalPathExists(path.c_str()));
+}
+
+bool IsPlainId(const char16_t* id) {
+  if (!id || !*id) return false;
+  for (const char16_t* p = id; *p; ++p) {
+    if (*p == u'/' || *p == u'\\' || *p == u':' || *p < 0x20) return false;
+  }
+  return std::u16string(id).find(u"..") == std::u16string::npos;
+}
+
+std::u16string ChapterCachePath(const std::u16string& dataFolder, const char16_t* contentId,
+                                const char16_t* chapterId, int part, int page, int preview) {
+  if (dataFolder.empty() || !IsPlainId(contentId)) return std::u16string();
+  if (!chapterId && page < 0) return std::u16string();
+  if (chapterId && !IsPlainId(chapterId)) return std::u16string();
+  std::u16string folder = dataFolder + u"\\readol\\" + contentId;
+  std::u16string name;
+  if (!chapterId) {
+    name = u"\\ChapterList_" + host::Utf8ToUtf16(std::to_string(page)) + u".dat";
+  } else if (preview) {
+    name = u"\\" + std::u16string(chapterId) + u"_0.dat.fchp";
+  } else {
+    name = u"\\" + std::u16string(chapterId) + u"_" + host::Utf8ToUtf16(std::to_string(part)) + u".dat";
+  }
+  if (folder.size() + name.size() >= static_cast<size_t>(PAL_MAX_PATH)) return std::u16string();
+  CreateFolder(dataFolder + u"\\readol");
+  CreateFolder(folder);
+  return folder + name;
 }
 
 }  // namespace portal_support

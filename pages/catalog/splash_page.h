@@ -2,7 +2,7 @@
 // animation and the status line, a command bar with "离线" and "退出", and the sign-on it drives. It
 // opens the books channel after a successful sign-on, else the downloaded books.
 #pragma once
-#include "portal/sign_on.h"
+#include "app/sign_on.h"
 #include "ui/framework/command_event.h"
 #include "ui/framework/container_widget.h"
 #include "ui/controls/message_box.h"

@@ -1,4 +1,4 @@
-// The settings file, the small UTF-16 data files, chapter-cache paths, the upgrade package name and
+// The settings file, the small UTF-16 data files, the upgrade package name and
 // the offline bookmark queue, in a temporary device root.
 #include <gtest/gtest.h>
 
@@ -90,31 +90,6 @@ TEST_F(DataFilesTest, WholeUtf16FilesRoundDownOrUp) {
   EXPECT_TRUE(SaveUserIdFiles(kData, u"u42", 1));
   EXPECT_EQ(Read("userid.txt"), Utf16("u42"));
   EXPECT_EQ(Read("updatesetting.txt"), "needupdate");
-}
-
-TEST_F(DataFilesTest, ChapterCachePathsStayInTheirFolder) {
-  char16_t out[260];
-  const std::u16string base = std::u16string(kData) + u"\\readol\\c1\\";
-  struct Case { const char16_t* content; const char16_t* chapter; int part, list, first; std::u16string want; } cases[] = {
-      {u"c1", u"p9", 2, 0, 0, base + u"p9_2.dat"},
-      {u"c1", u"p9", 2, 0, 1, base + u"p9_0.dat.fchp"},
-      {u"c1", nullptr, 0, 3, 0, base + u"ChapterList_3.dat"},
-      {u"c1", nullptr, 0, -1, 0, u""},
-      {nullptr, u"p9", 0, 0, 0, u""},
-      {u"..", u"p9", 0, 0, 0, u""},
-      {u"c1", u"..\\..\\userid", 0, 0, 0, u""},
-      {u"a/b", u"p9", 0, 0, 0, u""},
-      {u"c1", u"C:x", 0, 0, 0, u""},
-  };
-  for (const Case& c : cases) {
-    GetChapterCachePath(out, 260, kData, c.content, c.chapter, c.part, c.list, c.first);
-    EXPECT_EQ(std::u16string(out), c.want);
-  }
-  EXPECT_TRUE(fs::is_directory(data_ / "readol" / "c1"));
-  EXPECT_FALSE(fs::exists(data_ / "readol" / ".."  / "userid"));
-  char16_t tiny[10];
-  EXPECT_EQ(GetChapterCachePath(tiny, 10, kData, u"c1", u"p9", 1, 0, 0), 0);
-  EXPECT_EQ(tiny[0], 0);
 }
 
 TEST_F(DataFilesTest, UpgradePackageNames) {

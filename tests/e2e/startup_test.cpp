@@ -21,7 +21,7 @@
 #include "host/queue.h"
 #include "pages/catalog/splash_page.h"
 #include "portal/portal_support.h"
-#include "portal/sign_on.h"
+#include "app/sign_on.h"
 #include "support/temp_device_root.h"
 #include "tools/portal/local_portal.h"
 #include "ui/controls/image_button.h"

@@ -274,5 +274,50 @@ TEST_F(QueueTest, DestroyedWindowLosesItsMessagesAndTimers) {
   EXPECT_EQ(g_seen.size(), 2u);
 }
 
+
+// An idle loop sleeps until its next due timer, or without end when none is set: it is woken by a
+// signal's quit request, and by a timer set from another thread, never by a slice of its own.
+std::vector<uint32_t> g_pumpWaits;
+std::atomic<int> g_pumpCalls{0};
+void RecordingPump(uint32_t timeoutMs) {
+  g_pumpWaits.push_back(timeoutMs);
+  if (g_pumpCalls.fetch_add(1) > 0 && timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST_F(QueueTest, IdleLoopWaitsForItsNextTimerOrASignalAndNothingElse) {
+  UseRealClock();
+  g_pumpWaits.clear();
+  g_pumpCalls = 0;
+  SetEventPump(RecordingPump, nullptr);
+  Window* w = CreateWindow(RecordingProc);
+  // No timer: the one wait the loop asks of the pump has no end of its own.
+  std::thread signal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    RequestQuitFromSignal();
+  });
+  Message m;
+  EXPECT_FALSE(GetMessage(&m));
+  signal.join();
+  SetEventPump(nullptr, nullptr);
+  ASSERT_GE(g_pumpWaits.size(), 2u);
+  EXPECT_EQ(g_pumpWaits[0], 0u);  // input first
+  for (size_t i = 1; i < g_pumpWaits.size(); ++i) EXPECT_GE(g_pumpWaits[i], 0x7FFFFFFFu) << i;
+
+  // On the queue itself: a timer set from another thread ends an endless wait when it falls due.
+  ResetMessageQueue();
+  w = CreateWindow(RecordingProc);
+  g_seen.clear();
+  std::thread setter([w] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    SetTimer(w, 7, 40, nullptr);
+  });
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(GetMessage(&m));
+  setter.join();
+  EXPECT_EQ(m.msg, WM_TIMER);
+  EXPECT_EQ(m.wParam, 7u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 }  // namespace
 }  // namespace host

@@ -77,7 +77,7 @@ TEST(TextTest, Utf8ConversionRoundTripsAndReplacesBrokenInput) {
   EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
   EXPECT_EQ(Utf16ToUtf8(text), "掌上书苑 A\xF0\x9F\x98\x80");
   EXPECT_EQ(Utf8ToUtf16(std::string("a\xE4\xB8")), u"a\uFFFD");     // cut short
-  EXPECT_EQ(Utf8ToUtf16(std::string("\xC0\xAF")), u"\uFFFD");       // overlong
+  EXPECT_EQ(Utf8ToUtf16(std::string("\xC0\xAF")), u"\uFFFD\uFFFD");  // overlong: C0 never leads
   EXPECT_EQ(Utf8ToUtf16(std::string("\xFF" "b")), u"\uFFFDb");
   const char16_t lone[] = {u'x', 0xD800, u'y'};
   EXPECT_EQ(Utf16ToUtf8(lone, 3), "x\xEF\xBF\xBDy");

@@ -34,10 +34,10 @@ TEST(PalText, Utf8BothWays) {
   EXPECT_EQ(FromUtf8("abc", -1), u"abc");
   EXPECT_EQ(FromUtf8("abcdef", 2), u"ab");
   EXPECT_EQ(FromUtf8(""), u"<fail>");  // nothing converts
-  // Broken input: each bad or truncated sequence gives one U+FFFD, the rest survives.
+  // Broken input: each maximal bad subpart gives one U+FFFD, the rest survives.
   EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
   EXPECT_EQ(FromUtf8("a\xE4\xB8"), u"a\uFFFD");
-  EXPECT_EQ(FromUtf8("\xC0\xAF" "x"), u"\uFFFDx");          // overlong '/'
+  EXPECT_EQ(FromUtf8("\xC0\xAF" "x"), u"\uFFFD\uFFFDx");    // overlong '/': C0 never leads
   EXPECT_EQ(FromUtf8("\xED\xA0\x80" "x"), u"\uFFFDx");      // encoded surrogate
   const char16_t lone[] = {u'a', 0xD800, u'b', 0};
   ASSERT_EQ(PalWideToUtf8(lone, -1, &bytes, &n), 1);

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "core/utf8_text.h"
+#include "host/text.h"
 #include "core/wide_string.h"
 #include "core/xml_document.h"
 
 std::string Utf16ToUtf8String(const char16_t* text) {
   if (!text) return "<null>";
   size_t len = 0;
-  char* s = coretext::Utf16ToUtf8(text, WcsLen(text), &len);
+  char* s = host::NewUtf8FromUtf16(text, WcsLen(text), &len);
   std::string out(s ? s : "", len);
   delete[] s;
   return out;

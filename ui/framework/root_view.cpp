@@ -6,7 +6,6 @@
 #include "ui/framework/app_frame.h"
 #include "ui/framework/container_widget.h"
 #include "ui/framework/placeholder_page.h"
-#include "pages/catalog/catalog_pages.h"
 
 namespace {
 
@@ -50,23 +49,50 @@ const tagPageTableEntry kPageTable[EPage_Count] = {
 
 TPageCreator g_creators[EPage_Count];
 bool g_creatorsReady = false;
+// The folders of pages register their creators through these; the framework names no page folder.
+constexpr int kMaxRegistrars = 16;
+TPageRegistrar g_registrars[kMaxRegistrars];
+int g_registrarCount = 0;
+// Entries replaced from outside a registrar (by tests) stay as they are when a registrar comes later.
+bool g_replaced[EPage_Count];
+bool g_inRegistrar = false;
+
+void RunRegistrar(TPageRegistrar registrar) {
+  g_inRegistrar = true;
+  registrar();
+  g_inRegistrar = false;
+}
 tagRootViewHooks g_hooks;
 
 void EnsureCreators() {
   if (g_creatorsReady) return;
   g_creatorsReady = true;
   for (auto& c : g_creators) c = nullptr;
+  for (auto& r : g_replaced) r = false;
   // Until the splash page exists the program opens on a titled page drawn from the skin.
   g_creators[EPage_Splash] = CreatePlaceholderPage;
-  // The catalogue pages of the default table.
-  RegisterCatalogPages();
+  for (int i = 0; i < g_registrarCount; ++i) RunRegistrar(g_registrars[i]);
 }
 
 }  // namespace
 
+void CRootView::AddPageRegistrar(TPageRegistrar registrar) {
+  if (!registrar) return;
+  for (int i = 0; i < g_registrarCount; ++i)
+    if (g_registrars[i] == registrar) return;
+  if (g_registrarCount == kMaxRegistrars) return;
+  g_registrars[g_registrarCount++] = registrar;
+  // A table already in use keeps its entries (tests may have replaced some); the new folder's
+  // creators go on top of it now, and into every rebuilt table from here on.
+  if (g_creatorsReady) RunRegistrar(registrar);
+}
+
 void CRootView::SetCreator(int id, TPageCreator creator) {
   EnsureCreators();
-  if (id >= 0 && id < EPage_Count && kPageTable[id].hasPage) g_creators[id] = creator;
+  if (id < 0 || id >= EPage_Count || !kPageTable[id].hasPage) return;
+  if (g_inRegistrar && g_replaced[id]) return;
+  g_creators[id] = creator;
+  if (!g_inRegistrar) g_replaced[id] = true;
 }
 
 TPageCreator CRootView::GetCreator(int id) {

@@ -23,6 +23,8 @@ enum TPageId {
 // A page creator: (frame, root view, channel kind) -> a page created from its skin section, or null.
 // The channel kind is 1-4 for the channel pages (ids 7, 41, 42, 43) and 0 for every other page.
 typedef CContainerWidget* (*TPageCreator)(CAppFrame* frame, CRootView* rootView, int kind);
+// Fills in the creators of one folder of pages with SetCreator.
+typedef void (*TPageRegistrar)();
 
 // Hooks the rest of the program installs: the splash page's extra start step and the main request
 // channel's cancel, both absent until those folders provide them.
@@ -53,8 +55,11 @@ class CRootView : public CPageManager {
   static int ChannelKindFor(int id);
   CContainerWidget* GetPagePointer(int id) const { return (id >= 0 && id < EPage_Count) ? m_apPages[id] : nullptr; }
 
-  // The process-wide creator table. Folders that build pages register their creators at start-up;
-  // tests replace entries and restore them with ResetCreators.
+  // The process-wide creator table. The framework knows no page folder: each folder of pages hands
+  // in a registrar (once; it is run again whenever the table is rebuilt), and the default table is
+  // the placeholder start page plus whatever the registrars set. Tests replace entries and restore
+  // the default table with ResetCreators.
+  static void AddPageRegistrar(TPageRegistrar registrar);
   static void SetCreator(int id, TPageCreator creator);
   static TPageCreator GetCreator(int id);
   static void ResetCreators();

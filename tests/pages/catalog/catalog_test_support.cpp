@@ -16,6 +16,7 @@
 #include "host/messages.h"
 #include "host/paths.h"
 #include "pages/catalog/blocks/block_content_view.h"
+#include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/channel/channel_page.h"
 #include "platform/pal.h"
@@ -203,6 +204,7 @@ CatalogBench::CatalogBench(int width, int height, bool signedOn) : device(width,
   }
 
   // The UI side: the frame over an in-memory screen with the generated skin.
+  CRootView::AddPageRegistrar(&RegisterCatalogPages);
   CRootView::ResetCreators();
   for (int id : {EPage_BookDetail, EPage_Rank, EPage_Search, EPage_CatalogInfo, EPage_CatalogContent, EPage_NewsInfo,
                  EPage_AuthorDetail, EPage_Space, EPage_BookShelf})

@@ -2,6 +2,7 @@
 // server that has moved and with an operator gateway page answering instead of the service, storing
 // the user id, and the client version check with the mandatory upgrade: its prompt, the package
 // download with progress, and where the package was kept. Downloaded packages are never run.
+// It belongs to the application: it drives the application's dialogs and settings over the portal channel.
 #pragma once
 #include <atomic>
 #include <cstdint>

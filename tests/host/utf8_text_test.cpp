@@ -1,15 +1,16 @@
-// The private UTF-8 <-> UTF-16 conversion behind URL encoding, cache names and XML loading.
+// The one UTF-8 <-> UTF-16 converter: its new[] form (URL encoding, cache names, XML loading) and its
+// string form (everything else) give the same text for good and malformed input.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/utf8_text.h"
+#include "host/text.h"
 
 namespace {
 
 std::u16string FromUtf8(const std::string& in) {
   size_t n = 0;
-  char16_t* w = coretext::Utf8ToUtf16(reinterpret_cast<const unsigned char*>(in.data()), in.size(), &n);
+  char16_t* w = host::NewUtf16FromUtf8(reinterpret_cast<const unsigned char*>(in.data()), in.size(), &n);
   std::u16string r(w, n);
   EXPECT_EQ(w[n], 0);
   delete[] w;
@@ -28,15 +29,19 @@ TEST(Utf8Text, DecodesAndReplacesMalformedSequences) {
       {"\xE4(x", u"\uFFFD(x"},                    // continuation missing
       {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
   };
-  for (const Case& c : cases) EXPECT_EQ(FromUtf8(c.in), c.out) << c.in;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FromUtf8(c.in), c.out) << c.in;
+    EXPECT_EQ(host::Utf8ToUtf16(c.in), c.out) << c.in;
+  }
 }
 
 TEST(Utf8Text, EncodesPairsAndLoneSurrogates) {
   const char16_t text[] = u"A中\U0001F600\xD800z";
   size_t n = 0;
-  char* s = coretext::Utf16ToUtf8(text, 6, &n);
+  char* s = host::NewUtf8FromUtf16(text, 6, &n);
   EXPECT_EQ(std::string(s, n), "A\xE4\xB8\xAD\xF0\x9F\x98\x80\xEF\xBF\xBDz");
   delete[] s;
+  EXPECT_EQ(host::Utf16ToUtf8(text, 6), "A\xE4\xB8\xAD\xF0\x9F\x98\x80\xEF\xBF\xBDz");
 }
 
 }  // namespace

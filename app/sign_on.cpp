@@ -1,7 +1,7 @@
 // Sign-on and the client upgrade: the authenticate4 conversation with its resends (server moved,
 // gateway page), the signed-in bookkeeping, the version check, and the package download kept in the
 // data folder (or on the storage card when the phone lacks room).
-#include "portal/sign_on.h"
+#include "app/sign_on.h"
 
 #include <cstdio>
 #include <cstring>
