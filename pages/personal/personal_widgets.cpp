@@ -9,6 +9,7 @@
 #include "ui/controls/multiline_label.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/app_services.h"
+#include "ui/framework/page_manager.h"
 #include "ui/framework/skin_base.h"
 #include "ui/framework/ui_metrics.h"
 
@@ -65,6 +66,13 @@ void PersonalAsk(CAppFrame* frame, IDialogListener* listener, const char16_t* ti
 void PersonalTimed(CAppFrame* frame, IDialogListener* listener, const char16_t* text, int milliseconds,
                    const char16_t* right) {
   UiShowTimedMessage(frame, listener, nullptr, text, nullptr, right, milliseconds);
+}
+
+int PersonalPageAvailable(CAppFrame* frame, int pageId) {
+  CPageManager* manager = frame ? frame->GetPageManager() : nullptr;
+  if (manager && manager->CanCreatePage(pageId)) return 1;
+  PersonalTimed(frame, nullptr, u"不支持的操作", 3000);
+  return 0;
 }
 
 std::u16string DecimalText(long long value) {

@@ -39,6 +39,9 @@ void PersonalAsk(CAppFrame* frame, IDialogListener* listener, const char16_t* ti
 void PersonalTimed(CAppFrame* frame, IDialogListener* listener, const char16_t* text, int milliseconds,
                    const char16_t* right = nullptr);
 
+// 1 when the page factory has a page of that id; else the user is told "不支持的操作" and 0.
+int PersonalPageAvailable(CAppFrame* frame, int pageId);
+
 // "%d" of a number.
 std::u16string DecimalText(long long value);
 // "%.2f" of an amount in fen shown in yuan (500 -> "5.00", -150 -> "-1.50").

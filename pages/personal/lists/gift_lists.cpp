@@ -190,7 +190,7 @@ void CGiftPanel::FillList(const void* data, int length) {
 
 void CGiftPanel::OpenDetail(const tagGiftBookItem* item) {
   CPortalChannel* channel = PersonalChannel();
-  if (!item || !channel) return;
+  if (!item || !channel || !PersonalPageAvailable(m_pFrame, EPage_BookDetail)) return;
   channel->Cancel();
   m_detailId = item->contentId;
   m_bDetailPending = 1;

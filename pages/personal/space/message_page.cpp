@@ -238,7 +238,8 @@ void CMessageContentPanel::DeleteMessage() {
 
 void CMessageContentPanel::AskContentInfo(const std::u16string& contentId) {
   CPortalChannel* channel = PersonalChannel();
-  if (channel) channel->GetContentInfo(this, contentId.c_str(), nullptr, 4, 11, 1, 1, 1);
+  if (channel && PersonalPageAvailable(m_pFrame, EPage_BookDetail))
+    channel->GetContentInfo(this, contentId.c_str(), nullptr, 4, 11, 1, 1, 1);
 }
 
 void CMessageContentPanel::AskUnbook(const std::u16string& contentId) {

@@ -129,6 +129,23 @@ TEST(GiftListsTest, PagingEmptyRowsAndDetail) {
   b.DumpPng("gifts-given-240x320");
 }
 
+TEST(GiftListsTest, WithoutADetailPageTheTitleSaysSo) {
+  PersonalBench b;
+  CRootView::SetCreator(EPage_BookDetail, nullptr);
+  b.portal.SetReply("getPresentBookList", XmlReply(Gifts(1, 1, 0, 0)));
+  CSpaceGiftTab* tab = OpenGifts(b);
+  ASSERT_NE(tab, nullptr);
+  auto* received = static_cast<CGiftPanel*>(tab->GetCurrentPanel());
+  b.Paint();
+  CTextLabel* name = static_cast<CGiftBookRow*>(received->GetList()->GetItem(0))->GetLabel(0);
+  b.portal.ClearJournal();
+  b.Tap(name->GetLeft() + 2, name->GetTop() + 2);
+  b.Run();
+  EXPECT_TRUE(b.Requests("getContentInfo").empty());
+  EXPECT_EQ(b.LastText(), u"不支持的操作");
+  EXPECT_EQ(b.CurrentId(), EPage_Space);
+}
+
 // ---- feedback ---------------------------------------------------------------------------------------
 
 CFeedbackPage* OpenFeedback(PersonalBench& b) {
