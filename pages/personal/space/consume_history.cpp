@@ -400,12 +400,21 @@ void CConsumeHistoryPanel::BuildRows() {
   if (m_pFrame) m_pFrame->SendRefreshMessage(0);
 }
 
-int CConsumeHistoryPanel::OnPen(int action, int x, int y) {
-  // An open drop-down takes the pen first and closes when the pen goes elsewhere.
-  if (m_pMonthRow && m_pMonthRow->GetCombo() && m_pMonthRow->GetCombo()->IsOpen() &&
-      (action == EPenAction_Up || action == EPenAction_Move)) {
-    if (m_pMonthRow->GetCombo()->OnPen(action, x, y) == EResult_Handled) return EResult_Handled;
-    m_pMonthRow->GetCombo()->SetFocus(0);
+int CConsumeHistoryPanel::OnPenEvent(int action, int x, int y) {
+  // An open drop-down takes the pen first (its list lies over the rows below it) and closes when the
+  // pen goes elsewhere.
+  CComboBox* combo = m_pMonthRow ? m_pMonthRow->GetCombo() : nullptr;
+  if (combo && combo->IsOpen() && m_bVisible) {
+    if (combo->OnPen(action, x, y) != EResult_Handled) combo->SetFocus(0);
+    if (m_pFrame) m_pFrame->SendRefreshMessage(0);
+    return EResult_Handled;
   }
-  return CListPanel::OnPen(action, x, y);
+  return CListPanel::OnPenEvent(action, x, y);
+}
+
+void CConsumeHistoryPanel::OnDraw() {
+  CListPanel::OnDraw();
+  // The open list of the month chooser is drawn over the rows after it.
+  CComboBox* combo = m_pMonthRow ? m_pMonthRow->GetCombo() : nullptr;
+  if (combo && combo->IsOpen() && m_pList && m_pList->GetItemCount() > 0) combo->OnDraw();
 }

@@ -123,7 +123,8 @@ class CConsumeHistoryPanel : public CListPanel {
   void OnPortalReply(CPortalChannel* channel, const void* data, int length, int requestType,
                      const char16_t* file) override;
   int OnPageChanged(CListCtrl* list, int page) override;
-  int OnPen(int action, int x, int y) override;
+  int OnPenEvent(int action, int x, int y) override;
+  void OnDraw() override;
 
   void LoadFirstPage();
   void OnPageChosen(int index);

@@ -797,6 +797,17 @@ void CUserInfoPanel::OnEditFocus(CNativeEdit*, int code) {
   if (code != EEditFocus_Gained) return;
   PalRect sip{};
   PalGetSipRect(&sip);
+  // The nickname field stays below the title strip.
+  if (auto* nick = static_cast<CProfileEditRow*>(FindRow(EProfile_NickName)); nick && nick->GetField() &&
+                                                                                nick->GetField()->HasFocus()) {
+    COrvoImage* strip = m_pFrame ? m_pFrame->LoadImage(u"\\Control\\TopTabSel.png") : nullptr;
+    const int limit = ImageHeight(strip);
+    if (nick->GetField()->GetTop() < limit) {
+      m_nScrolled = nick->GetField()->GetTop() - limit;
+      m_pList->ScrollBy(m_nScrolled);
+    }
+    return;
+  }
   // The field being edited stays above the input panel.
   for (int kind : {EProfile_Age, EProfile_Description}) {
     CProfileRow* row = FindRow(kind);

@@ -7,6 +7,7 @@
 #include "personal_test_support.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/paged_list.h"
+#include "ui/controls/push_button.h"
 
 namespace {
 
@@ -142,6 +143,35 @@ TEST(ConsumeHistoryPanelTest, AsksTheServersMonthAndPagesByTen) {
   EXPECT_EQ(panel->GetList()->GetPageBar(), nullptr);
   EXPECT_EQ(panel->GetMonthRow()->GetCombo()->GetSelection(), 2);
   b.DumpPng("consume-240x320");
+}
+
+TEST(ConsumeHistoryPanelTest, ChoosingAMonthWithThePenThenQuery) {
+  PersonalBench b;
+  b.portal.SetReply("getConsumeHistoryList", XmlReply(Records(3, 3)));
+  b.Show(EPage_Space);
+  b.Run();
+  CConsumeHistoryPanel* panel = ConsumePanel(b);
+  ASSERT_NE(panel, nullptr);
+  CComboBox* combo = panel->GetMonthRow()->GetCombo();
+  b.Tap(combo->GetLeft() + 4, combo->GetTop() + 4);
+  b.Paint();
+  ASSERT_TRUE(combo->IsOpen());
+  // The open list lies over the record rows: its second entry is taken, nothing is asked yet.
+  tagUiRect list = combo->GetListRect();
+  b.portal.ClearJournal();
+  b.Tap(list.left + 4, list.top + combo->GetRowHeight() + combo->GetRowHeight() / 2);
+  EXPECT_FALSE(combo->IsOpen());
+  EXPECT_EQ(combo->GetSelection(), 1);
+  b.Run();
+  EXPECT_TRUE(b.Requests("getConsumeHistoryList").empty());
+  CWidget* query = reinterpret_cast<CWidget*>(panel->GetMonthRow()->GetButton());
+  b.Tap(query->GetLeft() + 4, query->GetTop() + 4);
+  b.Run();
+  auto asked = b.Requests("getConsumeHistoryList");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Param("begintime"), "20240201");
+  EXPECT_EQ(asked[0].Param("endtime"), "20240229");
+  EXPECT_EQ(panel->GetMonthsBack(), 1);
 }
 
 TEST(ConsumeHistoryPanelTest, WithoutAServerDateNothingIsAsked) {
