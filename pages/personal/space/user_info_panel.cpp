@@ -480,6 +480,28 @@ int CUserInfoPanel::HideList() {
   return 1;
 }
 
+static CComboBox* OpenSexCombo(const CUserInfoPanel* panel) {
+  auto* row = static_cast<CProfileSexRow*>(panel->FindRow(EProfile_Sex));
+  CComboBox* combo = row ? row->GetCombo() : nullptr;
+  return combo && combo->IsOpen() ? combo : nullptr;
+}
+
+int CUserInfoPanel::OnPenEvent(int action, int x, int y) {
+  // The open sex list lies over the rows below it: it takes the pen first and closes when the pen
+  // goes elsewhere.
+  if (CComboBox* combo = m_bVisible && m_bEdit ? OpenSexCombo(this) : nullptr) {
+    if (combo->OnPen(action, x, y) != EResult_Handled) combo->SetFocus(0);
+    if (m_pFrame) m_pFrame->SendRefreshMessage(0);
+    return EResult_Handled;
+  }
+  return CListPanel::OnPenEvent(action, x, y);
+}
+
+void CUserInfoPanel::OnDraw() {
+  CListPanel::OnDraw();
+  if (CComboBox* combo = m_bEdit ? OpenSexCombo(this) : nullptr) combo->OnDraw();
+}
+
 void CUserInfoPanel::LeaveFields() {
   if (m_pList)
     for (int i = 0; i < m_pList->GetItemCount(); ++i)

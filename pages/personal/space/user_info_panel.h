@@ -194,6 +194,8 @@ class CUserInfoPanel : public CListPanel, public IDialogListener, public IEditFo
   void OnDialogResult(CWidget* dialog, int result) override;
   void OnEditFocus(CNativeEdit* edit, int code) override;
   int HideList() override;
+  int OnPenEvent(int action, int x, int y) override;
+  void OnDraw() override;
 
   void Request();
   // Builds the form from the working profile (after a profile reply).

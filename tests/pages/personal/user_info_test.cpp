@@ -244,7 +244,37 @@ TEST(HeadIconChooserTest, TouchingAnIconAnswersOnRelease) {
   // The answer took the icon's id (the panel's own list holds nine icons; index 3 is id 3).
   EXPECT_EQ(std::u16string(panel->Working().Get(u"HeadID")), u"3");
   EXPECT_EQ(panel->GetCurrentIcon(), 3);
+
+  // Shown again, the chooser is the screen's popup: a tap on an icon goes to it and answers.
   chooser->SetIcons(&panel->GetHeadIcons());
+  panel->OnRowCommand(10);
+  ASSERT_TRUE(chooser->IsVisible());
+  b.Paint();
+  auto [x1, y1] = centre(1);
+  b.Tap(x1, y1);
+  EXPECT_FALSE(chooser->IsVisible());
+  EXPECT_EQ(std::u16string(panel->Working().Get(u"HeadID")), u"1");
+  b.DumpPng("profile-icon-240x320");
+}
+
+TEST(UserInfoTest, SexChosenFromTheOpenListOverTheRowsBelow) {
+  PersonalBench b;
+  b.portal.SetReply("getUserInfo", XmlReply(Profile(kProfile)));
+  CUserInfoPanel* panel = OpenProfile(b);
+  ASSERT_NE(panel, nullptr);
+  panel->OnRowCommand(0);
+  b.Paint();
+  auto* row = static_cast<CProfileSexRow*>(panel->FindRow(EProfile_Sex));
+  CComboBox* combo = row->GetCombo();
+  b.Tap(combo->GetLeft() + 4, combo->GetTop() + 4);
+  b.Paint();
+  ASSERT_TRUE(combo->IsOpen());
+  b.DumpPng("profile-sex-open-240x320");
+  tagUiRect list = combo->GetListRect();
+  b.Tap(list.left + 4, list.top + 2 * combo->GetRowHeight() + combo->GetRowHeight() / 2);
+  EXPECT_FALSE(combo->IsOpen());
+  EXPECT_EQ(row->GetSelection(), 2);
+  EXPECT_EQ(panel->CollectChanges(0), 1);
 }
 
 }  // namespace
