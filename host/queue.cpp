@@ -72,7 +72,7 @@ std::atomic<bool> g_signalQuit{false};
 // A signal handler cannot touch the queue's lock: it writes one byte into this pipe, and a watcher
 // thread turns the byte into a wake-up of the waiting loop. The loop therefore sleeps until its next
 // timer is due, or for good when none is set.
-int g_signalPipe[2] = {-1, -1};
+std::atomic<int> g_signalWriteEnd{-1};  // lock-free, so a signal handler may read it
 std::once_flag g_signalWatcherOnce;
 
 uint64_t RealNowMs() {
@@ -110,7 +110,7 @@ void StartSignalWatcher() {
         }
       }
     }).detach();
-    g_signalPipe[1] = fds[1];
+    g_signalWriteEnd.store(fds[1]);
   });
 }
 
@@ -324,7 +324,7 @@ bool IsQuitPosted(int* exitCode) {
 
 void RequestQuitFromSignal() {
   g_signalQuit.store(true);
-  int fd = g_signalPipe[1];
+  int fd = g_signalWriteEnd.load();
   if (fd >= 0) {
     char byte = 1;
     ssize_t written = write(fd, &byte, 1);  // a full pipe already holds a wake-up
