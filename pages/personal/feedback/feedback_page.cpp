@@ -55,11 +55,7 @@ int CFeedbackEntryRow::OnPenEvent(int action, int x, int y) {
 
 CFeedbackPanel::CFeedbackPanel() : m_pEntry(nullptr), m_nOverlap(0) {}
 
-CFeedbackPanel::~CFeedbackPanel() {
-  Clear();
-  CPortalChannel* channel = PersonalChannel();
-  (void)channel;
-}
+CFeedbackPanel::~CFeedbackPanel() { Clear(); }
 
 void CFeedbackPanel::Clear() {
   if (m_pList) m_pList->RemoveAll();
