@@ -176,14 +176,6 @@ int CMessageRow::OnPenEvent(int action, int x, int y) {
   return 0;
 }
 
-int CMessageRow::OnKey(int key, int action) {
-  if (key == EUiKey_Select && action == EKeyAction_Release && m_pPanel) {
-    m_pPanel->OpenMessage(m_pItem);
-    return EResult_Handled;
-  }
-  return 0;
-}
-
 void CMessageRow::OnDeselect(int, int) {
   if (m_pLabel) m_pLabel->SetFocus(0);
   if (m_pDelete) m_pDelete->SetFocus(0);

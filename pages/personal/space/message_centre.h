@@ -66,7 +66,6 @@ class CMessageRow : public CListRow, public IWidgetListener {
   void DrawContent(int selected, int x, int y, COrvoGfxEngine* engine, int width) override;
   int OnPenEvent(int action, int x, int y) override;
   void OnDeselect(int flag, int redraw) override;
-  int OnKey(int key, int action) override;
 
   tagMessageItem* GetItem() const { return m_pItem; }
   CTextLabel* GetLabel() const { return m_pLabel; }

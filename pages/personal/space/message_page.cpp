@@ -105,14 +105,6 @@ int CMessageLinkRow::OnPenEvent(int action, int x, int y) {
   return 0;
 }
 
-int CMessageLinkRow::OnKey(int key, int action) {
-  if (key == EUiKey_Select && action == EKeyAction_Release) {
-    Open();
-    return EResult_Handled;
-  }
-  return 0;
-}
-
 void CMessageLinkRow::Open() {
   if (m_pPanel && !m_contentId.empty()) m_pPanel->AskContentInfo(m_contentId);
 }
@@ -149,14 +141,6 @@ int CMessageUnbookRow::OnPenEvent(int action, int x, int y) {
     m_pButton->OnPenEvent(action, x, y);
   }
   return EResult_Handled;
-}
-
-int CMessageUnbookRow::OnKey(int key, int action) {
-  if (key == EUiKey_Select && action == EKeyAction_Release) {
-    Unbook();
-    return EResult_Handled;
-  }
-  return 0;
 }
 
 int CMessageUnbookRow::OnEditDone(CWidget* sender) {

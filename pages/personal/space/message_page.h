@@ -37,7 +37,6 @@ class CMessageLinkRow : public CListRow {
   void DrawContent(int selected, int x, int y, COrvoGfxEngine* engine, int width) override;
   int OnPenEvent(int action, int x, int y) override;
   void OnDeselect(int flag, int redraw) override;
-  int OnKey(int key, int action) override;
   CTextLabel* GetLabel() const { return m_pLabel; }
   const std::u16string& GetContentId() const { return m_contentId; }
   void Open();
@@ -56,7 +55,6 @@ class CMessageUnbookRow : public CListRow, public IWidgetListener {
   void DrawContent(int selected, int x, int y, COrvoGfxEngine* engine, int width) override;
   int OnPenEvent(int action, int x, int y) override;
   void OnDeselect(int flag, int redraw) override;
-  int OnKey(int key, int action) override;
   int OnEditDone(CWidget* sender) override;
   CPushButton* GetButton() const { return m_pButton; }
   void Unbook();
