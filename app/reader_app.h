@@ -118,7 +118,7 @@ class CReaderApp : public CAppFrame,
   // The portal base address from the settings (LECTORIA_PORTAL) with the portal path.
   static std::u16string DefaultPortalUrl();
 
-  // Hot-search keyword (1.114) and the last search keyword.
+  // The hot-search keyword and the last search keyword.
   void RequestHotKeywords(int cancel, int b);
   void DownloadLoginBackground(int cancel);
   char16_t* GetHotKeywords(int* outAllocated);

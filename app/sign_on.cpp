@@ -122,14 +122,14 @@ void CSignOn::Authenticate(int cancelPending) {
   m_pChannel->Authenticate4(this, 0, cancelPending);
 }
 
-void CSignOn::RetryRegister(int code) {
+void CSignOn::RetryRegister() {
   if (++m_nFailures < 1) Register(0);
-  else Notify(0, code == 6000 ? kServerFailed : u"register failed", code);
+  else Notify(0, u"register failed", 0);
 }
 
-void CSignOn::RetryAuthenticate(int code) {
+void CSignOn::RetryAuthenticate() {
   if (++m_nFailures < 1) Authenticate(0);
-  else Notify(0, code == 6000 ? kServerFailed : u"authenticate failed", code);
+  else Notify(0, u"authenticate failed", 0);
 }
 
 void CSignOn::Resend(int requestType) {
@@ -137,9 +137,9 @@ void CSignOn::Resend(int requestType) {
   else Authenticate(0);
 }
 
-void CSignOn::Retry(int requestType, int code) {
-  if (requestType == RT_REGISTER) RetryRegister(code);
-  else RetryAuthenticate(code);
+void CSignOn::Retry(int requestType) {
+  if (requestType == RT_REGISTER) RetryRegister();
+  else RetryAuthenticate();
 }
 
 void CSignOn::Notify(int success, const char16_t* text, int code) {
@@ -164,9 +164,9 @@ void CSignOn::OnPortalResponse(CPortalChannel* channel, int event, const void* d
                                const char16_t*) {
   if (requestType != RT_REGISTER && requestType != RT_AUTHENTICATE) return;
   if (event == EPortal_Failed) {
-    // The portal could not be reached at all: the user is offered the network settings or offline
-    // reading, as when the service reports its server unreachable.
-    Retry(requestType, 6000);
+    // The portal could not be reached at all: a failed sign-on, which takes the user to the
+    // downloaded books.
+    Retry(requestType);
     return;
   }
   if (event != EPortal_Reply || !m_pApp) return;

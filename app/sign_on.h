@@ -18,8 +18,8 @@ class CDownloadSession;
 struct tagClientInfo;
 struct tagUserInfo;
 
-// Told once per sign-on run: code 6000 when the server could not be reached, otherwise when sign-on
-// ended (success shows in the application's signed-in flag). The sign-on also sets the status text.
+// Told once per sign-on run: code 6000 when the service reports its server unreachable, otherwise
+// when sign-on ended (success shows in the application's signed-in flag). The sign-on also sets the status text.
 class ISignOnTarget {
  public:
   virtual void OnSignOnResult(int success, const char16_t* text, int code) = 0;
@@ -45,9 +45,9 @@ class CSignOn : public IDownLoadObserver, public IPortalListener {
   void Start(int cancelPending);
   void Register(int cancelPending);
   void Authenticate(int cancelPending);
-  // code: what the target is told when no retry is left (6000 after the portal could not be reached).
-  void RetryRegister(int code = 0);
-  void RetryAuthenticate(int code = 0);
+  // Count a failure; with no retry left the target is told "register failed" or "authenticate failed".
+  void RetryRegister();
+  void RetryAuthenticate();
   void Cancel();
   // Runs on the UI thread (the splash page's paint): shows progress and the low-space prompt that the
   // transfer thread left for it.
@@ -71,7 +71,7 @@ class CSignOn : public IDownLoadObserver, public IPortalListener {
   void OnSignedIn(tagUserInfo* user, tagClientInfo* client);
   int CheckVersion(tagClientInfo* client);
   void Resend(int requestType);
-  void Retry(int requestType, int code = 0);
+  void Retry(int requestType);
   void Notify(int success, const char16_t* text, int code);
   void StartPackageDownload();
   void EndWithFailure();

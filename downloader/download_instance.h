@@ -50,8 +50,46 @@ struct RequestNode {
   int tag = 0;
 };
 
-// One connection session of an instance.
+// One connection session of an instance. The queue is read by the tick and may be appended to
+// from a worker's data or header event, so every access takes the session's lock.
 struct DownloadSession {
+  bool Empty() {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    return queue.empty();
+  }
+  size_t Size() {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    return queue.size();
+  }
+  // The head request, or null; it stays valid until the tick removes it.
+  RequestNode* Front() {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    return queue.empty() ? nullptr : queue.front().get();
+  }
+  void Push(std::unique_ptr<RequestNode> node) {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    queue.push_back(std::move(node));
+  }
+  std::unique_ptr<RequestNode> PopFront() {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (queue.empty()) return nullptr;
+    std::unique_ptr<RequestNode> node = std::move(queue.front());
+    queue.pop_front();
+    return node;
+  }
+  // Drops the first count requests (all of them when count exceeds the queue).
+  void Drop(size_t count) {
+    std::vector<std::unique_ptr<RequestNode>> dropped;
+    {
+      std::lock_guard<std::mutex> lock(queueMutex);
+      while (count-- > 0 && !queue.empty()) {
+        dropped.push_back(std::move(queue.front()));
+        queue.pop_front();
+      }
+    }
+  }
+
+  std::mutex queueMutex;
   std::deque<std::unique_ptr<RequestNode>> queue;
   int retry = 1;
   int connectTimeout = 60000;
@@ -111,8 +149,21 @@ class DownloadInstance {
   int OpenSession(int retry, int connectTimeout);
   int EstablishConnection();
   void OnTimer();
-  void StopTransfers(int notify);
+  // Stops the running transfer and drops the first `count` queued requests (all by default);
+  // with notify, event 15 follows.
+  void StopTransfers(int notify, size_t count = SIZE_MAX);
   void CloseSession();
+
+  // A cancel, close or destroy asked from inside a header or data event runs on the transfer
+  // worker, which cannot wait for its own end. The worker only marks it and leaves its transfer;
+  // the next tick on the window's thread finishes it.
+  bool OnWorkerThread() const;
+  enum TStopFromEvent : int { EStopNone = 0, EStopCancel = 1, EStopClose = 2 };
+  void MarkStopFromEvent(int kind);
+  void FinishStopFromEvent();
+  std::atomic<int> m_nStopFromEvent{EStopNone};
+  size_t m_nStopCovers = 0;  // requests queued when the stop was marked (under the queue lock)
+  std::atomic<bool> m_bDestroyFromEvent{false};
 
   // Lifetime while events are delivered: an instance destroyed from inside one of its own events
   // is freed when the delivery unwinds.
@@ -190,6 +241,9 @@ class DownloadInstance {
   int m_nDispatchDepth = 0;
   bool m_bDestroyPending = false;
 };
+
+// Marks the calling thread as the given instance's transfer worker (null: none).
+void MarkWorkerThread(const DownloadInstance* instance);
 
 // Instance table: lookup of the instance that owns a firing timer.
 void ListInstance(DownloadInstance* instance);

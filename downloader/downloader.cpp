@@ -27,6 +27,9 @@ TimeoutSettings g_timeouts{30000, 30000, 60000, 30000};
 std::mutex g_tableMutex;
 std::vector<DownloadInstance*> g_instances;
 
+// The instance whose transfer worker runs on this thread, if any.
+thread_local const DownloadInstance* t_workerOf = nullptr;
+
 size_t Length16(const char16_t* text) {
   size_t n = 0;
   while (text[n]) ++n;
@@ -103,6 +106,14 @@ void DownloadTimerProc(host::Window* window, uint32_t, host::TimerId id, uint32_
     }
   }
   if (!instance) return;
+  if (instance->m_bDestroyFromEvent) {
+    // Destroyed from inside one of its worker's events: finish it here, where the worker can be
+    // waited for.
+    instance->CloseDownload();
+    UnlistInstance(instance);
+    if (instance->RequestDestroy()) delete instance;
+    return;
+  }
   instance->BeginDispatch();
   instance->OnTimer();
   if (instance->EndDispatch()) delete instance;
@@ -117,6 +128,21 @@ DownloadInstance::DownloadInstance(host::Window* window, int timerId, IDownLoadO
 
 DownloadInstance::~DownloadInstance() { delete m_pSession; }
 
+void MarkWorkerThread(const DownloadInstance* instance) { t_workerOf = instance; }
+
+bool DownloadInstance::OnWorkerThread() const { return t_workerOf == this; }
+
+void DownloadInstance::MarkStopFromEvent(int kind) {
+  {
+    std::lock_guard<std::mutex> lock(m_pSession->queueMutex);
+    int current = m_nStopFromEvent.load();
+    // A close outweighs a cancel; the stop covers what is queued now, not what is added later.
+    if (current == EStopNone || kind == EStopClose) m_nStopFromEvent = kind;
+    m_nStopCovers = m_pSession->queue.size();
+  }
+  m_bStop = 1;
+}
+
 bool DownloadInstance::RequestDestroy() {
   if (m_nDispatchDepth > 0) {
     m_bDestroyPending = true;
@@ -127,6 +153,8 @@ bool DownloadInstance::RequestDestroy() {
 
 void DownloadInstance::Raise(int code, void* data, int length, int tag, int extra,
                              bool callbackAllowed) {
+  // Once a stop is marked the worker raises nothing more: the receiver may be gone already.
+  if (m_bStop && OnWorkerThread()) return;
   DownloadCallback callback = m_pfnCallback.load();
   if (callbackAllowed && callback) {
     callback(code, data, static_cast<uint32_t>(length), static_cast<uint32_t>(tag),
@@ -188,12 +216,21 @@ int DownloadInstance::AddNewDownload(const char16_t* url, int tag, int method,
   }
   node->body.push_back(0);
 
-  m_pSession->queue.push_back(std::move(node));
+  if (OnWorkerThread()) {
+    // Added from a worker's event: a request is running, so the tick starts this one after it.
+    m_pSession->Push(std::move(node));
+    return 1;
+  }
+  m_pSession->Push(std::move(node));
   if (m_pSession->connected && !m_pSession->running) m_nPhase = EPhase_Start;
   return 1;
 }
 
 int DownloadInstance::CancelDownload() {
+  if (OnWorkerThread()) {
+    if (m_pSession) MarkStopFromEvent(EStopCancel);
+    return 0;
+  }
   if (m_bCancelling) return 0;
   m_bCancelling = 1;
   if (m_bCancelAllowed && m_pSession) StopTransfers(1);
@@ -202,7 +239,12 @@ int DownloadInstance::CancelDownload() {
 }
 
 int DownloadInstance::CloseDownload() {
-  if (m_pSession) CloseSession();
+  if (!m_pSession) return 0;
+  if (OnWorkerThread()) {
+    MarkStopFromEvent(EStopClose);
+    return 0;
+  }
+  CloseSession();
   return 0;
 }
 
@@ -245,8 +287,8 @@ int DownloadInstance::ContentLengthExtra() {
 }
 
 int DownloadInstance::HeadTag() const {
-  if (!m_pSession || m_pSession->queue.empty()) return 0;
-  return m_pSession->queue.front()->tag;
+  RequestNode* head = m_pSession ? m_pSession->Front() : nullptr;
+  return head ? head->tag : 0;
 }
 
 // ---- CDownloader ------------------------------------------------------------------------------
@@ -272,6 +314,13 @@ void CDownloader::DestroyDownloadInstance() {
   DownloadInstance* instance = m_pInstance;
   if (!instance) return;
   m_pInstance = nullptr;
+  if (instance->OnWorkerThread()) {
+    // From inside a header or data event: the worker stops at once and the next tick frees
+    // the instance once the worker has ended.
+    instance->m_bDestroyFromEvent = true;
+    instance->CloseDownload();
+    return;
+  }
   instance->CloseDownload();
   UnlistInstance(instance);
   if (instance->RequestDestroy()) delete instance;
@@ -293,6 +342,7 @@ int CDownloader::AddNewDownload(const char16_t* url, IDownLoadObserver::TDownloa
 int CDownloader::CancelDownload() {
   DownloadInstance* instance = m_pInstance;
   if (!instance) return 0;
+  if (instance->OnWorkerThread()) return instance->CancelDownload();
   // Event 15 may destroy the instance: keep it alive until the call unwinds.
   instance->BeginDispatch();
   instance->CancelDownload();

@@ -13,7 +13,8 @@ struct Window;
 class DownloadInstance;
 
 // Receives the events of a downloader. Called on three threads: the UI thread (the 100 ms tick),
-// the transfer worker (data chunks and response headers) and the caller's thread (cancel).
+// the transfer worker (data chunks and response headers) and the caller's thread (cancel; a cancel
+// asked from a worker's event raises its event 15 from the next tick).
 class FETCHOR_API IDownLoadObserver {
  public:
   // The caller's tag for a request: any int, handed back with every event about that request.
@@ -67,9 +68,12 @@ class FETCHOR_API IDownload {
                              const char16_t* headers, const uint8_t* body, int bodyLength,
                              int rangeStart) = 0;
   // Stops the running request, drops the queue and raises event 15. Does nothing while event 13 is
-  // being delivered. Returns 0.
+  // being delivered. From inside a header or data event the request stops at once (no further
+  // event about it) and the next tick drops what was queued until then and raises event 15.
+  // Returns 0.
   virtual int CancelDownload() = 0;
-  // Stops everything and closes the session without any event. Returns 0.
+  // Stops everything and closes the session without any event (from inside a header or data event
+  // the request stops at once and the next tick closes the session). Returns 0.
   virtual int CloseDownload() = 0;
   // HTTP status of the last response (0 before the first).
   virtual int GetStatusCode() = 0;

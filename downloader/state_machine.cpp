@@ -83,7 +83,9 @@ void DownloadInstance::GiveUp() {
 
 void DownloadInstance::OnTimer() {
   m_nElapsed += static_cast<int>(kTickMs);
-  if (!m_pSession || m_bStop) return;
+  if (!m_pSession) return;
+  if (m_nStopFromEvent) return FinishStopFromEvent();
+  if (m_bStop) return;
   m_bInTick = 1;
   DownloadSession* session = m_pSession;
   int tag = HeadTag();
@@ -109,7 +111,7 @@ void DownloadInstance::OnTimer() {
       if (!session->connected && !same) {
         Shared().connected = 1;
         session->connected = 1;
-        if (!session->queue.empty()) m_nPhase = EPhase_Start;
+        if (!session->Empty()) m_nPhase = EPhase_Start;
         m_bInTick = 0;
         return;
       }
@@ -138,7 +140,7 @@ void DownloadInstance::OnTimer() {
       // The link is going down. The event is raised only while no request is queued: a request
       // that is running or waiting ends with its own final event, and a second, earlier one
       // would tell the caller it failed although it may still complete.
-      if (!same && session->queue.empty()) {
+      if (!same && session->Empty()) {
         if (!raiseConnection(IDownLoadObserver::EDl_ConnectionFailed)) {
           m_bInTick = 0;
           return;
@@ -163,15 +165,19 @@ void DownloadInstance::OnTimer() {
   // The phase this tick saw. The worker may store its outcome at any moment, so the phase is
   // remembered as seen here: a request that fails at once is still reported on the next tick.
   int seen = m_nPhase.load();
+  // A stop marked from a worker's event comes before the outcome that worker left.
+  if (m_nStopFromEvent) {
+    m_bInTick = 0;
+    return FinishStopFromEvent();
+  }
   switch (seen) {
     case EPhase_Start:
       seen = EPhase_Running;
       m_nElapsed = 0;
       session->running = 1;
-      if (!session->queue.empty()) {
+      if (RequestNode* node = session->Front()) {
         m_nPhase = EPhase_Running;
         JoinWorker(CurrentTimeouts().stopMs);  // a leftover worker has ended already
-        RequestNode* node = session->queue.front().get();
         m_lastUrl = node->url;
         m_bHasLastUrl = true;
         if (!StartWorker(node)) m_nPhase = EPhase_SendFailed;
@@ -204,8 +210,7 @@ void DownloadInstance::Report(int code) {
   JoinWorker(CurrentTimeouts().stopMs);
   m_nPhase = EPhase_Reported;
   session->running = 0;
-  std::unique_ptr<RequestNode> node = std::move(session->queue.front());
-  session->queue.pop_front();
+  std::unique_ptr<RequestNode> node = session->PopFront();
   int extra = 0;
   if (code == IDownLoadObserver::EDl_Finished) {
     extra = ContentLengthExtra();
@@ -218,7 +223,7 @@ void DownloadInstance::Report(int code) {
   session = m_pSession;  // the observer may have closed or replaced the session
   if (session && session->connected) {
     m_bInTick = 0;
-    if (!session->queue.empty()) {
+    if (!session->Empty()) {
       m_nPhase = EPhase_Start;
     } else {
       CloseDownload();
@@ -229,10 +234,9 @@ void DownloadInstance::Report(int code) {
   m_bInTick = 0;
 }
 
-void DownloadInstance::StopTransfers(int notify) {
-  // Stopping is for the window's thread. Asked from the worker itself (inside a data or header
-  // event) it could only wait for its own end; the request is left to finish instead.
-  if (m_bWorkerStarted && pthread_equal(pthread_self(), m_hWorker)) return;
+void DownloadInstance::StopTransfers(int notify, size_t count) {
+  // Stopping is for the window's thread: the worker marks its stops (MarkStopFromEvent).
+  if (OnWorkerThread()) return;
   m_bStop = 1;
   if (m_bWorkerStarted) {
     WakeWorker();
@@ -244,16 +248,33 @@ void DownloadInstance::StopTransfers(int notify) {
       m_bAbandoned = true;
     }
   }
+  // The worker has ended: a stop it marked is the one done here.
+  m_nStopFromEvent = EStopNone;
   m_bStop = 0;
   m_bInTick = 0;
   m_nPhase = EPhase_Idle;
   int tag = HeadTag();
   if (m_pSession) {
     m_pSession->running = 0;
-    if (!m_bAbandoned) m_pSession->queue.clear();
+    if (!m_bAbandoned) m_pSession->Drop(count);
+    // Requests queued after a stop that a worker's event marked run on as usual.
+    if (m_pSession->connected && !m_pSession->Empty()) m_nPhase = EPhase_Start;
   }
   if (notify && m_pObserver.load())
     Raise(IDownLoadObserver::EDl_Cancelled, nullptr, 0, tag, 0, false);
+}
+
+void DownloadInstance::FinishStopFromEvent() {
+  int kind = m_nStopFromEvent.load();
+  size_t covers;
+  {
+    std::lock_guard<std::mutex> lock(m_pSession->queueMutex);
+    covers = m_nStopCovers;
+  }
+  if (kind == EStopCancel) return StopTransfers(1, covers);
+  StopTransfers(0, covers);
+  // A close leaves no session unless a request was queued after it.
+  if (m_pSession && m_pSession->Empty()) CloseSession();
 }
 
 void DownloadInstance::CloseSession() {

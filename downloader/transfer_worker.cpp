@@ -86,15 +86,39 @@ UrlParts SplitUrlParts(const std::u16string& url) {
   if (colon != std::u16string::npos) start = colon + 1;
   if (folded.compare(start, 2, u"//") == 0) start += 2;
   size_t end = start;
-  while (end < folded.size() && IsHostChar(folded[end])) ++end;
-  parts.host = folded.substr(start, end - start);
-  if (end < url.size()) parts.path = url.substr(end + 1);
-  size_t portColon = parts.host.find(u':');
-  if (portColon != std::u16string::npos) {
-    int64_t port = ParseDecimal(parts.host, portColon + 1);
+  std::u16string portText;
+  if (start < folded.size() && folded[start] == u'[') {
+    // An IPv6 literal: the address inside the brackets, then an optional ":port".
+    size_t close = folded.find(u']', start);
+    if (close == std::u16string::npos) return parts;
+    std::u16string address = folded.substr(start + 1, close - start - 1);
+    bool valid = !address.empty() && std::all_of(address.begin(), address.end(), [](char16_t c) {
+      return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || c == u':' || c == u'.';
+    });
+    if (!valid) return parts;
+    parts.host = address;
+    end = close + 1;
+    if (end < folded.size() && folded[end] == u':') {
+      size_t digits = end + 1;
+      while (digits < folded.size() && IsHostChar(folded[digits])) ++digits;
+      portText = folded.substr(end, digits - end);
+      end = digits;
+    }
+  } else {
+    while (end < folded.size() && IsHostChar(folded[end])) ++end;
+    parts.host = folded.substr(start, end - start);
+    size_t portColon = parts.host.find(u':');
+    if (portColon != std::u16string::npos) {
+      portText = parts.host.substr(portColon);
+      parts.host.resize(portColon);
+    }
+  }
+  // The path follows the host's '/'; a query may follow the host directly and keeps its '?'.
+  if (end < url.size()) parts.path = url[end] == u'?' ? url.substr(end) : url.substr(end + 1);
+  if (!portText.empty()) {
+    int64_t port = ParseDecimal(portText, 1);
     parts.port = port > INT_MAX ? INT_MAX : static_cast<int>(port);
     parts.explicitPort = true;
-    parts.host.resize(portColon);
   }
   return parts;
 }
@@ -134,7 +158,9 @@ static bool BuildRequestUrl(const std::u16string& url, std::string* out) {
   }
   UrlParts parts = SplitUrlParts(url);
   if (parts.host.empty() || parts.port < 0 || parts.port > 65535) return false;
-  std::string result = scheme + "://" + ToUtf8(parts.host);
+  std::string host = ToUtf8(parts.host);
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";  // an IPv6 literal
+  std::string result = scheme + "://" + host;
   if (parts.explicitPort && parts.port != 0) result += ":" + std::to_string(parts.port);
   result += "/";
   static const char kHex[] = "0123456789ABCDEF";
@@ -175,7 +201,9 @@ bool DownloadInstance::StartWorker(RequestNode* node) {
 }
 
 void DownloadInstance::WorkerMain() {
+  MarkWorkerThread(this);
   int phase = RunTransfer(m_pWorkerNode);
+  MarkWorkerThread(nullptr);
   m_nStep = EStep_None;
   m_nPhase = phase;
   host::EndOutsideWork();
@@ -477,6 +505,9 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
           std::lock_guard<std::mutex> lock(m_responseMutex);
           expected = m_nContentLength;
         }
+        // A status that carries no body (1xx, 204, 304) expects none, whatever length it names.
+        if (t.status == 204 || t.status == 304 || (t.status >= 100 && t.status <= 199))
+          expected = 0;
         if (!t.headersDone) phase = EPhase_SendFailed;
         else if (expected != 0 && expected != t.total) phase = EPhase_TransferFailed;
         else phase = EPhase_Done;

@@ -144,7 +144,9 @@ bool OpenDisplay(int width, int height, int zoom, bool headless, Window* target,
   g.back = HostBitmap{g.pixels.data(), width, height, 16, stride};
   g.lastFrame.clear();
   g.presents = 0;
-  g.input.Configure(target, width, height, headless ? 1 : zoom);
+  // The window's renderer has the screen as its logical size, so SDL already reports mouse
+  // positions in screen pixels: the translator must not divide them by the zoom again.
+  g.input.Configure(target, width, height, 1);
   if (!headless && !OpenSdl(error)) {
     CloseDisplay();
     return false;
@@ -225,7 +227,7 @@ intptr_t DefWindowProc(Window*, uint32_t msg, WPARAM, LPARAM) {
 
 InputTranslator& DisplayInput() { return g.input; }
 
-void SetDisplayTarget(Window* target) { g.input.Configure(target, g.width, g.height, g.headless ? 1 : g.zoom); }
+void SetDisplayTarget(Window* target) { g.input.Configure(target, g.width, g.height, 1); }
 
 void SetTextInputRect(int left, int top, int right, int bottom) {
   if (!g.window) return;

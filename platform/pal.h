@@ -99,6 +99,8 @@ int64_t PalGetFileSize(const char16_t* path);
 struct PalFile;
 PalFile* PalOpenFile(const char16_t* path, int write, int append);
 // offset -1: at the end; 0: where the file pointer is (at the start with fromStart); else at offset.
+// 1 when the whole block was written; 0 for a null handle, null data, size 0, or a write that failed
+// (a full or read-only volume), so that no caller takes lost data for stored.
 int PalWriteFileAt(PalFile* file, const void* data, int size, int64_t offset, int ignored, int fromStart);
 void PalCloseFile(PalFile* file);
 int PalWriteFile(const char16_t* path, const void* data, int size, int64_t offset, int keep, int fromStart);

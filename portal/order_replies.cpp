@@ -172,6 +172,21 @@ int ReadDownloadInfo(const CXmlDocument*, const CXmlElement* element, tagDownloa
   return 1;
 }
 
+int ReadDownloadContentRsp(const char16_t* text, int length, tagDownloadInfo* record) {
+  if (!text || length <= 0 || !record) return 0;
+  CXmlDocument document;
+  if (!document.Parse(text, length)) return 0;
+  const CXmlElement* element = CXmlDocument::FindElement(document.GetRoot(), u"DownloadContentRsp->DownloadInfo");
+  if (!element) return 0;
+  ReadDownloadInfo(&document, element, record);
+  return record->url ? 1 : 0;
+}
+
+int ParseDownloadContentRsp(const void* bytes, int length, tagDownloadInfo* record) {
+  return ParseReplyBytes(bytes, length,
+                         [&](const char16_t* text, int n) { return ReadDownloadContentRsp(text, n, record); });
+}
+
 void ReleaseDownloadInfo(tagDownloadInfo* record, int freeSelf) {
   if (!record) return;
   FreeText(&record->url);

@@ -78,3 +78,8 @@ int ParseGetContentProductInfoRsp(tagContentProductInfo* record, const void* byt
 // Reads a DownloadInfo element into the record; 0 when the element is null.
 int ReadDownloadInfo(const CXmlDocument* document, const CXmlElement* element, tagDownloadInfo* record);
 void ReleaseDownloadInfo(tagDownloadInfo* record, int freeSelf);
+// The reply to downloadContent: the DownloadInfo under DownloadContentRsp. 1 when it was read and
+// names a url; 0 when the text does not parse or the element is missing (the record is then left as
+// it was) or when it names no url.
+int ReadDownloadContentRsp(const char16_t* text, int length, tagDownloadInfo* record);
+int ParseDownloadContentRsp(const void* bytes, int length, tagDownloadInfo* record);

@@ -45,8 +45,8 @@ bool CreateFolder(const std::u16string& path);
 // An id from the portal that may name a file or folder: not empty, no separator, drive or control
 // character, and no "..".
 bool IsPlainId(const char16_t* id);
-// A file of the online chapter cache, creating its folders: <data folder>\readol\<content id>\
-// followed by ChapterList_<page>.dat (no chapter id), <chapter id>_0.dat.fchp (the preview) or
+// A file of the online chapter cache, creating its folders: in <data folder>\readol\<content id>,
+// the file ChapterList_<page>.dat (no chapter id), <chapter id>_0.dat.fchp (the preview) or
 // <chapter id>_<part>.dat. Empty for an id that is not plain, a list without a page (page < 0), or a
 // path longer than the device's path limit.
 std::u16string ChapterCachePath(const std::u16string& dataFolder, const char16_t* contentId,

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_http_server.h"
+
 extern char** environ;
 
 namespace {
@@ -68,17 +70,27 @@ class ProgramTest : public testing::Test {
 }  // namespace
 
 TEST_F(ProgramTest, EventScriptDrivesTheWindowProcedureToTheEnd) {
-  // No portal answers: the splash page's network prompt comes up, and its right key ("退出") ends
-  // the program.
+  // The portal reports its server unreachable (result code 6000): the splash page's network prompt
+  // comes up, and its right key ("退出") ends the program.
+  loopback::Server portal;
+  ASSERT_TRUE(portal.Start());
+  loopback::Response down;
+  down.headers = {{"result-code", "6000"}};
+  down.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response/>";
+  portal.Route("/pagoro/portalapi", down);
   std::ofstream(dir_ + "/script.txt") << "wait 300\nkey up\ntap 100 150\ndrag 10 10 60 60\nkey 5\nshot before.png\n"
                                           "wait 5000\nkey pagedown\nwait 100\nshot after.png\n";
   pid_t pid = Start({"LECTORIA_SCRIPT=" + dir_ + "/script.txt", "LECTORIA_SHOTS=" + dir_,
-                     "LECTORIA_PORTAL=http://127.0.0.1:1"});
+                     "LECTORIA_PORTAL=http://127.0.0.1:" + std::to_string(portal.Port())});
   EXPECT_EQ(WaitFor(pid, 30), 0);
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/before.png"));
   // The answer to the prompt reached the application through the window procedure and ended the
   // program, so the script stopped there.
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/after.png"));
+  std::vector<loopback::Request> requests = portal.Requests();
+  ASSERT_GE(requests.size(), 1u);
+  const std::string* action = requests[0].Header("Action");
+  EXPECT_TRUE(action && *action == "authenticate4");
 }
 
 TEST_F(ProgramTest, BadScreenSizeIsRefusedBeforeStart) {

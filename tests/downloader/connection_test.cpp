@@ -254,7 +254,13 @@ TEST(SplitUrlTest, HostPortAndPath) {
       {u"https://h/Path/To", u"h", u"Path/To", 80},
       {u"//h/p", u"h", u"p", 80},
       {u"host/p", u"host", u"p", 80},
-      {u"http://h?q=1", u"h", u"q=1", 80},
+      {u"http://h?q=1", u"h", u"?q=1", 80},
+      {u"http://h:1?x=1", u"h", u"?x=1", 1},
+      {u"http://[::1]:8080/f", u"::1", u"f", 8080},
+      {u"http://[FE80::1]/a?b", u"fe80::1", u"a?b", 80},
+      {u"http://[::1]", u"::1", u"", 80},
+      {u"http://[::1/f", u"", u"", 80},      // unclosed bracket: no host
+      {u"http://[h!]:80/f", u"", u"", 80},   // not an address
   };
   for (const SplitCase& c : cases) {
     char16_t host[256], path[1024];

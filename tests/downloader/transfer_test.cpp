@@ -376,5 +376,56 @@ TEST_F(FetchTest, CloseDownloadStopsSilently) {
   EXPECT_TRUE(recorder.Finals().empty());
 }
 
+TEST_F(FetchTest, StatusWithoutABodyEndsFinishedWhateverLengthItNames) {
+  for (int status : {304, 204}) {
+    SCOPED_TRACE(status);
+    Response r;
+    r.status = status;
+    r.reason = "No Body";
+    r.announcedLength = 5000;  // as a server sends for the entity it did not send
+    server.Route("/nb", r);
+    size_t finals = recorder.Finals().size();
+    ASSERT_EQ(Get("/nb", status), 1);
+    ASSERT_TRUE(RunUntilFinals(finals + 1));
+    EXPECT_EQ(recorder.Finals().back().code, 13);
+    EXPECT_EQ(recorder.Body(status), "");
+    EXPECT_EQ(downloader.GetStatusCode(), status);
+  }
+}
+
+TEST_F(FetchTest, QueryRightAfterTheHostIsSentAsTheQueryOfTheRootPath) {
+  server.Route("/", Body("root"));
+  std::u16string url = u"http://127.0.0.1:" + U16(std::to_string(server.Port())) + u"?x=1&y=2";
+  ASSERT_EQ(downloader.AddNewDownload(url.c_str(), static_cast<IDownLoadObserver::TDownloadType>(1),
+                                      IDownLoadObserver::EMethod_Get, nullptr, nullptr, nullptr, 0, 0),
+            1);
+  ASSERT_TRUE(RunUntilFinals(1));
+  EXPECT_EQ(recorder.Finals()[0].code, 13);
+  ASSERT_EQ(server.RequestCount(), 1u);
+  EXPECT_EQ(server.Requests()[0].target, "/?x=1&y=2");
+  EXPECT_EQ(recorder.Body(1), "root");
+}
+
+TEST_F(FetchTest, Ipv6LiteralHostIsFetched) {
+  loopback::Server v6;
+  if (!v6.Start(true)) GTEST_SKIP() << "no IPv6 loopback (::1) on this machine";
+  v6.Route("/f", Body(loopback::GeneratedBody(9000)));
+  std::u16string url = U16(v6.Url("/f?k=v"));
+  ASSERT_EQ(url.substr(0, 12), u"http://[::1]");
+  ASSERT_EQ(downloader.AddNewDownload(url.c_str(), static_cast<IDownLoadObserver::TDownloadType>(1),
+                                      IDownLoadObserver::EMethod_Get, nullptr, nullptr, nullptr, 0, 0),
+            1);
+  ASSERT_TRUE(RunUntilFinals(1));
+  EXPECT_EQ(recorder.Finals()[0].code, 13);
+  std::vector<loopback::Request> requests = v6.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/f?k=v");
+  const std::string* host = requests[0].Header("Host");
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(*host, "[::1]:" + std::to_string(v6.Port()));
+  EXPECT_EQ(recorder.Body(1), loopback::GeneratedBody(9000));
+  v6.Stop();
+}
+
 }  // namespace
 }  // namespace fetchtest

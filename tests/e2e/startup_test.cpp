@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "host/messages.h"
 #include "host/queue.h"
 #include "pages/catalog/splash_page.h"
+#include "portal/portal_app.h"
 #include "portal/portal_support.h"
 #include "app/sign_on.h"
 #include "support/temp_device_root.h"
@@ -124,6 +126,12 @@ class StartupTest : public ::testing::Test {
   bool Shown(const std::u16string& text) {
     const char16_t* t = App() && App()->IsMessageShown() ? App()->GetMessageText() : nullptr;
     return t && std::u16string(t).find(text) != std::u16string::npos;
+  }
+  size_t PackageRequests() {
+    size_t n = 0;
+    for (const auto& e : portal_.Journal())
+      if (e.path == "/update/Pagoro.cab") ++n;
+    return n;
   }
   size_t SignOns() {
     size_t n = 0;
@@ -243,15 +251,21 @@ TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
   EXPECT_EQ(CurrentId(), EPage_DownloadedBooks);
   EXPECT_EQ(App()->IsLoggedIn(), 0);
 
-  // A portal that cannot be reached at all gives the same prompt; "退出" ends the program.
+  // "退出" on that prompt ends the program.
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"请使用云帆网苑(QXWAP)接入或检查网络设置"); }));
+  TapRightKey();
+  EXPECT_EQ(App(), nullptr);
+
+  // A portal that cannot be reached at all is a failed sign-on: no prompt, the downloaded books.
   portal_.ClearReplies();
   portal_tool::Faults drop;
   drop.drop = true;
   portal_.PushFaults(drop);
   Restart();
-  ASSERT_TRUE(RunUntil([&] { return Shown(u"请使用云帆网苑(QXWAP)接入或检查网络设置"); }));
-  TapRightKey();
-  EXPECT_EQ(App(), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
+  EXPECT_FALSE(App()->IsMessageShown());
+  EXPECT_EQ(App()->IsLoggedIn(), 0);
 
   // Offline from the command bar while the request is still out.
   portal_.ClearReplies();
@@ -280,12 +294,84 @@ TEST_F(StartupTest, MandatoryUpgradeShowsItsPromptProgressAndNoRoom) {
 
   // Not enough room on the phone and no card: "存储空间不足", and its answer starts again.
   CSignOn::s_pfnFreeSpace = &NoRoom;
+  portal_.ClearJournal();
   Restart();
   ASSERT_TRUE(RunUntil([&] { return Shown(u"发现新版本1.60"); }));
   TapLeftKey();
   ASSERT_TRUE(RunUntil([&] { return Shown(u"存储空间不足"); }));
+  EXPECT_EQ(PackageRequests(), 1u);
+  EXPECT_FALSE(fs::exists(data_ / "Pagoro.cab"));
+  // Answering it asks for the package again, which again finds no room.
   TapLeftKey();
-  EXPECT_TRUE(Shown(u"准备下载升级包") || Shown(u"存储空间不足"));
+  EXPECT_TRUE(Shown(u"准备下载升级包"));
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"存储空间不足"); }));
+  EXPECT_EQ(PackageRequests(), 2u);
+}
+
+TEST_F(StartupTest, ServerMovedWithoutARequestUrlIsAFailedSignOn) {
+  portal_tool::Reply moved = FixtureReply("authenticate4");
+  moved.resultCode = 4003;  // and no Request-URL header
+  portal_.SetReply("authenticate4", moved);
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
+  EXPECT_EQ(SignOns(), 1u);
+  EXPECT_EQ(App()->IsLoggedIn(), 0);
+  EXPECT_FALSE(fs::exists(data_ / "serverurl.txt"));
+  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_pPortalUrl), portal_.PortalUrl());
+}
+
+TEST_F(StartupTest, NoUpgradePromptForTheClientsOwnVersionOrAnUpdateThatIsNotMandatory) {
+  const std::string offered = "<updateVersion>PAGORO_Windowsmobile_WH_V1.60_110301</updateVersion>";
+  struct Case {
+    const char* name;
+    std::string from, to;
+  } cases[] = {
+      {"same version", offered, "<updateVersion>" + portal_support::Utf16ToUtf8(kClientVersion) + "</updateVersion>"},
+      {"not mandatory", "<mustUpdate>TRUE</mustUpdate>", "<mustUpdate>FALSE</mustUpdate>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    portal_tool::Reply reply = FixtureReply("authenticate4.upgrade");
+    size_t at = reply.body.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    reply.body.replace(at, c.from.size(), c.to);
+    portal_.SetReply("authenticate4", reply);
+    portal_.ClearJournal();
+    Restart();
+    ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+    EXPECT_EQ(App()->IsLoggedIn(), 1);
+    EXPECT_FALSE(Shown(u"发现新版本1.60"));
+    EXPECT_EQ(PackageRequests(), 0u);
+  }
+}
+
+TEST_F(StartupTest, DecliningTheMandatoryUpgradeEndsTheProgram) {
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.upgrade"));
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"发现新版本1.60"); }));
+  TapRightKey();
+  EXPECT_EQ(App(), nullptr);
+  EXPECT_EQ(PackageRequests(), 0u);
+  EXPECT_FALSE(fs::exists(data_ / "Pagoro.cab"));
+}
+
+TEST_F(StartupTest, SmallPackageShowsNoPercentageBeyondZero) {
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.upgrade"));
+  portal_tool::Reply package;
+  package.resultCode = -1;
+  package.body = std::string(10240, 'x');  // the largest package that shows no progress
+  package.faults.stallMs = 1000;           // half of it, then a pause
+  portal_.SetReply("/update/Pagoro.cab", package);
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"发现新版本1.60"); }));
+  TapLeftKey();
+  std::set<std::u16string> progress;
+  ASSERT_TRUE(RunUntil([&] {
+    if (Shown(u"已下载")) progress.insert(App()->GetMessageText());
+    return Shown(u"升级包更新成功");
+  }));
+  EXPECT_EQ(progress, (std::set<std::u16string>{u"正在下载升级包:\r\n已下载  0%"}));
+  EXPECT_EQ(fs::file_size(data_ / "Pagoro.cab"), 10240u);
 }
 
 TEST_F(StartupTest, UpgradeProgressCountsTheBytesReceived) {

@@ -25,6 +25,17 @@ COrvoImage* Coordinates(int width, int height) {
 const unsigned char* PixelOf(const COrvoImage* image, int x, int y) {
   return image->m_pData + size_t(y) * image->GetScanLineLength() + size_t(x) * 3;
 }
+// The pictures have the same size and the same pixels (the padding at the end of a row is nobody's).
+::testing::AssertionResult SamePixels(const COrvoImage* a, const COrvoImage* b) {
+  if (a->m_nWidth != b->m_nWidth || a->m_nHeight != b->m_nHeight)
+    return ::testing::AssertionFailure() << "sizes differ";
+  for (int y = 0; y < a->m_nHeight; ++y)
+    for (int x = 0; x < a->m_nWidth; ++x)
+      if (std::memcmp(PixelOf(a, x, y), PixelOf(b, x, y), 3) != 0)
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+  return ::testing::AssertionSuccess();
+}
+
 unsigned char AlphaOf(const COrvoImage* image, int x, int y) {
   return image->m_pAlphaData[size_t(y) * ((image->m_nWidth + 3) & ~3) + x];
 }
@@ -69,7 +80,7 @@ TEST_F(CardTurn, ZeroArgumentsCopyAndQSwapsItsIntegers) {
   src = Coordinates(30, 20);
   e->CardImage_QL(src, dst, 0, 0);
   ASSERT_EQ(dst->m_nWidth, 30);
-  EXPECT_EQ(std::memcmp(dst->m_pData, src->m_pData, size_t(src->GetScanLineLength()) * 20), 0);
+  EXPECT_TRUE(SamePixels(dst, src));
   EXPECT_FALSE(dst->m_bTrans);
 
   e->CardImage_Q(src, dst, 6, 40, 2);
@@ -127,7 +138,7 @@ TEST_F(CardTurn, PerspectiveCopy) {
   e->CardImage(src, dst, 1.0f, 0.0f, 0);
   ASSERT_EQ(dst->m_nWidth, 30);
   ASSERT_EQ(dst->m_nHeight, 20);
-  EXPECT_EQ(std::memcmp(dst->m_pData, src->m_pData, size_t(src->GetScanLineLength()) * 20), 0);
+  EXPECT_TRUE(SamePixels(dst, src));
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x) ASSERT_EQ(AlphaOf(dst, x, y), 255);
 

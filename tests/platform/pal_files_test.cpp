@@ -178,6 +178,13 @@ TEST_F(PalFiles, WritesAndAppends) {
   EXPECT_EQ(PalWriteFileAt(nullptr, "x", 1, -1, 0, 0), 0);
   PalCloseFile(f);
   EXPECT_EQ(Get("h.txt"), "ZbcE");
+  // A write that fails is reported as a failure (the reply handler marks the download bad on it).
+  f = PalOpenFile(u"\\h.txt", 0, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(PalWriteFileAt(f, "x", 1, -1, 0, 0), 0);
+  EXPECT_EQ(PalWriteFileAt(f, "x", 1, 2, 0, 0), 0);
+  PalCloseFile(f);
+  EXPECT_EQ(Get("h.txt"), "ZbcE");
 
   // No temporary files are left behind.
   int entries = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "host/connection.h"
 #include "test_support.h"
 
@@ -373,6 +375,44 @@ TEST(PortalChannel, FilesStayInsideTheDeviceRoot) {
   ASSERT_FALSE(file.empty());
   for (auto& c : file) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
   EXPECT_TRUE(Exists(file));
+}
+
+TEST(PortalCacheKeys, MakeCacheKeyIsTheCrcOfTheTextWhenItFits) {
+  char16_t key[9] = u"zzzzzzzz";
+  EXPECT_EQ(1, MakeCacheKey(u"abc", key, 9));
+  EXPECT_EQ(u"352441C2", std::u16string(key));
+  char16_t small[8] = u"unchang";
+  EXPECT_EQ(0, MakeCacheKey(u"abc", small, 8));  // no room for the terminator
+  EXPECT_EQ(u"unchang", std::u16string(small));
+  EXPECT_EQ(0, MakeCacheKey(nullptr, key, 9));
+  EXPECT_EQ(0, MakeCacheKey(u"abc", nullptr, 9));
+}
+
+// The key names the folder where the channel stores the getContentInfo reply of the same arguments.
+TEST(PortalCacheKeys, ContentInfoKeyNamesTheStoredReplyOfThatRequest) {
+  PortalEnv env;
+  struct Case {
+    const char16_t* content;
+    const char16_t* catalog;
+    int count;
+  } cases[] = {{u"B1", nullptr, -1}, {u"B1", u"CAT10", -1}, {u"B 2&x=1", u"C/1", 5}, {u"B1", nullptr, 3}};
+  std::set<std::u16string> keys;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.content) + " " + (c.catalog ? U8(c.catalog) : "-") + " " + std::to_string(c.count));
+    env.portal.SetReply("getContentInfo", WithCode(0, "<R>info</R>"));
+    ASSERT_EQ(1, env.channel->GetContentInfo(&env.listener, c.content, c.catalog, c.count, -1, 1, 0, 1));
+    env.Run();
+    ASSERT_FALSE(env.listener.events.empty());
+    const std::u16string file = env.listener.events.back().file;
+    char16_t key[9];
+    ASSERT_EQ(1, MakeContentInfoCacheKey(c.content, key, 9, c.catalog, c.count));
+    EXPECT_EQ(0u, file.find(env.CacheFolder() + u"\\" + key + u"\\")) << U8(file);
+    keys.insert(key);
+  }
+  EXPECT_EQ(keys.size(), 4u);  // every argument takes part
+  char16_t key[9];
+  EXPECT_EQ(0, MakeContentInfoCacheKey(u"B1", key, 8, nullptr, -1));
+  EXPECT_EQ(0, MakeContentInfoCacheKey(nullptr, key, 9, nullptr, -1));
 }
 
 }  // namespace

@@ -91,31 +91,6 @@ struct UserInfoOut {
   CParameterList params;
 };
 
-// The download information sits one level down; its entry function reports failure without a url.
-int ParseDownloadInfoReply(const std::string& s, tagDownloadInfo* info) {
-  char16_t* text = nullptr;
-  int n = DecodeUtf8Reply(s.data(), Len(s), &text);
-  if (!n) return 0;
-  int result = 0;
-  CXmlDocument document;
-  if (document.Parse(text, n)) {
-    const CXmlElement* element = CXmlDocument::FindElement(document.GetRoot(), u"DownloadContentRsp->DownloadInfo");
-    if (element) {
-      tagDownloadInfo fresh{};
-      ReadDownloadInfo(&document, element, &fresh);
-      if (fresh.url) {
-        ReleaseDownloadInfo(info, 0);
-        *info = fresh;
-        result = 1;
-      } else {
-        ReleaseDownloadInfo(&fresh, 0);
-      }
-    }
-  }
-  delete[] text;
-  return result;
-}
-
 // The two thin entry functions set their kind before reading and leave it set when the reply is not
 // theirs (tested on its own); here the kind is put back so the rest of the record can be compared.
 int UnbookKeepingKind(const void* bytes, int length, tagBookUpdateList* r) {
@@ -276,7 +251,7 @@ const std::map<std::string, ReaderFn>& Table() {
       {"DownloadContentRsp",
        [](const std::string& b, const std::string&) {
          return Simple<tagDownloadInfo>(
-             b, [](tagDownloadInfo* r) { *r = tagDownloadInfo{}; }, ParseDownloadInfoReply,
+             b, [](tagDownloadInfo* r) { *r = tagDownloadInfo{}; }, [](const std::string& s, tagDownloadInfo* r) { return ParseDownloadContentRsp(s.data(), Len(s), r); },
              [](tagDownloadInfo* r) { ReleaseDownloadInfo(r, 0); });
        }},
   };

@@ -67,24 +67,34 @@ const std::string* Request::Header(const std::string& name) const {
 Server::Server() = default;
 Server::~Server() { Stop(); }
 
-bool Server::Start() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+bool Server::Start(bool ipv6) {
+  ipv6_ = ipv6;
+  listenFd_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) return false;
   int one = 1;
   ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+  sockaddr_storage address{};
+  socklen_t size;
+  if (ipv6) {
+    auto* a6 = reinterpret_cast<sockaddr_in6*>(&address);
+    a6->sin6_family = AF_INET6;
+    a6->sin6_addr = in6addr_loopback;
+    size = sizeof(sockaddr_in6);
+  } else {
+    auto* a4 = reinterpret_cast<sockaddr_in*>(&address);
+    a4->sin_family = AF_INET;
+    a4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    size = sizeof(sockaddr_in);
+  }
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
       ::listen(listenFd_, 64) != 0) {
     ::close(listenFd_);
     listenFd_ = -1;
     return false;
   }
-  socklen_t size = sizeof(address);
   ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &size);
-  port_ = ntohs(address.sin_port);
+  port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                     : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
   stopping_ = false;
   acceptThread_ = std::thread([this] { AcceptLoop(); });
   return true;
@@ -107,7 +117,7 @@ void Server::Stop() {
 }
 
 std::string Server::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return std::string(ipv6_ ? "http://[::1]:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 void Server::Route(const std::string& path, const Response& response) {

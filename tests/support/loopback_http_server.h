@@ -49,11 +49,11 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Binds 127.0.0.1 on a free port and starts serving; false when that fails.
-  bool Start();
+  // Binds 127.0.0.1 (or ::1 with ipv6) on a free port and starts serving; false when that fails.
+  bool Start(bool ipv6 = false);
   void Stop();
   uint16_t Port() const { return port_; }
-  // "http://127.0.0.1:<port><path>"; path starts with '/'.
+  // "http://127.0.0.1:<port><path>" ("http://[::1]:<port><path>" over IPv6); path starts with '/'.
   std::string Url(const std::string& path) const;
 
   // Answer for a path (the target without its query). Unknown paths get 404.
@@ -68,6 +68,7 @@ class Server {
 
   int listenFd_ = -1;
   uint16_t port_ = 0;
+  bool ipv6_ = false;
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
   mutable std::mutex mutex_;

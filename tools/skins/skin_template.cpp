@@ -147,7 +147,7 @@ const std::vector<PaletteSpec>& Palette() {
 
 const std::vector<Section>& Sections() {
   static const std::vector<Section> sections = {
-      // The start page shown until the splash page exists.
+      // The framework's own start page (the program shows its splash page instead).
       {"StartPage",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true},
         {"BgClr", "#E8F0F8", false}, {"TitleClr", "#2F5F9F", false}, {"TitleTextClr", "#FFFFFF", false},

@@ -396,6 +396,12 @@ void CTopTabBar::SetMoreItem(const tagTabItem* item) {
   slot->pSelectedImage = item->pSelectedImage;
 }
 
+void CTopTabBar::SetMoreSlotItem(int key, const char16_t* text, const char16_t* subText) {
+  m_nPrevSel = m_nCurSel;
+  SetItem(m_nMoreSlot, text, subText, key, nullptr, nullptr);
+  Select(m_nMoreSlot);
+}
+
 int CTopTabBar::SelectByKey(int key) {
   for (int i = 0; i < m_items.m_nCount; ++i) {
     tagTabItem* it = GetItem(i);

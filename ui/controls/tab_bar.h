@@ -94,6 +94,7 @@ class CTopTabBar : public CTabBar, public IMenuOwner {
   void FillMenu() override;
   void Layout(int reserved, int resize) override;
   int SelectByKey(int key) override;
+  void SetMoreSlotItem(int key, const char16_t* text, const char16_t* subText) override;
   int OnMenuChoice(CListCtrl* menu, int index, intptr_t value, CListItem* entry) override;
 
   virtual int Create(CAppFrame* frame, const char16_t* element);

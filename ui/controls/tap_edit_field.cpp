@@ -360,8 +360,8 @@ void CTapEditField::OnDraw() {
     if (cut) m_pEngine->DrawString(x, middle, colour, m_pFont->GetFontHandle(), cut, -1);
   } else {
     // Marquee: the engine keeps the scroll position and raises its changed flag, so the frame ticks on.
-    m_pEngine->DrawScrollString(2, 3, x, middle - UiFontHeight(m_pFont) / 2, colour, m_pFont->GetFontHandle(), text,
-                                m_nX + m_nWidth - 2);
+    // It draws with the align style in force, which already centres the text on the middle.
+    m_pEngine->DrawScrollString(2, 3, x, middle, colour, m_pFont->GetFontHandle(), text, m_nX + m_nWidth - 2);
   }
   m_pEngine->ResetAlignStyle();
 }

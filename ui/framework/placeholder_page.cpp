@@ -1,4 +1,4 @@
-// The placeholder start page: background, title bar and title from the skin section "StartPage".
+// The framework's own start page: background, title bar and title from the skin section "StartPage".
 #include "ui/framework/placeholder_page.h"
 
 #include <new>

@@ -1,5 +1,6 @@
 // A plain titled page drawn from the skin: the screen's background picture, a title bar and the page
-// title. The program opens on it until the splash page is built.
+// title. The page table offers it for the start page where nothing else is registered (the framework
+// on its own, in tests and tools); the program registers its splash page in its place.
 #pragma once
 #include "ui/framework/page_base.h"
 

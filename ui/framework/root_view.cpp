@@ -69,7 +69,8 @@ void EnsureCreators() {
   g_creatorsReady = true;
   for (auto& c : g_creators) c = nullptr;
   for (auto& r : g_replaced) r = false;
-  // Until the splash page exists the program opens on a titled page drawn from the skin.
+  // The framework on its own opens on a titled page drawn from the skin; the program's page
+  // registrars put its splash page in its place.
   g_creators[EPage_Splash] = CreatePlaceholderPage;
   for (int i = 0; i < g_registrarCount; ++i) RunRegistrar(g_registrars[i]);
 }

@@ -96,8 +96,10 @@ class Breaker {
           }
           brk = count;  // the blank does not fit: break before it
         } else {
-          // The word goes to the next line; the blank stays when it still fits.
-          brk = withSpace <= max_ ? count + 1 : count;
+          // The word goes to the next line and the blank stays at the end of this one, even when
+          // it reaches past the width: a blank at the end of a line shows nothing, one at the
+          // start of the next would indent it.
+          brk = count + 1;
         }
       } else {
         const int cw = m_->CharWidth(t_, i, n_);
@@ -316,7 +318,9 @@ int CTextView::GetLineCount() { return m_pLayout ? m_pLayout->GetLineCount() : 0
 int CTextView::UpdateLayout() {
   int height = 0;
   if (m_pLayout && m_pFont) {
-    // Every line, empty ones included, takes a line of the view.
+    // Every line, empty ones included, takes a line of the view: the drawing steps over empty lines
+    // too, so a height of the lines with text alone would leave the last lines of a text with blank
+    // lines outside the view and out of the scroll range.
     const int lines = m_pLayout->GetLineCount();
     height = lines * (UiFontHeight(m_pFont) + m_nLineGap);
   }

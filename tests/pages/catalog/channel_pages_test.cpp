@@ -409,10 +409,22 @@ TEST(ChannelFirstRun, AFreshStoredCatalogueSendsNothingAndStartsThePicturesAtOnc
   b.Run();
   ResetCatalogGlobals();
   b.portal.ClearJournal();
+  // The stored pictures (of both channels) are gone; the stored answer is fresh.
+  const fs::path cache = LinuxPath(b.cacheFolder);
+  size_t removed = 0;
+  for (auto& e : fs::recursive_directory_iterator(cache))
+    if (e.is_regular_file() && e.path().extension() == ".img") removed += fs::remove(e.path());
+  ASSERT_GT(removed, 0u);
   b.Show(EPage_BookChannel);
   b.Run();
   EXPECT_TRUE(b.Requests("getCatalogInfo").empty());
   EXPECT_GT(ListOf(b)->GetRowCount(), 10);
+  // The pictures started at once: asked for and stored again.
+  EXPECT_FALSE(b.Requests("getResources").empty());
+  size_t stored = 0;
+  for (auto& e : fs::recursive_directory_iterator(cache))
+    stored += e.is_regular_file() && e.path().extension() == ".img";
+  EXPECT_GT(stored, 0u);
 }
 
 TEST(ChannelBrokenAnswer, ShowsTheResultMessageAndTheTabsStillWork) {

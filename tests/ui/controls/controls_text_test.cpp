@@ -59,7 +59,9 @@ TEST(LineBreakerTest, RulesTable) {
       {"a number longer than the line is cut", u"1234567890", 20, {u"1234", u"5678", u"90"}},
       {"Latin word goes to the next line after its space", u"hello world foo", 60, {u"hello world ", u"foo"}},
       {"overlong Latin word starts its own line and is cut", u"ab abcdefghijkl", 40, {u"ab ", u"abcdefgh", u"ijkl"}},
-      {"a blank that does not fit breaks before it", u"abcdefgh ij", 40, {u"abcdefgh", u" ij"}},
+      {"a blank that does not fit stays at the end of its line", u"abcdefgh ij", 40, {u"abcdefgh ", u"ij"}},
+      {"a blank that does not fit before an ideograph starts the next line", u"abcdefgh 一", 40,
+       {u"abcdefgh", u" 一"}},
       {"line feeds: empty line between, none at the end", u"ab\n\ncd\n", 100, {u"ab", u"", u"cd"}},
       {"CR LF is one break, a lone CR breaks too", u"ab\r\ncd\ref", 100, {u"ab", u"cd", u"ef"}},
       {"a character wider than the width gets a line of its own", u"一二", 4, {u"一", u"二"}},
@@ -76,8 +78,9 @@ TEST(LineBreakerTest, SinkCanStopAndEmptyInputGivesNothing) {
   EXPECT_TRUE(Break(u"\n", 40).size() == 1u);
 }
 
-// Random mixed texts at many widths: no line is wider than the width unless it holds one character,
-// the lines and breaks give back the whole text, and each character is measured about once.
+// Random mixed texts at many widths: no line is wider than the width unless it holds one character
+// (a blank left at its end does not count), the lines and breaks give back the whole text, and each
+// character is measured about once.
 TEST(LineBreakerTest, LinesNeverOverflowAndNothingIsLost) {
   const std::u16string alphabet = u"一二三四五六七八九十。，、《》“”（）—…abcdefgXYZ0123456789.-,!? \n";
   std::mt19937 rng(7);
@@ -94,6 +97,7 @@ TEST(LineBreakerTest, LinesNeverOverflowAndNothingIsLost) {
     for (const auto& line : sink.lines) {
       int w = 0;
       for (char16_t c : line) w += c < 0x100 ? 5 : 10;
+      if (line.size() > 1 && line.back() == u' ') w -= 5;
       if (line.size() > 1) {
         EXPECT_LE(w, width) << "width " << width << " line " << line.size();
       }
@@ -163,6 +167,26 @@ TEST_F(TextViewTest, CentredTextAndScrollingToTheEnd) {
   // the last line ends at 40 + 100 = 140, centred at 20 + (100 - 4 - 16) / 2 = 60
   EXPECT_EQ(frame.Pixel(61, 139), 0x0000);
   EXPECT_EQ(frame.Pixel(61, 141), 0xFFFF);
+  delete view;
+}
+
+// Empty lines take their line in the height as in the drawing, so the last line of a text with blank
+// lines can be scrolled to.
+TEST_F(TextViewTest, BlankLinesCountInTheHeightAndTheLastLineIsReachable) {
+  CTextView* view = CTextView::Create(&frame, 1);
+  ASSERT_NE(view, nullptr);
+  view->SetPosition(20, 40);
+  view->SetSize(100, 50);
+  view->SetFrame(0);
+  // Seven lines, five of them empty: 7 x 18 - 2 = 124 high in a 50-high view.
+  EXPECT_EQ(view->SetText(u"一\n\n\n\n\n\n二", font, 0x000000, 0), 124);
+  ASSERT_TRUE(view->GetScrollBar()->IsVisible());
+  EXPECT_EQ(view->OnScroll(100), 50);
+  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFFFF);
+  view->Paint();
+  // "二" is the last 16 rows of the view: 74 to 89, at the left margin.
+  EXPECT_EQ(frame.Pixel(21, 88), 0x0000);
+  EXPECT_EQ(frame.Pixel(21, 72), 0xFFFF);
   delete view;
 }
 

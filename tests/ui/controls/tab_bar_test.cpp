@@ -139,4 +139,25 @@ TEST_F(TabBarTest, LabelsAreCutAndNothingReactsBeforeSignOn) {
   EXPECT_TRUE(rec.events.empty());
 }
 
+TEST_F(TabBarTest, MoreSlotItemTakesTheSwappableTabAndSelectsIt) {
+  FiveTabs();
+  bar->Select(1);
+  bar->GetItem(2)->pNormalImage = frame.LoadImage(u"\\realNew\\TopTabUnsel.png");
+  bar->SetMoreSlotItem(42, u"搜索结果", u"全部");
+  EXPECT_EQ(bar->GetCurSel(), 2);
+  EXPECT_EQ(bar->GetPrevSel(), 1);
+  tagTabItem* slot = bar->GetItem(2);
+  EXPECT_EQ(slot->key, 42);
+  EXPECT_EQ(std::u16string(slot->pText->m_pText), u"搜索");  // cut to TextLen
+  EXPECT_EQ(std::u16string(slot->pSubText->m_pText), u"全部");
+  EXPECT_EQ(slot->pNormalImage, nullptr);
+  EXPECT_EQ(slot->pSelectedImage, nullptr);
+  // The other tabs are untouched, and the former tab-2 item is offered in the menu again.
+  EXPECT_EQ(Keys(), (std::vector<int>{0, 1, 42, 0, 2, 5, 6}));
+  bar->FillMenu();
+  std::vector<intptr_t> listed;
+  for (int i = 0; i < bar->GetMenu()->GetItemCount(); ++i) listed.push_back(bar->GetMenu()->GetEntry(i)->GetValue());
+  EXPECT_EQ(listed, (std::vector<intptr_t>{4, 5, 6}));
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 // brings the dialog back, the dialog's popup membership and the value drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/control_frame.h"
@@ -116,6 +119,43 @@ TEST_F(TapEditTest, LongValueScrollsWhileFocusedAndIsCutOtherwise) {
   EXPECT_EQ(field->GetTextColorIndex(), 0);
   field->SetFocus(0);
   EXPECT_EQ(field->GetTextColorIndex(), 2);
+}
+
+// Rows (top, bottom) of the field where pixels of the given colour lie; (-1, -1) when none.
+std::pair<int, int> InkRows(const ControlFrame& frame, CTapEditField* field, uint16_t ink) {
+  int top = -1, bottom = -1;
+  for (int y = 0; y < frame.bitmap.height; ++y)
+    for (int x = field->GetLeft(); x < field->GetLeft() + field->GetWidth(); ++x)
+      if (frame.Pixel(x, y) == ink) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  return {top, bottom};
+}
+
+TEST_F(TapEditTest, ValueIsCentredOnTheFieldWhetherShortCutOrScrolling) {
+  field->SetSize(60, 30);
+  for (int i : {0, 2}) SetPaletteColor(i, 0x00FF00);  // the text colours, both orders alike
+  const uint16_t ink = ControlFrame::Rgb565(0x00FF00);
+  auto paint = [&] {
+    std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFFFF);
+    field->Paint();
+    return InkRows(frame, field, ink);
+  };
+  field->SetValue(u"ab");
+  const std::pair<int, int> shortRows = paint();
+  ASSERT_GE(shortRows.first, 0);
+  // The text's rows are centred on the field's middle and inside its frame.
+  const int middle = field->GetTop() + field->GetHeight() / 2;
+  EXPECT_GE(shortRows.first, field->GetTop());
+  EXPECT_LT(shortRows.second, field->GetTop() + field->GetHeight());
+  EXPECT_LE(std::abs((shortRows.first + shortRows.second + 1) / 2 - middle), 1);
+
+  field->SetValue(u"abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(paint(), shortRows);  // cut with an ellipsis
+  field->SetCanFocus(1);
+  field->SetFocus(1);
+  EXPECT_EQ(paint(), shortRows);  // scrolling
 }
 
 }  // namespace

@@ -7,11 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <map>
 #include <set>
 #include <string>
 
+#include <png.h>
+
 #include "core/wide_string.h"
 #include "core/xml_document.h"
+#include "skin_draw.h"
+#include "ui/framework/skin_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +132,97 @@ TEST(SkinChecker, GeneratedSkinsHoldEverythingTheCodeReads) {
     }
   }
   EXPECT_GE(configs, 2 * 10);  // nine sizes plus the generic root, two skins each, at least one file
+}
+
+// An RGBA picture read back from a generated PNG.
+struct Rgba {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // width * height * 4
+};
+
+bool ReadRgba(const fs::path& file, Rgba* out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  out->width = static_cast<int>(image.width);
+  out->height = static_cast<int>(image.height);
+  out->pixels.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+// "Control/more.png" below a skin folder -> the template's "\Control\more.png", case folded.
+std::string TemplateKey(const fs::path& relative) {
+  std::string key;
+  for (const auto& part : relative) key += "\\" + part.string();
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// Every picture of the generated set holds exactly what was drawn for it: the canvas's colours
+// and its alpha plane, pixel for pixel, in all nine sizes.
+TEST(SkinChecker, GeneratedPicturesMatchWhatTheyWereDrawnFrom) {
+  std::map<std::string, const skins::ImageSpec*> specs;
+  for (const skins::ImageSpec& item : skins::Images()) {
+    std::string key = item.path;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    specs[key] = &item;
+  }
+  fs::path skinsDir = fs::path(LECTORIA_BINARY_DIR) / "skins";
+  skins::Painter painter;
+  // Every skins root: the one of each of the nine sizes and the generic one.
+  std::set<std::string> rootsChecked;
+  int oddWidths = 0;
+  for (auto& entry : fs::directory_iterator(skinsDir)) {
+    if (!entry.is_directory()) continue;
+    const std::string root = entry.path().filename().string();
+    rootsChecked.insert(root);
+    for (const skins::SkinSpec& skin : skins::Skins()) {
+      fs::path folder = skinsDir / root / skin.folder;
+      int pictures = 0;
+      for (auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file() || e.path().extension() != ".png") continue;
+        SCOPED_TRACE(e.path().string());
+        auto spec = specs.find(TemplateKey(fs::relative(e.path(), folder)));
+        ASSERT_NE(spec, specs.end()) << "a picture the template does not hold";
+        Rgba written;
+        ASSERT_TRUE(ReadRgba(e.path(), &written));
+        ++pictures;
+        if ((written.width * 3) % 4 != 0) ++oddWidths;
+        std::vector<uint8_t> alpha;
+        COrvoImage* drawn = painter.Paint(*spec->second, written.width, written.height, skin.dark, &alpha);
+        ASSERT_NE(drawn, nullptr);
+        // Glintor's rows on an image canvas are the canvas width long, unpadded.
+        const size_t row = static_cast<size_t>(written.width) * 3;
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < written.height; ++y)
+          for (int x = 0; x < written.width; ++x) {
+            const uint8_t* bgr = drawn->DataAddress() + y * row + static_cast<size_t>(x) * 3;
+            const uint8_t* png = &written.pixels[(static_cast<size_t>(y) * written.width + x) * 4];
+            uint8_t a = alpha[static_cast<size_t>(y) * written.width + x];
+            if (png[0] != bgr[2] || png[1] != bgr[1] || png[2] != bgr[0] || png[3] != a) {
+              if (!wrong++) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+          }
+        COrvoImage::DeleteAImage(drawn);
+        EXPECT_EQ(wrong, 0) << written.width << "x" << written.height << ", first wrong pixel at " << first;
+      }
+      EXPECT_GT(pictures, 20) << folder;
+    }
+  }
+  for (const skins::ScreenSize& size : skins::ScreenSizes()) {
+    const char16_t *rootName, *config;
+    CSkinManager::NamesForScreen(size.width, size.height, &rootName, &config);
+    EXPECT_TRUE(rootsChecked.count(std::string(rootName + 1, rootName + WcsLen(rootName))))
+        << size.width << "x" << size.height;
+  }
+  // Widths whose rows are not whole words are what sheared before: the check must meet them.
+  EXPECT_GT(oddWidths, 0);
 }
 
 }  // namespace
