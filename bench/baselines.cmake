@@ -38,6 +38,13 @@ if(TARGET bench_linebreak)
   target_link_libraries(bench_linebreak PRIVATE PkgConfig::PANGOFT2)
 endif()
 
+# bench_layout: Pango (FreeType back end) laying out the same pages, and pango-cairo drawing the same
+# lines into a 16-bit cairo surface.
+if(TARGET bench_layout)
+  pkg_check_modules(LAYOUT_PANGO REQUIRED IMPORTED_TARGET pangoft2 pangocairo cairo)
+  target_link_libraries(bench_layout PRIVATE PkgConfig::LAYOUT_PANGO)
+endif()
+
 # bench_replies: expat parsing the same long portal replies.
 if(TARGET bench_replies)
   pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)

@@ -82,6 +82,9 @@ const std::vector<ImageSpec>& Images() {
         {"\\ticket.png", 16, 16, Shape::Icon, 0xE0A21F, 0},
         // The user space: read messages and the head icons of the profile (listed in headicon\headicons.xml).
         {"\\realNew\\messageread.png", 16, 16, Shape::Icon, 0x8A9BB0, 0},
+        // Chapter pictures: shown while a picture loads, and when it cannot be had.
+        {"\\LoadingImage.png", 24, 24, Shape::Spinner, 0x7FA7E0, 0},
+        {"\\ErrorImage.png", 32, 32, Shape::Badge, 0xD8443D, 0},
     };
     for (int i = 1; i <= kHeadIconCount; ++i)
       v.push_back({"\\headicon\\head" + std::to_string(i) + ".png", 32, 32, Shape::Icon, kHeadIconColours[i - 1], 0});
@@ -116,6 +119,7 @@ const std::vector<PaletteSpec>& Palette() {
       {22, 0x6B7C93, ColourOrder::Gdi, "scroll thumb"},
       {23, 0xFFFFFF, ColourOrder::Gdi, "menu entry text"},
       {24, 0xFFE08A, ColourOrder::Gdi, "menu entry text, selected"},
+      {29, 0x202020, ColourOrder::Gdi, "chapter text"},
       {30, 0x8A9BB0, ColourOrder::Gdi, "input field frame"},
       {31, 0xFFFFFF, ColourOrder::Gdi, "input field fill"},
       {32, 0x9A9A9A, ColourOrder::Gdi, "input field hint"},

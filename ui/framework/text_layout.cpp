@@ -56,8 +56,8 @@ class FontMeasure : public ITextMeasure {
 class Breaker {
  public:
   Breaker(const char16_t* text, int length, int maxWidth, ITextMeasure* measure, ITextLineSink* sink,
-          intptr_t user, COrvoFont* font)
-      : t_(text), n_(length), max_(maxWidth), m_(measure), params_{maxWidth, font, sink, user} {}
+          intptr_t user, COrvoFont* font, ITextFlowSink* flow = nullptr)
+      : t_(text), n_(length), max_(maxWidth), m_(measure), params_{maxWidth, font, sink, user}, flow_(flow) {}
 
   void Run() {
     int lineStart = 0, count = 0, width = 0;
@@ -111,9 +111,19 @@ class Breaker {
         brk = count;
       }
       // A break for width. A character wider than the whole width still makes progress on a line of
-      // its own.
-      if (brk <= 0) brk = 1;
-      else brk = Adjust(lineStart, brk);
+      // its own; flowing text first tries an empty line, whose successor may be wider.
+      if (brk <= 0) {
+        if (flow_ && !lastEmpty_) {
+          if (!Emit(lineStart, 0)) return;
+          lastEmpty_ = true;
+          count = 0;
+          width = 0;
+          continue;
+        }
+        brk = 1;
+      } else {
+        brk = Adjust(lineStart, brk);
+      }
       if (!Emit(lineStart, brk)) return;
       lineStart += brk;
       count = 0;
@@ -128,10 +138,17 @@ class Breaker {
   int max_;
   ITextMeasure* m_;
   tagBreakParams params_;
+  ITextFlowSink* flow_;
+  bool lastEmpty_ = false;
 
   int Emit(int start, int count) {
     tagTextLine line{t_ + start, start, count};
-    return params_.pSink->AddLine(line, params_.nUser, params_);
+    if (!flow_) return params_.pSink->AddLine(line, params_.nUser, params_);
+    lastEmpty_ = false;
+    params_.nMaxWidth = max_;
+    const int more = flow_->AddFlowLine(line, params_);
+    max_ = params_.nMaxWidth;
+    return more;
   }
 
   // Moves a break after p characters of the line at start by the punctuation and number rules.
@@ -177,6 +194,19 @@ int BreakTextLinesWith(const char16_t* text, int length, int maxWidth, ITextMeas
   if (!text || length <= 0 || !measure || !sink) return 1;
   Breaker(text, length, maxWidth, measure, sink, user, font).Run();
   return 1;
+}
+
+int BreakTextFlowWith(const char16_t* text, int length, int firstWidth, ITextMeasure* measure, ITextFlowSink* sink,
+                      COrvoFont* font) {
+  if (!text || length <= 0 || !measure || !sink) return 1;
+  Breaker(text, length, firstWidth, measure, nullptr, 0, font, sink).Run();
+  return 1;
+}
+
+int BreakTextFlow(const char16_t* text, int length, int firstWidth, COrvoFont* font, ITextFlowSink* sink) {
+  if (!font) return 1;
+  FontMeasure measure(font);
+  return BreakTextFlowWith(text, length, firstWidth, &measure, sink, font);
 }
 
 int BreakTextLines(const char16_t* text, int length, int maxWidth, COrvoFont* font, ITextLineSink* sink,

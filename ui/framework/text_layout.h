@@ -51,6 +51,25 @@ int BreakTextLines(const char16_t* text, int length, int maxWidth, COrvoFont* fo
 int BreakTextLinesWith(const char16_t* text, int length, int maxWidth, ITextMeasure* measure, ITextLineSink* sink,
                        intptr_t user, COrvoFont* font = nullptr);
 
+// A sink for text that flows around obstacles: besides taking each line it may change
+// params.nMaxWidth, the width the following line is broken for.
+class ITextFlowSink {
+ public:
+  // Non-zero to go on, 0 to stop.
+  virtual int AddFlowLine(const tagTextLine& line, tagBreakParams& params) = 0;
+
+ protected:
+  ~ITextFlowSink() = default;
+};
+
+// The same rules with a width per line: firstWidth for the first line, then whatever the sink left
+// in params.nMaxWidth. When not even one character fits a line, that line is emitted empty (the sink
+// usually answers with a wider band below an obstacle); a second empty line in a row is not made, the
+// line then takes one character, so the walk always ends.
+int BreakTextFlow(const char16_t* text, int length, int firstWidth, COrvoFont* font, ITextFlowSink* sink);
+int BreakTextFlowWith(const char16_t* text, int length, int firstWidth, ITextMeasure* measure, ITextFlowSink* sink,
+                      COrvoFont* font = nullptr);
+
 // Character classes of the breaker.
 int IsNoLineEndChar(char16_t c);
 int IsNoLineBeginChar(char16_t c);
