@@ -10,3 +10,7 @@ foreach(t test_e2e test_pages_catalog test_pages_personal)
     add_dependencies(${t} skins)
   endif()
 endforeach()
+# The magazine tests make their files with the magazine and SWF writers and fetch one from the local portal.
+if(TARGET test_magazine)
+  target_link_libraries(test_magazine PRIVATE lectoria_magazine_fixtures lectoria_portal_server)
+endif()
