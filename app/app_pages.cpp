@@ -5,6 +5,7 @@
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/splash_page.h"
 #include "pages/personal/personal_pages.h"
+#include "pages/personal/settings_panels.h"
 #include "ui/framework/root_view.h"
 
 namespace {
@@ -15,6 +16,7 @@ void RegisterStartPages() { CRootView::SetCreator(EPage_Splash, &CreateSplashPag
 
 void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterCatalogPages);
+  CRootView::AddPageRegistrar(&RegisterSettingsPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
   CRootView::AddPageRegistrar(&RegisterPersonalPages);
 }
