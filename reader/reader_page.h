@@ -1,0 +1,92 @@
+// The reader page: shows a downloaded package book through the reading view. It opens the book (the
+// unpacked META-INF beside the file), finds the chapter and part that hold the reading position, moves
+// across parts and chapters when the view asks, gives the layout the chapter's pictures from the
+// package, saves the reading position in the local reading history, keeps the place when the font
+// size changes, and removes a chapter's own unpacked folder when the reading leaves it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "reader/package_reader.h"
+#include "reader/reading_view.h"
+
+class CAppFrame;
+class CLocalBookmarks;
+
+// What the book reading page is shown with.
+struct tagReadingRequest {
+  const char16_t* bookFile;   // the downloaded package file (device path)
+  const char16_t* contentId;
+  const char16_t* bookName;   // null: the package's title
+  const char16_t* chapterId;  // null: the first chapter of the book
+  int position;               // character offset in the chapter
+};
+
+// The text shown when a chapter cannot be laid out.
+extern const char16_t kChapterDataErrorText[];
+
+class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource {
+ public:
+  explicit CChapterReaderPage(CAppFrame* frame);
+  virtual ~CChapterReaderPage();
+  CChapterReaderPage(const CChapterReaderPage&) = delete;
+  CChapterReaderPage& operator=(const CChapterReaderPage&) = delete;
+
+  // Makes the reading view over the rectangle at the font size of the settings' choice.
+  void LoadSkin(int x, int y, int width, int height, int fontSizeChoice);
+  // The history the positions go to (not owned; null: none).
+  void SetHistory(CLocalBookmarks* history) { m_pHistory = history; }
+  // Whether a swipe to the right may offer the leave prompt (user setting and signed on); when it may
+  // not, the view leaves.
+  void SetLeavePromptAllowed(int flag) { m_bLeavePromptAllowed = flag; }
+
+  // Opens the book at the request's chapter and position: 1, or 0 with the error shown.
+  int Open(const tagReadingRequest& request);
+  // Moves to part n of the chapter on screen at offset o of that part: 1, or 0 when it failed.
+  int MoveToPart(int part, int offset);
+  int GoToPart(int part);
+  // Opens another chapter of the book at its start (the chapter left loses its unpacked files).
+  int OpenChapter(const char16_t* chapterId, int position);
+  // The position as a character offset in the chapter, -1 when there is none.
+  int CurrentPosition();
+  // Adds the position to the history; 1 when something was saved.
+  int SavePosition();
+  // A new font size: the layout keeps the place.
+  void ChangeFontSize(int choice);
+  // Leaving the reading: saves the position and removes the unpacked files of the chapter on screen.
+  void Leave();
+
+  // IReadingNavigator
+  int PreviousPart() override;
+  int NextPart() override;
+  void PreviousChapter() override;
+  void NextChapter() override;
+  int OfferLeavePrompt() override;
+  IChapterImageSource* GetImageSource() override { return this; }
+
+  // IChapterImageSource
+  void LoadItemImage(CInlineImageItem* item) override;
+
+  CReadingView* GetView() const { return m_pView; }
+  CBookPackage* GetPackage() { return &m_package; }
+  tagCatalogEntry* GetChapter() const { return m_pPackageChapter; }
+  int GetPartIndex() const { return m_nPartIndex; }
+  int IsLeavePromptShown() const { return m_bLeavePromptShown; }
+  void SetLeavePromptShown(int flag) { m_bLeavePromptShown = flag; }
+  const char16_t* GetBookName() const { return m_bookName.c_str(); }
+
+ private:
+  CAppFrame* m_pFrame;
+  CReadingView* m_pView;
+  CBookPackage m_package;
+  CLocalBookmarks* m_pHistory;
+  tagCatalogEntry* m_pPackageChapter;
+  std::u16string m_bookName;
+  int m_nPartIndex;
+  int m_bLeavePromptAllowed;
+  int m_bLeavePromptShown;
+
+  int IsPlainBook() const { return m_package.m_catalog.form == 1; }
+  int ShowChapter(tagCatalogEntry* chapter, int position);
+  void ShowChapterError();
+};
