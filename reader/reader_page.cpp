@@ -20,8 +20,8 @@ const int kPartBookPageChars = 6000;
 }  // namespace
 
 CChapterReaderPage::CChapterReaderPage(CAppFrame* frame)
-    : m_pFrame(frame), m_pView(nullptr), m_pHistory(nullptr), m_pPackageChapter(nullptr), m_nPartIndex(0),
-      m_bLeavePromptAllowed(0), m_bLeavePromptShown(0) {}
+    : m_pFrame(frame), m_pView(nullptr), m_pHistory(nullptr), m_pHost(nullptr), m_pfnFontChoice(nullptr),
+      m_pPackageChapter(nullptr), m_nPartIndex(0), m_bLeavePromptAllowed(0), m_bLeavePromptShown(0) {}
 
 CChapterReaderPage::~CChapterReaderPage() {
   if (m_pView) DeleteWidgetObject(m_pView);
@@ -126,7 +126,44 @@ int CChapterReaderPage::MoveToPart(int part, int offset) {
     if (m_pPackageChapter->totalPage > 0) layout->SetPageIndex(part);
   }
   m_nPartIndex = part;
+  UpdatePageBar();
   return 1;
+}
+
+void CChapterReaderPage::UpdatePageBar() {
+  if (!m_pHost || !m_pView || !m_pView->GetLayout()) return;
+  const int count = m_pView->GetPageCount();
+  const int current = IsPlainBook() ? m_pView->GetLayout()->GetPageIndex() : m_nPartIndex;
+  m_pHost->UpdatePageBar(count, current, current > 0, current + 1 < count,
+                         m_pPackageChapter && m_pPackageChapter->pPrev, m_pPackageChapter && m_pPackageChapter->pNext,
+                         nullptr);
+  m_pHost->RebuildMenu(m_pPackageChapter ? m_pPackageChapter->contentChargeMode : 0, 1);
+}
+
+void CChapterReaderPage::CreateView(CAppFrame* frame, int x, int y, int width, int height) {
+  if (!m_pFrame) m_pFrame = frame;
+  LoadSkin(x, y, width, height, m_pfnFontChoice ? m_pfnFontChoice() : 4);
+}
+
+void CChapterReaderPage::OnViewShow(intptr_t argument) {
+  if (m_pView && m_pView->GetLayout() && m_pfnFontChoice) m_pView->GetLayout()->ChangeFontSizeIndex(m_pfnFontChoice());
+  const tagReadingRequest* request = reinterpret_cast<const tagReadingRequest*>(argument);
+  if (request) {
+    Open(*request);
+  } else if (m_pView) {
+    m_pView->SetVisible(0);
+  }
+  if (m_pView) m_pView->SetOpeningAnimation(1);
+}
+
+void CChapterReaderPage::OnViewHide() {
+  if (m_pView && m_pView->IsVisible()) SavePosition();
+}
+
+void CChapterReaderPage::OnViewReturn(CContainerWidget*, intptr_t) {
+  if (!m_pView) return;
+  SavePosition();
+  if (m_pfnFontChoice) ChangeFontSize(m_pfnFontChoice());
 }
 
 int CChapterReaderPage::GoToPart(int part) {
@@ -136,6 +173,7 @@ int CChapterReaderPage::GoToPart(int part) {
     if (part >= layout->GetPageCount()) return 0;
     m_nPartIndex = part;
     m_pView->GoToPage(part);
+    UpdatePageBar();
     return 1;
   }
   if (part >= m_pPackageChapter->totalPage) return 0;
@@ -175,6 +213,7 @@ void CChapterReaderPage::NextChapter() {
 }
 
 int CChapterReaderPage::OfferLeavePrompt() {
+  if (m_pHost) return m_pHost->ShowLeavePrompt();
   if (!m_bLeavePromptAllowed || m_bLeavePromptShown) return 1;
   m_bLeavePromptShown = 1;
   return 0;

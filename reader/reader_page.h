@@ -9,6 +9,7 @@
 
 #include "reader/package_reader.h"
 #include "reader/reading_view.h"
+#include "reader/title_tab_page.h"
 
 class CAppFrame;
 class CLocalBookmarks;
@@ -25,10 +26,23 @@ struct tagReadingRequest {
 // The text shown when a chapter cannot be laid out.
 extern const char16_t kChapterDataErrorText[];
 
-class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource {
+// The page that hosts the reader page: its page bar and menu follow what is on screen.
+class IReadingPageHost {
+ public:
+  virtual void UpdatePageBar(int count, int current, int hasPrevious, int hasNext, int hasPreviousChapter,
+                             int hasNextChapter, const char16_t* extraCaption) = 0;
+  virtual void RebuildMenu(int contentChargeMode, int packageBook) = 0;
+  // Offers the leave prompt: 0 when it is shown, 1 when it may not be (the reading then closes).
+  virtual int ShowLeavePrompt() = 0;
+
+ protected:
+  ~IReadingPageHost() = default;
+};
+
+class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource, public ITitleTabInnerView {
  public:
   explicit CChapterReaderPage(CAppFrame* frame);
-  virtual ~CChapterReaderPage();
+  ~CChapterReaderPage() override;
   CChapterReaderPage(const CChapterReaderPage&) = delete;
   CChapterReaderPage& operator=(const CChapterReaderPage&) = delete;
 
@@ -64,6 +78,17 @@ class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource 
   int OfferLeavePrompt() override;
   IChapterImageSource* GetImageSource() override { return this; }
 
+  // ITitleTabInnerView: the argument of a showing is a tagReadingRequest (null: none).
+  CWidget* GetViewWidget() override { return m_pView; }
+  void CreateView(CAppFrame* frame, int x, int y, int width, int height) override;
+  void OnViewShow(intptr_t argument) override;
+  void OnViewHide() override;
+  void OnViewReturn(CContainerWidget* closedPage, intptr_t argument) override;
+
+  void SetHost(IReadingPageHost* host) { m_pHost = host; }
+  // Applies the font size choice of the settings.
+  void SetFontChoiceSource(int (*choice)()) { m_pfnFontChoice = choice; }
+
   // IChapterImageSource
   void LoadItemImage(CInlineImageItem* item) override;
 
@@ -80,6 +105,8 @@ class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource 
   CReadingView* m_pView;
   CBookPackage m_package;
   CLocalBookmarks* m_pHistory;
+  IReadingPageHost* m_pHost;
+  int (*m_pfnFontChoice)();
   tagCatalogEntry* m_pPackageChapter;
   std::u16string m_bookName;
   int m_nPartIndex;
@@ -89,4 +116,5 @@ class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource 
   int IsPlainBook() const { return m_package.m_catalog.form == 1; }
   int ShowChapter(tagCatalogEntry* chapter, int position);
   void ShowChapterError();
+  void UpdatePageBar();
 };
