@@ -45,6 +45,9 @@ void CTitleTabPage::OnCreate() {
 void CTitleTabPage::OnDraw() {
   DrawBackground();
   CPageBase::OnDraw();
+  // The title bar's menu opens over the inner view: the bar is painted after it.
+  if (m_pTitleBar) m_pTitleBar->Paint();
+  if (m_pTopChild && m_pTopChild != m_pTitleBar) m_pTopChild->Paint();
   if (m_pOverlay) m_pOverlay->Paint();
 }
 
