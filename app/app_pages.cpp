@@ -4,6 +4,7 @@
 
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/splash_page.h"
+#include "pages/personal/settings_panels.h"
 #include "reader/book_reading_page.h"
 #include "ui/framework/root_view.h"
 
@@ -16,5 +17,6 @@ void RegisterStartPages() { CRootView::SetCreator(EPage_Splash, &CreateSplashPag
 void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterCatalogPages);
   CRootView::AddPageRegistrar(&RegisterReaderPages);
+  CRootView::AddPageRegistrar(&RegisterSettingsPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
 }
