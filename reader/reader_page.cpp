@@ -44,15 +44,17 @@ void CChapterReaderPage::ShowChapterError() {
 
 int CChapterReaderPage::Open(const tagReadingRequest& request) {
   if (!m_pView || !m_pView->GetLayout() || !request.bookFile) return 0;
-  // Another book, or another chapter of this one: the chapter on screen loses its unpacked files.
-  if (m_pPackageChapter) {
-    m_package.RemoveChapterFiles(m_pPackageChapter);
-    m_pPackageChapter = nullptr;
-  }
   const bool sameBook = m_package.m_pPackageFile && m_package.m_catalog.count > 0 &&
                         std::u16string(m_package.m_pPackageFile) == request.bookFile &&
                         (!request.contentId || (m_package.m_pContentId &&
                                                 std::u16string(m_package.m_pContentId) == request.contentId));
+  // Another book, or another chapter of this one: the chapter on screen loses its unpacked files.
+  if (m_pPackageChapter) {
+    const bool sameChapter = sameBook && request.chapterId && m_pPackageChapter->chapterID &&
+                             std::u16string(m_pPackageChapter->chapterID) == request.chapterId;
+    if (!sameChapter) m_package.RemoveChapterFiles(m_pPackageChapter);
+    m_pPackageChapter = nullptr;
+  }
   if (!sameBook) {
     m_package.Release();
     m_package.SetContentId(request.contentId);

@@ -297,6 +297,21 @@ TEST_F(ReaderBench, PositionIsSavedAndRestoredOnReopening) {
   EXPECT_EQ(position, page->CurrentPosition());
 }
 
+TEST_F(ReaderBench, ReopeningKeepsTheChapterFilesAnotherChapterRemovesThem) {
+  OpenBook(2, "16", u"p1", 0);
+  ASSERT_EQ(1, opened);
+  ASSERT_TRUE(Exists("books/16/OEBPS/parts/c1_0.html"));
+  tagReadingRequest same{u"\\books\\16.rm", u"B77", nullptr, u"p1", 1200};
+  EXPECT_EQ(1, page->Open(same));
+  EXPECT_TRUE(Exists("books/16/OEBPS/parts/c1_1.html"));
+  EXPECT_EQ(1, page->GetPartIndex());
+  tagReadingRequest other{u"\\books\\16.rm", u"B77", nullptr, u"p3", 0};
+  EXPECT_EQ(1, page->Open(other));
+  EXPECT_FALSE(Exists("books/16/OEBPS/parts/c1_1.html"));
+  EXPECT_TRUE(Exists("books/16/OEBPS/parts/c3_0.html"));
+  EXPECT_TRUE(Exists("books/16/META-INF/book.ncx"));
+}
+
 TEST_F(ReaderBench, PositionAtTheEndOfAPartOpensTheNextPart) {
   struct Case { int position, part, current; } cases[] = {{999, 0, -1}, {1000, 1, 1002}, {4500, 2, -1}, {99999, 2, -1}};
   for (const Case& c : cases) {
