@@ -4,6 +4,7 @@
 
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/splash_page.h"
+#include "pages/personal/personal_pages.h"
 #include "pages/personal/settings_panels.h"
 #include "reader/book_reading_page.h"
 #include "ui/framework/root_view.h"
@@ -19,4 +20,5 @@ void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterReaderPages);
   CRootView::AddPageRegistrar(&RegisterSettingsPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
+  CRootView::AddPageRegistrar(&RegisterPersonalPages);
 }
