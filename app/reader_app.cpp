@@ -3,6 +3,8 @@
 // share (empty-list text, content area split, channel lookup, MD5 in Base64).
 #include "app/reader_app.h"
 
+#include "reader/book_opener.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -453,7 +455,15 @@ int CReaderApp::CollectOverlays(CPtrArray* list) {
   return n + UiCollectImeBar(list);
 }
 
-void CReaderApp::OnTick() { UiResumePendingInput(); }
+void CReaderApp::OnTick() {
+  UiResumePendingInput();
+  if (HasPendingBook()) OpenPendingBook(m_pPageManager);
+}
+
+void CReaderApp::OpenCommandLine(const char16_t* text) {
+  if (IsPackageBookPath(text)) SetPendingBook(text);
+  else PassCommandLine(text);
+}
 
 // ------------------------------------------------------------------------------------------------
 // Images
