@@ -206,6 +206,8 @@ void DownloadInstance::WorkerMain() {
   MarkWorkerThread(nullptr);
   m_nStep = EStep_None;
   m_nPhase = phase;
+  // The window's loop reports the outcome now rather than on the next tick.
+  PostStep();
   host::EndOutsideWork();
   std::lock_guard<std::mutex> lock(m_workerMutex);
   m_bWorkerFinished = true;
