@@ -1,0 +1,109 @@
+// The vector rows against the plain rows on random pictures: each case draws once with the fast
+// paths off and once with them on, onto the same random canvas, and the two canvases (with the
+// slack bytes past the end) must be identical.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "gfx/fast_paths.h"
+#include "gfx_fixtures.h"
+
+using gfxtest::Canvas;
+
+namespace {
+
+struct FastPathsOff {
+  FastPathsOff() { glintor::SetFastPathsForTest(false); }
+  ~FastPathsOff() { glintor::SetFastPathsForTest(true); }
+};
+
+void RandomBytes(std::mt19937& rng, uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(rng());
+}
+
+// A 24-bit image of random pixels, about one in eight the colour key, with random alpha that is
+// often fully clear or fully opaque.
+COrvoImage* RandomImage24(std::mt19937& rng, int w, int h, bool alpha) {
+  COrvoImage* im = COrvoImage::CreateImage(w, h, 24);
+  const int pad = (w + 3) & ~3;
+  RandomBytes(rng, im->m_pData, static_cast<size_t>(pad) * h * 3);
+  for (int i = 0; i < pad * h; ++i) {
+    if (rng() % 8 == 0) {
+      im->m_pData[i * 3] = 0xFF;
+      im->m_pData[i * 3 + 1] = 0x00;
+      im->m_pData[i * 3 + 2] = 0xFF;
+    }
+  }
+  if (alpha) {
+    im->ResizeAlpha(w, h);
+    for (int i = 0; i < pad * h; ++i) {
+      const uint32_t r = rng() % 4;
+      im->m_pAlphaData[i] = r == 0 ? 0 : (r == 1 ? 255 : static_cast<uint8_t>(rng()));
+    }
+    im->SetTrans(1);
+  }
+  return im;
+}
+
+struct BlitCase {
+  int imageW, imageH;  // image size
+  int x, y;            // where it is drawn on a 53 x 21 canvas
+};
+
+TEST(FastPaths, TransImage24On16MatchesThePlainRow) {
+  const BlitCase cases[] = {
+      {1, 1, 0, 0},   {7, 3, 2, 1},    {8, 2, 0, 0},   {9, 5, 3, 4},    {16, 1, 5, 0}, {17, 4, -3, -1},
+      {33, 7, 1, 2},  {48, 21, 4, 0},  {53, 21, 0, 0}, {64, 30, -5, -4}, {24, 6, 40, 18},
+  };
+  std::mt19937 rng(21);
+  for (const BlitCase& c : cases) {
+    for (bool alpha : {false, true}) {
+      for (int fade : {0, 1, 77, 254, 255}) {
+        SCOPED_TRACE(testing::Message() << c.imageW << "x" << c.imageH << " at " << c.x << "," << c.y
+                                        << " alpha " << alpha << " fade " << fade);
+        COrvoImage* image = RandomImage24(rng, c.imageW, c.imageH, alpha);
+        Canvas plain(53, 21, 16), fast(53, 21, 16);
+        RandomBytes(rng, plain.bits.data(), plain.bits.size());
+        fast.bits = plain.bits;
+        {
+          FastPathsOff off;
+          plain.engine->DrawTransImage(c.x, c.y, image, fade);
+        }
+        fast.engine->DrawTransImage(c.x, c.y, image, fade);
+        EXPECT_EQ(plain.bits, fast.bits);
+        COrvoImage::DeleteAImage(image);
+      }
+    }
+  }
+}
+
+struct FillCase {
+  int canvasW, canvasH;
+  int left, top, right, bottom;
+};
+
+TEST(FastPaths, FillRectMatchesThePlainFill) {
+  // Odd canvas widths start rows at every alignment; spans from one pixel to whole frames.
+  const FillCase cases[] = {
+      {53, 21, 0, 0, 1, 1},      {53, 21, 3, 2, 4, 9},       {53, 21, 1, 1, 9, 2},   {53, 21, 5, 0, 53, 21},
+      {53, 21, 0, 0, 53, 21},    {53, 21, -4, -2, 70, 30},   {64, 16, 0, 0, 64, 16}, {64, 16, 7, 3, 40, 9},
+      {480, 8, 0, 0, 480, 8},    {480, 8, 1, 1, 479, 7},     {33, 40, 2, 0, 31, 40}, {200, 3, 13, 0, 150, 3},
+  };
+  std::mt19937 rng(22);
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.canvasW << "x" << c.canvasH << " box " << c.left << "," << c.top
+                                    << " - " << c.right << "," << c.bottom);
+    const uint32_t colour = rng() & 0xFFFFFF;
+    Canvas plain(c.canvasW, c.canvasH, 16), fast(c.canvasW, c.canvasH, 16);
+    RandomBytes(rng, plain.bits.data(), plain.bits.size());
+    fast.bits = plain.bits;
+    {
+      FastPathsOff off;
+      plain.engine->DrawFillRect(c.left, c.top, c.right, c.bottom, colour);
+    }
+    fast.engine->DrawFillRect(c.left, c.top, c.right, c.bottom, colour);
+    EXPECT_EQ(plain.bits, fast.bits);
+  }
+}
+
+}  // namespace
