@@ -253,6 +253,9 @@ void MarkWorkerThread(const DownloadInstance* instance);
 void ListInstance(DownloadInstance* instance);
 void UnlistInstance(DownloadInstance* instance);
 void DownloadTimerProc(host::Window* window, uint32_t msg, host::TimerId id, uint32_t tick);
+// Posts a step of the state machine for the instance with this window and timer id (any thread;
+// the instance need not exist any more).
+void PostStepTo(host::Window* window, int timerId);
 
 // Access point (CheckApn and its helpers).
 int CheckApnInternal(int type);

@@ -90,11 +90,14 @@ void DownloadInstance::ResetElapsed() {
   m_nElapsedFrom = host::GetTickCount();
 }
 
-void DownloadInstance::PostStep() const {
-  // Delivered as a tick of this instance's timer: dropped once the timer is killed.
-  host::PostMessage(m_hWnd, host::WM_TIMER, static_cast<host::WPARAM>(m_nTimerId),
+void PostStepTo(host::Window* window, int timerId) {
+  // Delivered as a tick of the instance's timer: dropped once the timer is killed, and a step that
+  // finds nothing new to do changes nothing.
+  host::PostMessage(window, host::WM_TIMER, static_cast<host::WPARAM>(timerId),
                     reinterpret_cast<host::LPARAM>(&DownloadTimerProc));
 }
+
+void DownloadInstance::PostStep() const { PostStepTo(m_hWnd, m_nTimerId); }
 
 void DownloadInstance::OnTimer() {
   // Real time since the connection was requested or the request started, however often the
