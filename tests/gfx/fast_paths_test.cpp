@@ -3,6 +3,7 @@
 // slack bytes past the end) must be identical.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "gfx/fast_paths.h"
@@ -103,6 +104,48 @@ TEST(FastPaths, FillRectMatchesThePlainFill) {
     }
     fast.engine->DrawFillRect(c.left, c.top, c.right, c.bottom, colour);
     EXPECT_EQ(plain.bits, fast.bits);
+  }
+}
+
+struct TurnCase {
+  int w, h, depth;
+  int position, xLimit, y;
+};
+
+// The corner-painting turn by runs against the per-pixel turn: white corner and alpha plane alike,
+// from a page with random pixels and a random alpha plane of its own.
+TEST(FastPaths, PageTurnRunsMatchThePerPixelTurn) {
+  const TurnCase cases[] = {
+      {480, 800, 24, 200, 480, 800}, {240, 320, 24, 120, 240, 320}, {240, 320, 24, 1, 240, 320},
+      {240, 320, 24, 239, 240, 320}, {61, 50, 24, 20, 61, 50},      {63, 47, 16, 30, 63, 47},
+      {240, 320, 16, 90, 100, 200},  {240, 320, 24, 160, 240, 0},   {33, 400, 24, 12, 33, 400},
+  };
+  std::mt19937 rng(23);
+  for (const TurnCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.depth << " position " << c.position
+                                    << " limit " << c.xLimit << " y " << c.y);
+    COrvoImage* plain = COrvoImage::CreateImage(c.w, c.h, c.depth);
+    COrvoImage* fast = COrvoImage::CreateImage(c.w, c.h, c.depth);
+    const size_t dataBytes = size_t(plain->GetScanLineLength()) * c.h;
+    const size_t alphaBytes = size_t((c.w + 3) & ~3) * c.h;
+    plain->ResizeAlpha(c.w, c.h);
+    fast->ResizeAlpha(c.w, c.h);
+    RandomBytes(rng, plain->m_pData, dataBytes);
+    RandomBytes(rng, plain->m_pAlphaData, alphaBytes);
+    std::memcpy(fast->m_pData, plain->m_pData, dataBytes);
+    std::memcpy(fast->m_pAlphaData, plain->m_pAlphaData, alphaBytes);
+    plain->SetTrans(1);
+    fast->SetTrans(1);
+    Canvas canvas(2, 2, 16);
+    {
+      FastPathsOff off;
+      canvas.engine->FlipPageRight(plain, c.position, c.xLimit, c.y);
+    }
+    canvas.engine->FlipPageRight(fast, c.position, c.xLimit, c.y);
+    EXPECT_EQ(0, std::memcmp(plain->m_pData, fast->m_pData, dataBytes));
+    EXPECT_EQ(0, std::memcmp(plain->m_pAlphaData, fast->m_pAlphaData, alphaBytes));
+    COrvoImage::DeleteAImage(plain);
+    COrvoImage::DeleteAImage(fast);
   }
 }
 
