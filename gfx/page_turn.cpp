@@ -120,8 +120,25 @@ void COrvoGfxEngine::FlipPageRight(COrvoImage* page, int position, int angle, in
     xCut = xLimit;
     yCut = fold.GetY(xLimit);
   }
-  FillAlpha(page, 255);
   const std::vector<int> foldRow = RowsOf(fold, W);
+  const int firstRow = std::max(top, yCut), firstColumn = std::max(left, x0);
+  const Slope slope = SlopeOf(foldRow, firstColumn, W);
+  if (glintor::FastPathsOn() && slope != Slope::kNeither) {
+    // Each row opaque, then clear past the cut and below the fold, as runs.
+    const int pad = PaddedWidth(page);
+    std::memset(page->m_pAlphaData, 255, size_t(pad) * size_t(std::max(0, std::min(firstRow, H))));
+    for (int r = std::max(0, firstRow); r < H; ++r) {
+      unsigned char* alpha = AlphaRow(page, r);
+      std::memset(alpha, 255, size_t(pad));
+      if (firstColumn >= W) continue;
+      const int cut = xCut >= W ? W : std::max(firstColumn, xCut + 1);
+      if (cut < W) std::memset(alpha + cut, 0, size_t(W - cut));
+      const Run below = RunOf(foldRow, slope, firstColumn, W, r, true);
+      if (below.from < below.to) std::memset(alpha + below.from, 0, size_t(below.to - below.from));
+    }
+    return;
+  }
+  FillAlpha(page, 255);
   for (int r = std::max(top, yCut); r < H; ++r) {
     unsigned char* alpha = AlphaRow(page, r);
     for (int c = std::max(left, x0); c < W; ++c) {

@@ -110,20 +110,23 @@ TEST(FastPaths, FillRectMatchesThePlainFill) {
 struct TurnCase {
   int w, h, depth;
   int position, xLimit, y;
+  int angle;  // 0: the corner-painting form that derives its angle
 };
 
-// The corner-painting turn by runs against the per-pixel turn: white corner and alpha plane alike,
-// from a page with random pixels and a random alpha plane of its own.
+// The forward turns by runs against the per-pixel turns: white corner and alpha plane alike, from a
+// page with random pixels and a random alpha plane of its own.
 TEST(FastPaths, PageTurnRunsMatchThePerPixelTurn) {
   const TurnCase cases[] = {
-      {480, 800, 24, 200, 480, 800}, {240, 320, 24, 120, 240, 320}, {240, 320, 24, 1, 240, 320},
-      {240, 320, 24, 239, 240, 320}, {61, 50, 24, 20, 61, 50},      {63, 47, 16, 30, 63, 47},
-      {240, 320, 16, 90, 100, 200},  {240, 320, 24, 160, 240, 0},   {33, 400, 24, 12, 33, 400},
+      {480, 800, 24, 200, 480, 800, 0}, {240, 320, 24, 120, 240, 320, 0}, {240, 320, 24, 1, 240, 320, 0},
+      {240, 320, 24, 239, 240, 320, 0}, {61, 50, 24, 20, 61, 50, 0},      {63, 47, 16, 30, 63, 47, 0},
+      {240, 320, 16, 90, 100, 200, 0},  {240, 320, 24, 160, 240, 0, 0},   {33, 400, 24, 12, 33, 400, 0},
+      {480, 800, 24, 200, 480, 800, 60}, {240, 320, 24, 40, 240, 320, 45}, {240, 320, 24, 200, 120, 320, 30},
+      {240, 320, 24, 120, 240, 100, 89}, {61, 50, 16, 20, 61, 50, 1},     {63, 47, 24, 62, 30, 47, 75},
   };
   std::mt19937 rng(23);
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.depth << " position " << c.position
-                                    << " limit " << c.xLimit << " y " << c.y);
+                                    << " limit " << c.xLimit << " y " << c.y << " angle " << c.angle);
     COrvoImage* plain = COrvoImage::CreateImage(c.w, c.h, c.depth);
     COrvoImage* fast = COrvoImage::CreateImage(c.w, c.h, c.depth);
     const size_t dataBytes = size_t(plain->GetScanLineLength()) * c.h;
@@ -137,11 +140,18 @@ TEST(FastPaths, PageTurnRunsMatchThePerPixelTurn) {
     plain->SetTrans(1);
     fast->SetTrans(1);
     Canvas canvas(2, 2, 16);
+    auto turn = [&](COrvoImage* page) {
+      if (c.angle == 0) {
+        canvas.engine->FlipPageRight(page, c.position, c.xLimit, c.y);
+      } else {
+        canvas.engine->FlipPageRight(page, c.position, c.angle, c.xLimit, c.y);
+      }
+    };
     {
       FastPathsOff off;
-      canvas.engine->FlipPageRight(plain, c.position, c.xLimit, c.y);
+      turn(plain);
     }
-    canvas.engine->FlipPageRight(fast, c.position, c.xLimit, c.y);
+    turn(fast);
     EXPECT_EQ(0, std::memcmp(plain->m_pData, fast->m_pData, dataBytes));
     EXPECT_EQ(0, std::memcmp(plain->m_pAlphaData, fast->m_pAlphaData, alphaBytes));
     COrvoImage::DeleteAImage(plain);
