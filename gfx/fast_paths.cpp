@@ -7,16 +7,19 @@ namespace glintor {
 
 namespace {
 std::atomic<bool> g_fastPaths{true};
+std::atomic<bool> g_sse2Only{false};
 }  // namespace
 
 void SetFastPathsForTest(bool on) { g_fastPaths.store(on, std::memory_order_relaxed); }
 
 bool FastPathsOn() { return g_fastPaths.load(std::memory_order_relaxed); }
 
+void LimitToSse2ForTest(bool on) { g_sse2Only.store(on, std::memory_order_relaxed); }
+
 bool HasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && !g_sse2Only.load(std::memory_order_relaxed);
 #else
   return false;
 #endif

@@ -12,7 +12,9 @@ namespace glintor {
 // Tests draw with the vector rows off and then on and compare the canvases. On by default.
 GLINTOR_API void SetFastPathsForTest(bool on);
 bool FastPathsOn();
-// True when the processor runs AVX2 code (checked once).
+// Tests also run the SSE2 rows on a processor that has AVX2.
+GLINTOR_API void LimitToSse2ForTest(bool on);
+// True when the processor runs AVX2 code (checked once) and the rows are not limited to SSE2.
 bool HasAvx2();
 
 }  // namespace glintor

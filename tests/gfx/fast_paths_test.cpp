@@ -18,6 +18,12 @@ struct FastPathsOff {
   ~FastPathsOff() { glintor::SetFastPathsForTest(true); }
 };
 
+// Runs the fast side with the widest rows the processor has, then with SSE2 rows only.
+struct Sse2Only {
+  explicit Sse2Only(bool on) { glintor::LimitToSse2ForTest(on); }
+  ~Sse2Only() { glintor::LimitToSse2ForTest(false); }
+};
+
 void RandomBytes(std::mt19937& rng, uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(rng());
 }
@@ -95,15 +101,64 @@ TEST(FastPaths, FillRectMatchesThePlainFill) {
     SCOPED_TRACE(testing::Message() << c.canvasW << "x" << c.canvasH << " box " << c.left << "," << c.top
                                     << " - " << c.right << "," << c.bottom);
     const uint32_t colour = rng() & 0xFFFFFF;
-    Canvas plain(c.canvasW, c.canvasH, 16), fast(c.canvasW, c.canvasH, 16);
+    Canvas plain(c.canvasW, c.canvasH, 16);
     RandomBytes(rng, plain.bits.data(), plain.bits.size());
-    fast.bits = plain.bits;
+    const std::vector<uint8_t> original = plain.bits;
     {
       FastPathsOff off;
       plain.engine->DrawFillRect(c.left, c.top, c.right, c.bottom, colour);
     }
-    fast.engine->DrawFillRect(c.left, c.top, c.right, c.bottom, colour);
-    EXPECT_EQ(plain.bits, fast.bits);
+    for (bool sse2Only : {false, true}) {
+      SCOPED_TRACE(sse2Only ? "SSE2 rows" : "widest rows");
+      Sse2Only limit(sse2Only);
+      Canvas fast(c.canvasW, c.canvasH, 16);
+      fast.bits = original;
+      fast.engine->DrawFillRect(c.left, c.top, c.right, c.bottom, colour);
+      EXPECT_EQ(plain.bits, fast.bits);
+    }
+  }
+}
+
+struct StretchCase {
+  int w, h, toW, toH;
+  bool alpha;
+};
+
+// The two-pass bilinear stretch against the four-term one, pixels and alpha plane, growing and
+// shrinking by whole and uneven factors (the result is capped at three times the source).
+TEST(FastPaths, StretchMatchesThePlainBilinear) {
+  const StretchCase cases[] = {
+      {240, 320, 480, 640, false}, {7, 5, 19, 13, true}, {19, 13, 7, 5, true},   {1, 1, 3, 3, true},
+      {2, 9, 5, 1, false},         {33, 17, 99, 51, true}, {64, 48, 37, 100, true}, {100, 3, 101, 9, false},
+  };
+  std::mt19937 rng(24);
+  for (const StretchCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " to " << c.toW << "x" << c.toH << " alpha " << c.alpha);
+    COrvoImage* src = RandomImage24(rng, c.w, c.h, c.alpha);
+    COrvoImage* plain = COrvoImage::CreateImage(0, 0, 24);
+    Canvas canvas(2, 2, 16);
+    {
+      FastPathsOff off;
+      canvas.engine->StretchImage(src, plain, SSIZE(c.toW, c.toH));
+    }
+    for (bool sse2Only : {false, true}) {
+      SCOPED_TRACE(sse2Only ? "SSE2 rows" : "widest rows");
+      Sse2Only limit(sse2Only);
+      COrvoImage* fast = COrvoImage::CreateImage(0, 0, 24);
+      canvas.engine->StretchImage(src, fast, SSIZE(c.toW, c.toH));
+      ASSERT_EQ(plain->m_nWidth, fast->m_nWidth);
+      ASSERT_EQ(plain->m_nHeight, fast->m_nHeight);
+      const size_t dataBytes = size_t(plain->GetScanLineLength()) * plain->m_nHeight;
+      EXPECT_EQ(0, std::memcmp(plain->m_pData, fast->m_pData, dataBytes));
+      ASSERT_EQ(plain->m_pAlphaData != nullptr, fast->m_pAlphaData != nullptr);
+      if (plain->m_pAlphaData != nullptr) {
+        EXPECT_EQ(0, std::memcmp(plain->m_pAlphaData, fast->m_pAlphaData,
+                                 size_t((plain->m_nWidth + 3) & ~3) * plain->m_nHeight));
+      }
+      COrvoImage::DeleteAImage(fast);
+    }
+    COrvoImage::DeleteAImage(src);
+    COrvoImage::DeleteAImage(plain);
   }
 }
 
