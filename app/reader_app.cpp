@@ -408,6 +408,7 @@ void CReaderApp::RecreatePopup() {
 int CReaderApp::ShowPopupIfEnabled() {
   if (!m_pPopup || !m_pSettings || !m_pSettings->m_bShowTips) return 0;
   m_pPopup->SetVisible(1);
+  PostRedraw();  // the tips go over the page at the next frame, whatever else happens meanwhile
   return 1;
 }
 
