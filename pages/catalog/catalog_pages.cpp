@@ -2,6 +2,7 @@
 #include "pages/catalog/catalog_pages.h"
 
 #include "pages/catalog/channel/channel_page.h"
+#include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/frames/block_content_page.h"
 #include "ui/framework/root_view.h"
 
@@ -11,4 +12,5 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_MagazineChannel, CreateChannelPage);
   CRootView::SetCreator(EPage_ZoneChannel, CreateChannelPage);
   CRootView::SetCreator(EPage_BlockContent, CreateBlockContentPage);
+  CRootView::SetCreator(EPage_BookDetail, CreateBookDetailPage);
 }
