@@ -9,7 +9,9 @@
 #include "app/main_window.h"
 #include "host/config.h"
 #include "host/paths.h"
+#include "host/skin_install.h"
 #include "host/text.h"
+#include "platform/pal.h"
 #include "platform/screen_metrics.h"
 #include "app/reader_app.h"
 
@@ -35,6 +37,18 @@ int main(int argc, char** argv) {
   if (!host::EnsureDeviceRoot()) {
     std::fprintf(stderr, "lectoria: cannot create the device root %s\n", config.deviceRoot.c_str());
     return 2;
+  }
+
+  // The first start on a device root installs the skins generated with the program.
+  {
+    char16_t folder[PAL_MAX_PATH];
+    std::string programFolder;
+    if (PalGetAppFolder(folder, PAL_MAX_PATH) && host::MapPath(folder, &programFolder)) {
+      std::string generated = host::FindGeneratedSkins();
+      if (!generated.empty() && host::InstallGeneratedSkins(generated, programFolder) < 0)
+        std::fprintf(stderr, "lectoria: the skins in %s could not be installed in %s\n", generated.c_str(),
+                     programFolder.c_str());
+    }
   }
 
   // Arguments are not options; they are only the text handed to a running instance.

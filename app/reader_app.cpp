@@ -203,6 +203,7 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   // The catalogue pages send through the main channel and read the sign-on answer kept here.
   CatalogEnv().channel = m_pChannel;
   CatalogEnv().loginInfo = &m_loginInfo;
+  InstallCatalogChannelServices();
   m_pDownloadSession = CreateDownloadSession(window, nullptr, ETimer_AppDownloader);
   m_pImeBar = CreateInputMethodBar(this);
   if (m_pImeBar) {

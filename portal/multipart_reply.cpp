@@ -68,7 +68,9 @@ int ReadMultipartHeader(const char** cursor, const char* end, const char* name, 
   return 1;
 }
 
-int SplitMultipartReply(const void* body, int length, const char16_t* contentType, const char16_t* folder) {
+int SplitMultipartReply(const void* body, int length, const char16_t* contentType, const char16_t* folder,
+                        int* written) {
+  if (written) *written = 0;
   if (!contentType) return 0;
   std::u16string type(contentType);
   size_t multipart = type.find(u"multipart");
@@ -107,7 +109,7 @@ int SplitMultipartReply(const void* body, int length, const char16_t* contentTyp
       std::u16string name;
       if (portal_support::Utf8ToUtf16(reinterpret_cast<const uint8_t*>(url), std::strlen(url), &name) && !name.empty()) {
         std::u16string path = std::u16string(folder) + u"\\" + portal_support::MakeCrc32Name(name) + u".img";
-        PalWriteFile(path.c_str(), data, static_cast<int>(n), 0, 0, 0);
+        if (PalWriteFile(path.c_str(), data, static_cast<int>(n), 0, 0, 0) && written) ++*written;
       }
       search = data + n;
     }

@@ -10,5 +10,7 @@ int ReadMultipartHeader(const char** cursor, const char* end, const char* name, 
                         int size);
 
 // Cuts a getResources body into "<folder>/<crc32 of url>.img" files. 0 when the content type is null,
-// holds no "multipart" or no "boundary" after it; 1 otherwise, also when nothing was written.
-int SplitMultipartReply(const void* body, int length, const char16_t* contentType, const char16_t* folder);
+// holds no "multipart" or no "boundary" after it; 1 otherwise, also when nothing was written. The number
+// of picture files written goes to *written when it is given.
+int SplitMultipartReply(const void* body, int length, const char16_t* contentType, const char16_t* folder,
+                        int* written = nullptr);

@@ -6,9 +6,62 @@
 #include "portal/portal_app.h"
 #include "platform/pal.h"
 #include "portal/portal_support.h"
+#include "portal/catalog_replies.h"
+#include "portal/signon_replies.h"
+#include "ui/framework/app_services.h"
 
 namespace {
 tagCatalogEnv g_env;
+std::vector<tagAppChannel> g_channels;
+std::vector<tagAppChannel> g_catalogs;
+
+tagChannelInfo* FindChannelInfo(const char16_t* id) {
+  const tagAuthenticateResult* login = g_env.loginInfo;
+  if (!login || !id) return nullptr;
+  for (int i = 0; i < login->catalogList.channels.GetCount(); ++i) {
+    auto* c = static_cast<tagChannelInfo*>(login->catalogList.channels.GetAt(i));
+    if (c && c->channelID && std::u16string(c->channelID) == id) return c;
+  }
+  return nullptr;
+}
+
+const tagAppChannel* Channels(int* count) {
+  g_channels.clear();
+  const tagAuthenticateResult* login = g_env.loginInfo;
+  for (int i = 0; login && i < login->catalogList.channels.GetCount(); ++i) {
+    auto* c = static_cast<tagChannelInfo*>(login->catalogList.channels.GetAt(i));
+    if (c) g_channels.push_back(tagAppChannel{c->channelID, c->channelName});
+  }
+  if (count) *count = static_cast<int>(g_channels.size());
+  return g_channels.empty() ? nullptr : g_channels.data();
+}
+
+const tagAppChannel* FindChannel(const char16_t* id) {
+  int n = 0;
+  const tagAppChannel* all = Channels(&n);
+  for (int i = 0; id && i < n; ++i)
+    if (all[i].pId && std::u16string(all[i].pId) == id) return &all[i];
+  return nullptr;
+}
+
+const tagAppChannel* ChannelCatalogs(const char16_t* id, int* count) {
+  g_catalogs.clear();
+  if (tagChannelInfo* c = FindChannelInfo(id)) {
+    for (int i = 0; i < c->catalogs.GetCount(); ++i) {
+      auto* cat = static_cast<tagCatalogInfo*>(c->catalogs.GetAt(i));
+      if (cat) g_catalogs.push_back(tagAppChannel{cat->catalogID, cat->catalogName});
+    }
+  }
+  if (count) *count = static_cast<int>(g_catalogs.size());
+  return g_catalogs.empty() ? nullptr : g_catalogs.data();
+}
+}  // namespace
+
+void InstallCatalogChannelServices() {
+  tagAppServices& s = UiAppServices();
+  if (!s.pfnChannels) s.pfnChannels = &Channels;
+  if (!s.pfnFindChannel) s.pfnFindChannel = &FindChannel;
+  s.pfnChannelCatalogs = &ChannelCatalogs;
 }
 
 tagCatalogEnv& CatalogEnv() { return g_env; }

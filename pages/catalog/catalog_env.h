@@ -39,3 +39,7 @@ void CatalogShowTimed(IPortalDialogListener* listener, const char16_t* text, int
 
 // Resets the process-wide values of the catalogue pages (first-request flags, entry-block flag).
 void ResetCatalogGlobals();
+
+// Gives the controls the sign-on catalogue of the catalogue pages' answer: the channels, one channel
+// by id and its catalogues (the main menu's zone section lists the zone channel's catalogues).
+void InstallCatalogChannelServices();

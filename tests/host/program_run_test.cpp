@@ -1,6 +1,8 @@
 // The program itself, run headless with an event script: it shows a white screen of the chosen size,
 // writes the script's shot and ends with 0; a bad script line fails the run with its number.
 #include <gtest/gtest.h>
+
+#include <set>
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -65,10 +67,14 @@ TEST(ProgramRunTest, HeadlessScriptWritesAShotOfTheChosenScreen) {
     ASSERT_TRUE(testsupport::ReadPng(dir / "out/first.png", &img)) << run.errors;
     EXPECT_EQ(img.width, c.width);
     EXPECT_EQ(img.height, c.height);
-    // The splash page drew over the white start buffer (its plain fill without a skin, dimmed when its
-    // network prompt is already up).
-    EXPECT_NE(img.At(5, 5), 0xFFFFFFu);
-    EXPECT_NE(img.At(5, 5), 0u);
+    // The splash page drew over the white start buffer: more than one colour on the screen.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < img.height; y += 4)
+      for (int x = 0; x < img.width; x += 4) colours.insert(img.At(x, y));
+    EXPECT_GT(colours.size(), 4u);
+    // The first start on a fresh device root put the generated skins into the program folder.
+    EXPECT_EQ(0, access((dir / "device/Program Files/Pagoro/Lectoria/Skins_240_320/Skins.xml").c_str(), R_OK));
+    EXPECT_EQ(0, access((dir / "device/Program Files/Pagoro/Lectoria/Skins/Skins.xml").c_str(), R_OK));
   }
 }
 

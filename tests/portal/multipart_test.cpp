@@ -56,17 +56,21 @@ TEST_F(MultipartTest, EveryPartBecomesAFileNamedAfterItsUrlEvenWithZeroBytesInsi
 
 TEST_F(MultipartTest, APartWithoutLengthIsSkippedAndAPartRunningPastTheEndEndsTheSplit) {
   std::string body = Body({{"u1", "a"}, {"u2", "b", false}, {"u3", "c"}});
+  int written = -1;
   ASSERT_EQ(1, SplitMultipartReply(body.data(), static_cast<int>(body.size()), u"multipart/mixed; boundary=XYZ",
-                                   folder.c_str()));
+                                   folder.c_str(), &written));
+  EXPECT_EQ(2, written);
   EXPECT_EQ("a", ReadText(PictureFile(folder, "u1")));
   EXPECT_EQ("<missing>", ReadText(PictureFile(folder, "u2")));
   EXPECT_EQ("c", ReadText(PictureFile(folder, "u3")));
 
   // The second part announces more bytes than the body holds: the first file stays, nothing after.
+  written = -1;
   std::string cut = "--XYZ\nContent-URL:v1\nContent-Type:x\nContent-Length:2\n\nok\n"
                     "--XYZ\nContent-URL:v2\nContent-Type:x\nContent-Length:999\n\nshort";
   ASSERT_EQ(1, SplitMultipartReply(cut.data(), static_cast<int>(cut.size()), u"multipart/mixed;boundary=XYZ;x=1",
-                                   folder.c_str()));
+                                   folder.c_str(), &written));
+  EXPECT_EQ(1, written);
   EXPECT_EQ("ok", ReadText(PictureFile(folder, "v1")));
   EXPECT_EQ("<missing>", ReadText(PictureFile(folder, "v2")));
 }
@@ -78,8 +82,10 @@ TEST_F(MultipartTest, ContentTypesWithoutMultipartOrBoundaryAreRefused) {
   EXPECT_EQ(0, SplitMultipartReply(body.data(), n, u"text/xml; boundary=XYZ", folder.c_str()));
   EXPECT_EQ(0, SplitMultipartReply(body.data(), n, u"multipart/mixed", folder.c_str()));
   EXPECT_EQ("<missing>", ReadText(PictureFile(folder, "w1")));
-  // A boundary the body does not hold writes nothing but is not a refusal.
-  EXPECT_EQ(1, SplitMultipartReply(body.data(), n, u"multipart/mixed; boundary=OTHER", folder.c_str()));
+  // A boundary the body does not hold writes nothing but is not a refusal; the count says so.
+  int written = -1;
+  EXPECT_EQ(1, SplitMultipartReply(body.data(), n, u"multipart/mixed; boundary=OTHER", folder.c_str(), &written));
+  EXPECT_EQ(0, written);
   EXPECT_EQ("<missing>", ReadText(PictureFile(folder, "w1")));
 }
 

@@ -394,6 +394,7 @@ struct LocalPortal::Impl {
   long long sessions = 0;
   std::string journalFile;
   std::vector<JournalEntry> journal;
+  std::vector<std::string> unanswered;
 
   // Waits for the given time or until the server stops.
   void Pause(int ms) {
@@ -564,10 +565,16 @@ struct LocalPortal::Impl {
       if (!FindPortalReply(e, action, &reply) && !(action == "getResources" && ResourceReply(e, &reply))) {
         reply = Reply();
         reply.resultCode = 2007;
+        std::lock_guard<std::mutex> lock(mutex);
+        unanswered.push_back(action + "?" + e.query);
         reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response></Response>";
       }
       if (action == "authenticate4") SignOn(&reply, &userId);
     } else if (!FindContentReply(e, &reply)) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        unanswered.push_back(e.path);
+      }
       reply = Reply();
       reply.status = 404;
       reply.resultCode = -1;
@@ -801,6 +808,12 @@ size_t LocalPortal::RequestCount() const {
 void LocalPortal::ClearJournal() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->journal.clear();
+  impl_->unanswered.clear();
+}
+
+std::vector<std::string> LocalPortal::Unanswered() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->unanswered;
 }
 
 bool LocalPortal::WaitForRequests(size_t n, int timeoutMs) const {

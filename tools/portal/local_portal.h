@@ -112,6 +112,9 @@ class LocalPortal {
   std::vector<JournalEntry> Journal() const;
   size_t RequestCount() const;
   void ClearJournal();
+  // The requests since the journal was cleared for which the portal had nothing to give: portal
+  // operations without a set reply or fixture ("<action>?<query>") and content paths it lacks.
+  std::vector<std::string> Unanswered() const;
   // Waits until at least n requests have been answered (or dropped); false on time-out.
   bool WaitForRequests(size_t n, int timeoutMs) const;
 

@@ -139,7 +139,10 @@ void Painter::Draw(const ImageSpec& item, int w, int h, uint32_t c, bool dark, s
         int s = std::min(w, h) / 3;
         int cx = w / 2, cy = h / 2 - unit;
         uint32_t ink = dark ? 0x10141A : 0xFFFFFF;
-        switch (item.frame % 4) {
+        if (item.frame == kMoreIconFrame) {
+          // The "more" tab: three dots.
+          for (int i = -1; i <= 1; ++i) Box(cx + i * s - s / 4, cy - s / 4, cx + i * s + s / 4, cy + s / 4, ink);
+        } else switch (item.frame % 4) {
           case 1: Box(cx - s, cy - s / 2, cx + s, cy + s / 2, ink); Box(cx - 1, cy - s / 2, cx + 1, cy + s / 2, c); break;
           case 2: Box(cx - s / 2, cy - s, cx + s / 2, cy + s, ink); break;
           case 3: for (int i = 0; i < 3; ++i) Box(cx - s, cy - s + i * s * 2 / 3, cx + s, cy - s + i * s * 2 / 3 + unit, ink); break;

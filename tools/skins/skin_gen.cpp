@@ -155,6 +155,9 @@ bool WriteRoot(const fs::path& root, const std::vector<std::pair<ScreenSize, std
             if (Utf8(LoginBackgroundFor(other.first.width, other.first.height)) == item.path) target = other.first;
         int w = item.width ? sc.Len(item.width) : target.width;
         int h = item.height ? sc.Len(item.height) : target.height;
+        // The popup window stays between the channel strips on landscape screens, whose height grows
+        // less than their width.
+        if (item.path == "\\popmessage.png") h = std::min(h, static_cast<int>(std::lround(item.height * sc.sy)));
         if (item.width == 240) w = size.width;
         fs::path file = folder / RelPath(item.path);
         fs::create_directories(file.parent_path());

@@ -49,7 +49,13 @@ const std::vector<ImageSpec>& Images() {
         {"\\Control\\menu_selected.png", 100, 24, Shape::Bar, 0x3D7BD8, 0},
         {"\\Control\\channel.png", 48, 48, Shape::Icon, 0x3D7BD8, 0},
         {"\\Control\\channel2.png", 48, 48, Shape::Icon, 0x2E9B45, 0},
-        {"\\Control\\BottomTapSelMore.png", 48, 40, Shape::Tab, 0x3D7BD8, 0},
+        {"\\Control\\BottomTapSelMore.png", 48, 40, Shape::Tab, 0x3D7BD8, kMoreIconFrame},
+        // The bottom navigation bar's background, normal and selected: as wide as the screen, so that
+        // each tab's share of it fills the tab whatever the tab's width.
+        {"\\Control\\NaviTabBg.png", 240, 40, Shape::Bar, 0xD5DEEA, 0},
+        {"\\Control\\NaviTabSel.png", 240, 40, Shape::Bar, 0x9DB8DD, 0},
+        // The channel pages' sliding title strip, stretched over the strip's whole width.
+        {"\\realNew\\TitleTabBg.png", 240, 28, Shape::Bar, 0xE4ECF7, 0},
         {"\\Control\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
         {"\\realNew\\TopTabUnsel.png", 60, 26, Shape::Tab, 0xD5DEEA, 0},
         {"\\realNew\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
@@ -168,12 +174,15 @@ const std::vector<Section>& Sections() {
        {},
        {{"NaviTab",
          {{"x", "0", true}, {"y", "-40", true}, {"cx", "240", true}, {"cy", "40", true}, {"TabCount", "5", false},
+          {"NSelImg", "\\Control\\NaviTabBg.png", false}, {"SelImg", "\\Control\\NaviTabSel.png", false},
           {"ItemW", "48", true}, {"ItemH", "40", true}, {"TextH", "12", true}, {"TextClr", "44", false},
           {"TextHiClr", "36", false}}}}},
       // The channel pages and the block pages: the whole screen, the tab strip or title bar on top.
       {"ChannelPage",
-       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab",
+         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true},
+          {"NSelImg", "\\realNew\\TitleTabBg.png", false}}}}},
       {"BlockContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},

@@ -18,6 +18,9 @@ struct ImageSpec {
   int frame;              // spinner frame or variant number
 };
 
+// The variant number of the bottom bar's "more" icon (the channel icons use 1-7).
+constexpr int kMoreIconFrame = 99;
+
 // Which drawing operation reads a palette index decides its byte order in the colour table.
 enum class ColourOrder { Rgb, Gdi };
 

@@ -3,7 +3,14 @@
 #include "ui/framework/page_manager.h"
 
 #include "ui/framework/app_frame.h"
+#include "ui/framework/app_services.h"
 #include "ui/framework/container_widget.h"
+
+const char16_t kUnsupportedOperationText[] = u"不支持的操作";
+
+void ShowUnsupportedOperation(CAppFrame* frame) {
+  UiShowTimedMessage(frame, nullptr, nullptr, kUnsupportedOperationText, nullptr, nullptr, 3000);
+}
 
 CPageManager::CPageManager(CAppFrame* frame)
     : m_pFrame(frame), m_pCurrentPage(nullptr), m_pHomePage(nullptr), m_nInstanceLimit(INSTANCE_LIMIT) {
@@ -43,8 +50,11 @@ void CPageManager::ShowPageInScope(int id, int reserved, intptr_t argument, int 
     }
   }
   // A request for an id the factory makes nothing for changes nothing: no page is hidden, stamped or
-  // pushed twice.
-  if (!reused && !CanCreatePage(id)) return;
+  // pushed twice. The user learns that the road leads nowhere yet.
+  if (!reused && !CanCreatePage(id)) {
+    ShowUnsupportedOperation(m_pFrame);
+    return;
+  }
 
   // 2. The entry above the reused page takes over its back link.
   if (reused) {

@@ -8,6 +8,11 @@ class CAppFrame;
 class CContainerWidget;
 class CWidget;
 
+// The text shown for a road that leads to a page or operation the program does not have yet.
+extern const char16_t kUnsupportedOperationText[];
+// Shows that text as a timed message of the shared message box (3000 ms).
+void ShowUnsupportedOperation(CAppFrame* frame);
+
 class CPageManager {
  public:
   enum { INSTANCE_LIMIT = 3 };
@@ -29,7 +34,8 @@ class CPageManager {
   virtual void OnScreenSizeChanged(int flag);
   virtual void DestroyPage(CContainerWidget* page);
   virtual void OnStackChanged(CContainerWidget* next, CContainerWidget* page, int reason);
-  // Whether the factory has a page for the id; requests for other ids are ignored.
+  // Whether the factory has a page for the id; a request for another id changes nothing and shows
+  // the unsupported-operation message.
   virtual int CanCreatePage(int id);
 
   void SetHomePage(CContainerWidget* page, int makeCurrent);

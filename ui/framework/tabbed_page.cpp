@@ -220,10 +220,11 @@ int CTabbedPage::OnNaviCommand(CWidget*, const tagCommandEvent& event) {
     else OnTabReselected(m_pCurrentTab, first);
     return EResult_Handled;
   }
-  if (first == EPage_Search || first == EPage_Settings) {
-    if (g_tabbedHooks.pfnOpenThroughFetcher) g_tabbedHooks.pfnOpenThroughFetcher(first == EPage_Search ? 29 : 7);
+  if ((first == EPage_Search || first == EPage_Settings) && g_tabbedHooks.pfnOpenThroughFetcher) {
+    g_tabbedHooks.pfnOpenThroughFetcher(first == EPage_Search ? 29 : 7);
     return EResult_Handled;
   }
+  // Without the content fetcher the page itself is asked for: a page not built yet says so.
   intptr_t argument = event.value ? event.value : GetShowArgument(m_pCurrentTab, first);
   if (m_pPageManager) m_pPageManager->ShowPage(first, -1, argument, 0);
   return EResult_Handled;

@@ -14,6 +14,7 @@
 #include "portal/reply_frame.h"
 #include "portal/multipart_reply.h"
 #include "portal/signon_replies.h"
+#include "ui/controls/list_panel.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
 #include "ui/framework/page_manager.h"
@@ -400,14 +401,8 @@ void CBlockContentView::OnDraw() {
       env.hotKeywordChanged = 0;
     }
     CPageBase::OnDraw();
-  } else if (m_pFontB) {
-    const char16_t* lines[2] = {u"暂无内容", u"请稍后再试"};
-    int fh = UiFontHeight(m_pFontB);
-    int y = m_nY + (m_nHeight - 2 * fh - 4) / 2;
-    for (int i = 0; i < 2; ++i) {
-      int tw = UiTextWidth(m_pFontB, lines[i]);
-      UiDrawString(e, m_nX + (m_nWidth - tw) / 2, y + i * (fh + 4), GetPaletteColor(2), m_pFontB, lines[i]);
-    }
+  } else {
+    DrawEmptyListText(m_pFrame, m_pFontB, m_nX, m_nY, m_nWidth, m_nHeight);
   }
   e->PopClip();
   if (m_nPictureCountdown > 0) {
@@ -448,11 +443,8 @@ int CBlockContentView::OnPenEvent(int action, int x, int y) {
         if (m_pPageManager) m_pPageManager->GoBack(0);
         return EResult_Handled;
       }
-      int moved = (dx < 0 ? -dx : dx) + ady;
-      if (moved > BlockMetrics().swipe) {
-        // A drag scrolled the list: the release taps nothing.
-        return EResult_Handled;
-      }
+      // Otherwise the list takes the release at that point; it taps only when press and release
+      // fell on the same control.
       return m_pList->OnPenEvent(action, x, y) ? EResult_Handled : EResult_Handled;
     }
     default:
@@ -523,11 +515,12 @@ void CBlockContentView::OnBlockAction(CBlockListCtrl* list, int action, void* ro
       break;
     case EAct_ZoneChannel: {
       if (!a) break;
+      // {"4", the zone catalogue's type, its name}: the zone page selects the tab by type, else by name.
       tagChannelPageArgs args{};
-      std::u16string type = a->extra, range = a->rankRange;
-      args.catalogType = u"4";
-      args.catalogName = OrNull(type);
-      args.catalogId = OrNull(range);
+      std::u16string type = a->extra, name = a->rankRange;
+      args.reserved0 = 4;
+      args.catalogType = OrNull(type);
+      args.catalogName = OrNull(name);
       ShowPage(EPage_ZoneChannel, reinterpret_cast<intptr_t>(&args));
       break;
     }
@@ -602,7 +595,12 @@ void CBlockContentView::OnBlockAction(CBlockListCtrl* list, int action, void* ro
       break;
     case EAct_LastReading: {
       auto* bm = control ? static_cast<const tagBookmark*>(control->payload[0]) : nullptr;
-      if (!bm || !CatalogEnv().pfnOpenContent) break;
+      if (!bm) break;
+      if (!CatalogEnv().pfnOpenContent) {
+        // No reader is there to open the last reading.
+        ShowUnsupportedOperation(m_pFrame);
+        break;
+      }
       tagLastReadRequest r{};
       r.contentID = bm->contentID;
       r.contentName = bm->contentName;
@@ -786,7 +784,7 @@ void CBlockContentView::OnPortalResponse(CPortalChannel* channel, int event, con
       int written = 0;
       if (channel && data && length > 0) {
         std::u16string type = channel->GetContentType();
-        written = SplitMultipartReply(data, length, type.c_str(), m_imageFolder.c_str());
+        SplitMultipartReply(data, length, type.c_str(), m_imageFolder.c_str(), &written);
       }
       if (written) PicturesArrived();
       NextPictureStep();
@@ -804,7 +802,10 @@ void CBlockContentView::OnPortalResponse(CPortalChannel* channel, int event, con
 // ----- Page events ------------------------------------------------------------------------------
 
 void CBlockContentView::OnPageHide() {
-  if (CPortalChannel* ch = Channel()) ch->Cancel();
+  // The main channel is shared with the page being shown: only a request of this view is dropped,
+  // whether that page was shown before or after this hide.
+  CPortalChannel* ch = Channel();
+  if (ch && ch->m_pListener == this) ch->Cancel();
   if (m_nMode != EViewMode_BlockContent && CEntryBlock::FirstLayoutFlag() == 1) m_bRelayoutOnReturn = 1;
 }
 

@@ -9,6 +9,7 @@
 #include "pages/catalog/blocks/block_row.h"
 #include "pages/catalog/blocks/block_widgets.h"
 #include "pages/catalog/catalog_env.h"
+#include "ui/controls/push_button.h"
 #include "platform/pal.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
@@ -50,48 +51,127 @@ int BlockActionFor(int t, int k, const tagBlockActionData* data) {
   }
 }
 
+namespace {
+
+// A block row as an item of the list: the row draws and takes the pen at its own (screen) place.
+class CBlockRowItem : public CListItem {
+ public:
+  explicit CBlockRowItem(CBookListBlock* row) : m_pRow(row) {
+    m_bAbsolutePen = 1;
+    m_pData = LIST_ITEM_INERT;
+  }
+  ~CBlockRowItem() override { delete m_pRow; }
+  int Draw(int, int, COrvoGfxEngine* engine, int) override {
+    m_pRow->Draw(0, m_pRow->GetLeft(), m_pRow->GetTop(), engine, m_pRow->GetWidth());
+    return m_pRow->GetHeight();
+  }
+  int DrawSelected(int, int, COrvoGfxEngine* engine, int) override {
+    m_pRow->Draw(1, m_pRow->GetLeft(), m_pRow->GetTop(), engine, m_pRow->GetWidth());
+    return m_pRow->GetSelectedHeight();
+  }
+  CListItem* Clone() override { return nullptr; }
+  int GetHeight() override { return m_pRow->GetHeight(); }
+  int GetSelectedHeight() override { return m_pRow->GetSelectedHeight(); }
+  int IsSelectable() override { return m_pRow->IsSelectable(); }
+  int OnKey(int, int) override { return 0; }
+  int OnPen(int action, int x, int y) override { return m_pRow->OnPen(action, x, y); }
+  CBookListBlock* Row() const { return m_pRow; }
+
+ private:
+  CBookListBlock* m_pRow;
+};
+
+bool IsBar(const CListItem* item) { return item && (item->m_nTag == 1000 || item->m_nTag == 2000); }
+
+}  // namespace
+
 CBlockListCtrl::CBlockListCtrl(CAppFrame* frame, IBlockActionListener* owner, int mode)
-    : m_pOwner(owner), m_nMode(mode), m_rows(5), m_pCurrent(nullptr), m_pSelected(nullptr), m_nViewTop(0),
-      m_nShift(0), m_nPageCount(0), m_nPage(0), m_nPagePressed(-1), m_pFont(nullptr) {
-  Create(frame, 1);
-  SetCanFocus(1);
-  m_pFont = GetCachedFont(BlockMetrics().fontB, 0, 0, nullptr);
+    : m_pOwner(owner), m_nMode(mode), m_pCurrent(nullptr), m_nAppliedTop(0), m_nShift(0) {
+  CreateFocusableWidget(this, frame);
+  SetItemListener(this);
+  CreateScrollBar();
 }
 
-CBlockListCtrl::~CBlockListCtrl() {
-  ClearBlocks();
-  ReleaseCachedFont(m_pFont);
-}
+CBlockListCtrl::~CBlockListCtrl() { ClearBlocks(); }
 
 CBlockListCtrl* CreateBlockListCtrl(CAppFrame* frame, IBlockActionListener* owner, int mode) {
   return new (std::nothrow) CBlockListCtrl(frame, owner, mode);
 }
 
+int CBlockListCtrl::SetPosition(int x, int y) {
+  int r = CPagedList::SetPosition(x, y);
+  if (m_pScrollBar) m_pScrollBar->SetPosition(m_nX + m_nWidth - m_pScrollBar->GetWidth(), m_nY);
+  return r;
+}
+
+int CBlockListCtrl::SetSize(int cx, int cy) {
+  int r = CPagedList::SetSize(cx, cy);
+  if (m_pScrollBar) {
+    m_pScrollBar->SetPosition(m_nX + m_nWidth - m_pScrollBar->GetWidth(), m_nY);
+    m_pScrollBar->SetHeight(m_nHeight);
+  }
+  return r;
+}
+
 int CBlockListCtrl::AddRow(CBookListBlock* row) {
   if (!row) return 0;
-  if (!m_rows.Add(row)) {
+  CBlockRowItem* item = new (std::nothrow) CBlockRowItem(row);
+  if (!item) {
     delete row;
     return 0;
   }
   row->SetSink(this);
+  if (!AddItem(item, 1)) {
+    delete item;
+    return 0;
+  }
   return 1;
 }
 
+int CBlockListCtrl::GetRowCount() const {
+  int n = 0;
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (!IsBar(GetItem(i))) ++n;
+  return n;
+}
+
+CBookListBlock* CBlockListCtrl::GetRow(int index) const {
+  for (int i = 0, n = 0; i < GetItemCount(); ++i) {
+    CListItem* item = GetItem(i);
+    if (IsBar(item)) continue;
+    if (n++ == index) return static_cast<CBlockRowItem*>(item)->Row();
+  }
+  return nullptr;
+}
+
+CBookListBlock* CBlockListCtrl::GetSelectedRow() const {
+  CListItem* item = GetSelectedItem();
+  return item && !IsBar(item) ? static_cast<CBlockRowItem*>(item)->Row() : nullptr;
+}
+
 void CBlockListCtrl::ClearBlocks() {
-  for (int i = 0; i < m_rows.GetCount(); ++i) delete GetRow(i);
-  m_rows.RemoveAll();
+  // The rows stand where they were laid out once the view top is back at 0.
+  RemoveAll();
   m_pCurrent = nullptr;
-  m_pSelected = nullptr;
-  m_nViewTop = 0;
   m_nShift = 0;
-  m_nPageCount = 0;
-  m_nPage = 0;
-  m_nPagePressed = -1;
+  m_nAppliedTop = 0;
+  SetViewTop(0);
+  SetPageCount(0);
 }
 
 void CBlockListCtrl::ResetView() {
-  if (m_nViewTop) ShiftRows(m_nViewTop);
-  m_nViewTop = 0;
+  Relayout(0);
+  SetViewTop(0);
+  if (GetItemCount()) UpdateVisibleRange(0, GetItemCount() - 1);
+  SyncScrollPos();
+}
+
+void CBlockListCtrl::UpdateVisibleRange(int first, int last) {
+  CPagedList::UpdateVisibleRange(first, last);
+  int d = m_nViewTop - m_nAppliedTop;
+  if (d == 0) return;
+  m_nAppliedTop = m_nViewTop;
+  ShiftRows(-d);
 }
 
 void CBlockListCtrl::SetSearchText(const std::u16string& text) {
@@ -104,123 +184,73 @@ void CBlockListCtrl::ShiftRows(int dy) {
     if (CBookListBlock* r = GetRow(i); r && r->GetTag() != ETag_PageBar && r->GetTag() != ETag_PageBar2) r->MoveBy(dy);
 }
 
-int CBlockListCtrl::PageBarHeight() const { return HasPageBar() ? UiFontHeight(m_pFont) + 2 * BlockMetrics().gap + 4 : 0; }
-
-int CBlockListCtrl::GetContentHeight() const {
-  int h = 0;
-  for (int i = 0; i < GetRowCount(); ++i)
-    if (CBookListBlock* r = GetRow(i)) h += r->GetHeight();
-  if (GetRowCount() > 0) {
-    CBookListBlock* first = GetRow(0);
-    CBookListBlock* last = GetRow(GetRowCount() - 1);
-    if (first && last) h = last->GetTop() + last->GetHeight() - first->GetTop();
+void CBlockListCtrl::BuildPageBar(int page) {
+  CPagedList::BuildPageBar(page, 0);
+  if (CPageNavigator* bar = GetPageBar()) {
+    bar->m_nTag = ETag_PageBar;
+    UpdateBarButtons();
   }
-  return h + PageBarHeight();
+  Relayout(0);
 }
 
-int CBlockListCtrl::PageBarTop() const {
-  CBookListBlock* last = GetRowCount() ? GetRow(GetRowCount() - 1) : nullptr;
-  return last ? last->GetTop() + last->GetHeight() : m_nY - m_nViewTop;
+void CBlockListCtrl::UpdateBarButtons() {
+  CPageNavigator* bar = GetPageBar();
+  if (!bar) return;
+  const int p = GetCurrentPage(), n = GetPageCount();
+  bar->DisableButtons();
+  if (p > 0) {
+    bar->EnableButton(EPageCmd_First);
+    bar->EnableButton(EPageCmd_Prev);
+  }
+  if (p < n - 1) {
+    bar->EnableButton(EPageCmd_Next);
+    bar->EnableButton(EPageCmd_Last);
+  }
+  bar->SetCurrentPage(p);
 }
 
 int CBlockListCtrl::PageBarButton(int index, tagUiRect* rect) const {
-  if (!HasPageBar() || index < 0 || index > 3 || !rect) return 0;
-  if ((index < 2 && m_nPage <= 0) || (index >= 2 && m_nPage >= m_nPageCount - 1)) return 0;
-  int slot = m_nWidth / 5;
-  int col = index < 2 ? index : index + 1;
-  int top = PageBarTop() + 2;
-  *rect = tagUiRect{m_nX + col * slot + 2, top, m_nX + (col + 1) * slot - 2, top + PageBarHeight() - 4};
+  CPageNavigator* bar = GetPageBar();
+  if (!bar || index < 0 || index > 3 || !rect) return 0;
+  CPushButton* button = bar->GetButton(EPageCmd_First + index);
+  if (!button || !button->IsVisible() || !button->IsPenEnabled()) return 0;
+  *rect = tagUiRect{button->GetLeft(), button->GetTop(), button->GetLeft() + button->GetWidth(),
+                    button->GetTop() + button->GetHeight()};
   return 1;
 }
 
-void CBlockListCtrl::ScrollBy(int delta) {
-  int maxTop = std::max(0, GetContentHeight() - m_nHeight);
-  int top = std::max(0, std::min(maxTop, m_nViewTop + delta));
-  int d = top - m_nViewTop;
-  if (d == 0) return;
-  m_nViewTop = top;
-  ShiftRows(-d);
-}
-
-void CBlockListCtrl::OnDraw() {
-  COrvoGfxEngine* e = m_pEngine;
-  if (!e) return;
-  e->PushAndSetClip(SRECT(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight));
-  for (int i = 0; i < GetRowCount(); ++i) {
-    CBookListBlock* r = GetRow(i);
-    if (!r) continue;
-    if (r->GetTop() >= m_nY + m_nHeight || r->GetTop() + r->GetHeight() <= m_nY) continue;
-    r->Draw(r == m_pSelected, r->GetLeft(), r->GetTop(), e, r->GetWidth());
-  }
-  if (HasPageBar()) {
-    int top = PageBarTop();
-    static const char16_t* const kCaptions[4] = {u"首页", u"上页", u"下页", u"尾页"};
-    for (int i = 0; i < 4; ++i) {
-      tagUiRect rc;
-      if (!PageBarButton(i, &rc)) continue;
-      e->FillRect(rc.left, rc.top, rc.right, rc.bottom, GetPaletteColor(14), GetPaletteColor(m_nPagePressed == i ? 15 : 12), 1);
-      int tw = UiTextWidth(m_pFont, kCaptions[i]);
-      UiDrawString(e, (rc.left + rc.right - tw) / 2, (rc.top + rc.bottom - UiFontHeight(m_pFont)) / 2, GetPaletteColor(13),
-                   m_pFont, kCaptions[i]);
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d/%d", m_nPage + 1, m_nPageCount);
-    std::u16string text(buf, buf + std::char_traits<char>::length(buf));
-    int tw = UiTextWidth(m_pFont, text.c_str());
-    UiDrawString(e, m_nX + (m_nWidth - tw) / 2, top + (PageBarHeight() - UiFontHeight(m_pFont)) / 2, GetPaletteColor(0),
-                 m_pFont, text.c_str());
-  }
-  // A thin scroll indicator when the content is taller than the list.
-  int content = GetContentHeight();
-  if (content > m_nHeight && m_nHeight > 0) {
-    int w = std::max(2, BlockMetrics().rightMargin + 1);
-    int thumb = std::max(8, m_nHeight * m_nHeight / content);
-    int pos = (m_nHeight - thumb) * m_nViewTop / std::max(1, content - m_nHeight);
-    e->DrawFillRect(m_nX + m_nWidth - w, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, GetPaletteColor(11));
-    e->DrawFillRect(m_nX + m_nWidth - w, m_nY + pos, m_nX + m_nWidth, m_nY + pos + thumb, GetPaletteColor(22));
-  }
-  e->PopClip();
+int CBlockListCtrl::OnPageChanged(CListCtrl*, int page) {
+  // The owner asks for the page; the bar moves when its rows arrive.
+  if (m_pOwner) m_pOwner->OnGotoPage(page);
+  return 1;
 }
 
 int CBlockListCtrl::OnKey(int, int) { return 0; }
 
-int CBlockListCtrl::OnPenEvent(int action, int x, int y) {
-  if (!m_bVisible) return 0;
-  return OnPen(action, x, y);
-}
-
 int CBlockListCtrl::OnPen(int action, int x, int y) {
-  tagUiPoint p{x, y};
-  if (!HitTest(p)) return 0;
-  // The page-jump bar.
-  for (int i = 0; i < 4; ++i) {
-    tagUiRect rc;
-    if (!PageBarButton(i, &rc) || !PointInRect(0, p, rc)) continue;
-    if (action == EPenAction_Down) m_nPagePressed = i;
-    if (action == EPenAction_Up) {
-      bool tapped = m_nPagePressed == i;
-      m_nPagePressed = -1;
-      if (tapped && m_pOwner) {
-        int target = i == 0 ? 0 : i == 1 ? m_nPage - 1 : i == 2 ? m_nPage + 1 : m_nPageCount - 1;
-        m_nPage = target;
-        m_pOwner->OnGotoPage(target);
-      }
-    }
-    return EResult_Handled;
+  // The scroll bar takes the event first.
+  if (m_pScrollBar && m_pScrollBar->IsVisible() && m_pScrollBar->OnPen(action, x, y)) return EResult_Handled;
+  if (!HitTest(tagUiPoint{x, y})) return 0;
+  // The page-jump bar is the paged list's own row.
+  CPageNavigator* bar = GetPageBar();
+  if (bar) {
+    const int top = m_nY + bar->m_nTop - m_nViewTop;
+    if (y >= top && y < top + bar->GetHeight()) return CPagedList::OnPen(action, x, y);
   }
-  if (action == EPenAction_Up) m_nPagePressed = -1;
-  for (int i = 0; i < GetRowCount(); ++i) {
-    CBookListBlock* r = GetRow(i);
-    if (!r || !r->IsSelectable()) continue;
-    if (y < r->GetTop() || y >= r->GetTop() + r->GetHeight()) continue;
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CListItem* item = GetItem(i);
+    if (IsBar(item)) continue;
+    CBookListBlock* r = static_cast<CBlockRowItem*>(item)->Row();
+    if (!r->IsSelectable() || y < r->GetTop() || y >= r->GetTop() + r->GetHeight()) continue;
+    CBookListBlock* previous = GetSelectedRow();
     if (action == EPenAction_Down) {
-      if (m_pSelected && m_pSelected != r) m_pSelected->Select(0, 1);
-      m_pSelected = r;
+      if (previous && previous != r) previous->Select(0, 1);
+      m_nSel = i;
       r->OnPen(action, x, y);
       SetFocus(1);
     } else if (action == EPenAction_Up) {
-      if (m_pSelected && m_pSelected != r) m_pSelected->Select(0, 1);
-      m_pSelected = r;
+      if (previous && previous != r) previous->Select(0, 1);
+      m_nSel = i;
       r->Select(1, 1);
       // The row may replace the whole screen from here: nothing of the list is touched after it.
       r->OnPen(action, x, y);

@@ -18,7 +18,6 @@
 #include "ui/framework/page_manager.h"
 #include "ui/framework/root_view.h"
 #include "ui/framework/skin_base.h"
-#include "ui/framework/skin_manager.h"
 #include "ui/framework/ui_metrics.h"
 
 namespace {
@@ -75,19 +74,13 @@ int ReadChannelTabFile(const std::u16string& path, std::u16string* id, std::u16s
 }
 
 CChannelPage::CChannelPage(CPageManager* manager, int kind)
-    : CPageBase(manager), m_nKind(kind >= 1 && kind <= 4 ? kind : 1), m_pView(nullptr), m_pChannel(nullptr),
-      m_bExtraTab(0), m_nSelected(0), m_nTabScroll(0), m_strip{0, 0, 0, 0}, m_navi{0, 0, 0, 0}, m_pTabFont(nullptr),
-      m_pTabSel(nullptr), m_apNavi{}, m_nPressedTab(-1), m_nPressedNavi(-1), m_bPenOnView(0) {
+    : CTabbedPage(manager), m_nKind(kind >= 1 && kind <= 4 ? kind : 1), m_pView(nullptr), m_pChannel(nullptr),
+      m_bExtraTab(0), m_nSelected(0) {
   SetPlaceholderOff(1);
 }
 
-CChannelPage::~CChannelPage() {
-  if (m_pView) {
-    RemoveChild(m_pView);
-    delete m_pView;
-  }
-  ReleaseCachedFont(m_pTabFont);
-}
+// The view belongs to its tab record; the tabbed page's destructor deletes it.
+CChannelPage::~CChannelPage() = default;
 
 CContainerWidget* CreateChannelPage(CAppFrame* frame, CRootView* rootView, int kind) {
   CChannelPage* page = new (std::nothrow) CChannelPage(rootView, kind);
@@ -97,54 +90,26 @@ CContainerWidget* CreateChannelPage(CAppFrame* frame, CRootView* rootView, int k
 }
 
 void CChannelPage::LoadSkin(CAppFrame* frame) {
+  // The section's creation runs OnCreate: the title strip, the navigation bar and the tabs.
   CreateFromSkin(frame, u"ChannelPage", 0);
-  // The channel fills the screen whatever the section says.
+  if (!m_pTitleBar) OnCreate();
   if (frame) {
-    SetSize(frame->GetScreenWidth(), frame->GetScreenHeight());
     SetPosition(0, 0);
+    SetSize(frame->GetScreenWidth(), frame->GetScreenHeight());
   }
-  int w = frame ? frame->GetScreenWidth() : m_nWidth, h = frame ? frame->GetScreenHeight() : m_nHeight;
-  m_strip = tagUiRect{0, 0, w, UiMetrics().m_nLen30};
-  m_navi = tagUiRect{0, h - UiMetrics().m_nLen40, w, h};
-  CSkinBase* skin = frame ? frame->GetSkin() : nullptr;
-  if (skin && skin->SelectSection(u"ChannelPage") && skin->SelectElement(u"TitleTab")) {
-    int x = 0, y = 0, cx = w, cy = m_strip.bottom;
-    skin->GetInt(u"x", &x);
-    skin->GetInt(u"y", &y);
-    skin->GetInt(u"cx", &cx);
-    skin->GetInt(u"cy", &cy);
-    m_strip = tagUiRect{x, y, x + cx, y + cy};
-  }
-  if (skin && skin->SelectSection(u"CommonCtrls") && skin->SelectElement(u"NaviTab")) {
-    int x = 0, y = m_navi.top, cx = w, cy = m_navi.bottom - m_navi.top;
-    skin->GetInt(u"x", &x);
-    skin->GetInt(u"y", &y);
-    skin->GetInt(u"cx", &cx);
-    skin->GetInt(u"cy", &cy);
-    m_navi = tagUiRect{x, y, x + cx, y + cy};
-  }
-  if (frame) {
-    m_pTabSel = frame->LoadImage(u"\\realNew\\TopTabSel.png");
-    static const char16_t* const kNavi[5] = {u"\\Control\\BottomTapSel1.png", u"\\Control\\BottomTapSel2.png",
-                                             u"\\Control\\BottomTapSel3.png", u"\\Control\\BottomTapSel4.png",
-                                             u"\\Control\\BottomTapSelMore.png"};
-    for (int i = 0; i < 5; ++i) m_apNavi[i] = frame->LoadImage(kNavi[i]);
-  }
-  m_pTabFont = GetCachedFont(BlockMetrics().fontB, 0, 0, nullptr);
-  LayoutTabs();
+  if (m_pTitleBar) m_pTitleBar->Layout(0, 1);
+  if (m_pNaviTabBar) m_pNaviTabBar->Layout(0, 1);
   m_pView = CreateBlockContentView(frame, m_pPageManager, m_nKind, EViewMode_Channel);
   if (m_pView) {
-    m_pView->SetSize(m_nWidth, std::max(1, m_navi.top - m_strip.bottom));
-    m_pView->SetPosition(0, m_strip.bottom);
+    AttachTabPage(m_pView, 1);
     m_pView->SetOwner(this);
     m_pView->CreateList();
-    AddChild(m_pView, 0, 25, 25, 1, 0);
   }
 }
 
 void CChannelPage::OnCreate() {
-  CPageBase::OnCreate();
-  m_tabs.clear();
+  CNaviPage::OnCreate();
+  m_channelTabs.clear();
   m_pChannel = nullptr;
   const tagAuthenticateResult* login = CatalogEnv().loginInfo;
   std::u16string channelId(1, static_cast<char16_t>(u'0' + m_nKind));
@@ -158,42 +123,69 @@ void CChannelPage::OnCreate() {
     }
   }
   int value = 1;
-  if (m_nKind != EChannel_Zone) AddTab(u"首页", channelId, value++);
+  if (m_nKind != EChannel_Zone) AddChannelTab(u"首页", channelId, value++);
   if (m_pChannel) {
     for (int i = 0; i < m_pChannel->catalogs.GetCount(); ++i) {
       auto* cat = static_cast<tagCatalogInfo*>(m_pChannel->catalogs.GetAt(i));
-      if (cat) AddTab(Str(cat->catalogName), Str(cat->catalogID), value++);
+      if (cat) AddChannelTab(Str(cat->catalogName), Str(cat->catalogID), value++);
     }
   }
+  RebuildStrip();
   if (m_nKind != EChannel_Zone) RestoreExtraTab(0);
-  LayoutTabs();
 }
 
-void CChannelPage::AddTab(const std::u16string& title, const std::u16string& key, int value) {
-  m_tabs.push_back(tagChannelTab{title, key, value});
+void CChannelPage::AddChannelTab(const std::u16string& title, const std::u16string& key, int value) {
+  m_channelTabs.push_back(tagChannelTab{title, key, value});
+}
+
+void CChannelPage::RebuildStrip() {
+  // Tab records other than the view's are plain title holders: they are made again from the tabs.
+  for (int i = m_tabs.m_nCount - 1; i >= 0; --i) {
+    tagTabRecord* r = GetTabRecord(i);
+    if (r && r->page) continue;
+    m_tabs.RemoveAt(i);
+    delete r;
+  }
+  if (m_pTitleBar) m_pTitleBar->RemoveAllItems();
+  for (const auto& t : m_channelTabs) {
+    tagTabRecord* existing = nullptr;
+    for (int i = 0; i < m_tabs.m_nCount; ++i)
+      if (GetTabRecord(i) && GetTabRecord(i)->key == t.value) existing = GetTabRecord(i);
+    if (existing) {
+      existing->title.Free();
+      existing->title.Assign(t.title.c_str(), -1);
+      if (m_pTitleBar) static_cast<CTopTabBar*>(m_pTitleBar)->AddItem(t.title.c_str(), nullptr, t.value, 0, nullptr, nullptr);
+    } else {
+      AddTab(t.title.c_str(), t.value, nullptr);
+    }
+  }
+  if (m_pTitleBar) {
+    m_pTitleBar->Layout(0, 1);
+    if (!m_channelTabs.empty()) m_pTitleBar->Select(m_nSelected);
+  }
 }
 
 int CChannelPage::FindTabByValue(int value) const {
-  for (size_t i = 0; i < m_tabs.size(); ++i)
-    if (m_tabs[i].value == value) return static_cast<int>(i);
+  for (size_t i = 0; i < m_channelTabs.size(); ++i)
+    if (m_channelTabs[i].value == value) return static_cast<int>(i);
   return -1;
 }
 
 void CChannelPage::InsertExtraTab(const std::u16string& title, const std::u16string& id) {
-  if (m_bExtraTab && m_tabs.size() > 2) {
-    m_tabs[2].title = title;
-    m_tabs[2].key = id;
+  if (m_bExtraTab && m_channelTabs.size() > 2) {
+    m_channelTabs[2].title = title;
+    m_channelTabs[2].key = id;
   } else {
-    size_t at = std::min<size_t>(2, m_tabs.size());
-    for (size_t i = at; i < m_tabs.size(); ++i) ++m_tabs[i].value;
-    m_tabs.insert(m_tabs.begin() + static_cast<long>(at), tagChannelTab{title, id, 3});
+    size_t at = std::min<size_t>(2, m_channelTabs.size());
+    for (size_t i = at; i < m_channelTabs.size(); ++i) ++m_channelTabs[i].value;
+    m_channelTabs.insert(m_channelTabs.begin() + static_cast<long>(at), tagChannelTab{title, id, 3});
   }
   m_bExtraTab = 1;
-  LayoutTabs();
+  RebuildStrip();
 }
 
 void CChannelPage::SaveExtraTab(const std::u16string& id, const std::u16string& title) {
-  if (m_tabs.size() > 2 && m_bExtraTab && m_tabs[2].title == title && m_tabs[2].key == id) return;
+  if (m_channelTabs.size() > 2 && m_bExtraTab && m_channelTabs[2].title == title && m_channelTabs[2].key == id) return;
   std::u16string folder = CatalogDataFolder();
   if (!folder.empty()) WriteChannelTabFile(folder + u"\\" + ChannelTabFileName(m_nKind), id, title);
 }
@@ -203,7 +195,8 @@ int CChannelPage::RestoreExtraTab(int askOnReturn) {
   std::u16string folder = CatalogDataFolder();
   std::u16string id, title;
   if (folder.empty() || !ReadChannelTabFile(folder + u"\\" + ChannelTabFileName(m_nKind), &id, &title)) return 0;
-  if (m_bExtraTab && m_tabs.size() > 2 && m_tabs[2].title == title && m_tabs[2].key == id) return 0;
+  if (m_bExtraTab && m_channelTabs.size() > 2 && m_channelTabs[2].title == title && m_channelTabs[2].key == id)
+    return 0;
   int existed = m_bExtraTab;
   int previous = m_nSelected;
   InsertExtraTab(title, id);
@@ -220,60 +213,45 @@ int CChannelPage::RestoreExtraTab(int askOnReturn) {
 }
 
 void CChannelPage::SelectIndex(int index) {
-  if (m_tabs.empty()) {
+  if (m_channelTabs.empty()) {
     m_nSelected = 0;
     return;
   }
-  m_nSelected = std::max(0, std::min(index, static_cast<int>(m_tabs.size()) - 1));
-  // Scroll the strip so that the selected tab is visible.
-  if (m_tabX.size() == m_tabs.size() + 1) {
-    int stripW = m_strip.right - m_strip.left;
-    int left = m_tabX[m_nSelected], right = m_tabX[m_nSelected + 1];
-    if (left - m_nTabScroll < 0) m_nTabScroll = left;
-    if (right - m_nTabScroll > stripW) m_nTabScroll = right - stripW;
-  }
-}
-
-void CChannelPage::LayoutTabs() {
-  m_tabX.clear();
-  int x = 0;
-  int pad = 2 * BlockMetrics().gap + 2;
-  for (const auto& t : m_tabs) {
-    m_tabX.push_back(x);
-    int w = UiTextWidth(m_pTabFont, t.title.c_str()) + 2 * pad;
-    if (m_pTabSel) w = std::max(w, m_pTabSel->Width());
-    x += w;
-  }
-  m_tabX.push_back(x);
-  int maxScroll = std::max(0, x - (m_strip.right - m_strip.left));
-  m_nTabScroll = std::min(m_nTabScroll, maxScroll);
+  m_nSelected = std::max(0, std::min(index, static_cast<int>(m_channelTabs.size()) - 1));
+  if (m_pTitleBar) m_pTitleBar->Select(m_nSelected);
 }
 
 int CChannelPage::TabRect(int index, tagUiRect* rect) const {
-  if (index < 0 || index >= static_cast<int>(m_tabs.size()) || m_tabX.size() != m_tabs.size() + 1 || !rect) return 0;
-  int l = m_strip.left + m_tabX[index] - m_nTabScroll, r = m_strip.left + m_tabX[index + 1] - m_nTabScroll;
-  if (r <= m_strip.left || l >= m_strip.right) return 0;
-  *rect = tagUiRect{std::max(l, m_strip.left), m_strip.top, std::min(r, m_strip.right), m_strip.bottom};
+  if (!rect || !m_pTitleBar) return 0;
+  tagTabItem* it = m_pTitleBar->GetItem(index);
+  if (!it) return 0;
+  auto* strip = static_cast<CLeftTabBar*>(m_pTitleBar);
+  int left = m_pTitleBar->GetLeft() + strip->GetHalfStep(), right = m_pTitleBar->GetLeft() + m_pTitleBar->GetWidth() - strip->GetHalfStep();
+  if (it->left < left || it->right > right) return 0;
+  *rect = tagUiRect{it->left, it->top, it->right, it->bottom};
   return 1;
 }
 
 int CChannelPage::NaviRect(int index, tagUiRect* rect) const {
-  if (index < 0 || index > 4 || !rect || m_navi.right <= m_navi.left) return 0;
-  int slot = (m_navi.right - m_navi.left) / 5;
-  *rect = tagUiRect{m_navi.left + index * slot, m_navi.top, m_navi.left + (index + 1) * slot, m_navi.bottom};
+  if (!rect || !m_pNaviTabBar || index < 0 || index > 4) return 0;
+  tagTabItem* it = m_pNaviTabBar->GetItem(index);
+  if (!it) return 0;
+  *rect = tagUiRect{it->left, it->top, it->right, it->bottom};
   return 1;
 }
 
+CPageBase* CChannelPage::GetTabPage(int) { return m_pView; }
+
 const char16_t* CChannelPage::GetSelectedTab(int index) {
   int i = index < 0 ? m_nSelected : index;
-  if (i < 0 || i >= static_cast<int>(m_tabs.size())) return nullptr;
-  return m_tabs[i].title.c_str();
+  if (i < 0 || i >= static_cast<int>(m_channelTabs.size())) return nullptr;
+  return m_channelTabs[i].title.c_str();
 }
 
 void CChannelPage::OnTabChosen(int value) {
   int i = FindTabByValue(value);
-  if (i < 0 || m_tabs[i].key.empty() || !m_pView) return;
-  const tagChannelTab tab = m_tabs[i];
+  if (i < 0 || m_channelTabs[i].key.empty() || !m_pView) return;
+  const tagChannelTab tab = m_channelTabs[i];
   m_pView->SetTitle(tab.title.c_str());
   if (tab.title == u"分类") {
     m_pView->RequestCatalog(tab.key.c_str(), 1, 1, 0, 1);
@@ -283,9 +261,35 @@ void CChannelPage::OnTabChosen(int value) {
   }
 }
 
+int CChannelPage::OnMenuCommand(CWidget*, int, int second, int) {
+  // A tab of the title strip was chosen: the view shows that tab's catalogue.
+  int i = FindTabByValue(second);
+  if (i < 0) return EResult_Handled;
+  DeselectSearch();
+  m_nSelected = i;
+  OnTabChosen(second);
+  return EResult_Handled;
+}
+
+int CChannelPage::OnNaviCommand(CWidget* sender, const tagCommandEvent& event) {
+  int first = static_cast<int16_t>(event.first), second = static_cast<int16_t>(event.second);
+  if (first == EPage_ZoneChannel && first != second && event.value) {
+    // The main menu hands its entry record; the zone page reads a channel record, so the entry's
+    // catalogue name is passed on in one.
+    auto* entry = reinterpret_cast<const tagMenuEntryParam*>(event.value);
+    std::u16string name = entry->pName ? entry->pName : u"";
+    tagChannelPageArgs args{};
+    args.reserved0 = 4;
+    args.catalogName = name.empty() ? nullptr : name.c_str();
+    if (m_pPageManager) m_pPageManager->ShowPage(EPage_ZoneChannel, -1, reinterpret_cast<intptr_t>(&args), 0);
+    return EResult_Handled;
+  }
+  return CTabbedPage::OnNaviCommand(sender, event);
+}
+
 void CChannelPage::ReloadCurrentTab() {
-  if (!m_pView || m_nSelected < 0 || m_nSelected >= static_cast<int>(m_tabs.size())) return;
-  const tagChannelTab tab = m_tabs[m_nSelected];
+  if (!m_pView || m_nSelected < 0 || m_nSelected >= static_cast<int>(m_channelTabs.size())) return;
+  const tagChannelTab tab = m_channelTabs[m_nSelected];
   if (tab.key.empty()) return;
   int deleteStale = (m_nKind == EChannel_Books && m_nSelected == 0) ? 0 : 1;
   m_pView->RequestCatalog(tab.key.c_str(), tab.title == u"分类" ? 1 : 0, 0, 1, deleteStale);
@@ -300,20 +304,22 @@ void CChannelPage::OnCatalogChosen(const char16_t* name, const char16_t* id, int
     ReloadCurrentTab();
     return;
   }
-  if (!name || !id || !*name || !*id || m_tabs.empty()) return;
+  if (!name || !id || !*name || !*id) return;
   std::u16string n = name, i = id;
   if (m_nKind == EChannel_Zone) {
     tagChannelPageArgs args{};
     args.catalogName = n.c_str();
     args.catalogId = i.c_str();
     args.extraTab = i == u"1" ? 0 : 1;
+    // Nothing of this page is touched after the page manager was asked.
     if (m_pPageManager) m_pPageManager->ShowPage(EPage_BookChannel, -1, reinterpret_cast<intptr_t>(&args), 0);
     return;
   }
+  if (m_channelTabs.empty()) return;
   if (selectTab) {
-    if (m_tabs.size() < 2) return;
+    if (m_channelTabs.size() < 2) return;
     SelectIndex(1);
-    const tagChannelTab tab = m_tabs[1];
+    const tagChannelTab tab = m_channelTabs[1];
     if (m_pView) {
       m_pView->SetTitle(tab.title.c_str());
       m_pView->RequestCatalog(tab.key.c_str(), 1, 1, 0, 1);
@@ -329,9 +335,15 @@ void CChannelPage::OnCatalogChosen(const char16_t* name, const char16_t* id, int
   }
 }
 
-void CChannelPage::OnPageShow(intptr_t argument, CContainerWidget*) {
+void CChannelPage::PlaceViewInTabArea() {
+  for (int i = 0; i < m_tabs.m_nCount; ++i)
+    if (GetTabRecord(i) && GetTabRecord(i)->page == m_pView) PlaceTabPage(GetTabRecord(i));
+}
+
+void CChannelPage::OnShow(intptr_t argument) {
+  // The navigation bar marks this channel (or docks the zone section); the strip starts at tab 0.
+  CTabbedPage::OnShow(argument);
   SelectIndex(0);
-  m_nTabScroll = 0;
   auto* args = reinterpret_cast<const tagChannelPageArgs*>(argument);
   if (args) {
     std::u16string name = Str(args->catalogName), id = Str(args->catalogId);
@@ -354,103 +366,25 @@ void CChannelPage::OnPageShow(intptr_t argument, CContainerWidget*) {
       for (int k = 0; k < m_pChannel->catalogs.GetCount(); ++k) {
         auto* cat = static_cast<tagCatalogInfo*>(m_pChannel->catalogs.GetAt(k));
         if (!cat) continue;
-        if ((!type.empty() && Str(cat->catalogType) == type) || (type.empty() && !name.empty() && Str(cat->catalogName) == name)) {
+        if ((!type.empty() && Str(cat->catalogType) == type) ||
+            (type.empty() && !name.empty() && Str(cat->catalogName) == name)) {
           SelectIndex(k);
           break;
         }
       }
     }
   }
-  if (m_pView) m_pView->SetVisible(1);
-  if (!m_tabs.empty()) OnTabChosen(m_tabs[m_nSelected].value);
+  PlaceViewInTabArea();
+  ShowTabPage(m_pView, 0, -1);
+  if (!m_channelTabs.empty()) OnTabChosen(m_channelTabs[m_nSelected].value);
 }
 
-void CChannelPage::OnPageHide() {
-  if (m_pView) m_pView->OnPageHide();
-}
+void CChannelPage::OnHide(intptr_t value) { CTabbedPage::OnHide(value); }
 
-void CChannelPage::OnPageReturn(CContainerWidget* closedPage, intptr_t argument) {
-  LayoutTabs();
+void CChannelPage::OnReturn(CContainerWidget* closedPage, intptr_t argument) {
+  PlaceViewInTabArea();
+  CTabbedPage::OnReturn(closedPage, argument);
   RestoreExtraTab(1);
-  if (m_pView) m_pView->OnPageReturn(closedPage, argument);
-}
-
-void CChannelPage::OnDraw() {
-  COrvoGfxEngine* e = m_pEngine;
-  if (!e) return;
-  e->DrawFillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, 0xF7F9FC);
-  CPageBase::OnDraw();
-  // The tab strip.
-  e->DrawFillRect(m_strip.left, m_strip.top, m_strip.right, m_strip.bottom, GetPaletteColor(11));
-  e->DrawFillRect(m_strip.left, m_strip.bottom - 2, m_strip.right, m_strip.bottom, 0x3D7BD8);
-  for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i) {
-    tagUiRect rc;
-    if (!TabRect(i, &rc)) continue;
-    bool sel = i == m_nSelected;
-    if (sel) {
-      if (m_pTabSel && m_pTabSel->Width() >= rc.right - rc.left)
-        DrawImageFitted(e, m_pTabSel, rc.left, rc.top + (rc.bottom - rc.top - m_pTabSel->Height()), rc.right - rc.left,
-                        m_pTabSel->Height());
-      else
-        e->DrawFillRect(rc.left, rc.top + 2, rc.right, rc.bottom, 0x3D7BD8);
-    }
-    const std::u16string& t = m_tabs[i].title;
-    int tw = UiTextWidth(m_pTabFont, t.c_str());
-    UiDrawString(e, rc.left + (rc.right - rc.left - tw) / 2, rc.top + (rc.bottom - rc.top - UiFontHeight(m_pTabFont)) / 2,
-                 GetPaletteColor(sel ? 36 : 44), m_pTabFont, t.c_str());
-  }
-  // The bottom strip: books, comics, magazines, the bookshelf and more.
-  e->DrawFillRect(m_navi.left, m_navi.top, m_navi.right, m_navi.bottom, GetPaletteColor(162));
-  int current = m_nKind == EChannel_Comics ? 1 : m_nKind == EChannel_Magazines ? 2 : m_nKind == EChannel_Books ? 0 : -1;
-  for (int i = 0; i < 5; ++i) {
-    tagUiRect rc;
-    if (!NaviRect(i, &rc)) continue;
-    if (i == current) e->DrawFillRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1, 0x3D7BD8);
-    COrvoImage* img = m_apNavi[i];
-    if (img && img->Width() > 0)
-      e->DrawTransImage(rc.left + (rc.right - rc.left - img->Width()) / 2, rc.top + (rc.bottom - rc.top - img->Height()) / 2,
-                        img, 0);
-  }
 }
 
 int CChannelPage::OnKey(int, int) { return 0; }
-
-int CChannelPage::OnPenEvent(int action, int x, int y) {
-  if (!m_bVisible) return 0;
-  tagUiPoint p{x, y};
-  if (action == EPenAction_Down) m_bPenOnView = 0;
-  if (!m_bPenOnView && PointInRect(0, p, m_strip)) {
-    for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i) {
-      tagUiRect rc;
-      if (!TabRect(i, &rc) || !PointInRect(0, p, rc)) continue;
-      if (action == EPenAction_Down) m_nPressedTab = i;
-      if (action == EPenAction_Up && m_nPressedTab == i) {
-        m_nPressedTab = -1;
-        DeselectSearch();
-        SelectIndex(i);
-        OnTabChosen(m_tabs[i].value);
-      }
-      return EResult_Handled;
-    }
-    return EResult_Handled;
-  }
-  if (!m_bPenOnView && PointInRect(0, p, m_navi)) {
-    for (int i = 0; i < 5; ++i) {
-      tagUiRect rc;
-      if (!NaviRect(i, &rc) || !PointInRect(0, p, rc)) continue;
-      if (action == EPenAction_Down) m_nPressedNavi = i;
-      if (action == EPenAction_Up && m_nPressedNavi == i) {
-        m_nPressedNavi = -1;
-        static const int kPages[4] = {EPage_BookChannel, EPage_ComicChannel, EPage_MagazineChannel, EPage_BookShelf};
-        int current = m_nKind == EChannel_Books ? 0 : m_nKind == EChannel_Comics ? 1 : m_nKind == EChannel_Magazines ? 2 : -1;
-        if (i < 4 && i != current && m_pPageManager) m_pPageManager->ShowPage(kPages[i], -1, 0, 0);
-      }
-      return EResult_Handled;
-    }
-    return EResult_Handled;
-  }
-  if (action == EPenAction_Down) m_bPenOnView = 1;
-  int r = m_pView ? m_pView->OnPenEvent(action, x, y) : 0;
-  if (action == EPenAction_Up) m_bPenOnView = 0;
-  return r;
-}

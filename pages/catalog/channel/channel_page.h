@@ -1,15 +1,14 @@
-// The channel pages (books, comics, magazines, zone): a strip of catalogue tabs from the sign-on
-// answer's catalogue list, one block content view showing the selected tab's catalogue, the bottom
-// navigation strip, and the remembered extra tab kept in a small file per channel.
+// The channel pages (books, comics, magazines, zone): a tabbed page whose sliding title strip holds the
+// catalogue tabs from the sign-on answer's catalogue list, one block content view showing the selected
+// tab's catalogue, the bottom navigation bar with the main menu, and the remembered extra tab kept in
+// a small file per channel.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "pages/catalog/blocks/block_content_view.h"
-#include "ui/framework/page_base.h"
+#include "ui/framework/tabbed_page.h"
 
-class COrvoFont;
-class COrvoImage;
 class CRootView;
 struct tagChannelInfo;
 
@@ -27,20 +26,24 @@ std::u16string ChannelTabFileName(int kind);
 int WriteChannelTabFile(const std::u16string& path, const std::u16string& id, const std::u16string& title);
 int ReadChannelTabFile(const std::u16string& path, std::u16string* id, std::u16string* title);
 
-class CChannelPage : public CPageBase, public IBlockViewOwner {
+class CChannelPage : public CTabbedPage, public IBlockViewOwner {
  public:
   CChannelPage(CPageManager* manager, int kind);
   ~CChannelPage() override;
 
   void LoadSkin(CAppFrame* frame) override;
   void OnCreate() override;
-  void OnDraw() override;
   int OnKey(int key, int action) override;
-  int OnPenEvent(int action, int x, int y) override;
 
-  void OnPageShow(intptr_t argument, CContainerWidget* page) override;
-  void OnPageHide() override;
-  void OnPageReturn(CContainerWidget* closedPage, intptr_t argument) override;
+  // The tabbed page's show, hide and return, and the title strip's tab switch.
+  void OnShow(intptr_t argument) override;
+  void OnHide(intptr_t value) override;
+  void OnReturn(CContainerWidget* closedPage, intptr_t argument) override;
+  int OnMenuCommand(CWidget* sender, int first, int second, int userFlag) override;
+  // The navigation bar's commands; a zone entry of the main menu opens the zone channel on its tab.
+  int OnNaviCommand(CWidget* sender, const tagCommandEvent& event) override;
+  // Every tab shows the one block content view.
+  CPageBase* GetTabPage(int key) override;
 
   void OnTabChosen(int value);
   void ReloadCurrentTab();
@@ -52,39 +55,31 @@ class CChannelPage : public CPageBase, public IBlockViewOwner {
 
   int GetKind() const { return m_nKind; }
   CBlockContentView* GetView() const { return m_pView; }
-  const std::vector<tagChannelTab>& GetTabs() const { return m_tabs; }
+  const std::vector<tagChannelTab>& GetTabs() const { return m_channelTabs; }
   int GetSelectedIndex() const { return m_nSelected; }
   int HasExtraTab() const { return m_bExtraTab; }
   void SelectIndex(int index);
-  // The tab strip's rectangle of tab i (screen coordinates, after its scrolling); 0 when hidden.
+  // The title strip's tab i where it lies now (after its sliding); 0 when it is not wholly shown.
   int TabRect(int index, tagUiRect* rect) const;
-  // The bottom strip's button i (0-4).
+  // The bottom navigation bar's button i (0-4).
   int NaviRect(int index, tagUiRect* rect) const;
 
  private:
-  void AddTab(const std::u16string& title, const std::u16string& key, int value);
+  void AddChannelTab(const std::u16string& title, const std::u16string& key, int value);
   void InsertExtraTab(const std::u16string& title, const std::u16string& id);
   int RestoreExtraTab(int askOnReturn);
   void SaveExtraTab(const std::u16string& id, const std::u16string& title);
   int FindTabByValue(int value) const;
-  void LayoutTabs();
+  // Puts the channel's tabs into the title strip and the tab records again (after an insertion).
+  void RebuildStrip();
+  void PlaceViewInTabArea();
 
   int m_nKind;
-  CBlockContentView* m_pView;
+  CBlockContentView* m_pView;  // owned through the tab record with key 1
   tagChannelInfo* m_pChannel;
   int m_bExtraTab;
-  std::vector<tagChannelTab> m_tabs;
+  std::vector<tagChannelTab> m_channelTabs;
   int m_nSelected;
-  int m_nTabScroll;
-  std::vector<int> m_tabX;  // left edges in strip coordinates, one past the last
-  tagUiRect m_strip;
-  tagUiRect m_navi;
-  COrvoFont* m_pTabFont;
-  COrvoImage* m_pTabSel;
-  COrvoImage* m_apNavi[5];
-  int m_nPressedTab;
-  int m_nPressedNavi;
-  int m_bPenOnView;
 };
 
 CContainerWidget* CreateChannelPage(CAppFrame* frame, CRootView* rootView, int kind);

@@ -22,6 +22,7 @@
 #include "platform/pal.h"
 #include "platform/screen_metrics.h"
 #include "portal/portal_support.h"
+#include "ui/framework/app_services.h"
 #include "ui/framework/font_cache.h"
 #include "ui/framework/skin_manager.h"
 
@@ -203,7 +204,16 @@ CatalogBench::CatalogBench(int width, int height, bool signedOn) : device(width,
     env.loginInfo = &login;
   }
 
-  // The UI side: the frame over an in-memory screen with the generated skin.
+  // The UI side: the frame over an in-memory screen with the generated skin; the bars answer the pen
+  // of a signed-in user, and the frame's timed messages are recorded with the portal's.
+  UiAppServices() = tagAppServices();
+  UiAppServices().pfnIsLoggedIn = [] { return g_bench && g_bench->app.m_bLoggedIn ? 1 : 0; };
+  UiAppServices().pfnShowTimedMessage = [](CAppFrame*, IDialogListener*, const char16_t* title, const char16_t* text,
+                                           const char16_t* left, const char16_t* right, int ms) {
+    if (g_bench)
+      g_bench->app.shown.push_back({title ? title : u"", text ? text : u"", left ? left : u"", right ? right : u"", ms});
+  };
+  InstallCatalogChannelServices();
   CRootView::AddPageRegistrar(&RegisterCatalogPages);
   CRootView::ResetCreators();
   for (int id : {EPage_BookDetail, EPage_Rank, EPage_Search, EPage_CatalogInfo, EPage_CatalogContent, EPage_NewsInfo,
@@ -233,6 +243,7 @@ CatalogBench::~CatalogBench() {
   portal.Stop();
   SetPortalApp(nullptr);
   CRootView::ResetCreators();
+  UiAppServices() = tagAppServices();
   g_bench = nullptr;
   host::ResetConnectionEmulationForTest();
 }

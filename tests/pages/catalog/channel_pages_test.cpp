@@ -6,16 +6,23 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "catalog_test_support.h"
 #include "pages/catalog/blocks/block_content_view.h"
 #include "pages/catalog/blocks/block_list.h"
 #include "pages/catalog/blocks/block_row.h"
 #include "pages/catalog/blocks/block_widgets.h"
+#include "pages/catalog/catalog_records.h"
 #include "pages/catalog/channel/channel_page.h"
 #include "pages/catalog/frames/block_content_page.h"
 #include "platform/pal.h"
+#include "gfx/orvo_image.h"
 #include "portal/portal_support.h"
+#include "ui/controls/image_button.h"
+#include "ui/controls/main_menu.h"
+#include "ui/controls/navi_bars.h"
+#include "ui/framework/page_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +55,20 @@ std::string Label(tagBlockControl* c) {
 }
 
 std::string Param(const portal_tool::JournalEntry& e, const std::string& key) { return e.Param(key); }
+
+void TapWidget(CatalogBench& b, CWidget* w) {
+  ASSERT_NE(w, nullptr);
+  b.Tap(w->GetLeft() + w->GetWidth() / 2, w->GetTop() + w->GetHeight() / 2);
+}
+
+void TapRect(CatalogBench& b, const tagUiRect& rc) { b.Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); }
+
+CBottomTabBar* NaviBar(CChannelPage* page) { return static_cast<CBottomTabBar*>(page->GetNaviTabBar()); }
+
+std::string SelectedTitle(CChannelPage* page) {
+  const char16_t* t = page->GetSelectedTab(-1);
+  return t ? U8(t) : "<none>";
+}
 
 class ChannelTest : public ::testing::Test {
  protected:
@@ -244,6 +265,7 @@ TEST_F(ChannelTest, MoreOpensTheBlockPageWhichPagesTwentyAtATimeAndKeepsItsBarOn
   auto tapBar = [&](int button) {
     tagUiRect rc{};
     list->ScrollBy(100000);
+    b.Paint();  // the bar's buttons are placed where it is drawn
     ASSERT_EQ(1, list->PageBarButton(button, &rc));
     b.Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     b.Run();
@@ -300,6 +322,224 @@ TEST_F(ChannelTest, TabsAskTheirCataloguesAndTheBottomStripSwitchesChannels) {
   for (auto& t : b.Channel()->GetTabs()) comicTabs.push_back(U8(t.title));
   EXPECT_EQ((std::vector<std::string>{"首页", "连载漫画", "热门"}), comicTabs);
   EXPECT_NE(nullptr, RowOfType(ListOf(b), 1));
+}
+
+TEST_F(ChannelTest, TheMoreButtonOpensTheMainMenuWhoseZoneEntryOpensTheZoneChannelOnItsCatalogue) {
+  OpenBooks();
+  CChannelPage* books = b.Channel();
+  CMainMenuPopup* menu = NaviBar(books)->GetMainMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->IsVisible());
+  tagUiRect rc{};
+  ASSERT_EQ(1, books->NaviRect(4, &rc));
+  TapRect(b, rc);
+  ASSERT_TRUE(menu->IsVisible());
+  b.DumpPng("7-menu-240x320");
+
+  // The zone section lists the zone channel's catalogues from the sign-on answer.
+  CMainMenuSection* zone = menu->GetSection(1);
+  ASSERT_NE(zone, nullptr);
+  ASSERT_EQ(2, zone->GetEntryCount());
+  EXPECT_EQ(u"漫画专区", std::u16string(zone->GetEntry(1)->GetText()));
+  b.portal.ClearJournal();
+  TapWidget(b, zone->GetEntry(1));
+  b.Run();
+  ASSERT_EQ(EPage_ZoneChannel, b.CurrentId());
+  EXPECT_EQ("漫画专区", SelectedTitle(b.Channel()));
+  auto asked = b.Requests("getCatalogInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("CAT41", Param(asked[0], "catalogId"));
+  // The zone section now sits on the bar's swappable tab, selected.
+  EXPECT_EQ(3, NaviBar(b.Channel())->GetCurSel());
+  EXPECT_TRUE(b.portal.Unanswered().empty());
+}
+
+TEST_F(ChannelTest, MainMenuButtonsOpenTheirPagesAndAPageNotBuiltSaysSo) {
+  OpenBooks();
+  CChannelPage* books = b.Channel();
+  CMainMenuPopup* menu = NaviBar(books)->GetMainMenu();
+  tagUiRect rc{};
+  ASSERT_EQ(1, books->NaviRect(4, &rc));
+  // The help page (17) is not built: the tap says so and the channel stays.
+  TapRect(b, rc);
+  CMainMenuButtonRow* buttons = menu->GetButtonRow();
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_EQ(7, buttons->GetButtonCount());
+  b.app.shown.clear();
+  TapWidget(b, static_cast<CWidget*>(buttons->GetButton(5)->pButton));
+  EXPECT_FALSE(menu->IsVisible());
+  EXPECT_EQ(EPage_BookChannel, b.CurrentId());
+  ASSERT_EQ(1u, b.app.shown.size());
+  EXPECT_EQ(u"不支持的操作", b.app.shown[0].text);
+  EXPECT_EQ(3000, b.app.shown[0].timedMs);
+
+  // The search button opens the search page (a probe here); the bookshelf tab opens the bookshelf.
+  TapRect(b, rc);
+  TapWidget(b, static_cast<CWidget*>(buttons->GetButton(0)->pButton));
+  EXPECT_EQ(EPage_Search, b.CurrentId());
+  b.root()->GoBack(0);
+  b.Run();
+  ASSERT_EQ(EPage_BookChannel, b.CurrentId());
+  ASSERT_EQ(1, b.Channel()->NaviRect(3, &rc));
+  TapRect(b, rc);
+  EXPECT_EQ(EPage_BookShelf, b.CurrentId());
+}
+
+TEST_F(ChannelTest, ZoneBlocksMoreOpensTheZoneChannelOnTheCatalogueOfTheBlocksType) {
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  // The topics block (type 8) lists a comics-zone catalogue of type 5 last.
+  CBookListBlock* topics = RowOfType(list, 8);
+  ASSERT_NE(topics, nullptr);
+  EXPECT_EQ(u"5", topics->GetActionData()->extra);
+  b.portal.ClearJournal();
+  TapControl(b, list, topics->FindControl(ECtl_More));
+  b.Run();
+  ASSERT_EQ(EPage_ZoneChannel, b.CurrentId());
+  std::vector<std::string> tabs;
+  for (auto& t : b.Channel()->GetTabs()) tabs.push_back(U8(t.title) + "=" + std::to_string(t.value));
+  EXPECT_EQ((std::vector<std::string>{"精品专区=1", "漫画专区=2"}), tabs);
+  EXPECT_EQ("漫画专区", SelectedTitle(b.Channel()));
+  auto asked = b.Requests("getCatalogInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("CAT41", Param(asked[0], "catalogId"));
+
+  // A zone record naming a catalogue by name only selects by name; an unknown type selects nothing.
+  tagChannelPageArgs byName{4, nullptr, u"漫画专区", nullptr, 0, 0};
+  b.Show(EPage_ZoneChannel, reinterpret_cast<intptr_t>(&byName));
+  b.Run();
+  EXPECT_EQ("漫画专区", SelectedTitle(b.Channel()));
+  tagChannelPageArgs unknown{4, u"9", u"漫画专区", nullptr, 0, 0};
+  b.Show(EPage_ZoneChannel, reinterpret_cast<intptr_t>(&unknown));
+  b.Run();
+  EXPECT_EQ("精品专区", SelectedTitle(b.Channel()));
+}
+
+namespace {
+std::vector<std::string> g_opened;
+void RecordOpen(const tagLastReadRequest* r, int whatCode) {
+  g_opened.push_back(std::to_string(whatCode) + " " + U8(r->contentID) + " " + U8(r->chapterID) + " " +
+                     (r->chapterName ? U8(r->chapterName) : std::string("-")));
+}
+}  // namespace
+
+TEST_F(ChannelTest, LastReadingOpensThroughTheReaderOrSaysThatNoneIsThere) {
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  auto* entry = static_cast<CEntryBlock*>(list->GetRow(0));
+  b.app.shown.clear();
+  b.portal.ClearJournal();
+  TapControl(b, list, entry->FindControl(ECtl_LastReading));
+  b.Run();
+  ASSERT_EQ(1u, b.app.shown.size());
+  EXPECT_EQ(u"不支持的操作", b.app.shown[0].text);
+  EXPECT_TRUE(b.portal.Journal().empty());
+  EXPECT_EQ(EPage_BookChannel, b.CurrentId());
+
+  g_opened.clear();
+  CatalogEnv().pfnOpenContent = &RecordOpen;
+  TapControl(b, ListOf(b), static_cast<CEntryBlock*>(ListOf(b)->GetRow(0))->FindControl(ECtl_LastReading));
+  // A book's bookmark: at its chapter, without the chapter name (comics only).
+  EXPECT_EQ((std::vector<std::string>{"48 B1001 C1001003 -"}), g_opened);
+}
+
+// Pages share the main channel: a page hidden late never drops or takes the request of the page shown.
+TEST_F(ChannelTest, HidingOnePageLeavesTheRequestOfThePageShownAlone) {
+  OpenBooks();
+  CBlockContentView* booksView = b.Channel()->GetView();
+  const int booksRows = booksView->GetList()->GetRowCount();
+  TapControl(b, ListOf(b), RowOfType(ListOf(b), 1)->FindControl(ECtl_More));
+  b.Run();
+  ASSERT_EQ(EPage_BlockContent, b.CurrentId());
+  auto* page = static_cast<CBlockContentPage*>(b.Current());
+  b.portal.ClearJournal();
+
+  // The block page asks for its second page; the channel page's hide comes only afterwards.
+  page->GetView()->OnGotoPage(1);
+  ASSERT_EQ(1, b.channel->PendingCount());
+  booksView->OnPageHide();
+  b.Run();
+  EXPECT_EQ(1, page->GetView()->GetShownPage());
+  EXPECT_EQ(1, ListOf(b)->GetPageBarPage());
+  EXPECT_EQ(booksRows, booksView->GetList()->GetRowCount());
+  EXPECT_EQ(1u, b.Requests("getBlockContent").size());
+
+  // The other order: going back hides the block page first, and the channel's own request made on
+  // its return is kept by that hide and answered to the channel.
+  b.portal.ClearJournal();
+  b.root()->GoBack(0);
+  ASSERT_EQ(EPage_BookChannel, b.CurrentId());
+  b.Channel()->ReloadCurrentTab();
+  ASSERT_EQ(1, b.channel->PendingCount());
+  page = nullptr;  // deleted at the end of the dispatch that went back
+  b.Run();
+  auto asked = b.Requests("getCatalogInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ(booksRows, ListOf(b)->GetRowCount());
+  // A hide of the view that made the request does drop it.
+  b.Channel()->ReloadCurrentTab();
+  ASSERT_EQ(1, b.channel->PendingCount());
+  b.Channel()->GetView()->OnPageHide();
+  ASSERT_TRUE(b.RunUntil([&] { return b.channel->PendingCount() == 0; }));
+}
+
+// A drag that ends on the control it started on is still a tap for the list; one that ends elsewhere
+// taps nothing.
+TEST_F(ChannelTest, ADragEndingOnItsControlTapsItAndOneEndingElsewhereDoesNot) {
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  CWidget* advert = static_cast<CEntryBlock*>(list->GetRow(0))->FindControl(ECtl_TextAdvert)->widget;
+  const int x = advert->GetLeft() + advert->GetWidth() / 2, y = advert->GetTop() + advert->GetHeight() / 2;
+  b.portal.ClearJournal();
+  // Leftwards past the frame's tap tolerance, inside the same advert line.
+  b.Press(x, y);
+  b.Move(x - 15, y);
+  b.Move(x - 30, y);
+  b.Release(x - 30, y);
+  b.Run();
+  auto asked = b.Requests("getContentInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("B1002", Param(asked[0], "contentId"));
+  b.root()->GoBack(0);
+  b.Run();
+  ASSERT_EQ(EPage_BookChannel, b.CurrentId());
+
+  b.portal.ClearJournal();
+  list = ListOf(b);
+  advert = static_cast<CEntryBlock*>(list->GetRow(0))->FindControl(ECtl_TextAdvert)->widget;
+  b.Press(x, y);
+  b.Move(x, list->GetTop() + list->GetHeight() - 2);
+  b.Release(x, list->GetTop() + list->GetHeight() - 2);
+  b.Run();
+  EXPECT_TRUE(b.Requests("getContentInfo").empty());
+}
+
+// A section chosen in the main menu stays on the bar's swappable tab: that tab leads to it again.
+TEST_F(ChannelTest, TheSwappableTabRemembersTheSectionLastChosenInTheMainMenu) {
+  OpenBooks();
+  CChannelPage* books = b.Channel();
+  CBottomTabBar* bar = NaviBar(books);
+  tagUiRect more{}, swap{};
+  ASSERT_EQ(1, books->NaviRect(4, &more));
+  ASSERT_EQ(1, books->NaviRect(3, &swap));
+  TapRect(b, more);
+  CMainMenuSection* rank = bar->GetMainMenu()->GetSection(2);
+  ASSERT_NE(rank, nullptr);
+  ASSERT_EQ(u"漫画", std::u16string(rank->GetEntry(1)->GetText()));
+  TapWidget(b, rank->GetEntry(1));
+  ASSERT_EQ(EPage_Rank, b.CurrentId());
+  ASSERT_FALSE(b.probes.empty());
+  EXPECT_EQ("2", b.probes.back().fields["tabKey"]);
+  // Back on the channel the rank section sits on the swappable tab, the bookshelf back in the menu.
+  b.root()->GoBack(0);
+  b.Run();
+  ASSERT_EQ(EPage_BookChannel, b.CurrentId());
+  EXPECT_EQ(2, bar->GetDockedSection());
+  EXPECT_TRUE(rank->IsHidden());
+  EXPECT_FALSE(bar->GetMainMenu()->GetSection(0)->IsHidden());
+  EXPECT_EQ(0, bar->GetCurSel());
+  TapRect(b, swap);
+  EXPECT_EQ(EPage_Rank, b.CurrentId());
 }
 
 TEST_F(ChannelTest, ACatalogueLinkBecomesTheExtraTabKeptInItsFile) {
@@ -443,10 +683,59 @@ TEST(ChannelBrokenAnswer, ShowsTheResultMessageAndTheTabsStillWork) {
 
   b.portal.ClearReplies();
   tagUiRect rc{};
-  ASSERT_EQ(1, b.Channel()->TabRect(0, &rc));
+  // The tab already selected takes no tap; another one asks its catalogue.
+  ASSERT_EQ(1, b.Channel()->TabRect(1, &rc));
   b.Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
   b.Run();
-  EXPECT_GT(ListOf(b)->GetRowCount(), 10);
+  EXPECT_EQ(3, ListOf(b)->GetRowCount());
+}
+
+// At every screen size the title strip and the navigation bar lie wholly on the screen, the bar's
+// skin background fills its tabs, its icons fit inside it, the view lies between the two and the
+// popup window fits there too. Each size is written as a PNG for people to look at.
+TEST(ChannelLayout, EveryScreenSizeKeepsBothStripsOnTheScreen) {
+  const std::pair<int, int> sizes[] = {{240, 320}, {240, 400}, {320, 240}, {320, 480}, {360, 640},
+                                       {480, 640}, {480, 720}, {480, 800}, {800, 480}};
+  for (auto size : sizes) {
+    const std::string name = std::to_string(size.first) + "x" + std::to_string(size.second);
+    CatalogBench b(size.first, size.second);
+    b.Show(EPage_BookChannel);
+    b.Run();
+    CChannelPage* page = b.Channel();
+    ASSERT_NE(page, nullptr) << name;
+    CTabBar* strip = page->GetTitleBar();
+    CTabBar* bar = page->GetNaviTabBar();
+    EXPECT_EQ(0, strip->GetTop()) << name;
+    EXPECT_EQ(size.first, strip->GetWidth()) << name;
+    // The strip's background covers it (an image stretches to three times its size at most).
+    COrvoImage* stripBg = b.frame()->LoadImage(u"\\realNew\\TitleTabBg.png");
+    ASSERT_NE(stripBg, nullptr) << name;
+    EXPECT_GE(3 * stripBg->Width(), strip->GetWidth()) << name;
+    EXPECT_EQ(size.second, bar->GetTop() + bar->GetHeight()) << name;
+    for (int i = 0; i < 5; ++i) {
+      tagUiRect rc{};
+      ASSERT_EQ(1, page->NaviRect(i, &rc)) << name;
+      EXPECT_GE(rc.top, bar->GetTop()) << name;
+      EXPECT_LE(rc.bottom, size.second) << name;
+      EXPECT_LE(rc.right, size.first) << name;
+      COrvoImage* icon = bar->GetItem(i)->pNormalImage;
+      ASSERT_NE(icon, nullptr) << name;
+      EXPECT_LE(icon->Height(), rc.bottom - rc.top) << name;
+      EXPECT_LE(icon->Width(), rc.right - rc.left) << name;
+    }
+    COrvoImage* background = b.frame()->LoadImage(u"\\Control\\NaviTabBg.png");
+    ASSERT_NE(background, nullptr) << name;
+    EXPECT_EQ(bar->GetHeight(), background->Height()) << name;
+    EXPECT_EQ(size.first, background->Width()) << name;
+    CBlockContentView* view = page->GetView();
+    EXPECT_GE(view->GetTop(), strip->GetTop() + strip->GetHeight()) << name;
+    EXPECT_LE(view->GetTop() + view->GetHeight(), bar->GetTop()) << name;
+    COrvoImage* popup = b.frame()->LoadImage(u"\\popmessage.png");
+    ASSERT_NE(popup, nullptr) << name;
+    EXPECT_LE(popup->Height(), bar->GetTop() - (strip->GetTop() + strip->GetHeight())) << name;
+    EXPECT_GT(ListOf(b)->GetRowCount(), 10) << name;
+    EXPECT_FALSE(b.DumpPng("7-" + name).empty());
+  }
 }
 
 // Screens for people to look at: the three channels with their covers and a block's content page.
@@ -472,7 +761,85 @@ TEST(ChannelShots, BooksComicsMagazinesAndABlockPageAtTwoSizes) {
     b.Run();
     ASSERT_EQ(EPage_BlockContent, b.CurrentId());
     EXPECT_FALSE(b.DumpPng("25-" + suffix).empty());
+    // Its end with the page-jump bar.
+    ListOf(b)->ScrollBy(100000);
+    EXPECT_FALSE(b.DumpPng("25-end-" + suffix).empty());
   }
 }
 
 }  // namespace
+
+namespace {
+
+// Takes replies of the demo walk's content requests: their operation and result code.
+struct ReplyCounter : public IPortalListener {
+  int replies = 0, failures = 0;
+  void OnPortalResponse(CPortalChannel* channel, int event, const void*, int, int, const char16_t*) override {
+    if (event == EPortal_Reply && channel->GetResultCode() == 0) ++replies;
+    else ++failures;
+  }
+};
+
+void ChooseTab(CatalogBench& b, int pageId, int index) {
+  if (b.CurrentId() != pageId) b.Show(pageId);
+  b.Run();
+  CChannelPage* page = b.Channel();
+  ASSERT_NE(page, nullptr);
+  page->SelectIndex(index);
+  page->OnTabChosen(page->GetTabs()[index].value);
+  b.Run();
+}
+
+}  // namespace
+
+// A person's first roads through the demo: every tab of every channel, every block's more and every
+// item listed on them are answered by the local portal with demo data of their own.
+TEST(DemoCatalogue, EveryChannelTabEveryBlockMoreAndEveryListedItemIsAnswered) {
+  CatalogBench b;
+  std::set<std::u16string> items;
+  for (int id : {EPage_BookChannel, EPage_ComicChannel, EPage_MagazineChannel, EPage_ZoneChannel}) {
+    b.Show(id);
+    b.Run();
+    ASSERT_NE(b.Channel(), nullptr);
+    const size_t tabs = b.Channel()->GetTabs().size();
+    ASSERT_GT(tabs, 0u) << id;
+    for (size_t t = 0; t < tabs; ++t) {
+      b.portal.ClearJournal();
+      ChooseTab(b, id, static_cast<int>(t));
+      const std::string where = std::to_string(id) + " tab " + U8(b.Channel()->GetTabs()[t].title);
+      EXPECT_TRUE(b.portal.Unanswered().empty()) << where;
+      CBlockListCtrl* list = ListOf(b);
+      ASSERT_GT(list->GetRowCount(), 0) << where;
+      tagBlockList* blocks = b.Channel()->GetView()->GetBlockList();
+      for (int k = 0; blocks->blocks && k < blocks->blocks->count; ++k)
+        for (int c = 0; c < blocks->blocks->items[k]->contents.GetCount(); ++c) {
+          auto* item = static_cast<tagBlockContent*>(blocks->blocks->items[k]->contents.GetAt(c));
+          if (item && item->contentID && *item->contentID && std::u16string(item->contentID)[0] != u'N')
+            items.insert(item->contentID);
+        }
+      for (int r = 0; r < ListOf(b)->GetRowCount(); ++r) {
+        if (!ListOf(b)->GetRow(r)->FindControl(ECtl_More)) continue;
+        b.portal.ClearJournal();
+        b.app.shown.clear();
+        TapControl(b, ListOf(b), ListOf(b)->GetRow(r)->FindControl(ECtl_More));
+        b.Run();
+        const std::string more = where + " more of row " + std::to_string(r);
+        EXPECT_TRUE(b.portal.Unanswered().empty()) << more << ": " << b.portal.Unanswered().front();
+        for (const auto& shown : b.app.shown) EXPECT_NE(u"不支持的操作", shown.text) << more;
+        // Back to the tab for the next row.
+        if (b.CurrentId() != id) b.root()->GoBack(0);
+        ChooseTab(b, id, static_cast<int>(t));
+      }
+    }
+  }
+  // Every item listed on those screens has its details.
+  EXPECT_GE(items.size(), 20u);
+  ReplyCounter counter;
+  b.portal.ClearJournal();
+  for (const auto& item : items) {
+    b.channel->GetContentInfo(&counter, item.c_str(), nullptr, 4, 11, 1, 0, 0);
+    ASSERT_TRUE(b.RunUntil([&] { return b.channel->PendingCount() == 0; }));
+  }
+  EXPECT_EQ(static_cast<int>(items.size()), counter.replies);
+  EXPECT_EQ(std::vector<std::string>(), b.portal.Unanswered());
+}

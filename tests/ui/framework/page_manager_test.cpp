@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
+#include "ui/framework/app_services.h"
 #include "ui/framework/root_view.h"
 #include "ui/ui_test_support.h"
 
@@ -131,14 +134,29 @@ TEST_F(RootViewTest, GoBackReturnsToTheLowerPageAndDestroysTheTransientOne) {
   EXPECT_EQ(Stack(), "p1:4");
 }
 
-TEST_F(RootViewTest, IdsWithoutAPageChangeNothing) {
+std::vector<std::string> g_messages;
+
+TEST_F(RootViewTest, IdsWithoutAPageChangeNothingButSaySo) {
+  g_messages.clear();
+  UiAppServices().pfnShowTimedMessage = [](CAppFrame*, IDialogListener* listener, const char16_t* title,
+                                           const char16_t* text, const char16_t*, const char16_t*, int ms) {
+    g_messages.push_back(std::string(title ? "title " : "") + (listener ? "listener " : "") +
+                         (text && std::u16string(text) == u"不支持的操作" ? "unsupported " : "other ") +
+                         std::to_string(ms));
+  };
   view->ShowPage(10, -1, 0, 0);
   std::string before = Stack();
   log.lines.clear();
-  for (int id : {5, 56, -1, 2}) view->ShowPage(id, -1, 0, 0);
+  // 5 and 2 are ids without a page, 56 and -1 no ids at all, 9 a page not built yet.
+  for (int id : {5, 56, -1, 2, 9}) view->ShowPage(id, -1, 0, 0);
   EXPECT_EQ(Stack(), before);
   EXPECT_EQ(log.Joined(), "");
   EXPECT_EQ(view->MakePage(5), nullptr);
+  EXPECT_EQ(std::vector<std::string>(5, "unsupported 3000"), g_messages);
+  // A page that exists says nothing.
+  view->ShowPage(12, -1, 0, 0);
+  EXPECT_EQ(5u, g_messages.size());
+  UiAppServices() = tagAppServices();
 }
 
 TEST_F(RootViewTest, FactoryGivesChannelKindsAndTitles) {
