@@ -17,8 +17,6 @@
 #include "ui/framework/ui_metrics.h"
 
 namespace {
-const char16_t kUnsupported[] = u"不支持的操作";
-
 bool Has(const char16_t* s) { return s && s[0]; }
 std::u16string Str(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
 std::u16string Num(int v) {
@@ -33,14 +31,12 @@ std::u16string FirstLine(const char16_t* s) {
 }
 }  // namespace
 
-void ShowPageOrUnsupported(CPageManager* manager, int id, intptr_t argument) {
-  if (!manager) return;
-  if (!manager->CanCreatePage(id)) {
-    CatalogShowTimed(nullptr, kUnsupported, 3000);
-    return;
-  }
-  manager->ShowPage(id, -1, argument, 0);
+namespace {
+// The page manager says itself when the program has no such page.
+void ShowPageKeepingHistory(CPageManager* manager, int id, intptr_t argument) {
+  if (manager) manager->ShowPage(id, -1, argument, 0);
 }
+}  // namespace
 
 std::vector<int> BookMenuIds(const char16_t* chargeMode) {
   std::vector<int> ids = {EBookMenu_Comment, EBookMenu_Recommend, EBookMenu_Feedback, EBookMenu_Settings};
@@ -228,18 +224,18 @@ void CDetailTabPanel::TapRow(int index, int part) {
     case EDetailRow_Intro:
       if (Has(info->longDescription)) {
         tagIntroductionArgs args{info->contentType, info->longDescription};
-        ShowPageOrUnsupported(pages, EPage_Introduction, reinterpret_cast<intptr_t>(&args));
+        ShowPageKeepingHistory(pages, EPage_Introduction, reinterpret_cast<intptr_t>(&args));
       }
       break;
     case EDetailRow_Comment:
       if (part == EItemPart_More) {
         if (!pages || !pages->CanCreatePage(EPage_Remark)) {
-          CatalogShowTimed(nullptr, kUnsupported, 3000);
+          ShowUnsupportedOperation(m_pFrame);
         } else if (ch) {
           ch->GetComment(this, info->contentID, 1, 20, 0, 1, 1);
         }
       } else {
-        ShowPageOrUnsupported(pages, EPage_RemarkDetail, reinterpret_cast<intptr_t>(r.data));
+        ShowPageKeepingHistory(pages, EPage_RemarkDetail, reinterpret_cast<intptr_t>(r.data));
       }
       break;
     case EDetailRow_Series:
@@ -247,7 +243,7 @@ void CDetailTabPanel::TapRow(int index, int part) {
       const char16_t* id = r.kind == EDetailRow_Series ? static_cast<const tagSerialContentItem*>(r.data)->contentID
                                                        : static_cast<const tagContentRef*>(r.data)->contentID;
       if (part == EItemPart_More && r.kind == EDetailRow_Series) {
-        CatalogShowTimed(nullptr, kUnsupported, 3000);
+        ShowUnsupportedOperation(m_pFrame);
       } else if (ch && Has(id)) {
         ch->GetContentInfo(this, id, nullptr, 4, 11, 1, 1, 1);
       }
@@ -257,7 +253,7 @@ void CDetailTabPanel::TapRow(int index, int part) {
     case EDetailRow_LatestChapter:
     case EDetailRow_Chapter:
       // Reading, downloading and the issue list lead to pages the program does not have yet.
-      CatalogShowTimed(nullptr, kUnsupported, 3000);
+      ShowUnsupportedOperation(m_pFrame);
       break;
     default:
       break;
@@ -273,17 +269,17 @@ void CDetailTabPanel::OnPortalReply(CPortalChannel*, const void* data, int lengt
     case RT_GET_AUTHOR_INFO:
     case RT_GET_SERIAL_INFO: {
       tagAuthorPageArgs args{data, length, 0, 0, info->contentType};
-      ShowPageOrUnsupported(pages, EPage_AuthorDetail, reinterpret_cast<intptr_t>(&args));
+      ShowPageKeepingHistory(pages, EPage_AuthorDetail, reinterpret_cast<intptr_t>(&args));
       break;
     }
     case RT_GET_COMMENT: {
       tagRemarkPageArgs args{info->contentID, data, length};
-      ShowPageOrUnsupported(pages, EPage_Remark, reinterpret_cast<intptr_t>(&args));
+      ShowPageKeepingHistory(pages, EPage_Remark, reinterpret_cast<intptr_t>(&args));
       break;
     }
     case RT_GET_CONTENT_INFO: {
       tagReplyPageArgs args{data, length, file};
-      ShowPageOrUnsupported(pages, EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+      ShowPageKeepingHistory(pages, EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
       break;
     }
     default:
@@ -463,28 +459,28 @@ void CBookDetailPage::OnMenuSelect(int id) {
   switch (id) {
     case EBookMenu_Comment:
       if (!m_pPageManager || !m_pPageManager->CanCreatePage(EPage_Remark)) {
-        CatalogShowTimed(nullptr, kUnsupported, 3000);
+        ShowUnsupportedOperation(m_pFrame);
       } else if (ch) {
         ch->GetComment(this, m_contentInfo.contentID, 1, 20, 0, 1, 1);
       }
       break;
     case EBookMenu_Recommend: {
       tagRecommendPageArgs args{m_contentInfo.contentID, nullptr};
-      ShowPageOrUnsupported(m_pPageManager, EPage_RecommandFriends, reinterpret_cast<intptr_t>(&args));
+      ShowPageKeepingHistory(m_pPageManager, EPage_RecommandFriends, reinterpret_cast<intptr_t>(&args));
       break;
     }
     case EBookMenu_Present:
       if (!m_pPageManager || !m_pPageManager->CanCreatePage(EPage_DonateBook)) {
-        CatalogShowTimed(nullptr, kUnsupported, 3000);
+        ShowUnsupportedOperation(m_pFrame);
       } else if (ch) {
         ch->GetPresentBookInfo(this, m_contentInfo.contentID, 1, 1);
       }
       break;
     case EBookMenu_Settings:
-      ShowPageOrUnsupported(m_pPageManager, EPage_Settings, 0);
+      ShowPageKeepingHistory(m_pPageManager, EPage_Settings, 0);
       break;
     case EBookMenu_Feedback:
-      ShowPageOrUnsupported(m_pPageManager, EPage_Feedback, 0);
+      ShowPageKeepingHistory(m_pPageManager, EPage_Feedback, 0);
       break;
     default:
       break;
@@ -531,7 +527,7 @@ void CBookDetailPage::DeleteReplyFile() {
 
 void CBookDetailPage::OpenContent(int) {
   // Reading and downloading go through the content opener, which the program does not have yet.
-  CatalogShowTimed(nullptr, kUnsupported, 3000);
+  ShowUnsupportedOperation(m_pFrame);
 }
 
 void CBookDetailPage::OnPortalResponse(CPortalChannel*, int event, const void* data, int length, int requestType,
@@ -539,12 +535,12 @@ void CBookDetailPage::OnPortalResponse(CPortalChannel*, int event, const void* d
   if (event != 13) return;
   if (requestType == RT_GET_COMMENT) {
     tagRemarkPageArgs args{m_contentInfo.contentID, data, length};
-    ShowPageOrUnsupported(m_pPageManager, EPage_Remark, reinterpret_cast<intptr_t>(&args));
+    ShowPageKeepingHistory(m_pPageManager, EPage_Remark, reinterpret_cast<intptr_t>(&args));
   } else if (requestType == RT_GET_PRESENT_BOOK_INFO) {
     char16_t* description = nullptr;
     ParseGetPresentBookInfoRsp(data, length, &description);
     tagDonatePageArgs args{description, m_contentInfo.contentID};
-    ShowPageOrUnsupported(m_pPageManager, EPage_DonateBook, reinterpret_cast<intptr_t>(&args));
+    ShowPageKeepingHistory(m_pPageManager, EPage_DonateBook, reinterpret_cast<intptr_t>(&args));
     delete[] description;
   }
 }

@@ -145,5 +145,3 @@ struct tagCountMessage {
 };
 
 CContainerWidget* CreateBookDetailPage(CAppFrame* frame, CRootView* rootView, int kind);
-// Shows a page when the program has it, else the message that the operation is not supported.
-void ShowPageOrUnsupported(CPageManager* manager, int id, intptr_t argument);

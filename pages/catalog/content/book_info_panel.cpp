@@ -106,8 +106,9 @@ void CBookInfoPanel::LoadSkin(CAppFrame* frame) {
   CSkinBase* skin = frame ? frame->GetSkin() : nullptr;
   if (skin) skin->SelectSection(u"BookDetail");
   auto label = [&](const char16_t* element, const char16_t* text) {
-    CTextLabel* l = CreateTextLabel(frame, element, 0, 0, 0, 0, text, nullptr, nullptr, 0, 0, 0, 0);
-    if (l) l->SetHiTextColorIndex(36);
+    CTextLabel* l = CreateTextLabel(frame, element, 0, 0, 0, 0, text, nullptr, nullptr, UiMetrics().m_nFontNormal, 0,
+                                    EAnchor_VCenter, 0);
+    if (l) l->SetHiTextColorIndex(2);
     return l;
   };
   m_pCover = CreateImageCtrl(frame, u"PicPreview", 0);
