@@ -2,7 +2,9 @@
 #include "pages/catalog/catalog_pages.h"
 
 #include "pages/catalog/channel/channel_page.h"
+#include "pages/catalog/content/author_detail_page.h"
 #include "pages/catalog/content/book_detail_page.h"
+#include "pages/catalog/content/news_info_page.h"
 #include "pages/catalog/frames/block_content_page.h"
 #include "ui/framework/root_view.h"
 
@@ -13,4 +15,7 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_ZoneChannel, CreateChannelPage);
   CRootView::SetCreator(EPage_BlockContent, CreateBlockContentPage);
   CRootView::SetCreator(EPage_BookDetail, CreateBookDetailPage);
+  CRootView::SetCreator(EPage_AuthorDetail, CreateAuthorDetailPage);
+  CRootView::SetCreator(EPage_Introduction, CreateIntroductionPage);
+  CRootView::SetCreator(EPage_NewsInfo, CreateNewsInfoPage);
 }

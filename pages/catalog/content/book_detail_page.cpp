@@ -162,6 +162,7 @@ CDetailTabPanel::~CDetailTabPanel() {
 
 void CDetailTabPanel::Build() {
   ClearAndReset(0);
+  if (m_pList) m_pList->DeleteAllItems();
   m_rows.clear();
   tagContentInfo* info = m_pOwner ? m_pOwner->Content() : nullptr;
   if (!info) return;
