@@ -76,6 +76,7 @@ void CAuthorDetailPanel::ShowReply(const void* data, int length, int kind) {
     CTextBlockRow* row = new (std::nothrow) CTextBlockRow(m_pFrame, m_pFont, text, colour, selectable, align);
     if (!row) return;
     row->SetTag(tag);
+    row->SetWidth(PanelRowWidth(this));
     AddRow(row);
   };
   CPtrArray* works = nullptr;
@@ -193,6 +194,7 @@ void CIntroductionPanel::ShowText(const char16_t* text) {
   if (m_pList) m_pList->DeleteAllItems();
   CTextBlockRow* row = new (std::nothrow) CTextBlockRow(m_pFrame, m_pFont, text, kTextColour, 0);
   if (!row) return;
+  row->SetWidth(PanelRowWidth(this));
   AddRow(row);
   if (m_pList) m_pList->UpdateLayout();
 }

@@ -3,6 +3,7 @@
 
 #include "gfx/orvo_gfx_engine.h"
 #include "gfx/orvo_image.h"
+#include "ui/controls/list_panel.h"
 #include "ui/controls/multiline_label.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/ui_base.h"
@@ -50,4 +51,10 @@ int CPictureRow::MeasureHeight(int) { return m_pImage ? m_pImage->Height() + UiM
 void CPictureRow::DrawContent(int, int x, int y, COrvoGfxEngine* engine, int width) {
   if (!m_pImage || !engine) return;
   engine->DrawTransImage(x + (width - m_pImage->Width()) / 2, y + UiMetrics().m_nLen8a / 2, m_pImage, 0);
+}
+
+int PanelRowWidth(const CListPanel* panel) {
+  if (!panel) return 0;
+  const CPagedList* list = panel->GetList();
+  return list && list->GetWidth() > 0 ? list->GetWidth() : panel->GetWidth();
 }

@@ -46,3 +46,7 @@ class CPictureRow : public CListRow {
  private:
   COrvoImage* m_pImage;
 };
+
+class CListPanel;
+// The width rows of a panel's list are laid out for: the list's, less its scroll bar when it shows one.
+int PanelRowWidth(const CListPanel* panel);

@@ -66,6 +66,7 @@ void CNewsInfoPanel::Build() {
     CTextBlockRow* row = new (std::nothrow) CTextBlockRow(m_pFrame, m_pFont, text, colour, selectable, align);
     if (!row) return;
     row->SetTag(tag);
+    row->SetWidth(PanelRowWidth(this));
     AddRow(row);
   };
   const tagNewsItem& n = m_news.newsInfo;
@@ -75,6 +76,7 @@ void CNewsInfoPanel::Build() {
     CPictureRow* row = new (std::nothrow) CPictureRow(m_pFont, m_pPicture);
     if (row) {
       m_pPicture = nullptr;  // the row owns it now
+      row->SetWidth(PanelRowWidth(this));
       AddRow(row);
     }
   }
