@@ -50,3 +50,8 @@ if(TARGET bench_replies)
   pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
   target_link_libraries(bench_replies PRIVATE PkgConfig::EXPAT)
 endif()
+
+# bench_magazine: OpenJPEG decoding the same tile directly beside the magazine page's tile decode.
+if(TARGET bench_magazine)
+  target_link_libraries(bench_magazine PRIVATE lectoria_magazine_fixtures PkgConfig::OPENJP2)
+endif()

@@ -8,3 +8,7 @@ endforeach()
 if(TARGET test_e2e)
   add_dependencies(test_e2e skins)
 endif()
+# The magazine tests make their files with the magazine and SWF writers and fetch one from the local portal.
+if(TARGET test_magazine)
+  target_link_libraries(test_magazine PRIVATE lectoria_magazine_fixtures lectoria_portal_server)
+endif()

@@ -357,6 +357,11 @@ bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply) 
       reply->faults.noLength = yes;
     } else if (EqualsNoCase(key, "redirect")) {
       reply->faults.redirectTo = value;
+    } else if (EqualsNoCase(key, "endless")) {
+      reply->faults.endless = yes;
+    } else if (EqualsNoCase(key, "raw")) {
+      if (value.find('/') != std::string::npos || value.find("..") != std::string::npos) continue;
+      ReadWholeFile(dir + "/" + value, &reply->faults.raw);
     } else if (EqualsNoCase(key, "boundary")) {
       reply->boundary = value;
     } else if (EqualsNoCase(key, "part")) {
@@ -587,6 +592,18 @@ struct LocalPortal::Impl {
       return;
     }
     if (faults.delayMs > 0) Pause(faults.delayMs);
+    if (!faults.raw.empty()) {
+      // The answer exactly as given; httplib writes nothing after it.
+      std::string raw = faults.raw;
+      ReplaceAll(&raw, "{{userID}}", userId);
+      ReplaceAll(&raw, "{{port}}", std::to_string(port));
+      if (t_stream) {
+        t_stream->write(raw.data(), raw.size());
+        t_stream->drop = true;
+      }
+      res.status = 500;
+      return;
+    }
     if (!faults.redirectTo.empty()) {
       res.status = 302;
       res.set_header("Location", faults.redirectTo);
@@ -638,7 +655,8 @@ struct LocalPortal::Impl {
       }
     }
 
-    bool bodyFaults = faults.stallMs > 0 || faults.shortBody >= 0 || faults.lengthDelta != 0 || faults.noLength;
+    bool bodyFaults = faults.stallMs > 0 || faults.shortBody >= 0 || faults.lengthDelta != 0 || faults.noLength ||
+                      faults.endless;
     if (!bodyFaults) {
       res.set_content(body, contentType);
       return;
@@ -650,11 +668,23 @@ struct LocalPortal::Impl {
     }
     int stallMs = faults.stallMs;
     bool cutShort = faults.shortBody >= 0;
-    auto write = [this, shared, sendBytes, stallMs](httplib::DataSink& sink) {
+    bool endless = faults.endless;
+    auto write = [this, shared, sendBytes, stallMs, endless](httplib::DataSink& sink) {
       size_t half = stallMs > 0 ? sendBytes / 2 : sendBytes;
       if (half > 0 && !sink.write(shared->data(), half)) return false;
       if (stallMs > 0) Pause(stallMs);
       if (sendBytes > half && !sink.write(shared->data() + half, sendBytes - half)) return false;
+      if (endless) {
+        // Filler until the client closes the connection or the server stops.
+        static const std::string filler(64 * 1024, 'x');
+        for (;;) {
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping) return false;
+          }
+          if (!sink.write(filler.data(), filler.size())) return false;
+        }
+      }
       return true;
     };
     if (faults.noLength) {

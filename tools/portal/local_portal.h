@@ -22,9 +22,13 @@ struct Faults {
   long lengthDelta = 0;       // Content-Length announces the body size plus this
   bool noLength = false;      // no Content-Length: the body ends when the connection closes
   std::string redirectTo;     // answer 302 with this Location instead of the reply
+  bool endless = false;       // after the body, filler bytes follow until the client gives up
+  std::string raw;            // written to the connection verbatim instead of an answer (any header
+                              // bytes at all, CR and LF inside values included), then closed
 
   bool Any() const {
-    return delayMs || stallMs || shortBody >= 0 || drop || lengthDelta || noLength || !redirectTo.empty();
+    return delayMs || stallMs || shortBody >= 0 || drop || lengthDelta || noLength || !redirectTo.empty() ||
+           endless || !raw.empty();
   }
 };
 
@@ -67,7 +71,8 @@ struct JournalEntry {
 
 // Reads "<dir>/<name>.xml" and its optional "<dir>/<name>.hdr" sidecar into a reply.
 // Sidecar lines: "status: N", "result-code: N" (or "none"), "gzip: yes", "delay: ms", "stall: ms",
-// "short-body: n", "drop: yes", "length-delta: n", "no-length: yes", "redirect: URL",
+// "short-body: n", "drop: yes", "length-delta: n", "no-length: yes", "redirect: URL", "endless: yes",
+// "raw: FILE" (the whole answer, head and body, read from FILE beside the fixture),
 // "part: URL CONTENT-TYPE FILE" (a multipart part read from FILE beside the fixture),
 // "boundary: B"; any other "Name: value" line is sent as a header, in order. Lines starting with '#'
 // are comments. Returns false when neither file exists.

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "tools/portal/demo_magazines.h"
 #include "tools/portal/local_portal.h"
 
 namespace {
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   portal_tool::LocalPortal portal(fixtures);
   portal.SetJournalFile(journal);
   portal.SetGzipAll(gzip);
+  AddDemoMagazines(portal);
   int bound = portal.Start(port, host);
   if (bound < 0) {
     std::fprintf(stderr, "lectoria-portal: cannot listen on %s:%d\n", host.c_str(), port);
