@@ -4,6 +4,9 @@
 #include "pages/catalog/channel/channel_page.h"
 #include "pages/catalog/content/author_detail_page.h"
 #include "pages/catalog/content/book_detail_page.h"
+#include "pages/catalog/content/catalog_content_page.h"
+#include "pages/catalog/content/help_pages.h"
+#include "pages/catalog/content/series_more_page.h"
 #include "pages/catalog/content/news_info_page.h"
 #include "pages/catalog/frames/block_content_page.h"
 #include "ui/framework/root_view.h"
@@ -18,4 +21,8 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_AuthorDetail, CreateAuthorDetailPage);
   CRootView::SetCreator(EPage_Introduction, CreateIntroductionPage);
   CRootView::SetCreator(EPage_NewsInfo, CreateNewsInfoPage);
+  CRootView::SetCreator(EPage_CatalogContent, CreateCatalogContentPage);
+  CRootView::SetCreator(EPage_Help, CreateHelpPage);
+  CRootView::SetCreator(EPage_SeriesMore, CreateSeriesMorePage);
+  CRootView::SetCreator(EPage_HelpContent, CreateHelpContentPage);
 }

@@ -5,6 +5,7 @@
 
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
+#include "pages/catalog/content/series_more_page.h"
 #include "platform/pal.h"
 #include "portal/reply_frame.h"
 #include "ui/controls/tab_bar.h"
@@ -244,7 +245,7 @@ void CDetailTabPanel::TapRow(int index, int part) {
       const char16_t* id = r.kind == EDetailRow_Series ? static_cast<const tagSerialContentItem*>(r.data)->contentID
                                                        : static_cast<const tagContentRef*>(r.data)->contentID;
       if (part == EItemPart_More && r.kind == EDetailRow_Series) {
-        ShowUnsupportedOperation(m_pFrame);
+        if (ch) ch->GetSerialContentInfo(this, info->contentID, 1, 20, 1, 1, 1);
       } else if (ch && Has(id)) {
         ch->GetContentInfo(this, id, nullptr, 4, 11, 1, 1, 1);
       }
@@ -281,6 +282,11 @@ void CDetailTabPanel::OnPortalReply(CPortalChannel*, const void* data, int lengt
     case RT_GET_CONTENT_INFO: {
       tagReplyPageArgs args{data, length, file};
       ShowPageKeepingHistory(pages, EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+      break;
+    }
+    case RT_GET_SERIAL_CONTENT_INFO: {
+      tagSeriesPageArgs args{data, length, info->contentID};
+      ShowPageKeepingHistory(pages, EPage_SeriesMore, reinterpret_cast<intptr_t>(&args));
       break;
     }
     default:

@@ -42,11 +42,17 @@ std::u16string CNewsInfoPanel::RowText(int index) const {
 }
 
 void CNewsInfoPanel::ShowReply(const void* data, int length, const char16_t* file) {
+  // A reply that does not parse leaves the page as it was.
+  tagNewsInfo news;
+  InitNewsInfo(&news);
+  if (!data || length <= 0 || !ParseGetNewsInfoRsp(data, length, &news)) {
+    ReleaseNewsInfo(&news);
+    return;
+  }
   ReleaseNewsInfo(&m_news);
-  InitNewsInfo(&m_news);
+  m_news = news;
   COrvoImage::DeleteAImage(m_pPicture);
   m_pPicture = nullptr;
-  if (data && length > 0) ParseGetNewsInfoRsp(data, length, &m_news);
   if (m_news.newsInfo.newsID) m_newsId = m_news.newsInfo.newsID;
   Build();
   // The picture is fetched into the folder of the reply file.

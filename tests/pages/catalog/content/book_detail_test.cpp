@@ -9,6 +9,7 @@
 #include "../catalog_test_support.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/book_detail_page.h"
+#include "pages/catalog/content/series_more_page.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/push_button.h"
 #include "ui/framework/titled_page.h"
@@ -123,11 +124,15 @@ TEST(BookDetailRows, CommentTabShowsTenFirstLinesAndAMoreButtonOnlyBeyondTen) {
     ASSERT_TRUE(ParseGetContentInfoRsp(xml.data(), static_cast<int>(xml.size()), &info));
     auto rows = BuildCommentRows(info);
     ASSERT_EQ(static_cast<size_t>(n < 10 ? n : 10), rows.size()) << n;
-    if (n >= 1) EXPECT_EQ("1楼   第1条", U8(rows[0].text));
+    if (n >= 1) {
+      EXPECT_EQ("1楼   第1条", U8(rows[0].text));
+    }
     int more = 0;
     for (auto& r : rows) more += r.more;
     EXPECT_EQ(n > 10 ? 1 : 0, more) << n;
-    if (n > 10) EXPECT_EQ(1, rows[9].more);
+    if (n > 10) {
+      EXPECT_EQ(1, rows[9].more);
+    }
     ReleaseContentInfo(&info);
   }
 }
@@ -307,6 +312,30 @@ TEST_F(BookDetailTest, TabsBuildTheirRowsAndTheAuthorRowOpensTheAuthorPage) {
   auto asked = b.Requests("getContentInfo");
   ASSERT_EQ(1u, asked.size());
   EXPECT_EQ("B1004", asked[0].Param("contentId"));
+
+  // The series' more button lists the whole series on its own page.
+  page = Open("getContentInfo.B1001.xml");
+  ASSERT_NE(page, nullptr);
+  page->TabView()->SelectTab(2);
+  related = static_cast<CDetailTabPanel*>(page->TabView()->FindPanel(2));
+  int last = -1;
+  for (size_t i = 0; related && i < related->Rows().size(); ++i)
+    if (related->Rows()[i].kind == EDetailRow_Series) last = static_cast<int>(i);
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(1, related->Rows()[last].more);
+  b.portal.ClearJournal();
+  related->TapRow(last, EItemPart_More);
+  b.Run();
+  auto series = b.Requests("getSerialContentInfo");
+  ASSERT_EQ(1u, series.size());
+  EXPECT_EQ("1", series[0].Param("start"));
+  ASSERT_EQ(EPage_SeriesMore, b.CurrentId());
+  CSeriesMorePanel* more = static_cast<CSeriesMorePage*>(b.Current())->Panel();
+  EXPECT_EQ(3, more->ItemCount());
+  EXPECT_EQ(0, more->PageCount());
+  more->ChooseItem(0);
+  b.Run();
+  EXPECT_EQ(EPage_BookDetail, b.CurrentId());
 }
 
 TEST_F(BookDetailTest, MenuCommandsSendTheirRequestsOrSayThePageIsMissing) {

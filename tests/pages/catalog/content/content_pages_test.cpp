@@ -3,11 +3,16 @@
 // picture fetched beside the reply file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "../catalog_test_support.h"
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/author_detail_page.h"
 #include "pages/catalog/content/book_detail_page.h"
+#include "pages/catalog/content/catalog_content_page.h"
+#include "pages/catalog/content/help_pages.h"
 #include "pages/catalog/content/news_info_page.h"
 #include "ui/framework/titled_page.h"
 
@@ -147,6 +152,193 @@ TEST_F(ContentPagesTest, NewsShowsItsRowsFetchesItsPictureAndFollowsTheLinks) {
   EXPECT_EQ("CAT10", asked[0].Param("catalogId"));
   EXPECT_EQ("读书月抽奖结果公布", U8(panel->RowText(0)));
   EXPECT_EQ(EPage_NewsInfo, b.CurrentId());
+  // A reply without the article's element changes nothing.
+  const std::string broken = "<Response><Other/></Response>";
+  panel->ShowReply(broken.data(), static_cast<int>(broken.size()), nullptr);
+  EXPECT_EQ("读书月抽奖结果公布", U8(panel->RowText(0)));
+}
+
+
+std::string CatalogXml(int type, const char* isOrder, int total, int items) {
+  std::string list;
+  for (int i = 1; i <= items; ++i)
+    list += "<ContentInfo><contentID>B10" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+            "</contentID><contentName>书" + std::to_string(i) + "</contentName></ContentInfo>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response><GetCatalogContentRsp><description>书包</description>"
+         "<catalogType>" + std::to_string(type) + "</catalogType><isOrder>" + isOrder + "</isOrder><totalRecordCount>" +
+         std::to_string(total) + "</totalRecordCount><ContentInfoList>" + list +
+         "</ContentInfoList></GetCatalogContentRsp></Response>";
+}
+
+class CatalogContentTest : public ContentPagesTest {
+ protected:
+  CCatalogContentPanel* Open(const std::string& xml) {
+    reply = xml;
+    tagBlockPageRequest r{};
+    r.caption = u"包月书屋";
+    r.data = reply.data();
+    r.length = static_cast<int>(reply.size());
+    r.blockId = u"HB08";
+    r.catalogId = u"CAT13";
+    r.catalogName = u"包月书屋";
+    b.Show(EPage_CatalogContent, reinterpret_cast<intptr_t>(&r));
+    b.Run();
+    EXPECT_EQ(EPage_CatalogContent, b.CurrentId());
+    return b.CurrentId() == EPage_CatalogContent ? static_cast<CCatalogContentPage*>(b.Current())->Panel() : nullptr;
+  }
+};
+
+TEST_F(CatalogContentTest, APackageAsksBeforeOrderingThenRefreshesAndPagesTwentyAtATime) {
+  CCatalogContentPanel* panel = Open(FixtureText("getCatalogContent.CAT13.xml"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ("包月书屋", Middle());
+  EXPECT_TRUE(panel->HasOrderRow());
+  EXPECT_FALSE(panel->OrdersWithoutAsking());
+  EXPECT_EQ(20, panel->ItemRows());
+  EXPECT_EQ(2, panel->PageCount());
+  EXPECT_EQ("山间小屋的冬天(雪夜里的温暖故事)", U8(panel->ItemText(0)));
+
+  b.portal.ClearJournal();
+  panel->ChooseOrder();
+  ASSERT_FALSE(b.app.shown.empty());
+  EXPECT_EQ("本书包订购当日生效,当月扣费(不支持书券支付),确定办理?", U8(b.app.shown.back().text));
+  EXPECT_EQ("取消", U8(b.app.shown.back().right));
+  EXPECT_TRUE(b.Requests("subscribeCatalog").empty());
+  ASSERT_NE(b.app.lastListener, nullptr);
+  b.app.lastListener->OnDialogResult(0);
+  b.Run();
+  auto order = b.Requests("subscribeCatalog");
+  ASSERT_EQ(1u, order.size());
+  EXPECT_EQ("CAT13", order[0].Param("catalogId"));
+  bool thanked = false;
+  for (auto& m : b.app.shown) thanked |= m.text == u"尊敬的用户,您已经成功订购[包月书屋]书包,当日生效";
+  EXPECT_TRUE(thanked);
+  // The package page was asked again, past the cache.
+  ASSERT_EQ(1u, b.Requests("getCatalogContent").size());
+  EXPECT_EQ("1", b.Requests("getCatalogContent")[0].Param("start"));
+
+  panel->RequestPage(1);
+  b.Run();
+  auto second = b.Requests("getCatalogContent").back();
+  EXPECT_EQ("21", second.Param("start"));
+  EXPECT_EQ("HB08", second.Param("referBlock"));
+  EXPECT_EQ(4, panel->ItemRows());
+  EXPECT_EQ(1, panel->CurrentPage());
+
+  // The right soft key asks the page on screen again.
+  b.portal.ClearJournal();
+  tagCommandEvent right{};
+  right.first = ESoftKey_Right;
+  static_cast<CCatalogContentPage*>(b.Current())->OnRightSoftKey(nullptr, right);
+  b.Run();
+  ASSERT_EQ(1u, b.Requests("getCatalogContent").size());
+  EXPECT_EQ("21", b.Requests("getCatalogContent")[0].Param("start"));
+
+  // An item opens its detail page.
+  panel->ChooseItem(0);
+  b.Run();
+  EXPECT_EQ(EPage_BookDetail, b.CurrentId());
+}
+
+TEST_F(CatalogContentTest, TypeSixOrdersAtOnceAndOrderedOrPlainCataloguesOfferNoOrder) {
+  CCatalogContentPanel* panel = Open(CatalogXml(6, "false", 20, 20));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->OrdersWithoutAsking());
+  EXPECT_EQ(0, panel->PageCount());  // 20: one page, no bar
+  b.portal.ClearJournal();
+  b.app.shown.clear();
+  panel->ChooseOrder();
+  b.Run();
+  EXPECT_EQ(1u, b.Requests("subscribeCatalog").size());
+  bool done = false;
+  for (auto& m : b.app.shown) done |= m.text == u"订购成功";
+  EXPECT_TRUE(done);
+
+  const struct {
+    int type;
+    const char* isOrder;
+    int total, pages, orderRow;
+  } cases[] = {{3, "true", 21, 2, 0}, {1, "false", 45, 3, 0}, {4, "0", 5, 0, 1}};
+  for (const auto& c : cases) {
+    panel = Open(CatalogXml(c.type, c.isOrder, c.total, 5));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(c.pages, panel->PageCount()) << c.type;
+    EXPECT_EQ(c.orderRow, panel->HasOrderRow()) << c.type;
+  }
+}
+
+const char kHelpXml[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><help>"
+    "<item id=\"1\" title=\"找书\">一二三四五六七八九十一二三四五六七八九十一二三四五</item>"
+    "<item id=\"2\" title=\"阅读\"><item id=\"21\" title=\"在线\"><line>甲</line></item>"
+    "<item id=\"22\"><line>乙</line><line>丙<align>2</align></line></item></item>"
+    "<item id=\"3\" title=\"资费\"><line>按章</line><line></line><line>书苑<align>2</align></line></item>"
+    "</help>";
+
+// Cuts texts into pieces of five characters, as a narrow screen would wrap them.
+std::vector<std::u16string> WrapFive(const std::u16string& t) {
+  std::vector<std::u16string> out;
+  for (size_t i = 0; i < t.size(); i += 5) out.push_back(t.substr(i, 5));
+  if (out.empty()) out.push_back(t);
+  return out;
+}
+
+std::string Entries(const std::vector<tagHelpLine>& lines) {
+  std::string out;
+  for (auto& l : lines) out += U8(l.text) + (l.align == 2 ? ">" : "") + "|";
+  return out;
+}
+
+TEST_F(ContentPagesTest, HelpDocumentReadsNestedItemsAndLinesAndRefusesFilesWithoutItems) {
+  auto write = [&](const char16_t* name, const std::string& text) {
+    std::u16string device = b.dataFolder + u"\\" + name;
+    std::ofstream(LinuxPath(device)) << text;
+    return device;
+  };
+  std::vector<std::unique_ptr<tagHelpItem>> items;
+  ASSERT_EQ(1, LoadHelpDocument(&items, write(u"good.xml", kHelpXml)));
+  ASSERT_EQ(3u, items.size());
+  EXPECT_EQ("资费", U8(items[2]->title));
+  ASSERT_EQ(2u, items[1]->items.size());
+  EXPECT_EQ("在线", U8(items[1]->items[0]->title));
+  // Files that are missing, unparsable or without items leave the list as it was.
+  EXPECT_EQ(0, LoadHelpDocument(&items, write(u"none.xml", "<help><topic/></help>")));
+  EXPECT_EQ(0, LoadHelpDocument(&items, write(u"bad.xml", "<help><item")));
+  EXPECT_EQ(0, LoadHelpDocument(&items, b.dataFolder + u"\\missing.xml"));
+  EXPECT_EQ(3u, items.size());
+
+  // A topic's own text: its first three wrapped lines only.
+  EXPECT_EQ("一二三四五|六七八九十|一二三四五|", Entries(HelpTextEntries(*items[0], WrapFive)));
+  // Sub-items: their titles (when given) and their lines with the alignment.
+  EXPECT_EQ("在线|甲|乙|丙>|", Entries(HelpTextEntries(*items[1], WrapFive)));
+  // Lines of the topic itself; an empty line stays as a blank.
+  EXPECT_EQ("按章| |书苑>|", Entries(HelpTextEntries(*items[2], WrapFive)));
+}
+
+TEST_F(ContentPagesTest, HelpIndexFromTheDataFolderOpensATopicsText) {
+  std::string path = LinuxPath(b.dataFolder + u"\\help\\help.xml");
+  ASSERT_FALSE(path.empty());
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << kHelpXml;
+  b.Show(EPage_Help);
+  b.Run();
+  ASSERT_EQ(EPage_Help, b.CurrentId());
+  EXPECT_EQ("帮助", Middle());
+  CHelpPanel* panel = static_cast<CHelpPage*>(b.Current())->Panel();
+  ASSERT_EQ(3u, panel->Items().size());
+  EXPECT_EQ(3, panel->GetList()->GetItemCount());
+  panel->OpenTopic(2);
+  b.Run();
+  ASSERT_EQ(EPage_HelpContent, b.CurrentId());
+  EXPECT_EQ("资费", Middle());
+  EXPECT_EQ("按章| |书苑>|", Entries(static_cast<CHelpContentPage*>(b.Current())->Panel()->Entries()));
+}
+
+TEST_F(ContentPagesTest, WithoutAHelpFileTheIndexIsEmpty) {
+  b.Show(EPage_Help);
+  b.Run();
+  ASSERT_EQ(EPage_Help, b.CurrentId());
+  EXPECT_EQ(0, static_cast<CHelpPage*>(b.Current())->Panel()->GetList()->GetItemCount());
 }
 
 TEST(ContentPageShots, AuthorAndNewsAtTwoSizes) {
@@ -170,6 +362,25 @@ TEST(ContentPageShots, AuthorAndNewsAtTwoSizes) {
     s.Show(EPage_NewsInfo, reinterpret_cast<intptr_t>(&r));
     s.Run();
     EXPECT_FALSE(s.DumpPng("news-" + tag).empty());
+    std::string c = FixtureText("getCatalogContent.CAT13.xml");
+    tagBlockPageRequest cr{};
+    cr.caption = u"包月书屋";
+    cr.data = c.data();
+    cr.length = static_cast<int>(c.size());
+    cr.catalogId = u"CAT13";
+    s.Show(EPage_CatalogContent, reinterpret_cast<intptr_t>(&cr));
+    s.Run();
+    EXPECT_FALSE(s.DumpPng("catalog-content-" + tag).empty());
+    std::string help = LinuxPath(s.dataFolder + u"\\help\\help.xml");
+    std::filesystem::create_directories(std::filesystem::path(help).parent_path());
+    std::filesystem::copy_file(std::string(LECTORIA_SOURCE_DIR) + "/tools/skins/help/help.xml", help,
+                               std::filesystem::copy_options::overwrite_existing);
+    s.Show(EPage_Help);
+    s.Run();
+    EXPECT_FALSE(s.DumpPng("help-" + tag).empty());
+    static_cast<CHelpPage*>(s.Current())->Panel()->OpenTopic(2);
+    s.Run();
+    EXPECT_FALSE(s.DumpPng("help-text-" + tag).empty());
   }
 }
 
