@@ -17,6 +17,7 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_MagazineChannel, CreateChannelPage);
   CRootView::SetCreator(EPage_ZoneChannel, CreateChannelPage);
   CRootView::SetCreator(EPage_BlockContent, CreateBlockContentPage);
+  CRootView::SetCreator(EPage_CatalogInfo, CreateCatalogInfoPage);
   CRootView::SetCreator(EPage_BookDetail, CreateBookDetailPage);
   CRootView::SetCreator(EPage_AuthorDetail, CreateAuthorDetailPage);
   CRootView::SetCreator(EPage_Introduction, CreateIntroductionPage);

@@ -83,7 +83,6 @@ const std::vector<ImageSpec>& Images() {
         {"\\readbookinfo\\star3.png", 12, 12, Shape::Dot, 0xF5C878, 0},
         {"\\readbookinfo\\set.png", 24, 24, Shape::Icon, 0x4A6FA5, 0},
         {"\\FoldIcon1.png", 12, 12, Shape::Arrow, 0x4A6FA5, 0},
-        {"\\realNew\\messagenew.png", 24, 24, Shape::Icon, 0x2E9B45, 0},
         // Catalogue blocks: cover frame, cover name band, search picture and the welcome icons.
         {"\\liveshop\\bookselbk.png", 60, 80, Shape::Outline, 0xE07B1F, 0},
         {"\\liveshop\\bookNameBg.png", 120, 18, Shape::Bar, 0xE4ECF7, 0},

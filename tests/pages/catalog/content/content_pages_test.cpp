@@ -13,6 +13,8 @@
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/content/catalog_content_page.h"
 #include "pages/catalog/content/help_pages.h"
+#include "pages/catalog/blocks/block_list.h"
+#include "pages/catalog/frames/block_content_page.h"
 #include "pages/catalog/content/news_info_page.h"
 #include "ui/framework/titled_page.h"
 
@@ -339,6 +341,30 @@ TEST_F(ContentPagesTest, WithoutAHelpFileTheIndexIsEmpty) {
   b.Run();
   ASSERT_EQ(EPage_Help, b.CurrentId());
   EXPECT_EQ(0, static_cast<CHelpPage*>(b.Current())->Panel()->GetList()->GetItemCount());
+}
+
+TEST_F(ContentPagesTest, CatalogueInformationPageShowsTheCataloguesBlocksAndRefreshesPastTheCache) {
+  reply = Base(b, FixtureText("getCatalogInfo.CAT21.xml"));
+  tagBlockPageRequest r{};
+  r.caption = u"冬日暖书";
+  r.data = reply.data();
+  r.length = static_cast<int>(reply.size());
+  r.value = 1;
+  r.catalogId = u"CAT21";
+  b.Show(EPage_CatalogInfo, reinterpret_cast<intptr_t>(&r));
+  b.Run();
+  ASSERT_EQ(EPage_CatalogInfo, b.CurrentId());
+  auto* page = static_cast<CBlockContentPage*>(b.Current());
+  EXPECT_EQ("冬日暖书", U8(page->GetCaption()));
+  ASSERT_NE(page->GetView()->GetList(), nullptr);
+  EXPECT_GT(page->GetView()->GetList()->GetRowCount(), 0);  // blocks shown
+  b.portal.ClearJournal();
+  tagUiRect right = page->RightRect();
+  b.Tap((right.left + right.right) / 2, (right.top + right.bottom) / 2);
+  b.Run();
+  auto asked = b.Requests("getCatalogInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("CAT21", asked[0].Param("catalogId"));
 }
 
 TEST(ContentPageShots, AuthorAndNewsAtTwoSizes) {
