@@ -357,6 +357,8 @@ bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply) 
       reply->faults.noLength = yes;
     } else if (EqualsNoCase(key, "redirect")) {
       reply->faults.redirectTo = value;
+    } else if (EqualsNoCase(key, "ignore-range")) {
+      reply->ignoreRange = yes;
     } else if (EqualsNoCase(key, "endless")) {
       reply->faults.endless = yes;
     } else if (EqualsNoCase(key, "raw")) {
@@ -382,6 +384,8 @@ bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply) 
 
 struct LocalPortal::Impl {
   std::string fixtureDir;
+  std::string skinOfferDir;   // generated skin packages, one folder per skins root
+  std::string skinsRoot = "Skins_240_320";
   CapturingServer server;
   std::thread thread;
   std::atomic<bool> listenEnded{false};
@@ -395,6 +399,7 @@ struct LocalPortal::Impl {
   std::map<std::string, std::deque<Reply>> onceReplies;
   std::deque<Faults> faultQueue;
   bool gzipAll = false;
+  bool ignoreRanges = false;
   long long nextUserId = 860000001;
   long long sessions = 0;
   std::string journalFile;
@@ -532,7 +537,18 @@ struct LocalPortal::Impl {
       if (segment == "..") return false;
     }
     std::string file = fixtureDir + "/content" + path;
-    if (!ReadWholeFile(file, &reply->body)) return false;
+    if (!ReadWholeFile(file, &reply->body)) {
+      // The skins on offer are generated per skins root; the root follows the portal's screen.
+      std::string root;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!skinOfferDir.empty()) root = skinOfferDir + "/" + skinsRoot;
+      }
+      if (root.empty() || path.compare(0, 7, "/skins/") != 0 ||
+          !ReadWholeFile(root + path.substr(6), &reply->body)) {
+        return false;
+      }
+    }
     reply->resultCode = -1;
     reply->headers.emplace_back("Content-Type", "application/octet-stream");
     return true;
@@ -643,8 +659,17 @@ struct LocalPortal::Impl {
       res.set_header("Encoding-Type", "gzip");
     }
 
-    // A range of a whole answer is a partial answer; httplib cuts the body to the range.
-    res.status = reply.status == 200 && !req.ranges.empty() ? 206 : reply.status;
+    // A range of a whole answer is a partial answer; httplib cuts the body to the range. A server that
+    // ignores ranges answers 200 with everything.
+    bool ignoreRange = reply.ignoreRange;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (ignoreRanges && !portal) ignoreRange = true;
+    }
+    res.status = reply.status == 200 && !req.ranges.empty() && !ignoreRange ? 206 : reply.status;
+    // httplib cuts every body to the request's ranges; a server that ignores them must drop them. The
+    // request belongs to the server's connection loop, which reads nothing of it after this handler.
+    if (ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();
     if (reply.resultCode >= 0) res.set_header("result-code", std::to_string(reply.resultCode));
     for (auto h : reply.headers) {
       substitute(&h.second);
@@ -810,9 +835,29 @@ void LocalPortal::PushFaults(Faults faults) {
   impl_->faultQueue.push_back(std::move(faults));
 }
 
+void LocalPortal::SetSkinOffer(const std::string& dir, int width, int height) {
+  static const struct {
+    int w, h;
+    const char* root;
+  } kRoots[] = {{320, 240, "Skins_320_240"}, {240, 320, "Skins_240_320"}, {240, 400, "Skins_240_400"},
+                {320, 480, "Skins_320_480"}, {800, 480, "Skins_800_480"}, {360, 640, "Skins_360_640"},
+                {480, 640, "Skins_480H"},    {480, 720, "Skins_480_720"}, {480, 800, "Skins_480H"}};
+  std::string root = "Skins";
+  for (const auto& r : kRoots)
+    if (r.w == width && r.h == height) root = r.root;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->skinOfferDir = dir;
+  impl_->skinsRoot = root;
+}
+
 void LocalPortal::SetGzipAll(bool on) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->gzipAll = on;
+}
+
+void LocalPortal::SetIgnoreRanges(bool on) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->ignoreRanges = on;
 }
 
 void LocalPortal::SetFirstUserId(long long id) {
