@@ -2,6 +2,12 @@
 #include "pages/catalog/catalog_pages.h"
 
 #include "pages/catalog/channel/channel_page.h"
+#include "pages/catalog/content/author_detail_page.h"
+#include "pages/catalog/content/book_detail_page.h"
+#include "pages/catalog/content/catalog_content_page.h"
+#include "pages/catalog/content/help_pages.h"
+#include "pages/catalog/content/series_more_page.h"
+#include "pages/catalog/content/news_info_page.h"
 #include "pages/catalog/frames/block_content_page.h"
 #include "ui/framework/root_view.h"
 
@@ -11,4 +17,13 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_MagazineChannel, CreateChannelPage);
   CRootView::SetCreator(EPage_ZoneChannel, CreateChannelPage);
   CRootView::SetCreator(EPage_BlockContent, CreateBlockContentPage);
+  CRootView::SetCreator(EPage_CatalogInfo, CreateCatalogInfoPage);
+  CRootView::SetCreator(EPage_BookDetail, CreateBookDetailPage);
+  CRootView::SetCreator(EPage_AuthorDetail, CreateAuthorDetailPage);
+  CRootView::SetCreator(EPage_Introduction, CreateIntroductionPage);
+  CRootView::SetCreator(EPage_NewsInfo, CreateNewsInfoPage);
+  CRootView::SetCreator(EPage_CatalogContent, CreateCatalogContentPage);
+  CRootView::SetCreator(EPage_Help, CreateHelpPage);
+  CRootView::SetCreator(EPage_SeriesMore, CreateSeriesMorePage);
+  CRootView::SetCreator(EPage_HelpContent, CreateHelpContentPage);
 }

@@ -76,3 +76,28 @@ struct tagLastReadRequest {
   int contentType;
   int position;
 };
+
+// Page 50: the long introduction of an item.
+struct tagIntroductionArgs {
+  int contentType;
+  const char16_t* text;
+};
+
+// Page 44: the first page of an item's comments.
+struct tagRemarkPageArgs {
+  const char16_t* contentID;
+  const void* data;
+  int length;
+};
+
+// Page 3: recommend an item (or a chapter of it) to friends.
+struct tagRecommendPageArgs {
+  const char16_t* contentID;
+  const char16_t* chapterID;
+};
+
+// Page 55: present a book, with the service's description.
+struct tagDonatePageArgs {
+  const char16_t* description;
+  const char16_t* contentID;
+};

@@ -13,8 +13,8 @@
 #include "ui/framework/skin_manager.h"
 #include "ui/framework/ui_metrics.h"
 
-CBlockContentPage::CBlockContentPage(CPageManager* manager)
-    : CPageBase(manager), m_pView(nullptr), m_title{0, 0, 0, 0}, m_pFont(nullptr), m_nPressed(0) {
+CBlockContentPage::CBlockContentPage(CPageManager* manager, int mode)
+    : CPageBase(manager), m_pView(nullptr), m_title{0, 0, 0, 0}, m_pFont(nullptr), m_nPressed(0), m_nMode(mode) {
   SetPlaceholderOff(1);
 }
 
@@ -28,6 +28,17 @@ CBlockContentPage::~CBlockContentPage() {
 
 CContainerWidget* CreateBlockContentPage(CAppFrame* frame, CRootView* rootView, int) {
   CBlockContentPage* page = new (std::nothrow) CBlockContentPage(rootView);
+  if (!page) return nullptr;
+  page->LoadSkin(frame);
+  if (!page->GetView()) {
+    delete page;
+    return nullptr;
+  }
+  return page;
+}
+
+CContainerWidget* CreateCatalogInfoPage(CAppFrame* frame, CRootView* rootView, int) {
+  CBlockContentPage* page = new (std::nothrow) CBlockContentPage(rootView, EViewMode_CatalogInfo);
   if (!page) return nullptr;
   page->LoadSkin(frame);
   if (!page->GetView()) {
@@ -55,7 +66,7 @@ void CBlockContentPage::LoadSkin(CAppFrame* frame) {
     m_title = tagUiRect{x, y, x + cx, y + cy};
   }
   m_pFont = GetCachedFont(BlockMetrics().fontB, 0, 0, nullptr);
-  m_pView = CreateBlockContentView(frame, m_pPageManager, 1, EViewMode_BlockContent);
+  m_pView = CreateBlockContentView(frame, m_pPageManager, 1, m_nMode);
   if (!m_pView) return;
   m_pView->SetSize(w, h - m_title.bottom);
   m_pView->SetPosition(0, m_title.bottom);
@@ -80,9 +91,14 @@ void CBlockContentPage::OnPageShow(intptr_t argument, CContainerWidget*) {
   if (!r || !m_pView) return;
   m_caption = r->caption ? r->caption : u"";
   m_pView->SetChannelKind(r->value ? r->value : 1);
-  m_pView->SetBlockId(r->blockId);
   m_pView->SetCatalogId(r->catalogId);
   m_pView->SetTitle(r->caption);
+  if (m_nMode == EViewMode_CatalogInfo) {
+    // The catalogue's own reply: shown as it came, not kept as a file of this page.
+    if (r->data && r->length > 0) m_pView->ParseAndShow(nullptr, r->data, r->length, nullptr, 0);
+    return;
+  }
+  m_pView->SetBlockId(r->blockId);
   if (r->data && r->length > 0) m_pView->ParseAndShow(nullptr, r->data, r->length, r->file, 0);
 }
 
@@ -132,7 +148,8 @@ int CBlockContentPage::OnPenEvent(int action, int x, int y) {
       m_nPressed = 0;
       if (zone && zone == pressed) {
         if (zone == 1 && m_pPageManager) m_pPageManager->GoBack(0);
-        else if (zone == 2 && m_pView) m_pView->Refresh(RT_GET_BLOCK_CONTENT);
+        else if (zone == 2 && m_pView)
+          m_pView->Refresh(m_nMode == EViewMode_CatalogInfo ? RT_GET_CATALOG_INFO : RT_GET_BLOCK_CONTENT);
       }
     }
     return EResult_Handled;

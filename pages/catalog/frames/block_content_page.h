@@ -1,5 +1,7 @@
 // The block content page (page 25): a titled frame that shows one block's items, 20 a page, in a
 // block content view, with "刷新" on its right soft key and the caller's caption on its back button.
+// The catalogue information page (page 27) is the same frame over the view's catalogue mode: the
+// blocks of one catalogue, asked again by "刷新".
 #pragma once
 #include <string>
 
@@ -11,7 +13,7 @@ class CRootView;
 
 class CBlockContentPage : public CPageBase {
  public:
-  explicit CBlockContentPage(CPageManager* manager);
+  explicit CBlockContentPage(CPageManager* manager, int mode = EViewMode_BlockContent);
   ~CBlockContentPage() override;
 
   void LoadSkin(CAppFrame* frame) override;
@@ -37,6 +39,8 @@ class CBlockContentPage : public CPageBase {
   tagUiRect m_title;
   COrvoFont* m_pFont;
   int m_nPressed;  // 1 back, 2 right
+  int m_nMode;     // the view's mode: block content (page 25) or catalogue information (page 27)
 };
 
 CContainerWidget* CreateBlockContentPage(CAppFrame* frame, CRootView* rootView, int kind);
+CContainerWidget* CreateCatalogInfoPage(CAppFrame* frame, CRootView* rootView, int kind);

@@ -360,18 +360,26 @@ TEST_F(ChannelTest, MainMenuButtonsOpenTheirPagesAndAPageNotBuiltSaysSo) {
   CMainMenuPopup* menu = NaviBar(books)->GetMainMenu();
   tagUiRect rc{};
   ASSERT_EQ(1, books->NaviRect(4, &rc));
-  // The help page (17) is not built: the tap says so and the channel stays.
+  // The recommend page (3) is not built: the tap says so and the channel stays.
   TapRect(b, rc);
   CMainMenuButtonRow* buttons = menu->GetButtonRow();
   ASSERT_NE(buttons, nullptr);
   ASSERT_EQ(7, buttons->GetButtonCount());
   b.app.shown.clear();
-  TapWidget(b, static_cast<CWidget*>(buttons->GetButton(5)->pButton));
+  TapWidget(b, static_cast<CWidget*>(buttons->GetButton(2)->pButton));
   EXPECT_FALSE(menu->IsVisible());
   EXPECT_EQ(EPage_BookChannel, b.CurrentId());
   ASSERT_EQ(1u, b.app.shown.size());
   EXPECT_EQ(u"不支持的操作", b.app.shown[0].text);
   EXPECT_EQ(3000, b.app.shown[0].timedMs);
+
+  // The help button opens the help index over the channel.
+  TapRect(b, rc);
+  TapWidget(b, static_cast<CWidget*>(buttons->GetButton(5)->pButton));
+  EXPECT_EQ(EPage_Help, b.CurrentId());
+  b.root()->GoBack(0);
+  b.Run();
+  ASSERT_EQ(EPage_BookChannel, b.CurrentId());
 
   // The search button opens the search page (a probe here); the bookshelf tab opens the bookshelf.
   TapRect(b, rc);

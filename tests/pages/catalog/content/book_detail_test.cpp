@@ -1,0 +1,383 @@
+// The book detail page on the headless screen against the local portal: the information panel's
+// captions, counts and stars, its favourite/flower/booking replies, the tabs' rows and taps, the menu,
+// count messages from the reading page and an item kind the program cannot show.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../catalog_test_support.h"
+#include "pages/catalog/catalog_records.h"
+#include "pages/catalog/content/book_detail_page.h"
+#include "pages/catalog/content/series_more_page.h"
+#include "ui/controls/labels.h"
+#include "ui/controls/push_button.h"
+#include "ui/framework/titled_page.h"
+
+namespace {
+
+std::string Base(CatalogBench& b, std::string text) {
+  size_t at;
+  while ((at = text.find("{{base}}")) != std::string::npos) text.replace(at, 8, b.portal.BaseUrl());
+  return text;
+}
+
+std::string LabelText(CTextLabel* l) { return l && l->GetText() ? U8(l->GetText()) : "<none>"; }
+
+std::string ContentXml(const std::string& inner) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response><GetContentInfoRsp><ContentInfo>" + inner +
+         "</ContentInfo></GetContentInfoRsp></Response>";
+}
+
+class BookDetailTest : public ::testing::Test {
+ protected:
+  CatalogBench b;
+  std::string reply;
+  BookDetailTest() { CRootView::SetCreator(EPage_BookDetail, CreateBookDetailPage); }
+
+  CBookDetailPage* Page() {
+    return b.CurrentId() == EPage_BookDetail ? static_cast<CBookDetailPage*>(b.Current()) : nullptr;
+  }
+  // Shows the books channel, then the detail page with a fixture reply (and a reply file).
+  CBookDetailPage* Open(const std::string& fixture, const std::u16string& file = u"") {
+    b.Show(EPage_BookChannel);
+    b.Run();
+    reply = Base(b, FixtureText(fixture));
+    tagReplyPageArgs args{reply.data(), static_cast<int>(reply.size()), file.empty() ? nullptr : file.c_str()};
+    b.Show(EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+    b.Run();
+    return Page();
+  }
+  void TapWidget(CWidget* w) {
+    ASSERT_NE(w, nullptr);
+    b.Tap(w->GetLeft() + w->GetWidth() / 2, w->GetTop() + w->GetHeight() / 2);
+    b.Run();
+  }
+};
+
+TEST(BookInfoCaptions, ReadAndDownloadButtonsFollowTheItemKindAndFlags) {
+  EXPECT_EQ(std::u16string(u"在线阅读"), ReadButtonCaption(1));
+  EXPECT_EQ(std::u16string(u"马上阅读"), ReadButtonCaption(2));
+  EXPECT_EQ(nullptr, ReadButtonCaption(3));
+  EXPECT_EQ(std::u16string(u"在线阅读"), ReadButtonCaption(0));
+  struct Case {
+    int canBook, isUpdate, canDownload;
+    const char16_t* chargeMode;
+    const char16_t* caption;
+  };
+  const Case cases[] = {
+      {1, 1, 1, u"0", u"取消预订"}, {1, 0, 0, nullptr, u"预订更新"}, {0, 0, 1, u"0", u"下载全书"},
+      {0, 0, 1, u"2", u"订购下载"}, {0, 0, 1, nullptr, u"订购下载"}, {0, 1, 0, u"0", nullptr},
+  };
+  for (const Case& c : cases) {
+    tagContentInfo info;
+    InitContentInfo(&info);
+    info.canBookUpdate = c.canBook;
+    info.isUpdate = c.isUpdate;
+    info.canDownload = c.canDownload;
+    std::u16string mode = c.chargeMode ? c.chargeMode : u"";
+    info.chargeMode = c.chargeMode ? mode.data() : nullptr;
+    const char16_t* got = DownloadButtonCaption(info);
+    if (c.caption) {
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(std::u16string(c.caption), got);
+    } else {
+      EXPECT_EQ(nullptr, got);
+    }
+    info.chargeMode = nullptr;
+  }
+}
+
+TEST(BookInfoStars, FullHalfAndEmptyStarsForSeveralMarks) {
+  // F full, H half, E empty, stars 1..5.
+  const struct {
+    const char16_t* mark;
+    const char* stars;
+  } cases[] = {{nullptr, "EEEEE"}, {u"0", "EEEEE"}, {u"1", "HEEEE"}, {u"5", "FFHEE"}, {u"7", "FFFHE"},
+               {u"8.6", "FFFFE"}, {u"10", "FFFFF"}, {u"12", "FFFFF"}, {u"abc", "EEEEE"}};
+  for (const auto& c : cases) {
+    std::string got;
+    for (int k = 1; k <= 5; ++k) {
+      std::u16string p = StarImageForScore(ScoreFromMark(c.mark), k);
+      got += p == u"\\readbookinfo\\star.png" ? 'F' : p == u"\\readbookinfo\\star3.png" ? 'H' : 'E';
+    }
+    EXPECT_EQ(c.stars, got) << (c.mark ? U8(c.mark) : "<none>");
+  }
+}
+
+TEST(BookDetailMenu, PresentOnlyForChargeModeOne) {
+  EXPECT_EQ((std::vector<int>{0, 1, 12, 7, 4}), BookMenuIds(u"1"));
+  for (const char16_t* mode : {u"0", u"2", u"11", static_cast<const char16_t*>(nullptr)})
+    EXPECT_EQ((std::vector<int>{0, 1, 12, 7}), BookMenuIds(mode));
+}
+
+TEST(BookDetailRows, CommentTabShowsTenFirstLinesAndAMoreButtonOnlyBeyondTen) {
+  for (int n : {0, 1, 10, 11}) {
+    std::string comments = "<CommentList>";
+    for (int i = 1; i <= n; ++i)
+      comments += "<Comment><commentID>c" + std::to_string(i) + "</commentID><order>" + std::to_string(i) +
+                  "</order><content>第" + std::to_string(i) + "条\n第二行</content></Comment>";
+    comments += "</CommentList>";
+    std::string xml = ContentXml("<contentID>B9</contentID><contentType>1</contentType>" + comments);
+    tagContentInfo info;
+    InitContentInfo(&info);
+    ASSERT_TRUE(ParseGetContentInfoRsp(xml.data(), static_cast<int>(xml.size()), &info));
+    auto rows = BuildCommentRows(info);
+    ASSERT_EQ(static_cast<size_t>(n < 10 ? n : 10), rows.size()) << n;
+    if (n >= 1) {
+      EXPECT_EQ("1楼   第1条", U8(rows[0].text));
+    }
+    int more = 0;
+    for (auto& r : rows) more += r.more;
+    EXPECT_EQ(n > 10 ? 1 : 0, more) << n;
+    if (n > 10) {
+      EXPECT_EQ(1, rows[9].more);
+    }
+    ReleaseContentInfo(&info);
+  }
+}
+
+TEST(BookDetailRows, DetailTabRowsInOrderWithChaptersCutAtThree) {
+  std::string xml = ContentXml(
+      "<contentID>B9</contentID><contentName>书</contentName><authorID>A1</authorID><authorName>林栖</authorName>"
+      "<description>简介</description><count>12000</count><contentType>1</contentType><isSerial>TRUE</isSerial>"
+      "<isFinished>1</isFinished><chargeDesc>按章计费</chargeDesc><totalChapterCount>5</totalChapterCount>"
+      "<LastestChapter><chapterID>C5</chapterID><chapterName>第五章</chapterName></LastestChapter>"
+      "<VolumnInfoList><VolumnInfo><volumnName>上</volumnName><ChapterInfoList>"
+      "<ChapterInfo><chapterID>C1</chapterID><chapterName>第一章</chapterName><type>0</type></ChapterInfo>"
+      "<ChapterInfo><chapterID>C2</chapterID><chapterName>第二章</chapterName><type>1</type></ChapterInfo>"
+      "</ChapterInfoList></VolumnInfo><VolumnInfo><volumnName>下</volumnName><ChapterInfoList>"
+      "<ChapterInfo><chapterID>C3</chapterID><chapterName>第三章</chapterName><type>0</type></ChapterInfo>"
+      "<ChapterInfo><chapterID>C4</chapterID><chapterName>第四章</chapterName><type>0</type></ChapterInfo>"
+      "</ChapterInfoList></VolumnInfo></VolumnInfoList>");
+  tagContentInfo info;
+  InitContentInfo(&info);
+  ASSERT_TRUE(ParseGetContentInfoRsp(xml.data(), static_cast<int>(xml.size()), &info));
+  auto rows = BuildDetailRows(info);
+  std::vector<std::string> texts;
+  for (auto& r : rows) texts.push_back(U8(r.text));
+  EXPECT_EQ((std::vector<std::string>{"[作者]林栖", "[资费]按章计费", "[状态]已完结", "[字数]12000字  共5章",
+                                      "[查看简介]简介", "[最新章节]", "第五章", "[目录]", "第一章", "第二章", "第三章"}),
+            texts);
+  EXPECT_EQ(EBadge_New, rows[6].badge);
+  EXPECT_EQ(EBadge_Free, rows[8].badge);
+  EXPECT_EQ(0, rows[9].badge);
+  EXPECT_EQ(1, rows[10].more);  // five chapters in all: the third row offers more
+  ReleaseContentInfo(&info);
+}
+
+TEST_F(BookDetailTest, ABookFromTheChannelShowsItsCountsStarsAndButtons) {
+  b.Show(EPage_BookChannel);
+  b.Run();
+  // The home catalogue's detail reply is what the channel hands over; show it as the block view does.
+  CBookDetailPage* page = Open("getContentInfo.B1001.xml");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ("山间小屋的冬天", U8(static_cast<CTitleBar*>(page->GetTitleBar())->GetZoneText(0)));
+  EXPECT_EQ("菜单", U8(static_cast<CTitleBar*>(page->GetTitleBar())->GetZoneText(-1)));
+  EXPECT_EQ(0u, U8(static_cast<CTitleBar*>(page->GetTitleBar())->GetZoneText(-2)).rfind("<<", 0));
+  CBookInfoPanel* panel = page->InfoPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ("133", LabelText(panel->FavoriteCount()));
+  EXPECT_EQ("240", LabelText(panel->FlowerCount()));
+  EXPECT_EQ("5021", LabelText(panel->ReaderCount()));
+  EXPECT_EQ("18230", LabelText(panel->ClickCount()));
+  EXPECT_EQ("在线阅读", U8(panel->ReadButton()->GetCaption()));
+  EXPECT_EQ("取消预订", U8(panel->DownloadButton()->GetCaption()));
+  EXPECT_EQ(std::u16string(u"\\readbookinfo\\star.png"), panel->StarPath(4));
+  EXPECT_EQ(std::u16string(u"\\readbookinfo\\star2.png"), panel->StarPath(5));
+  // The panel lies between the title bar and the tab bar.
+  EXPECT_EQ(page->GetTitleBar()->GetBottom(), panel->GetTop());
+  EXPECT_EQ(page->GetViewValue(), panel->GetTop() + panel->GetHeight());
+  EXPECT_EQ((std::vector<int>{0, 1, 12, 7}), page->MenuIds());
+}
+
+TEST_F(BookDetailTest, AMagazineHidesTheReadButtonAndMovesDownloadIntoItsPlace) {
+  CBookDetailPage* page = Open("getContentInfo.Z3001.xml");
+  ASSERT_NE(page, nullptr);
+  CBookInfoPanel* panel = page->InfoPanel();
+  EXPECT_FALSE(panel->ReadButton()->IsVisible());
+  EXPECT_TRUE(panel->DownloadButton()->IsVisible());
+  EXPECT_EQ(panel->ReadButton()->GetLeft(), panel->DownloadButton()->GetLeft());
+  EXPECT_EQ("订购下载", U8(panel->DownloadButton()->GetCaption()));
+
+  // A comic that cannot be downloaded: "马上阅读" and no second button; charge mode 1 adds "赠书".
+  page = Open("getContentInfo.M2001.xml");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ("马上阅读", U8(page->InfoPanel()->ReadButton()->GetCaption()));
+  EXPECT_EQ(5u, page->MenuIds().size());
+}
+
+TEST_F(BookDetailTest, FavouriteFlowerAndBookingRepliesUpdateTheLabelsAndDropTheReplyFile) {
+  std::u16string file = b.cacheFolder + u"\\detail_B1001.xml";
+  auto refill = [&] { std::ofstream(LinuxPath(file)) << "cached"; };
+  refill();
+  CBookDetailPage* page = Open("getContentInfo.B1001.xml", file);
+  ASSERT_NE(page, nullptr);
+  CBookInfoPanel* panel = page->InfoPanel();
+  b.portal.ClearJournal();
+
+  TapWidget(panel->FavoriteButton());
+  auto fav = b.Requests("addFavorite");
+  ASSERT_EQ(1u, fav.size());
+  EXPECT_EQ("B1001", fav[0].Param("contentId"));
+  EXPECT_EQ("134", LabelText(panel->FavoriteCount()));
+  EXPECT_EQ("收藏成功,请进入书架-收藏查看", U8(b.app.LastText()));
+  EXPECT_FALSE(std::filesystem::exists(LinuxPath(file)));
+
+  refill();
+  TapWidget(panel->FlowerButton());
+  ASSERT_EQ(1u, b.Requests("submitVote").size());
+  EXPECT_EQ("241", LabelText(panel->FlowerCount()));
+  EXPECT_FALSE(std::filesystem::exists(LinuxPath(file)));
+
+  // Booked serial: the button cancels the booking, then offers it again.
+  refill();
+  TapWidget(panel->DownloadButton());
+  ASSERT_EQ(1u, b.Requests("unbookUpdate").size());
+  EXPECT_EQ("预订更新", U8(panel->DownloadButton()->GetCaption()));
+  EXPECT_EQ("取消预订更新成功", U8(b.app.LastText()));
+  EXPECT_EQ(0, page->Content().isUpdate);
+  TapWidget(panel->DownloadButton());
+  ASSERT_EQ(1u, b.Requests("bookUpdate").size());
+  EXPECT_EQ("取消预订", U8(panel->DownloadButton()->GetCaption()));
+  EXPECT_EQ("已预订更新提醒，新章节上架时通知您。", U8(b.app.LastText()));
+
+  // Reading is not built yet: the read button says so.
+  TapWidget(panel->ReadButton());
+  EXPECT_EQ("不支持的操作", U8(b.app.LastText()));
+}
+
+TEST_F(BookDetailTest, CountMessagesForThisItemOnlyUpdateTheCounts) {
+  CBookDetailPage* page = Open("getContentInfo.B1001.xml");
+  ASSERT_NE(page, nullptr);
+  tagCountMessage other{u"B2002", u"999"};
+  page->OnPageMessage(EPage_BookReading, RT_ADD_FAVORITE, reinterpret_cast<intptr_t>(&other));
+  EXPECT_EQ("133", LabelText(page->InfoPanel()->FavoriteCount()));
+  tagCountMessage mine{u"B1001", u"150"};
+  page->OnPageMessage(EPage_BookReading, RT_BOOK_UPDATE, reinterpret_cast<intptr_t>(&mine));
+  EXPECT_EQ("133", LabelText(page->InfoPanel()->FavoriteCount()));
+  page->OnPageMessage(EPage_BookReading, RT_ADD_FAVORITE, reinterpret_cast<intptr_t>(&mine));
+  EXPECT_EQ("150", LabelText(page->InfoPanel()->FavoriteCount()));
+  page->OnPageMessage(EPage_BookReading, RT_SUBMIT_VOTE, reinterpret_cast<intptr_t>(&mine));
+  EXPECT_EQ("150", LabelText(page->InfoPanel()->FlowerCount()));
+}
+
+TEST_F(BookDetailTest, AnItemKindWithoutAPageSaysSoAndGoesBack) {
+  for (const char* fixture : {"getContentInfo.edge_no_info.xml", "getContentInfo.edge_flags.xml"}) {
+    b.app.shown.clear();
+    Open(fixture);
+    EXPECT_EQ(EPage_BookChannel, b.CurrentId()) << fixture;
+    ASSERT_FALSE(b.app.shown.empty());
+    EXPECT_EQ("暂不支持该功能", U8(b.app.shown.back().text));
+    EXPECT_EQ("确定", U8(b.app.shown.back().left));
+  }
+}
+
+TEST_F(BookDetailTest, TabsBuildTheirRowsAndTheAuthorRowOpensTheAuthorPage) {
+  CBookDetailPage* page = Open("getContentInfo.B1001.xml");
+  ASSERT_NE(page, nullptr);
+  CBookDetailTabView* tabs = page->TabView();
+  auto* details = static_cast<CDetailTabPanel*>(tabs->FindPanel(0));
+  ASSERT_NE(details, nullptr);
+  ASSERT_FALSE(details->Rows().empty());
+  EXPECT_EQ("[作者]林栖", U8(details->Rows()[0].text));
+
+  b.portal.ClearJournal();
+  details->TapRow(0, 0);
+  b.Run();
+  auto author = b.Requests("getAuthorInfo");
+  ASSERT_EQ(1u, author.size());
+  EXPECT_EQ("A101", author[0].Param("authorId"));
+  EXPECT_EQ(EPage_AuthorDetail, b.CurrentId());
+  EXPECT_EQ("1", b.probes.back().fields["contentType"]);
+  b.root()->GoBack(0);
+  b.Run();
+  ASSERT_EQ(EPage_BookDetail, b.CurrentId());
+
+  tabs->SelectTab(1);
+  auto* comments = static_cast<CDetailTabPanel*>(tabs->FindPanel(1));
+  ASSERT_NE(comments, nullptr);
+  EXPECT_EQ(2u, comments->Rows().size());
+  EXPECT_EQ(0u, U8(comments->Rows()[0].text).find("1楼   "));
+
+  tabs->SelectTab(2);
+  auto* related = static_cast<CDetailTabPanel*>(tabs->FindPanel(2));
+  ASSERT_NE(related, nullptr);
+  ASSERT_FALSE(related->Rows().empty());
+  EXPECT_EQ("同系列", U8(related->Rows()[0].text));
+  // A series item asks for its own details (the reply opens the detail page again).
+  b.portal.ClearJournal();
+  related->TapRow(1, 0);
+  b.Run();
+  auto asked = b.Requests("getContentInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("B1004", asked[0].Param("contentId"));
+
+  // The series' more button lists the whole series on its own page.
+  page = Open("getContentInfo.B1001.xml");
+  ASSERT_NE(page, nullptr);
+  page->TabView()->SelectTab(2);
+  related = static_cast<CDetailTabPanel*>(page->TabView()->FindPanel(2));
+  int last = -1;
+  for (size_t i = 0; related && i < related->Rows().size(); ++i)
+    if (related->Rows()[i].kind == EDetailRow_Series) last = static_cast<int>(i);
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(1, related->Rows()[last].more);
+  b.portal.ClearJournal();
+  related->TapRow(last, EItemPart_More);
+  b.Run();
+  auto series = b.Requests("getSerialContentInfo");
+  ASSERT_EQ(1u, series.size());
+  EXPECT_EQ("1", series[0].Param("start"));
+  ASSERT_EQ(EPage_SeriesMore, b.CurrentId());
+  CSeriesMorePanel* more = static_cast<CSeriesMorePage*>(b.Current())->Panel();
+  EXPECT_EQ(3, more->ItemCount());
+  EXPECT_EQ(0, more->PageCount());
+  more->ChooseItem(0);
+  b.Run();
+  EXPECT_EQ(EPage_BookDetail, b.CurrentId());
+}
+
+TEST_F(BookDetailTest, MenuCommandsSendTheirRequestsOrSayThePageIsMissing) {
+  CBookDetailPage* page = Open("getContentInfo.B1001.xml");
+  ASSERT_NE(page, nullptr);
+  for (int id : {EBookMenu_Comment, EBookMenu_Recommend, EBookMenu_Feedback, EBookMenu_Settings,
+                 EBookMenu_Present}) {
+    b.app.shown.clear();
+    page->OnMenuSelect(id);
+    b.Run();
+    ASSERT_EQ(EPage_BookDetail, b.CurrentId()) << id;
+    EXPECT_EQ("不支持的操作", U8(b.app.LastText())) << id;
+  }
+  // The right soft key opens the menu with one entry per command; a tap outside closes it.
+  tagCommandEvent right{};
+  right.first = ESoftKey_Right;
+  page->OnRightSoftKey(page->GetTitleBar(), right);
+  ASSERT_NE(page->Menu(), nullptr);
+  EXPECT_TRUE(page->Menu()->IsVisible());
+  EXPECT_EQ(4, page->Menu()->GetItemCount());
+  int x = page->Menu()->GetLeft() > 10 ? 2 : page->GetWidth() - 2;
+  b.Tap(x, page->GetHeight() - 2);
+  EXPECT_FALSE(page->Menu()->IsVisible());
+  EXPECT_EQ(EPage_BookDetail, b.CurrentId());
+}
+
+TEST(BookDetailShots, DetailAndCommentsAtTwoSizes) {
+  for (auto size : {std::pair<int, int>{240, 320}, {480, 800}}) {
+    CatalogBench s(size.first, size.second);
+    CRootView::SetCreator(EPage_BookDetail, CreateBookDetailPage);
+    s.Show(EPage_BookChannel);
+    s.Run();
+    std::string r = Base(s, FixtureText("getContentInfo.B1001.xml"));
+    tagReplyPageArgs args{r.data(), static_cast<int>(r.size()), nullptr};
+    s.Show(EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+    s.Run();
+    std::string tag = std::to_string(size.first) + "x" + std::to_string(size.second);
+    EXPECT_FALSE(s.DumpPng("detail-" + tag).empty());
+    static_cast<CBookDetailPage*>(s.Current())->TabView()->SelectTab(1);
+    s.Run();
+    EXPECT_FALSE(s.DumpPng("detail-comments-" + tag).empty());
+  }
+}
+
+}  // namespace
