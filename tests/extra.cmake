@@ -1,5 +1,5 @@
 # Test programs that also link the local portal server.
-foreach(t test_tools test_portal test_e2e test_pages_catalog)
+foreach(t test_tools test_portal test_e2e test_pages_catalog test_pages_personal)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE lectoria_portal_server)
   endif()
