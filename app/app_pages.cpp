@@ -4,6 +4,7 @@
 
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/splash_page.h"
+#include "pages/personal/download_pages.h"
 #include "ui/framework/root_view.h"
 
 namespace {
@@ -14,5 +15,6 @@ void RegisterStartPages() { CRootView::SetCreator(EPage_Splash, &CreateSplashPag
 
 void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterCatalogPages);
+  CRootView::AddPageRegistrar(&RegisterDownloadPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
 }

@@ -66,7 +66,8 @@ int CDownloadQueue::FindTask(const tagDownloadRequest* request, int* state, int*
 
 void CDownloadQueue::AfterAddRequest() {
   UpdateButtons();
-  Host([this] { m_pHost->RequestRefresh(0); });
+  ++m_nGeneration;
+  if (m_pHost) m_pHost->RequestRefresh(0);
 }
 
 bool CDownloadQueue::TruncateTo(const char16_t* path, int64_t size) {
@@ -203,7 +204,8 @@ void CDownloadQueue::PauseOrResumeAll(int pause) {
     CancelRunning(lock);
   }
   UpdateButtons();
-  Host([this] { m_pHost->RequestRefresh(0); });
+  ++m_nGeneration;
+  if (m_pHost) m_pHost->RequestRefresh(0);
 }
 
 void CDownloadQueue::UpdateButtons() {
@@ -307,8 +309,8 @@ void CDownloadQueue::OnDownloadEvent(int code, void* data, int length, int tag, 
     default:
       return;
   }
-  int dataEvent = code == EDl_Data ? 1 : 0;
-  Host([this, dataEvent] { m_pHost->RequestRefresh(dataEvent); });
+  ++m_nGeneration;
+  if (m_pHost) m_pHost->RequestRefresh(code == EDl_Data ? 1 : 0);
 }
 
 void CDownloadQueue::OnError(Lock& lock) {

@@ -136,6 +136,7 @@ int CDownloadTaskList::LoadTasks() {
     AddTask(task, 0);
     ++loaded;
   }
+  ++m_nGeneration;
   return loaded;
 }
 
@@ -224,7 +225,8 @@ void CDownloadTaskList::AddRequestLocked(Lock& lock, const tagDownloadRequest* r
     m_tasks.insert(m_tasks.begin(), t);
     if (m_bRunning) ++m_nRunningIndex;
     m_nSelected = 0;
-    Host([this] { m_pHost->RequestRefresh(0); });
+    ++m_nGeneration;
+  if (m_pHost) m_pHost->RequestRefresh(0);
     if (!m_bRunning) StartTask(lock, 0);
   } else if (state == ETask_Complete) {
     Host([this, index] { m_pHost->ShowDownloadedBooks(index); });
@@ -249,6 +251,16 @@ void CDownloadTaskList::AskDelete(tagDownloadTask* task) {
                                        : nullptr);
   m_nPrompt = ETaskPrompt_DeleteOne;
   ShowMessage(u"掌上书苑", u"确定删除?", u"确定", u"取消");
+}
+
+void CDownloadTaskList::AskDeleteAt(int index) {
+  tagDownloadTask* task = nullptr;
+  {
+    Lock lock(m_lock);
+    if (index < 0 || index >= static_cast<int>(m_tasks.size())) return;
+    task = m_tasks[static_cast<size_t>(index)];
+  }
+  AskDelete(task);
 }
 
 void CDownloadTaskList::AskDeleteAll() {
@@ -321,7 +333,8 @@ void CDownloadTaskList::OnCommand(int result) {
   } else if (result != 0 && prompt == ETaskPrompt_NoStorage) {
     Host([this] { m_pHost->GoBack(); });
   }
-  Host([this] { m_pHost->RequestRefresh(0); });
+  ++m_nGeneration;
+  if (m_pHost) m_pHost->RequestRefresh(0);
 }
 
 void CDownloadTaskList::OpenTaskAt(int index) {
@@ -330,7 +343,8 @@ void CDownloadTaskList::OpenTaskAt(int index) {
   if (index < 0 || index >= static_cast<int>(m_tasks.size())) return;
   m_nSelected = index;
   OpenTask(lock, m_tasks[static_cast<size_t>(index)]);
-  Host([this] { m_pHost->RequestRefresh(0); });
+  ++m_nGeneration;
+  if (m_pHost) m_pHost->RequestRefresh(0);
 }
 
 void CDownloadTaskList::OpenTask(Lock& lock, tagDownloadTask* t) {
@@ -481,6 +495,8 @@ void CDownloadedBooksList::TakeFinished(tagDownloadTask* task) {
   Lock lock(m_lock);
   CDownloadTaskList::AddTask(task, 1);
   m_nSelected = 0;
+  ++m_nGeneration;
+  if (m_pHost) m_pHost->RequestRefresh(0);
 }
 
 void CDownloadedBooksList::AfterAddRequest() {

@@ -2,6 +2,7 @@
 // folder, with their book files in the books folder. The queue of unfinished downloads and the list
 // of downloaded books both derive from it and share the same files; each keeps the tasks of its kind.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -31,7 +32,7 @@ class IDownloadListHost {
                                const char16_t* right) = 0;
   virtual void HideTaskMessage() = 0;
   virtual void SendDownloadAck(const tagDownloadAck& ack) = 0;
-  // A redraw of the rows; dataEvent 1 for a data chunk (throttled), else 0.
+  // A redraw of the rows; dataEvent 1 for a data chunk (throttled), else 0. Called from any thread.
   virtual void RequestRefresh(int dataEvent) = 0;
   // 1 phone, 0 storage card.
   virtual int GetStorageLocation() = 0;
@@ -64,7 +65,12 @@ class CDownloadTaskList {
   virtual int FindTask(const tagDownloadRequest* request, int* state, int* index);
   // Asks before deleting one task (remembered for the answer) or all of them.
   void AskDelete(tagDownloadTask* task);
+  void AskDeleteAt(int index);
   void AskDeleteAll();
+  // Runs the host calls that events of other threads left for the UI thread.
+  void RunDeferred();
+  // Grows at every change the rows should show.
+  int Generation() const { return m_nGeneration.load(); }
   // The answer of the shared message box: result 0 the left button.
   void OnCommand(int result);
   // A tap on a row: opens a finished download, pauses, switches or starts a transfer.
@@ -112,7 +118,6 @@ class CDownloadTaskList {
   bool MoveTaskFile(tagDownloadTask* task, int length);
   // Runs a host call now on the UI thread; from another thread it waits for the next UI-thread entry.
   void Host(std::function<void()> call);
-  void RunDeferred();
   bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
   void ShowMessage(const char16_t* title, const char16_t* text, const char16_t* left, const char16_t* right);
   int IndexOf(const tagDownloadTask* task) const;
@@ -138,6 +143,7 @@ class CDownloadTaskList {
   int m_nAckReason = EAckReason_None;
   std::string m_encodingType;  // Encoding-Type of the finished transfer ("gzip")
 
+  std::atomic<int> m_nGeneration{0};
   std::thread::id m_uiThread;
   std::mutex m_deferredLock;
   std::vector<std::function<void()>> m_deferred;
