@@ -22,6 +22,7 @@
 namespace {
 
 constexpr host::TimerId kQueueTimer = 108;
+constexpr int kAckChannelTimer = 114;
 constexpr uint32_t kMsgRefresh = 0x0400 + 3;
 
 // Lengths of the rows by screen size: right margin, band trim, button tolerance, name reserve,
@@ -194,7 +195,8 @@ int CDownloadRow::OnKey(int key, int action) {
 // ---------------------------------------------------------------------------------------------
 // Panels
 
-CDownloadListPanel::CDownloadListPanel(int kind) : m_nKind(kind), m_pSession(nullptr), m_nShownGeneration(-1) {
+CDownloadListPanel::CDownloadListPanel(int kind)
+    : m_nKind(kind), m_pSession(nullptr), m_pAckChannel(nullptr), m_nShownGeneration(-1) {
   CReaderApp* app = GetReaderApp();
   const char16_t* data = app ? app->m_szAppFolder : u"";
   if (kind == EKind_Queue) {
@@ -211,6 +213,8 @@ CDownloadListPanel::~CDownloadListPanel() {
   m_pModel.reset();
   delete m_pSession;
   m_pSession = nullptr;
+  delete m_pAckChannel;
+  m_pAckChannel = nullptr;
 }
 
 CDownloadListPanel* CDownloadListPanel::Create(CAppFrame* frame, int kind) {
@@ -303,7 +307,9 @@ void CDownloadListPanel::HideTaskMessage() {
 
 void CDownloadListPanel::SendDownloadAck(const tagDownloadAck& ack) {
   CReaderApp* app = GetReaderApp();
-  CPortalChannel* channel = app ? app->m_pChannel : nullptr;
+  if (!app) return;
+  if (!m_pAckChannel) m_pAckChannel = CPortalChannel::Create(app, kAckChannelTimer, this, 0);
+  CPortalChannel* channel = m_pAckChannel;
   if (!channel) return;
   channel->DownloadContentAck(this, 0, ack.isNormal, ack.sizeKb, 0, ack.seconds, ack.transactionId.c_str(),
                               ack.contentId.c_str(), ack.chapterId.c_str(), 0, 1);

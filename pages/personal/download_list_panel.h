@@ -97,5 +97,6 @@ class CDownloadListPanel : public CListPanel, public IDownloadListHost, public I
   int m_nKind;
   std::unique_ptr<CDownloadTaskList> m_pModel;
   CDownloadSession* m_pSession;
+  CPortalChannel* m_pAckChannel;  // the acknowledgements' own channel: they never disturb a page's request
   int m_nShownGeneration;
 };

@@ -82,6 +82,12 @@ const std::vector<ImageSpec>& Images() {
         {"\\bookshelf\\play3.png", 14, 14, Shape::Icon, 0x2E9B45, 0},
         {"\\bookshelf\\pause3.png", 14, 14, Shape::Icon, 0xE0A21F, 0},
         {"\\select2.png", 240, 40, Shape::Bar, 0xC9DCF5, 0},
+        // The two sub-tabs of a bookshelf tab share the screen's width.
+        {"\\bookshelf\\tab2sel.png", 120, 26, Shape::Tab, 0x3D7BD8, 0},
+        {"\\bookshelf\\tab2unsel.png", 120, 26, Shape::Tab, 0xD5DEEA, 0},
+        // "全部启动" and "全部暂停": an icon and four characters need more room than the small buttons.
+        {"\\bookshelf\\button_1.png", 92, 24, Shape::Button, 0x3D7BD8, 0},
+        {"\\bookshelf\\button_2.png", 92, 24, Shape::Button, 0x6B93C9, 0},
         {"\\userspace\\close.png", 20, 20, Shape::Icon, 0x8A8A8A, 0},
         {"\\userspace\\close2.png", 20, 20, Shape::Icon, 0xD8443D, 0},
         {"\\liveshop\\book.png", 54, 72, Shape::Cover, 0x9AAFC8, 0},
@@ -188,6 +194,17 @@ const std::vector<Section>& Sections() {
       {"BlockContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      // The bookshelf: its tab strip on top, the sub-tab bar of its holders, the bottom navigation bar.
+      {"BookShelf",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab",
+         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true},
+          {"NSelImg", "\\realNew\\TitleTabBg.png", false}}},
+        {"Tab2",
+         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "26", true},
+          {"NSelImg", "\\bookshelf\\tab2unsel.png", false}, {"SelImg", "\\bookshelf\\tab2sel.png", false},
+          {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "12", true}, {"TextLen", "8", false},
+          {"TextClr", "44", false}, {"TextHiClr", "36", false}}}}},
   };
   return sections;
 }

@@ -19,22 +19,11 @@
 #include "ui/framework/page_base.h"
 #include "ui/framework/page_manager.h"
 #include "ui/framework/root_view.h"
+#include "download_app_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class StubPage : public CPageBase {
- public:
-  explicit StubPage(CPageManager* m) : CPageBase(m) {}
-  int OnKey(int, int) override { return 0; }
-};
-
-CContainerWidget* MakeStub(CAppFrame* frame, CRootView* view, int) {
-  auto* page = new StubPage(view);
-  page->LoadSkin(frame);
-  return page;
-}
 
 void WriteTask(const std::u16string& id, const char16_t* name, int state, int size) {
   tagDownloadTask* t = NewDownloadTask();
@@ -58,65 +47,13 @@ void WriteTask(const std::u16string& id, const char16_t* name, int state, int si
   std::this_thread::sleep_for(std::chrono::milliseconds(15));
 }
 
-class OfflineHomeTest : public ::testing::Test {
+class OfflineHomeTest : public downloadtest::AppFixture {
  protected:
-  void SetUp() override {
-    data_ = fs::path(root_.path()) / "Program Files" / "Pagoro" / "Lectoria";
-    fs::create_directories(data_);
-    fs::copy(fs::path(LECTORIA_BINARY_DIR) / "skins", data_,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    // Nothing listens here: the portal is down.
-    setenv("LECTORIA_PORTAL", "http://127.0.0.1:9", 1);
-    CRootView::ResetCreators();
-    CRootView::SetCreator(EPage_BookChannel, MakeStub);
-    CRootView::SetCreator(EPage_DownloadedBooks, CreateDownloadedBooksPage);
-  }
-  void TearDown() override {
-    ShutdownMainWindow();
-    host::ResetMessageQueue();
-    host::UseRealClock();
-    unsetenv("LECTORIA_PORTAL");
-    CRootView::ResetCreators();
-  }
-  void Launch(int width, int height) {
-    host::ResetMessageQueue();
-    host::UseVirtualClock();
-    tagEntryOptions options;
-    options.nWidth = width;
-    options.nHeight = height;
-    ASSERT_EQ(InitInstance(options, nullptr), 1);
-  }
-  CReaderApp* App() { return GetReaderApp(); }
-  int CurrentId() {
-    CContainerWidget* p = App() ? App()->GetPageManager()->GetCurrentPage() : nullptr;
-    return p ? p->GetPageId() : -1;
-  }
+  // Nothing listens there: the portal is down.
+  void Launch(int width, int height) { AppFixture::Launch("http://127.0.0.1:9", width, height); }
   CDownloadedBooksPage* Page() {
-    return CurrentId() == EPage_DownloadedBooks
-               ? static_cast<CDownloadedBooksPage*>(App()->GetPageManager()->GetCurrentPage())
-               : nullptr;
+    return CurrentId() == EPage_DownloadedBooks ? static_cast<CDownloadedBooksPage*>(Current()) : nullptr;
   }
-  bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      host::AdvanceClock(100);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
-  std::string Shot(const std::string& name) {
-    App()->PostRedraw();
-    host::AdvanceClock(200);
-    std::string folder = std::string(LECTORIA_BINARY_DIR) + "/test-dumps";
-    fs::create_directories(folder);
-    std::string path = folder + "/downloads-" + name + ".png";
-    EXPECT_TRUE(host::WriteLastFramePng(path));
-    return path;
-  }
-
-  testsupport::TempDeviceRoot root_;
-  fs::path data_;
 };
 
 TEST_F(OfflineHomeTest, PortalDownListsOnlyCompleteBooksNewestFirst) {
