@@ -5,6 +5,7 @@
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/splash_page.h"
 #include "pages/personal/download_pages.h"
+#include "pages/personal/settings_panels.h"
 #include "ui/framework/root_view.h"
 
 namespace {
@@ -16,5 +17,6 @@ void RegisterStartPages() { CRootView::SetCreator(EPage_Splash, &CreateSplashPag
 void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterCatalogPages);
   CRootView::AddPageRegistrar(&RegisterDownloadPages);
+  CRootView::AddPageRegistrar(&RegisterSettingsPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
 }

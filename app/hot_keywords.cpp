@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/reader_app.h"
 #include "app/user_settings.h"
+#include "gfx/orvo_image.h"
 #include "platform/download_session.h"
 #include "platform/pal.h"
 #include "portal/content_info_reply.h"
@@ -31,6 +32,18 @@ int EqualsNoCase(const char16_t* a, const char16_t* b) {
     if (x != y) return 0;
   }
   return *a == *b;
+}
+
+// A login background must be a picture that decodes, of a size a screen can use.
+bool IsLoginPicture(const std::vector<uint8_t>& bytes) {
+  COrvoImage* image = COrvoImage::CreateImage(1, 1, 16);  // keeps the imaging service up meanwhile
+  if (!image) return false;
+  tagGifInof info{};
+  COrvoImage::GetGifInfoFromMemory(bytes.data(), bytes.size(), info);
+  bool ok = info.nWidth > 0 && info.nHeight > 0 && info.nWidth <= 2048 && info.nHeight <= 2048 &&
+            COrvoImage::LoadAImageFromMemory(bytes.data(), bytes.size(), image);
+  COrvoImage::DeleteAImage(image);
+  return ok;
 }
 
 }  // namespace
@@ -100,13 +113,28 @@ void CReaderApp::DownloadLoginBackground(int cancel) {
                                      IDownLoadObserver::EMethod_Get, nullptr, nullptr, nullptr, 0, 0);
 }
 
-void CReaderApp::OnDownloadEvent(int event, void* data, int length, int tag, int) {
+void CReaderApp::OnDownloadEvent(int event, void* data, int length, int tag, int extra) {
   switch (event) {
+    case IDownLoadObserver::EDl_ContentLength:
+      // An answer announced larger than what it carries may be is not read.
+      if (extra > portal_support::ReplyCeiling(tag) && m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
+      return;
     case IDownLoadObserver::EDl_Data: {
       if (!data || length <= 0) return;
-      std::lock_guard<std::mutex> lock(m_hotLock);
-      const uint8_t* p = static_cast<const uint8_t*>(data);
-      m_hotData.insert(m_hotData.end(), p, p + length);
+      bool tooLarge = false;
+      {
+        std::lock_guard<std::mutex> lock(m_hotLock);
+        if (static_cast<int64_t>(m_hotData.size()) + length > portal_support::ReplyCeiling(tag)) {
+          // Counted while the bytes arrive: past the ceiling the answer is dropped and the transfer ended.
+          m_hotData.clear();
+          m_hotData.shrink_to_fit();
+          tooLarge = true;
+        } else {
+          const uint8_t* p = static_cast<const uint8_t*>(data);
+          m_hotData.insert(m_hotData.end(), p, p + length);
+        }
+      }
+      if (tooLarge && m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
       return;
     }
     case 2: case 4: case 7: case 8: case 11: case 12: case 16:
@@ -132,7 +160,7 @@ void CReaderApp::FinishHotDownload(int tag) {
     m_pDownloadSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
     if (EqualsNoCase(encoding, u"gzip")) {
       std::vector<uint8_t> plain;
-      if (!portal_support::GzipInflate(body.data(), body.size(), &plain)) return;
+      if (!portal_support::GzipInflate(body.data(), body.size(), &plain, portal_support::ReplyCeiling(tag))) return;
       body.swap(plain);
     }
     if (tag == RT_GET_HOT_SEARCH_INFO) {
@@ -158,6 +186,9 @@ void CReaderApp::FinishHotDownload(int tag) {
       ReleaseHotSearchInfo(&info);
       DownloadLoginBackground(0);
     } else if (tag == RT_FILE_DOWNLOAD && !body.empty() && m_pSkinManager) {
+      // Only a picture that decodes replaces the background, through a temporary file; anything else
+      // leaves the old one as it was.
+      if (!IsLoginPicture(body)) return;
       std::u16string target = std::u16string(m_pSkinManager->GetFolder()) + u"\\LoginBG.png";
       if (body.size() <= 0x7FFFFFFF) PalWriteFile(target.c_str(), body.data(), static_cast<int>(body.size()), 0, 0, 0);
     }

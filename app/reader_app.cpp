@@ -16,6 +16,7 @@
 #include "platform/screen_metrics.h"
 #include "portal/catalog_replies.h"
 #include "portal/portal_channel.h"
+#include "portal/portal_support.h"
 #include "core/codecs.h"
 #include "core/digest.h"
 #include "pages/catalog/catalog_env.h"
@@ -184,6 +185,10 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   char16_t cache[260] = {};
   PalGetCacheFolder(cache, 260);
   SetFolders(m_szAppFolder, cache);
+  // Temporary files a killed run left behind: half-written settings anywhere in the data folder,
+  // partial downloads in the cache.
+  PalRemoveLeftoverTemporaries(m_szAppFolder, 0);
+  PalRemoveLeftoverTemporaries(cache, 1);
   SetEmptyListPainter(&PaintEmptyList);
   CRootView::Hooks().pfnCancelMainChannel = &CancelMainChannel;
   RegisterApplicationPages();
@@ -213,9 +218,11 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   }
   m_pBackground = LoadImage(BackgroundFor(width, height));
 
-  // Portal base address: the data folder's override file wins over the setting. Only a web address
-  // is taken from the file.
-  char16_t* stored = ReadUtf16File(m_szAppFolder, u"serverurl.txt", 1);
+  // Portal base address: an address the person set (LECTORIA_PORTAL) wins; without one, the address
+  // a "moved" answer stored in the data folder wins over the built-in one. Only a web address is
+  // taken from the file.
+  const char* explicitPortal = std::getenv("LECTORIA_PORTAL");
+  char16_t* stored = explicitPortal && *explicitPortal ? nullptr : ReadUtf16File(m_szAppFolder, u"serverurl.txt", 1);
   if (stored && IsWebAddress(stored)) SetPortalUrl(stored);
   else SetPortalUrl(DefaultPortalUrl().c_str());
   delete[] stored;
@@ -432,9 +439,11 @@ void CReaderApp::OnExit() {
 }
 
 int CReaderApp::CollectOverlays(CPtrArray* list) {
-  // The quick-tips window is drawn over the page while it is up; the input-method bar over everything.
+  // The quick-tips window is drawn over the page while it is up, except while the message box is: the
+  // box takes every tap, so it must not lie hidden under the tips. The input-method bar goes over
+  // everything.
   int n = 0;
-  if (list && m_pPopup && m_pPopup->IsVisible()) {
+  if (list && m_pPopup && m_pPopup->IsVisible() && !IsMessageShown()) {
     list->Add(m_pPopup);
     ++n;
   }
@@ -461,6 +470,15 @@ COrvoImage* CReaderApp::LoadImage(const char16_t* path) { return LoadImageEx(pat
 
 void CReaderApp::LoadUserId() {
   char16_t* id = ReadUtf16File(m_szAppFolder, u"userid.txt", 0);
+  // A stored id that could split a request header is not used: the device registers again.
+  if (id) {
+    size_t n = 0;
+    while (id[n]) ++n;
+    if (!portal_support::IsHeaderSafe(id, n)) {
+      delete[] id;
+      id = nullptr;
+    }
+  }
   delete[] m_pUserId;
   m_pUserId = id;
 }

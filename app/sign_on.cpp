@@ -11,6 +11,7 @@
 #include "app/user_settings.h"
 #include "platform/download_session.h"
 #include "platform/pal.h"
+#include "portal/portal_support.h"
 #include "portal/signon_replies.h"
 
 namespace {
@@ -38,6 +39,16 @@ bool Contains(const void* data, int length, const char* marker) {
   for (int i = 0; i + static_cast<int>(n) <= length; ++i)
     if (std::memcmp(p + i, marker, n) == 0) return true;
   return false;
+}
+
+// A user id travels in a header of every later request: one holding CR, LF or another control
+// character is not taken (the answer counts as unusable).
+bool IsUsableUserId(const tagUserInfo* user) {
+  if (!user || !user->userID) return true;
+  const char16_t* id = user->userID;
+  size_t n = 0;
+  while (id[n]) ++n;
+  return portal_support::IsHeaderSafe(id, n);
 }
 
 std::u16string ProgressText(int percent) {
@@ -71,6 +82,8 @@ CSignOn::~CSignOn() {
     m_pTransport->CancelDownload();
     m_pTransport->SetObserver(nullptr);
   }
+  // Quitting in the middle of a package download leaves no partial package behind.
+  if (m_bDownloading && !m_packagePath.empty()) PalDeletePath(m_packagePath.c_str(), 0);
   if (m_pChannel && m_pChannel->m_pListener == this) m_pChannel->SetListener(nullptr);
 }
 
@@ -99,6 +112,7 @@ void CSignOn::Start(int cancelPending) {
   m_pTransport = m_pApp->m_pDownloadSession;
   m_bGatewaySeen = 0;
   m_nMoves = 0;
+  m_nFailures = 0;
   m_oldPortalUrl.clear();
   m_movedUrl.clear();
   if (m_pApp->m_pUserId && m_pApp->m_pUserId[0] && std::u16string(m_pApp->m_pUserId) != u"0") Authenticate(cancelPending);
@@ -122,13 +136,14 @@ void CSignOn::Authenticate(int cancelPending) {
   m_pChannel->Authenticate4(this, 0, cancelPending);
 }
 
+// Each sign-on run sends the operation once more after its first failure; the second is reported.
 void CSignOn::RetryRegister() {
-  if (++m_nFailures < 1) Register(0);
+  if (++m_nFailures < 2) Register(0);
   else Notify(0, u"register failed", 0);
 }
 
 void CSignOn::RetryAuthenticate() {
-  if (++m_nFailures < 1) Authenticate(0);
+  if (++m_nFailures < 2) Authenticate(0);
   else Notify(0, u"authenticate failed", 0);
 }
 
@@ -206,7 +221,8 @@ void CSignOn::OnPortalResponse(CPortalChannel* channel, int event, const void* d
   ReleaseAuthenticateResult(&m_pApp->m_loginInfo);
   InitAuthenticateResult(&m_pApp->m_loginInfo);
   if (ParseAuthenticate4Rsp(data, length, &m_pApp->m_loginInfo) &&
-      (m_pApp->m_loginInfo.userInfo || m_pApp->m_loginInfo.clientInfo)) {
+      (m_pApp->m_loginInfo.userInfo || m_pApp->m_loginInfo.clientInfo) &&
+      IsUsableUserId(m_pApp->m_loginInfo.userInfo)) {
     OnSignedIn(m_pApp->m_loginInfo.userInfo, m_pApp->m_loginInfo.clientInfo);
   } else {
     Retry(requestType);
@@ -254,6 +270,7 @@ std::u16string CSignOn::PackagePath() const {
 void CSignOn::DeletePackage() {
   std::u16string path = PackagePath();
   if (!path.empty()) PalDeletePath(path.c_str(), 0);
+  m_nWritten = 0;
 }
 
 void CSignOn::StartPackageDownload() {
@@ -271,12 +288,15 @@ void CSignOn::StartPackageDownload() {
   m_pTransport->CancelDownload();
   m_pTransport->SetObserver(this);
   m_bObserving = true;
+  m_packagePath = PackagePath();
+  m_bDownloading = true;
   if (!m_pTransport->AddNewDownload(m_pUpdate->updateURL, static_cast<IDownLoadObserver::TDownloadType>(RT_UPGRADE_DOWNLOAD),
                                     IDownLoadObserver::EMethod_Get, nullptr, nullptr, nullptr, 0, 0))
     EndWithFailure();
 }
 
 void CSignOn::EndWithFailure() {
+  m_bDownloading = false;
   DeletePackage();
   m_nPromptState = EPrompt_Failed;
   if (m_pApp) m_pApp->Exit();
@@ -337,6 +357,11 @@ void CSignOn::OnDownloadEvent(int code, void* data, int length, int tag, int ext
     case IDownLoadObserver::EDl_ContentLength: {
       DeletePackage();
       if (!m_pTransport || m_pTransport->GetStatusCode() != 200) return;
+      if (extra > portal_support::ReplyCeiling(RT_UPGRADE_DOWNLOAD)) {
+        // Larger than any package may be: not read; the download fails.
+        m_pTransport->SetDataHasError(1);
+        return;
+      }
       m_nContentLength = extra > 0 ? extra : 0;
       if (extra > 0 && extra > s_pfnFreeSpace(nullptr)) {
         const char16_t* card = m_pApp->m_pStorageCardRoot;
@@ -353,6 +378,12 @@ void CSignOn::OnDownloadEvent(int code, void* data, int length, int tag, int ext
     }
     case IDownLoadObserver::EDl_Data: {
       if (!data || length <= 0) return;
+      if ((m_nWritten += length) > portal_support::ReplyCeiling(RT_UPGRADE_DOWNLOAD)) {
+        // Counted as the bytes arrive, with or without a length: the download fails and its
+        // partial file goes.
+        if (m_pTransport) m_pTransport->SetDataHasError(1);
+        return;
+      }
       std::u16string path = PackagePath();
       if (!path.empty()) PalAppendFile(path.c_str(), data, length);
       int64_t total = m_nContentLength;
@@ -379,6 +410,7 @@ void CSignOn::OnDownloadEvent(int code, void* data, int length, int tag, int ext
         return;
       }
       if (status == 200) {
+        m_bDownloading = false;
         m_nPromptState = EPrompt_Ready;
         {
           std::lock_guard<std::mutex> lock(m_pendingLock);

@@ -108,4 +108,7 @@ class CSignOn : public IDownLoadObserver, public IPortalListener {
   bool m_bTextPending;
   bool m_bNoRoomPending;
   bool m_bObserving;  // the application's session reports to the sign-on (upgrade download)
+  std::atomic<int64_t> m_nWritten{0};       // package bytes written by this download
+  std::atomic<bool> m_bDownloading{false};  // a package download is under way: its file is partial
+  std::u16string m_packagePath;             // where the partial package lies, for the clean-up
 };

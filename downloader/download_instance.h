@@ -106,6 +106,10 @@ struct TimeoutSettings {
 };
 TimeoutSettings CurrentTimeouts();
 std::string CurrentGateway();
+int64_t CurrentBodyCeiling();
+// True when a caller's header block is whole lines, each ended by CR LF (the last may lack it),
+// holding no other control character than a tab: such a block cannot split into further headers.
+bool IsWholeHeaderBlock(const char16_t* headers);
 
 // The connection shared by every instance and the destination of the access point.
 struct SharedConnection {

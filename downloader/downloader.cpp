@@ -23,6 +23,8 @@ std::u16string g_userAgent;
 bool g_hasUserAgent = false;
 std::string g_gateway;
 TimeoutSettings g_timeouts{30000, 30000, 60000, 30000};
+constexpr int64_t kDefaultBodyCeiling = int64_t{1} << 30;
+int64_t g_bodyCeiling = kDefaultBodyCeiling;
 
 std::mutex g_tableMutex;
 std::vector<DownloadInstance*> g_instances;
@@ -56,6 +58,29 @@ void FetchorSetTimeoutsForTest(const FetchorTimeouts& t) {
 TimeoutSettings CurrentTimeouts() {
   std::lock_guard<std::mutex> lock(g_settingsMutex);
   return g_timeouts;
+}
+
+void FetchorSetBodyCeiling(int64_t bytes) {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  g_bodyCeiling = bytes > 0 ? bytes : kDefaultBodyCeiling;
+}
+
+int64_t CurrentBodyCeiling() {
+  std::lock_guard<std::mutex> lock(g_settingsMutex);
+  return g_bodyCeiling;
+}
+
+bool IsWholeHeaderBlock(const char16_t* headers) {
+  if (!headers) return true;
+  for (const char16_t* p = headers; *p; ++p) {
+    if (*p == u'\r') {
+      if (p[1] != u'\n') return false;
+      ++p;
+      continue;
+    }
+    if ((*p < 0x20 && *p != u'\t') || *p == 0x7f) return false;
+  }
+  return true;
 }
 
 std::string CurrentGateway() {
@@ -175,6 +200,8 @@ int DownloadInstance::AddNewDownload(const char16_t* url, int tag, int method,
                                      const uint8_t* body, int bodyLength, int rangeStart) {
   // A missing or empty address is refused: nothing would ever answer it.
   if (!url || !*url) return 0;
+  // A header line holding a lone CR or LF would become two headers on the wire: refused whole.
+  if (!IsWholeHeaderBlock(headers)) return 0;
   if (!m_pSession) {
     m_nRequestConnectType = IDownLoadObserver::EConnect_Wap;
     if (!OpenSession(1, static_cast<int>(CurrentTimeouts().connectMs))) return 0;

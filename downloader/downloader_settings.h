@@ -19,3 +19,8 @@ struct FetchorTimeouts {
   uint32_t stopMs = 0;
 };
 FETCHOR_SETTINGS_API void FetchorSetTimeoutsForTest(const FetchorTimeouts& timeouts);
+
+// The largest response body any transfer may bring, in bytes: a larger Content-Length, or more
+// bytes than that arriving without one, ends the transfer as a failed read (event 11). Callers
+// keep tighter ceilings of their own; zero restores the default (1 GiB).
+FETCHOR_SETTINGS_API void FetchorSetBodyCeiling(int64_t bytes);

@@ -69,6 +69,7 @@ struct Transfer {
   bool headersDone = false;
   int abortPhase = 0;
   int64_t total = 0;
+  int64_t ceiling = 0;
   int64_t uploaded = 0;
   Clock::time_point lastActivity;
 };
@@ -332,6 +333,16 @@ size_t OnHeaderLine(char* buffer, size_t size, size_t count, void* data) {
       t.abortPhase = EPhase_SendFailed;
       return 0;
     }
+    int64_t announced;
+    {
+      std::lock_guard<std::mutex> lock(self->m_responseMutex);
+      announced = self->m_nContentLength;
+    }
+    // A body announced larger than any answer may be is not read at all.
+    if (announced > t.ceiling) {
+      t.abortPhase = EPhase_TransferFailed;
+      return 0;
+    }
     return length;
   }
   size_t colon = line.find(':');
@@ -361,6 +372,11 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* user) {
     std::memcpy(self->m_readBuffer, data + offset, n);
     offset += n;
     t.total += static_cast<int64_t>(n);
+    // Without a length (or with a lying one) the body is counted as it arrives.
+    if (t.total > t.ceiling) {
+      t.abortPhase = EPhase_TransferFailed;
+      return 0;
+    }
     IDownLoadObserver* observer = self->m_pObserver.load();
     if (observer)
       observer->OnDownloadEvent(IDownLoadObserver::EDl_Data, self->m_readBuffer,
@@ -410,6 +426,7 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
   Transfer t;
   t.self = this;
   t.node = node;
+  t.ceiling = CurrentBodyCeiling();
   t.lastActivity = Clock::now();
 
   // Header block: the library's own lines, then the caller's.

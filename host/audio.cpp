@@ -44,6 +44,11 @@ void UseNullAudio(bool on) {
   g_forceNull = on;
 }
 
+bool IsNullAudio() {
+  std::lock_guard<std::mutex> lock(g_audioMutex);
+  return !MixerReady();
+}
+
 Sound* OpenSound(const std::string& linuxPath) {
   struct stat st;
   if (linuxPath.empty() || ::stat(linuxPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;

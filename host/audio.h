@@ -18,5 +18,7 @@ void PauseSound(Sound* sound);
 int SoundState(Sound* sound);
 // Tests: force the null backend (true) or let the display decide (false).
 void UseNullAudio(bool on);
+// True when sounds go to the null backend (nothing is heard, and a sound never reaches its end).
+bool IsNullAudio();
 
 }  // namespace host

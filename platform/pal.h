@@ -72,9 +72,16 @@ int PalCreateFolder(const char16_t* path);
 // Deletes a file, or everything inside a folder (subfolders recursively); with removeFolders the
 // emptied folders and the folder itself go too. Symbolic links are removed, never followed.
 void PalDeletePath(const char16_t* path, int removeFolders);
+// Removes the temporary files a killed run left inside a folder tree: the half-written replacements
+// of files written whole ("<name>.~<pid>.<n>", "<name>.tmp<pid>") and, with downloads set, the
+// partial downloads ("<name>.tmp"). Returns how many went.
+int PalRemoveLeftoverTemporaries(const char16_t* folder, int downloads);
 // Deletes one file (a link is removed, never followed); a folder is never touched. 1 when removed.
 int PalDeleteFile(const char16_t* path);
 int PalCopyFolder(const char16_t* source, const char16_t* destination, int move);
+// Renames a file or folder in one step (an existing file or empty folder at the destination is
+// replaced); 0 when that cannot be done in one step, such as across file systems.
+int PalRenamePath(const char16_t* source, const char16_t* destination);
 int PalMoveFile(const char16_t* source, const char16_t* destination, int deleteSource);
 int PalIsFileFresh(const char16_t* path, int unit, int amount);
 

@@ -103,6 +103,8 @@ bool ReplaceFile(const std::string& p, const void* data, size_t size) {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, host::kFileMode);
   if (fd < 0) return false;
   bool ok = (size == 0 || WriteAll(fd, data, size));
+  // On disk before the rename: a crash then leaves the old file or the new one, never an empty one.
+  if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), p.c_str()) == 0) return true;
   ::unlink(tmp.c_str());
@@ -136,6 +138,7 @@ bool CopyRealFile(const std::string& from, const std::string& to) {
     }
   }
   ::close(in);
+  if (ok && ::fsync(out) != 0) ok = false;
   if (::close(out) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), to.c_str()) == 0) return true;
   ::unlink(tmp.c_str());
@@ -168,6 +171,53 @@ void DeleteInside(int dirFd, bool removeFolders) {
     }
   }
   closedir(d);
+}
+
+bool AllDigits(const std::string& s, size_t from, size_t to) {
+  if (from >= to) return false;
+  for (size_t i = from; i < to; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// Names of the program's own temporary files.
+bool IsLeftoverTemporary(const std::string& name, bool downloads) {
+  size_t n = name.size();
+  if (downloads && n > 4 && name.compare(n - 4, 4, ".tmp") == 0) return true;
+  size_t tmp = name.rfind(".tmp");
+  if (tmp != std::string::npos && tmp > 0 && AllDigits(name, tmp + 4, n)) return true;
+  size_t tilde = name.rfind(".~");
+  if (tilde == std::string::npos || tilde == 0) return false;
+  size_t dot = name.find('.', tilde + 2);
+  return dot != std::string::npos && AllDigits(name, tilde + 2, dot) && AllDigits(name, dot + 1, n);
+}
+
+int RemoveTemporariesInside(int dirFd, bool downloads, int depth) {
+  DIR* d = fdopendir(dirFd);
+  if (!d) {
+    ::close(dirFd);
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.push_back(e->d_name);
+  }
+  int fd = dirfd(d);
+  int removed = 0;
+  for (const std::string& name : names) {
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth >= 8) continue;
+      int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub >= 0) removed += RemoveTemporariesInside(sub, downloads, depth + 1);
+    } else if (S_ISREG(st.st_mode) && IsLeftoverTemporary(name, downloads)) {
+      if (::unlinkat(fd, name.c_str(), 0) == 0) ++removed;
+    }
+  }
+  closedir(d);
+  return removed;
 }
 
 std::u16string Join(const char16_t* folder, const std::u16string& name) {
@@ -325,6 +375,14 @@ int PalCreateFolder(const char16_t* path) {
   return ::mkdir(p.c_str(), host::kFolderMode) == 0 ? 1 : 0;
 }
 
+int PalRemoveLeftoverTemporaries(const char16_t* folder, int downloads) {
+  std::string p;
+  if (!folder || !folder[0] || !MapPath(folder, p)) return 0;
+  int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  return RemoveTemporariesInside(fd, downloads != 0, 0);
+}
+
 void PalDeletePath(const char16_t* path, int removeFolders) {
   std::string p;
   if (!path || !MapPath(path, p)) return;
@@ -351,6 +409,12 @@ int PalDeleteFile(const char16_t* path) {
 int PalCopyFolder(const char16_t* source, const char16_t* destination, int move) {
   if (!source || !destination) return 0;
   return CopyTree(source, destination, move != 0);
+}
+
+int PalRenamePath(const char16_t* source, const char16_t* destination) {
+  std::string src, dst;
+  if (!source || !destination || !MapPath(source, src) || !MapPath(destination, dst)) return 0;
+  return ::rename(src.c_str(), dst.c_str()) == 0 ? 1 : 0;
 }
 
 int PalMoveFile(const char16_t* source, const char16_t* destination, int deleteSource) {

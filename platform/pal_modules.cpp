@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/audio_player.h"
+#include "platform/comic_engine_proxy.h"
 #include "platform/contacts.h"
 
 CAudioPlayer* PalCreateAudioPlayer() { return new (std::nothrow) CAudioPlayer(); }
@@ -22,5 +23,14 @@ void PalDestroyContactStore(CContactStore* store) {
   store->CloseContacts();
   delete store;
 }
-CComicEngineProxy* PalCreateComicEngine() { return nullptr; }
-void PalDestroyComicEngine(CComicEngineProxy*) {}
+CComicEngineProxy* PalCreateComicEngine() {
+  CComicEngineProxy* proxy = new (std::nothrow) CComicEngineProxy();
+  if (proxy && proxy->IsClosed() && !proxy->Cell()) {
+    // No handle cell: out of memory.
+    delete proxy;
+    return nullptr;
+  }
+  return proxy;
+}
+
+void PalDestroyComicEngine(CComicEngineProxy* engine) { delete engine; }

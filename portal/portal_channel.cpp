@@ -213,6 +213,7 @@ int CPortalChannel::Dispatch(const std::u16string& url, int requestType, int met
   request->portalOp = portalOp && IsPortalHost(url);
   request->showProgress = m_bShowProgress != 0;
   request->url = url;
+  request->ceiling = portal_support::ReplyCeiling(requestType);
   request->targetFile = m_pTargetFile;
   m_pTargetFile.clear();
   if (!request->targetFile.empty()) {

@@ -326,6 +326,9 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
     std::vector<uint8_t> reply;
     PalFile* file = nullptr;     // the target file while the reply is written into it
     bool writeFailed = false;
+    int64_t ceiling = 0;         // the most body bytes this reply may bring
+    int64_t received = 0;
+    bool tooLarge = false;       // the body passed the ceiling: the transfer is being ended
     int resultCode = 0;
     std::u16string contentType;
     int redirects = 0;

@@ -16,8 +16,15 @@ std::u16string Number(int n) {
   return std::u16string(s.begin(), s.end());
 }
 
-// An id from a portal reply names a folder or file only when it cannot leave its folder.
-bool SafeId(const char16_t* id) { return IsPlainId(id); }
+// The name the program gives a downloaded picture: eight upper-case hexadecimal digits and ".img".
+bool IsPictureFileName(const std::u16string& name) {
+  if (name.size() != 12 || name.compare(8, 4, u".img") != 0) return false;
+  for (size_t i = 0; i < 8; ++i) {
+    char16_t c = name[i];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
+  }
+  return true;
+}
 
 std::u16string ChapterCachePath(const char16_t* contentId, const char16_t* chapterId, int part, int page,
                                 int preview) {
@@ -435,14 +442,14 @@ int CPortalChannel::DownloadNextImage(IPortalListener* l, int* index, const CPtr
     std::u16string entry = url;
     size_t file = entry.find(u"file://");
     if (file != std::u16string::npos) {
-      // A file directly inside the data folder; an empty or missing one is deleted.
+      // An entry naming a picture already kept: an empty leftover of it is removed. Only a file the
+      // program itself named (its CRC-32 picture name) inside the picture folder is ever touched;
+      // any other name, such as a settings or lock file, is skipped.
       std::u16string name = entry.substr(file + 7);
-      if (name.empty() || !SafeId(name.c_str())) continue;
-      CPortalApp* app = GetPortalApp();
-      if (!app) continue;
-      std::u16string path = app->GetDataFolder() + u"\\" + name;
+      if (!folder || !IsPictureFileName(name)) continue;
+      std::u16string path = std::u16string(folder) + u"\\" + name;
       std::vector<uint8_t> bytes;
-      if (!ReadFileBytes(path, &bytes) || bytes.empty()) DeleteFileAt(path);
+      if (PalPathExists(path.c_str()) && ReadFileBytes(path, &bytes) && bytes.empty()) DeleteFileAt(path);
       continue;
     }
     if (!folder) return 0;

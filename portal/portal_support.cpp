@@ -3,6 +3,7 @@
 #include "portal/portal_support.h"
 
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -34,10 +35,44 @@ std::u16string EncodeQueryValue(const std::u16string& value) {
   return out;
 }
 
-bool GzipInflate(const uint8_t* data, size_t length, std::vector<uint8_t>* out) {
+namespace {
+
+std::atomic<int64_t> g_testCeiling{0};
+
+}  // namespace
+
+int64_t ReplyCeiling(int requestType) {
+  int64_t test = g_testCeiling.load();
+  if (test > 0) return test;
+  const int64_t kMiB = int64_t{1} << 20;
+  switch (requestType) {
+    case 90:  // a content package piece
+    case 91:  // the client upgrade package
+      return 64 * kMiB;
+    case 94:  // a picture
+      return 4 * kMiB;
+    case 25: case 26: case 30: case 32: case 33: case 60: case 68:  // chapters and their pictures
+      return 16 * kMiB;
+    default:  // a portal answer
+      return 4 * kMiB;
+  }
+}
+
+void SetReplyCeilingForTest(int64_t bytes) { g_testCeiling = bytes > 0 ? bytes : 0; }
+
+bool IsHeaderSafe(const char16_t* text, size_t length) {
+  if (!text) return true;
+  for (size_t i = 0; i < length; ++i) {
+    if ((text[i] < 0x20 && text[i] != u'\t') || text[i] == 0x7f) return false;
+  }
+  return true;
+}
+
+bool GzipInflate(const uint8_t* data, size_t length, std::vector<uint8_t>* out, int64_t maxOutput) {
   out->clear();
   if (!data || length == 0) return false;
   CGzipDecoder decoder;
+  if (maxOutput > 0) decoder.SetMaxOutput(static_cast<size_t>(maxOutput));
   unsigned char* inflated = nullptr;
   int count = decoder.Decompress(data, length, &inflated);
   if (count <= 0 || !inflated) return false;

@@ -30,8 +30,18 @@ std::u16string MakeCrc32Name(const std::u16string& text);
 // of its UTF-8 bytes, so no value can add or change a parameter.
 std::u16string EncodeQueryValue(const std::u16string& value);
 
-// Inflates one gzip member with the program's gzip decoder. False on bad data.
-bool GzipInflate(const uint8_t* data, size_t length, std::vector<uint8_t>* out);
+// Inflates one gzip member with the program's gzip decoder. False on bad data, and when the output
+// would pass maxOutput bytes (0: the decoder's own limit).
+bool GzipInflate(const uint8_t* data, size_t length, std::vector<uint8_t>* out, int64_t maxOutput = 0);
+
+// The most bytes a reply of an operation may bring (and inflate to), by what it carries: a portal
+// answer, a chapter, a picture or a package. Checked while the bytes arrive.
+int64_t ReplyCeiling(int requestType);
+// Tests lower every ceiling to this many bytes; 0 restores the real ones.
+void SetReplyCeilingForTest(int64_t bytes);
+
+// True when a text may travel as a header value: no CR, LF or other control character.
+bool IsHeaderSafe(const char16_t* text, size_t length);
 
 // Files, by device path. Reading a missing file fails and creates nothing.
 bool ReadFileBytes(const std::u16string& path, std::vector<uint8_t>* out);

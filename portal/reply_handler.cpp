@@ -1,6 +1,7 @@
 // The request channel's receiving half: collects each request's reply in memory or in its target
 // file, keeps the service headers, follows redirections, inflates gzip bodies, checks the result code
 // against the table and ends every request with exactly one reply event for the listener.
+#include "core/xml_document.h"
 #include "platform/pal.h"
 #include "portal/portal_channel.h"
 #include "portal/portal_support.h"
@@ -110,7 +111,7 @@ void CPortalChannel::DeliverFailure(int requestType) {
   Deliver(EPortal_Failed, nullptr, 0, requestType, nullptr);
 }
 
-void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, int) {
+void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, int extra) {
   switch (code) {
     case 2:
     case 4:
@@ -136,14 +137,36 @@ void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, 
       if (m_pApp) m_pApp->PostRedraw();
       return;
     }
-    case 6:
+    case 6: {
+      // An announced body larger than the reply may be is not read at all.
+      bool refuse = false;
+      {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_pending.empty()) {
+          PendingRequest* head = m_pending.front().get();
+          if (extra > head->ceiling) refuse = head->tooLarge = true;
+        }
+      }
+      if (refuse && m_pTransport) m_pTransport->SetDataHasError(1);
       if (m_pApp) m_pApp->PostRedraw();
       return;
+    }
     case 10: {
       if (!data || length <= 0) return;
       std::lock_guard<std::mutex> lock(m_lock);
       if (m_pending.empty()) return;
       PendingRequest* head = m_pending.front().get();
+      if (head->tooLarge) return;
+      head->received += length;
+      if (head->received > head->ceiling) {
+        // Counted as the bytes arrive, with or without a length: past the ceiling nothing more is
+        // kept and the transfer ends as a failure, which removes the partial file.
+        head->tooLarge = true;
+        head->reply.clear();
+        head->reply.shrink_to_fit();
+        if (m_pTransport) m_pTransport->SetDataHasError(1);
+        return;
+      }
       const uint8_t* bytes = static_cast<const uint8_t*>(data);
       if (head->targetFile.empty()) {
         head->reply.insert(head->reply.end(), bytes, bytes + length);
@@ -174,7 +197,12 @@ void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, 
         std::lock_guard<std::mutex> lock(m_lock);
         fromPortal = !m_pending.empty() && m_pending.front()->portalOp;
       }
-      if (fromPortal) m_pApp->SetCookie(static_cast<const char16_t*>(data), TextLength(data, length));
+      int n = TextLength(data, length);
+      // A value holding CR, LF or another control character would add headers to every later
+      // request: it is not taken.
+      if (fromPortal && IsHeaderSafe(static_cast<const char16_t*>(data), static_cast<size_t>(n))) {
+        m_pApp->SetCookie(static_cast<const char16_t*>(data), n);
+      }
       return;
     }
     case 20: {
@@ -238,6 +266,7 @@ void CPortalChannel::Finished(std::unique_ptr<PendingRequest> request) {
       next->url = location;
       next->targetFile = request->targetFile;
       next->redirects = request->redirects + 1;
+      next->ceiling = request->ceiling;
       if (fileReply) DeleteFileAt(next->targetFile);
       {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -276,7 +305,7 @@ void CPortalChannel::Finished(std::unique_ptr<PendingRequest> request) {
     char16_t encoding[260] = {0};
     m_pTransport->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
     const bool gzip = EqualsGzip(encoding);
-    if (!failed && request->writeFailed) {
+    if (!failed && (request->writeFailed || request->tooLarge)) {
       EndProgressFor(request->showProgress, u"服务器错误", 1);
       DeliverFailure(requestType);
       failed = true;
@@ -294,16 +323,34 @@ void CPortalChannel::Finished(std::unique_ptr<PendingRequest> request) {
       }
       std::vector<uint8_t> bytes;
       bool haveData = false;
-      if (gzip && ReadFileBytes(finalName, &bytes)) {
+      bool inflateFailed = false;
+      if (gzip) {
         std::vector<uint8_t> inflated;
-        if (GzipInflate(bytes.data(), bytes.size(), &inflated)) {
+        if (ReadFileBytes(finalName, &bytes) &&
+            GzipInflate(bytes.data(), bytes.size(), &inflated, request->ceiling)) {
           PalWriteFile(finalName.c_str(), inflated.data(), static_cast<int>(inflated.size()), 0, 0, 0);
           bytes.swap(inflated);
           haveData = true;
+        } else {
+          inflateFailed = true;
         }
       }
+      // A stored portal answer that is not a document at all is not kept either.
+      bool unreadable = false;
+      if (!inflateFailed && code == 0 && requestType < RT_RANGE_DOWNLOAD && requestType != RT_GET_RESOURCES) {
+        if (!haveData) haveData = ReadFileBytes(finalName, &bytes);
+        CXmlDocument document;
+        unreadable = !haveData || bytes.empty() || !document.LoadBytes(bytes.data(), bytes.size(), 1);
+      }
       m_nRequestType = 0;
-      if (m_pListener) {
+      if (inflateFailed || unreadable) {
+        // A stored reply that cannot be inflated or read would be served as a fresh one later: it
+        // goes, and the request has failed.
+        DeleteFileAt(finalName);
+        deleteTarget = false;
+        EndProgressFor(request->showProgress, u"服务器错误", 1);
+        DeliverFailure(requestType);
+      } else if (m_pListener) {
         if (requestType >= 91 && requestType <= 94) {
           Deliver(EPortal_Reply, nullptr, 0, requestType, finalName.c_str());
         } else {
@@ -322,7 +369,7 @@ void CPortalChannel::Finished(std::unique_ptr<PendingRequest> request) {
       if (m_pListener) {
         if (gzip) {
           std::vector<uint8_t> inflated;
-          if (GzipInflate(request->reply.data(), request->reply.size(), &inflated)) {
+          if (GzipInflate(request->reply.data(), request->reply.size(), &inflated, request->ceiling)) {
             inflated.push_back(0);
             Deliver(EPortal_Reply, inflated.data(), static_cast<int>(inflated.size() - 1), requestType, nullptr);
           } else {

@@ -35,6 +35,8 @@ SplashLengths LengthsFor(int w, int h) {
 
 }  // namespace
 
+const char16_t kSplashNoOfflineText[] = u"未能登录书城。已下载图书页面暂未开放,无法离线阅读,请重试或退出。";
+
 const char16_t* LoginBackgroundFor(int width, int height) {
   if ((width == 240 && height == 400) || (width == 480 && height == 720)) return u"\\LoginBG1.png";
   if (width == 480 && height == 800) return u"\\LoginBG2.png";
@@ -306,8 +308,24 @@ void CSplashPage::OnSignOnResult(int, const char16_t*, int code) {
     if (app->m_pSettings && app->m_pSettings->m_bShowTips) app->RecreatePopup();
     manager->ShowPage(EPage_BookChannel, -1, 0, 1);
   } else {
-    manager->ShowPage(EPage_DownloadedBooks, -1, 0, 0);
+    OpenOffline();
   }
+}
+
+void CSplashPage::OpenOffline() {
+  CPageManager* manager = m_pPageManager;
+  if (!manager) return;
+  if (manager->CanCreatePage(EPage_DownloadedBooks)) {
+    manager->ShowPage(EPage_DownloadedBooks, -1, 0, 0);
+    return;
+  }
+  // Nowhere to go offline yet: the splash stays (and goes on painting, without its command bar),
+  // says so, and offers another sign-on.
+  s_nState = ESplash_SigningOn;
+  SetStatusText(u"");
+  m_nPrompt = ESplashPrompt_NoOffline;
+  if (m_pCmdBar) m_pCmdBar->SetVisible(0);
+  if (CReaderApp* app = App()) app->ShowMessageExW(this, nullptr, kSplashNoOfflineText, u"重试", u"退出");
 }
 
 void CSplashPage::GoOffline() {
@@ -317,7 +335,8 @@ void CSplashPage::GoOffline() {
     app->m_bLoggedIn = 0;
     app->HideMessage();
   }
-  if (m_pPageManager) m_pPageManager->ShowPage(EPage_DownloadedBooks, -1, 0, 0);
+  s_nState = ESplash_Done;
+  OpenOffline();
 }
 
 void CSplashPage::OnDialogResult(CWidget*, int result) {
@@ -326,6 +345,15 @@ void CSplashPage::OnDialogResult(CWidget*, int result) {
   m_nPrompt = 0;
   if (prompt == ESplashPrompt_Exit) {
     if (result == EDlg_Left && app) app->Exit();
+  } else if (prompt == ESplashPrompt_NoOffline) {
+    if (result == EDlg_Left) {
+      // Another sign-on from the start, at the next paint.
+      if (app) app->HideMessage();
+      if (m_pCmdBar) m_pCmdBar->SetVisible(1);
+      s_nState = ESplash_Ready;
+    } else if (result == EDlg_Right && app) {
+      app->Exit();
+    }
   } else if (prompt == ESplashPrompt_Network) {
     if (result == EDlg_Left) {
       if (m_pCmdBar) m_pCmdBar->SetVisible(1);

@@ -1,6 +1,7 @@
 // The splash page, the program's first screen: the login background, a rotating slogan, the dot
 // animation and the status line, a command bar with "离线" and "退出", and the sign-on it drives. It
-// opens the books channel after a successful sign-on, else the downloaded books.
+// opens the books channel after a successful sign-on, else the downloaded books (while that page is
+// not there, a message says so and offers another sign-on).
 #pragma once
 #include "app/sign_on.h"
 #include "ui/framework/command_event.h"
@@ -14,7 +15,11 @@ class COrvoImage;
 class CSplashCommandBar;
 
 enum TSplashState { ESplash_SetUp = 1, ESplash_Ready = 2, ESplash_SigningOn = 3, ESplash_Done = 4 };
-enum TSplashPrompt { ESplashPrompt_None = 0, ESplashPrompt_Exit = 1, ESplashPrompt_Network = 2 };
+enum TSplashPrompt { ESplashPrompt_None = 0, ESplashPrompt_Exit = 1, ESplashPrompt_Network = 2, ESplashPrompt_NoOffline = 3 };
+
+// Shown when sign-on did not succeed (or the user chose to go offline) while the downloaded books
+// page is not there to go to; its keys are "重试" and "退出".
+extern const char16_t kSplashNoOfflineText[];
 
 class CSplashPage : public CContainerWidget, public IDialogListener, public ISignOnTarget, public ICommandListener {
  public:
@@ -64,6 +69,8 @@ class CSplashPage : public CContainerWidget, public IDialogListener, public ISig
   CSignOn* m_pSignOn;
   CReaderApp* App() const;
   void GoOffline();
+  // Goes to the downloaded books, or explains that it cannot and offers another sign-on.
+  void OpenOffline();
 };
 
 // The page factory's creator of the splash page.

@@ -376,6 +376,61 @@ TEST_F(FetchTest, CloseDownloadStopsSilently) {
   EXPECT_TRUE(recorder.Finals().empty());
 }
 
+
+TEST_F(FetchTest, BodiesPastTheCeilingEndAsFailedReads) {
+  FetchorSetBodyCeiling(64 * 1024);
+  struct Case {
+    const char* name;
+    Response response;
+    int64_t mostBytes;  // the data events may bring no more than this
+  };
+  Response endless;
+  endless.generatedLength = 64 << 20;  // far more than the ceiling, sent without a length
+  endless.sendContentLength = false;
+  Response announced = Body("small");
+  announced.announcedLength = int64_t{1} << 40;
+  Response lying;
+  lying.generatedLength = 64 << 20;
+  lying.announcedLength = 1000;  // says little, sends a lot: only the announced bytes are read
+  Case cases[] = {{"endless body without a length", endless, 64 * 1024},
+                  {"announced length past the ceiling", announced, 0}};
+  int tag = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = "/ceiling" + std::to_string(++tag);
+    server.Route(path, c.response);
+    size_t before = recorder.Finals().size();
+    ASSERT_EQ(Get(path, tag), 1);
+    ASSERT_TRUE(RunUntilFinals(before + 1));
+    EXPECT_EQ(recorder.Codes(tag).back(), 11);
+    EXPECT_LE(static_cast<int64_t>(recorder.Body(tag).size()), c.mostBytes);
+  }
+  server.Route("/lying", lying);
+  size_t before = recorder.Finals().size();
+  ASSERT_EQ(Get("/lying", 399), 1);
+  ASSERT_TRUE(RunUntilFinals(before + 1));
+  EXPECT_EQ(recorder.Codes(399).back(), 13);
+  EXPECT_EQ(recorder.Body(399).size(), 1000u);
+  FetchorSetBodyCeiling(0);
+}
+
+TEST_F(FetchTest, HeaderBlocksThatWouldSplitAreRefused) {
+  server.Route("/h", Body("ok"));
+  const char16_t* refused[] = {u"Cookie:a=1\rX-Injected:1\r\n", u"Cookie:a=1\nX-Injected:1\r\n",
+                               u"user-id:42\r\n\nX-Injected:1\r\n", u"Cookie:a\x01" u"b\r\n"};
+  for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
+    EXPECT_EQ(Get("/h", 1, 0, refused[i]), 0) << "case " << i;
+  }
+  ASSERT_EQ(Get("/h", 2, 0, u"Cookie:a=1\r\nuser-id:\t42\r\nLast:1"), 1);
+  ASSERT_TRUE(RunUntilFinals(1));
+  auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_NE(requests[0].Header("Cookie"), nullptr);
+  EXPECT_EQ(*requests[0].Header("Cookie"), "a=1");
+  EXPECT_EQ(requests[0].Header("X-Injected"), nullptr);
+  ASSERT_NE(requests[0].Header("Last"), nullptr);
+}
+
 TEST_F(FetchTest, StatusWithoutABodyEndsFinishedWhateverLengthItNames) {
   for (int status : {304, 204}) {
     SCOPED_TRACE(status);

@@ -204,13 +204,14 @@ TEST_F(StartupTest, ServerMovedIsFollowedAndKeptOnlyAfterSigningOnThere) {
   EXPECT_EQ(SignOns(), 2u);
   EXPECT_EQ(ReadUtf16(data_ / "serverurl.txt"), portal_.PortalUrl());
 
-  // A server that keeps moving is given up after two moves; nothing is kept and the user goes offline.
+  // A server that keeps moving is given up after two moves and the one retry of a failed sign-on;
+  // nothing is kept and the user goes offline.
   fs::remove(data_ / "serverurl.txt");
   portal_.ClearJournal();
   portal_.SetReply("authenticate4", FixtureReply("authenticate4.moveloop"));
   Restart();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
-  EXPECT_EQ(SignOns(), 3u);
+  EXPECT_EQ(SignOns(), 4u);
   EXPECT_FALSE(fs::exists(data_ / "serverurl.txt"));
   EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_pPortalUrl), portal_.PortalUrl());
 }
@@ -261,6 +262,7 @@ TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
   portal_.ClearReplies();
   portal_tool::Faults drop;
   drop.drop = true;
+  portal_.PushFaults(drop);
   portal_.PushFaults(drop);
   Restart();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
@@ -314,7 +316,7 @@ TEST_F(StartupTest, ServerMovedWithoutARequestUrlIsAFailedSignOn) {
   portal_.SetReply("authenticate4", moved);
   Launch();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
-  EXPECT_EQ(SignOns(), 1u);
+  EXPECT_EQ(SignOns(), 2u);  // the sign-on and its one retry
   EXPECT_EQ(App()->IsLoggedIn(), 0);
   EXPECT_FALSE(fs::exists(data_ / "serverurl.txt"));
   EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_pPortalUrl), portal_.PortalUrl());
@@ -459,6 +461,188 @@ TEST_F(CatalogueStartTest, SignOnOpensTheBooksChannelWhichLoadsItsCatalogue) {
     return false;
   };
   EXPECT_TRUE(RunUntil(asked));
+}
+
+}  // namespace
+
+// Sign-on answers that cannot sign the user on, as the program runs before the downloaded books page
+// exists: one retry, then a clear message on the splash whose "重试" signs on again.
+TEST_F(StartupTest, SignOnWithoutAUserRetriesOnceThenExplainsAndRetriesOnRequest) {
+  CRootView::SetCreator(EPage_DownloadedBooks, nullptr);
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.nouser"));
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return Shown(kSplashNoOfflineText); }));
+  EXPECT_EQ(SignOns(), 2u);
+  EXPECT_EQ(CurrentId(), EPage_Splash);
+  EXPECT_EQ(Splash()->GetCommandBar()->IsVisible(), 0);
+  host::AdvanceClock(100);
+  host::WriteLastFramePng(std::string(LECTORIA_BINARY_DIR) + "/shot_signon_no_offline.png");
+
+  portal_.ClearReplies();
+  TapLeftKey();  // "重试"
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  EXPECT_EQ(SignOns(), 3u);
+  EXPECT_EQ(App()->IsLoggedIn(), 1);
+
+  // "离线" on the command bar while signing on: the same message, and "退出" ends the program.
+  portal_tool::Reply slow = FixtureReply("authenticate4");
+  slow.faults.delayMs = 3000;
+  portal_.SetReply("authenticate4", slow);
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return SignOns() >= 4; }));
+  TapBarLeft();
+  EXPECT_TRUE(Shown(kSplashNoOfflineText));
+  EXPECT_EQ(CurrentId(), EPage_Splash);
+  TapRightKey();
+  EXPECT_EQ(App(), nullptr);
+}
+
+// A user id with CR LF from the sign-on answer, or stored in userid.txt, never reaches a header.
+TEST_F(StartupTest, UserIdsThatWouldSplitAHeaderAreRefusedWhereTheyEnter) {
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.crlf"));
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
+  EXPECT_EQ(App()->IsLoggedIn(), 0);
+  EXPECT_EQ(SignOns(), 2u);
+  EXPECT_FALSE(fs::exists(data_ / "userid.txt"));
+
+  // An id stored by an earlier version is not used: the device registers anew.
+  std::u16string bad = u"86\r\nX-Injected: 1";
+  std::ofstream(data_ / "userid.txt", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size() * 2));
+  portal_.ClearReplies();
+  portal_.ClearJournal();
+  Restart();
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  auto journal = portal_.Journal();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal[0].Header("user-id"), "0");
+  for (const auto& e : journal) EXPECT_FALSE(e.HasHeader("X-Injected")) << e.target;
+  EXPECT_EQ(ReadUtf16(data_ / "userid.txt").find('\r'), std::string::npos);
+}
+
+// The login background is replaced only by a picture that decodes and fits its ceiling.
+TEST_F(StartupTest, LoginBackgroundIsReplacedOnlyByAPicture) {
+  fs::path background = data_ / "Skins_240_320" / "default" / "LoginBG.png";
+  auto read = [&] {
+    std::ifstream in(background, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string before = read();
+  ASSERT_FALSE(before.empty());
+  portal_support::SetReplyCeilingForTest(64 * 1024);
+  portal_tool::Reply endless;
+  endless.resultCode = -1;
+  endless.body = std::string("\x89PNG\r\n\x1a\n", 8);
+  endless.faults.endless = true;
+  endless.faults.noLength = true;
+  portal_.SetReply("/login/LoginBG.png", endless);
+  struct Case {
+    const char* name;
+    const char* signOn;
+    const char* path;
+  } cases[] = {{"not a picture", "authenticate4.badbg", "/files/alphabet.bin"},
+               {"an endless body", "authenticate4", "/login/LoginBG.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    portal_.SetReply("authenticate4", FixtureReply(c.signOn));
+    portal_.ClearJournal();
+    if (App()) Restart();
+    else Launch();
+    ASSERT_TRUE(RunUntil([&] {
+      for (const auto& e : portal_.Journal())
+        if (e.path == c.path) return true;
+      return false;
+    }));
+    // The transfer ends (past its ceiling, for the endless one) with nothing written.
+    EXPECT_TRUE(RunUntil([] { return host::OutsideWorkCount() == 0; }));
+    EXPECT_EQ(read(), before);
+    for (auto& e : fs::directory_iterator(background.parent_path()))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  portal_support::SetReplyCeilingForTest(0);
+}
+
+// An address set with LECTORIA_PORTAL wins over a move stored by an earlier sign-on; without it the
+// stored move is used.
+TEST_F(StartupTest, AnExplicitPortalAddressWinsOverAStoredMove) {
+  std::u16string stored = u"http://127.0.0.1:9/pagoro/portalapi";
+  std::ofstream(data_ / "serverurl.txt", std::ios::binary)
+      .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size() * 2));
+  Launch();
+  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_pPortalUrl), portal_.PortalUrl());
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  EXPECT_TRUE(fs::exists(data_ / "serverurl.txt"));
+
+  unsetenv("LECTORIA_PORTAL");
+  Restart();
+  EXPECT_EQ(std::u16string(App()->m_pPortalUrl), stored);
+}
+
+// The upgrade package has a ceiling too: an endless one fails (the program ends, as a failed
+// mandatory upgrade does) and leaves no file; quitting in the middle of a download leaves none either.
+TEST_F(StartupTest, UpgradeDownloadsLeaveNoPartialPackage) {
+  portal_.SetReply("authenticate4", FixtureReply("authenticate4.upgrade"));
+  portal_support::SetReplyCeilingForTest(64 * 1024);
+  portal_tool::Reply endless;
+  endless.resultCode = -1;
+  endless.body = "MSCF";
+  endless.faults.endless = true;
+  endless.faults.noLength = true;
+  portal_.SetReply("/update/Pagoro.cab", endless);
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"发现新版本1.60"); }));
+  TapLeftKey();
+  ASSERT_TRUE(RunUntil([&] { return App() == nullptr; }));
+  EXPECT_FALSE(fs::exists(data_ / "Pagoro.cab"));
+  portal_support::SetReplyCeilingForTest(0);
+
+  portal_tool::Reply slow;
+  slow.resultCode = -1;
+  slow.body = std::string(40000, 'x');
+  slow.faults.stallMs = 5000;
+  portal_.SetReply("/update/Pagoro.cab", slow);
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"发现新版本1.60"); }));
+  TapLeftKey();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"已下载 50%"); }));
+  EXPECT_TRUE(fs::exists(data_ / "Pagoro.cab"));
+  ShutdownMainWindow();
+  EXPECT_FALSE(fs::exists(data_ / "Pagoro.cab"));
+}
+
+namespace {
+
+// A home catalogue that fails under the quick tips shown after sign-on (an endless answer here): the
+// failure box is drawn over the tips, so the user sees what takes the taps; answered, the tips return
+// and close.
+TEST_F(CatalogueStartTest, AFailureUnderTheQuickTipsIsShownOverThem) {
+  portal_support::SetReplyCeilingForTest(64 * 1024);
+  portal_tool::Reply endless;
+  endless.body = "<Response>";
+  endless.faults.endless = true;
+  endless.faults.noLength = true;
+  portal_.SetReply("getCatalogInfo", endless);
+  Launch();
+  ASSERT_TRUE(RunUntil([&] { return Shown(u"网络连接失败"); }));
+  ASSERT_NE(App()->m_pPopup, nullptr);
+  EXPECT_TRUE(App()->m_pPopup->IsVisible());
+  CPtrArray overlays;
+  EXPECT_EQ(App()->CollectOverlays(&overlays), 0);
+  overlays.RemoveAll();
+  host::AdvanceClock(100);
+  host::WriteLastFramePng(std::string(LECTORIA_BINARY_DIR) + "/shot_failure_over_tips.png");
+  TapLeftKey();
+  EXPECT_FALSE(App()->IsMessageShown());
+  EXPECT_EQ(App()->CollectOverlays(&overlays), 1);
+  overlays.RemoveAll();
+  host::AdvanceClock(1000);
+  auto* popup = static_cast<CPopupWindow*>(App()->m_pPopup);
+  CImageButton* done = popup->GetTipsPanel()->GetOptionRow()->GetButton();
+  ASSERT_NE(done, nullptr);
+  Tap(done->GetLeft() + done->GetWidth() / 2, done->GetTop() + done->GetHeight() / 2);
+  EXPECT_EQ(App()->m_pPopup, nullptr);
+  portal_support::SetReplyCeilingForTest(0);
 }
 
 }  // namespace

@@ -340,3 +340,41 @@ TEST_F(PalFiles, CreateAndExist) {
   ASSERT_EQ(stat(Real("newdir/f.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+// What a killed run left: only the program's own temporary names go, other files stay.
+TEST_F(PalFiles, LeftoverTemporariesOfAKilledRunAreRemoved) {
+  struct Case {
+    const char* file;
+    bool downloads;  // scanned as a download folder
+    bool removed;
+  } cases[] = {
+      {"data/userinfo.txt.~4242.0", false, true},   // a half-written settings file
+      {"data/sub/LoginBG.png.tmp4242", false, true},
+      {"data/reply.cache.tmp", false, false},       // partial downloads only where downloads go
+      {"data/userinfo.txt", false, false},
+      {"data/notes.~draft", false, false},
+      {"data/x.tmpfile", false, false},
+      {"cache/0A1B2C3D/0A1B2C3D.cache.tmp", true, true},
+      {"cache/0A1B2C3D/0A1B2C3D.cache", true, false},
+  };
+  for (const Case& c : cases) Put(c.file, "x");
+  EXPECT_EQ(PalRemoveLeftoverTemporaries(u"\\data", 0), 2);
+  EXPECT_EQ(PalRemoveLeftoverTemporaries(u"\\cache", 1), 1);
+  for (const Case& c : cases) EXPECT_EQ(Exists(c.file), !c.removed) << c.file;
+  EXPECT_EQ(PalRemoveLeftoverTemporaries(u"\\..", 1), 0);
+}
+
+// A rename is one step: the folder keeps its identity, and an empty folder at the target is replaced.
+TEST_F(PalFiles, RenameIsOneStep) {
+  Put("a/inner/f.txt", "1");
+  std::filesystem::create_directories(Real("b"));
+  struct stat before, after;
+  ASSERT_EQ(stat(Real("a").c_str(), &before), 0);
+  EXPECT_EQ(PalRenamePath(u"\\a", u"\\b"), 1);
+  ASSERT_EQ(stat(Real("b").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_FALSE(Exists("a"));
+  EXPECT_TRUE(Exists("b/inner/f.txt"));
+  EXPECT_EQ(PalRenamePath(u"\\missing", u"\\c"), 0);
+  EXPECT_EQ(PalRenamePath(u"\\b", u"\\..\\escaped"), 0);
+}

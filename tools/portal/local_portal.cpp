@@ -357,6 +357,13 @@ bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply) 
       reply->faults.noLength = yes;
     } else if (EqualsNoCase(key, "redirect")) {
       reply->faults.redirectTo = value;
+    } else if (EqualsNoCase(key, "ignore-range")) {
+      reply->ignoreRange = yes;
+    } else if (EqualsNoCase(key, "endless")) {
+      reply->faults.endless = yes;
+    } else if (EqualsNoCase(key, "raw")) {
+      if (value.find('/') != std::string::npos || value.find("..") != std::string::npos) continue;
+      ReadWholeFile(dir + "/" + value, &reply->faults.raw);
     } else if (EqualsNoCase(key, "boundary")) {
       reply->boundary = value;
     } else if (EqualsNoCase(key, "part")) {
@@ -377,6 +384,8 @@ bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply) 
 
 struct LocalPortal::Impl {
   std::string fixtureDir;
+  std::string skinOfferDir;   // generated skin packages, one folder per skins root
+  std::string skinsRoot = "Skins_240_320";
   CapturingServer server;
   std::thread thread;
   std::atomic<bool> listenEnded{false};
@@ -390,6 +399,7 @@ struct LocalPortal::Impl {
   std::map<std::string, std::deque<Reply>> onceReplies;
   std::deque<Faults> faultQueue;
   bool gzipAll = false;
+  bool ignoreRanges = false;
   long long nextUserId = 860000001;
   long long sessions = 0;
   std::string journalFile;
@@ -527,7 +537,18 @@ struct LocalPortal::Impl {
       if (segment == "..") return false;
     }
     std::string file = fixtureDir + "/content" + path;
-    if (!ReadWholeFile(file, &reply->body)) return false;
+    if (!ReadWholeFile(file, &reply->body)) {
+      // The skins on offer are generated per skins root; the root follows the portal's screen.
+      std::string root;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!skinOfferDir.empty()) root = skinOfferDir + "/" + skinsRoot;
+      }
+      if (root.empty() || path.compare(0, 7, "/skins/") != 0 ||
+          !ReadWholeFile(root + path.substr(6), &reply->body)) {
+        return false;
+      }
+    }
     reply->resultCode = -1;
     reply->headers.emplace_back("Content-Type", "application/octet-stream");
     return true;
@@ -587,6 +608,18 @@ struct LocalPortal::Impl {
       return;
     }
     if (faults.delayMs > 0) Pause(faults.delayMs);
+    if (!faults.raw.empty()) {
+      // The answer exactly as given; httplib writes nothing after it.
+      std::string raw = faults.raw;
+      ReplaceAll(&raw, "{{userID}}", userId);
+      ReplaceAll(&raw, "{{port}}", std::to_string(port));
+      if (t_stream) {
+        t_stream->write(raw.data(), raw.size());
+        t_stream->drop = true;
+      }
+      res.status = 500;
+      return;
+    }
     if (!faults.redirectTo.empty()) {
       res.status = 302;
       res.set_header("Location", faults.redirectTo);
@@ -626,9 +659,17 @@ struct LocalPortal::Impl {
       res.set_header("Encoding-Type", "gzip");
     }
 
-    // A range of a whole answer is a partial answer; httplib cuts the body to the range.
-    if (faults.ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();
-    res.status = reply.status == 200 && !req.ranges.empty() ? 206 : reply.status;
+    // A range of a whole answer is a partial answer; httplib cuts the body to the range. A server that
+    // ignores ranges answers 200 with everything.
+    bool ignoreRange = reply.ignoreRange || faults.ignoreRange;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (ignoreRanges && !portal) ignoreRange = true;
+    }
+    res.status = reply.status == 200 && !req.ranges.empty() && !ignoreRange ? 206 : reply.status;
+    // httplib cuts every body to the request's ranges; a server that ignores them must drop them. The
+    // request belongs to the server's connection loop, which reads nothing of it after this handler.
+    if (ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();
     if (reply.resultCode >= 0) res.set_header("result-code", std::to_string(reply.resultCode));
     for (auto h : reply.headers) {
       substitute(&h.second);
@@ -639,7 +680,8 @@ struct LocalPortal::Impl {
       }
     }
 
-    bool bodyFaults = faults.stallMs > 0 || faults.shortBody >= 0 || faults.lengthDelta != 0 || faults.noLength;
+    bool bodyFaults = faults.stallMs > 0 || faults.shortBody >= 0 || faults.lengthDelta != 0 || faults.noLength ||
+                      faults.endless;
     if (!bodyFaults) {
       res.set_content(body, contentType);
       return;
@@ -651,14 +693,27 @@ struct LocalPortal::Impl {
     }
     int stallMs = faults.stallMs;
     bool cutShort = faults.shortBody >= 0;
+    bool endless = faults.endless;
     // Writes the body from offset on (a range asks for a later start), cut at sendBytes.
-    auto write = [this, shared, sendBytes, stallMs](httplib::DataSink& sink, size_t offset) {
-      if (offset >= sendBytes) return true;
-      size_t count = sendBytes - offset;
-      size_t half = stallMs > 0 ? count / 2 : count;
-      if (half > 0 && !sink.write(shared->data() + offset, half)) return false;
-      if (stallMs > 0) Pause(stallMs);
-      if (count > half && !sink.write(shared->data() + offset + half, count - half)) return false;
+    auto write = [this, shared, sendBytes, stallMs, endless](httplib::DataSink& sink, size_t offset) {
+      if (offset < sendBytes) {
+        size_t count = sendBytes - offset;
+        size_t half = stallMs > 0 ? count / 2 : count;
+        if (half > 0 && !sink.write(shared->data() + offset, half)) return false;
+        if (stallMs > 0) Pause(stallMs);
+        if (count > half && !sink.write(shared->data() + offset + half, count - half)) return false;
+      }
+      if (endless) {
+        // Filler until the client closes the connection or the server stops.
+        static const std::string filler(64 * 1024, 'x');
+        for (;;) {
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping) return false;
+          }
+          if (!sink.write(filler.data(), filler.size())) return false;
+        }
+      }
       return true;
     };
     if (faults.noLength) {
@@ -786,9 +841,29 @@ void LocalPortal::PushFaults(Faults faults) {
   impl_->faultQueue.push_back(std::move(faults));
 }
 
+void LocalPortal::SetSkinOffer(const std::string& dir, int width, int height) {
+  static const struct {
+    int w, h;
+    const char* root;
+  } kRoots[] = {{320, 240, "Skins_320_240"}, {240, 320, "Skins_240_320"}, {240, 400, "Skins_240_400"},
+                {320, 480, "Skins_320_480"}, {800, 480, "Skins_800_480"}, {360, 640, "Skins_360_640"},
+                {480, 640, "Skins_480H"},    {480, 720, "Skins_480_720"}, {480, 800, "Skins_480H"}};
+  std::string root = "Skins";
+  for (const auto& r : kRoots)
+    if (r.w == width && r.h == height) root = r.root;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->skinOfferDir = dir;
+  impl_->skinsRoot = root;
+}
+
 void LocalPortal::SetGzipAll(bool on) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->gzipAll = on;
+}
+
+void LocalPortal::SetIgnoreRanges(bool on) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->ignoreRanges = on;
 }
 
 void LocalPortal::SetFirstUserId(long long id) {

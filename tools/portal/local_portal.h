@@ -23,10 +23,13 @@ struct Faults {
   bool noLength = false;      // no Content-Length: the body ends when the connection closes
   std::string redirectTo;     // answer 302 with this Location instead of the reply
   bool ignoreRange = false;   // answer a range request with the whole body and status 200
+  bool endless = false;       // after the body, filler bytes follow until the client gives up
+  std::string raw;            // written to the connection verbatim instead of an answer (any header
+                              // bytes at all, CR and LF inside values included), then closed
 
   bool Any() const {
     return delayMs || stallMs || shortBody >= 0 || drop || lengthDelta || noLength || !redirectTo.empty() ||
-           ignoreRange;
+           ignoreRange || endless || !raw.empty();
   }
 };
 
@@ -48,6 +51,7 @@ struct Reply {
   std::vector<MultipartPart> parts;  // when not empty the body is a multipart/mixed of these
   std::string boundary = "LectoriaPortalBoundary";
   Faults faults;
+  bool ignoreRange = false;   // answer a ranged request with 200 and the whole body
 };
 
 // One request as it arrived: request line, header lines in their order, body.
@@ -69,9 +73,10 @@ struct JournalEntry {
 
 // Reads "<dir>/<name>.xml" and its optional "<dir>/<name>.hdr" sidecar into a reply.
 // Sidecar lines: "status: N", "result-code: N" (or "none"), "gzip: yes", "delay: ms", "stall: ms",
-// "short-body: n", "drop: yes", "length-delta: n", "no-length: yes", "redirect: URL",
+// "short-body: n", "drop: yes", "length-delta: n", "no-length: yes", "redirect: URL", "endless: yes",
+// "raw: FILE" (the whole answer, head and body, read from FILE beside the fixture),
 // "part: URL CONTENT-TYPE FILE" (a multipart part read from FILE beside the fixture),
-// "boundary: B"; any other "Name: value" line is sent as a header, in order. Lines starting with '#'
+// "boundary: B", "ignore-range: yes"; any other "Name: value" line is sent as a header, in order. Lines starting with '#'
 // are comments. Returns false when neither file exists.
 bool LoadFixture(const std::string& dir, const std::string& name, Reply* reply);
 
@@ -104,8 +109,13 @@ class LocalPortal {
   void PushReply(const std::string& route, Reply reply);
   // Faults for the next request only (a queue: one entry per request).
   void PushFaults(Faults faults);
+  // Serves "/skins/<file>" from <dir>/<skins root of the screen size>/<file> (the generated skin
+  // packages) when the fixtures hold no such content file.
+  void SetSkinOffer(const std::string& dir, int width, int height);
   // Gzip every portal reply.
   void SetGzipAll(bool on);
+  // Answer ranged requests for content with 200 and the whole file, as a server without ranges does.
+  void SetIgnoreRanges(bool on);
   // The first user id handed out on registration (later ones count up).
   void SetFirstUserId(long long id);
   // Appends every request as a JSON line to this file (empty: no file).

@@ -205,6 +205,19 @@ const std::vector<Section>& Sections() {
           {"NSelImg", "\\bookshelf\\tab2unsel.png", false}, {"SelImg", "\\bookshelf\\tab2sel.png", false},
           {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "12", true}, {"TextLen", "8", false},
           {"TextClr", "44", false}, {"TextHiClr", "36", false}}}}},
+      // The skin choice page: title bar over the list of skins on offer.
+      {"MoreSkins",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "#F7F9FC", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      // The settings page: title bar, then the two-tab strip of its body.
+      {"Settings",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "#F7F9FC", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}},
+        {"Tab2",
+         {{"x", "0", true}, {"y", "28", true}, {"cx", "240", true}, {"cy", "26", true}, {"TabCount", "2", false},
+          {"ItemW", "60", true}, {"ItemH", "26", true}, {"TextH", "14", true}, {"TextClr", "44", false},
+          {"TextHiClr", "36", false}, {"SelImg", "\\realNew\\TopTabSel.png", false},
+          {"NSelImg", "\\realNew\\TopTabUnsel.png", false}}}}},
   };
   return sections;
 }

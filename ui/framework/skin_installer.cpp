@@ -1,7 +1,7 @@
 // The skin package installer: checks a downloaded package (sizes, header and entry checksums, names,
 // bounds) and unpacks its folders and files into a new skin folder. The package is unpacked into a
-// temporary folder that is renamed into place only when every entry was good, so a broken package
-// leaves nothing behind and never writes outside its folder.
+// folder beside the skin; only when every entry was good is the old skin set aside and the new one
+// renamed into place, so a broken package or a kill at any moment leaves one whole skin.
 #include <zlib.h>
 
 #include "ui/framework/skin_manager.h"
@@ -72,13 +72,47 @@ int UnpackEntries(const uint8_t* data, int64_t total, const char16_t* folder) {
   return 0;
 }
 
+// The switch: the old skin is renamed aside, the new one renamed into its place, then the old one
+// deleted. 0 done, -3 failed (the old skin is back), 1 stopped by the test hook.
+int SwitchInto(const char16_t* staging, const char16_t* target, const char16_t* previous) {
+  UiDeleteTree(previous);
+  const bool hadOld = UiIsFolder(target) != 0;
+  if (hadOld && !UiRenamePath(target, previous)) return -3;
+  if (CSkinManager::s_pfnInstallStep && CSkinManager::s_pfnInstallStep(1)) return 1;
+  if (!UiRenamePath(staging, target)) {
+    if (hadOld) UiRenamePath(previous, target);
+    return -3;
+  }
+  if (CSkinManager::s_pfnInstallStep && CSkinManager::s_pfnInstallStep(2)) return 1;
+  UiDeleteTree(previous);
+  return 0;
+}
+
 }  // namespace
+
+int (*CSkinManager::s_pfnInstallStep)(int step) = nullptr;
+
+void CSkinManager::RecoverInstall(const char16_t* skinFolder) {
+  if (!skinFolder || !skinFolder[0]) return;
+  char16_t staging[SKIN_PATH_MAX], previous[SKIN_PATH_MAX];
+  if (!UiJoinPath(staging, SKIN_PATH_MAX, skinFolder, u".part") ||
+      !UiJoinPath(previous, SKIN_PATH_MAX, skinFolder, u".old"))
+    return;
+  if (UiIsFolder(previous)) {
+    // The new skin never arrived: the old one returns. Otherwise the old one is no longer needed.
+    if (!UiIsFolder(skinFolder)) UiRenamePath(previous, skinFolder);
+    else UiDeleteTree(previous);
+  }
+  if (UiIsFolder(staging)) UiDeleteTree(staging);
+}
 
 int CSkinManager::InstallSkinPackage(const char16_t* packagePath, const char16_t* folderName) {
   if (!packagePath || !IsPlainFolderName(folderName)) return -255;
-  char16_t target[SKIN_PATH_MAX], staging[SKIN_PATH_MAX];
+  char16_t target[SKIN_PATH_MAX], staging[SKIN_PATH_MAX], previous[SKIN_PATH_MAX];
   if (!UiJoinPath(target, SKIN_PATH_MAX, m_szSkinsRoot, u"\\", folderName)) return -255;
   if (!UiJoinPath(staging, SKIN_PATH_MAX, target, u".part")) return -255;
+  if (!UiJoinPath(previous, SKIN_PATH_MAX, target, u".old")) return -255;
+  RecoverInstall(target);
 
   uint8_t* data = nullptr;
   int64_t size = UiReadWholeFile(packagePath, &data, kMaxPackageBytes);
@@ -95,11 +129,12 @@ int CSkinManager::InstallSkinPackage(const char16_t* packagePath, const char16_t
       result = -3;
     } else {
       result = UnpackEntries(data, size, staging);
-      if (result == 0) {
-        UiDeleteTree(target);
-        if (!UiRenamePath(staging, target)) result = -3;
+      if (result == 0) result = SwitchInto(staging, target, previous);
+      if (result == 1) {
+        result = 0;  // stopped by the test hook as a kill would stop it: nothing more is touched
+      } else if (result != 0) {
+        UiDeleteTree(staging);
       }
-      if (result != 0) UiDeleteTree(staging);
     }
   }
   delete[] data;

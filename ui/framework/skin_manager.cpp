@@ -92,6 +92,7 @@ void CSkinManager::Load(const char16_t* dataFolder) {
     if (g_settingsLink.pfnSetSkinIndexAndSave) g_settingsLink.pfnSetSkinIndexAndSave(0);
   }
   char16_t folder[SKIN_PATH_MAX];
+  if (SkinFolder(index, folder, SKIN_PATH_MAX)) RecoverInstall(folder);
   if (!SkinFolder(index, folder, SKIN_PATH_MAX) || !UiJoinPath(path, SKIN_PATH_MAX, folder, m_szConfigName) ||
       !UiPathExists(path))
     Copy(m_szConfigName, SKIN_PATH_MAX, u"\\SkinsConfig.xml");

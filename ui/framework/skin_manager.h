@@ -34,7 +34,15 @@ class CSkinManager : public CSkinBase {
   const char16_t* GetSkinPath(int index, int list) const;
   const char16_t* GetSkinUrl(int index, int list) const;
   const char16_t* GetSkinId(int index, int list) const;
+  // Unpacks beside the skin folder and switches by renames: the old skin stays whole until the new
+  // one is. 0, or a negative error.
   int InstallSkinPackage(const char16_t* packagePath, const char16_t* folderName);
+  // Puts right what an install interrupted by a kill left: the old skin comes back when the new one
+  // never took its place; set-aside and half-unpacked folders go.
+  static void RecoverInstall(const char16_t* skinFolder);
+  // Test hook: called after each step of the switch (1: old skin set aside, 2: new skin in place);
+  // a nonzero answer stops the install there, as a kill would.
+  static int (*s_pfnInstallStep)(int step);
 
   const char16_t* GetConfigName() const { return m_szConfigName; }
 

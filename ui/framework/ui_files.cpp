@@ -64,6 +64,9 @@ int UiDeleteTree(const char16_t* path) {
 
 int UiRenamePath(const char16_t* from, const char16_t* to) {
   if (!PalPathExists(from)) return 0;
+  // One step where the file system allows it, so a kill never leaves half a folder; a copy only
+  // across file systems.
+  if (PalRenamePath(from, to)) return 1;
   PalCopyFolder(from, to, 1);
   return (PalPathExists(to) && !PalPathExists(from)) ? 1 : 0;
 }

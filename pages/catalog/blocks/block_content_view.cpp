@@ -345,7 +345,8 @@ void CBlockContentView::BuildRows(int withDownloads) {
   }
   if (m_nMode == EViewMode_BlockContent && m_blocks.totalRecordCount > PAGE_SIZE) {
     m_nShownPage = m_nRequestedPage;
-    m_pList->SetPageCount((m_blocks.totalRecordCount + PAGE_SIZE - 1) / PAGE_SIZE);
+    // The count comes from the reply: rounded up in 64 bits, so a count near the int limit cannot overflow.
+    m_pList->SetPageCount(static_cast<int>((static_cast<int64_t>(m_blocks.totalRecordCount) + PAGE_SIZE - 1) / PAGE_SIZE));
     m_pList->BuildPageBar(m_nShownPage);
   }
   m_pList->SetFocus(1);

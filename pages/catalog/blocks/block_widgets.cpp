@@ -36,7 +36,9 @@ CBlockWidget::CBlockWidget(CAppFrame* frame, int style)
 
 CBlockWidget::~CBlockWidget() {
   if (m_bOwnsImage && m_pImage) COrvoImage::DeleteAImage(m_pImage);
-  if (m_pEdit) m_pEdit->Release();
+  // The box owns its native edit and frees it in its destructor.
+  delete m_pEdit;
+  m_pEdit = nullptr;
 }
 
 void CBlockWidget::SetText(const char16_t* text) { m_text = text ? text : u""; }

@@ -771,6 +771,76 @@ TEST(ChannelShots, BooksComicsMagazinesAndABlockPageAtTwoSizes) {
 
 namespace {
 
+// A block whose reply counts its items at the int limit: the page count and the last page's start
+// are worked out without overflowing.
+TEST_F(ChannelTest, ABlockCountAtTheIntLimitPagesWithoutOverflow) {
+  portal_tool::Reply huge;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getBlockContent.edge_huge_count",
+                                       &huge));
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  b.portal.SetReply("getBlockContent", huge);
+  TapControl(b, list, RowOfType(list, 1)->FindControl(ECtl_More));
+  b.Run();
+  ASSERT_EQ(EPage_BlockContent, b.CurrentId());
+  list = ListOf(b);
+  EXPECT_EQ(107374183, list->GetPageCount());
+  tagUiRect rc{};
+  list->ScrollBy(100000);
+  b.Paint();  // the bar's buttons are placed where it is drawn
+  ASSERT_EQ(1, list->PageBarButton(3, &rc));  // last
+  b.portal.ClearJournal();
+  b.Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  b.Run();
+  auto sent = b.Requests("getBlockContent");
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ("2147483641", Param(sent[0], "start"));
+}
+
+// The search field's edit box belongs to the field: it goes with the page (LeakSanitizer watches).
+TEST_F(ChannelTest, TheSearchFieldsEditBoxGoesWithItsPage) {
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  auto* search = static_cast<CSearchBlock*>(RowOfType(list, 6));
+  ASSERT_NE(search, nullptr);
+  TapControl(b, list, search->FindControl(ECtl_SearchField));
+  EXPECT_NE(nullptr, search->GetField()->GetEditBox());
+}
+
+}  // namespace
+
+namespace {
+
+// Picture entries of a block that name files of the data folder ("file://") never delete them: not
+// the instance lock, not a settings file; the real picture of the block still arrives.
+TEST_F(ChannelTest, PictureEntriesNamingDataFilesDeleteNothing) {
+  portal_tool::Reply hostile;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getBlockContent.edge_file_urls",
+                                       &hostile));
+  for (const char16_t* name : {u"\\.lock", u"\\userinfo.txt"}) {
+    std::u16string file = b.dataFolder + name;
+    ASSERT_EQ(1, PalWriteFile(file.c_str(), "", 0, 0, 0, 0));
+  }
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  b.portal.SetReply("getBlockContent", hostile);
+  TapControl(b, list, RowOfType(list, 1)->FindControl(ECtl_More));
+  b.Run();
+  ASSERT_EQ(EPage_BlockContent, b.CurrentId());
+  ASSERT_TRUE(b.RunUntil([&] {
+    for (const auto& e : b.portal.Journal())
+      if (e.path == "/covers/B1003.png") return true;
+    return false;
+  }));
+  b.Run();
+  EXPECT_TRUE(PalPathExists((b.dataFolder + u"\\.lock").c_str()));
+  EXPECT_TRUE(PalPathExists((b.dataFolder + u"\\userinfo.txt").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
 // Takes replies of the demo walk's content requests: their operation and result code.
 struct ReplyCounter : public IPortalListener {
   int replies = 0, failures = 0;

@@ -7,6 +7,7 @@
 
 #include "ui/skin_fixture.h"
 #include "ui/framework/skin_manager.h"
+#include "ui/framework/ui_files.h"
 #include "ui/ui_test_support.h"
 
 namespace {
@@ -140,3 +141,36 @@ TEST_F(InstallerTest, PackerOutputInstallsToTheSameTree) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_stopAtStep = 0;
+int StopAt(int step) { return step == g_stopAtStep ? 1 : 0; }
+
+}  // namespace
+
+// A kill at any step of the switch leaves one whole skin: the old one until the new one is in place.
+TEST_F(InstallerTest, AKillDuringTheSwitchLeavesOneWholeSkin) {
+  ASSERT_EQ(Install(Package({{1, "\\version.txt", "old"}})), 0);
+  const std::string newer = Package({{1, "\\version.txt", "new"}});
+  struct Case {
+    int step;
+    const char* afterRecovery;
+  } cases[] = {{1, "old"}, {2, "new"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    g_stopAtStep = c.step;
+    CSkinManager::s_pfnInstallStep = &StopAt;
+    EXPECT_EQ(Install(newer), 0);
+    CSkinManager::s_pfnInstallStep = nullptr;
+    // What the next start finds and puts right.
+    char16_t folder[SKIN_PATH_MAX];
+    ASSERT_TRUE(UiJoinPath(folder, SKIN_PATH_MAX, DataFolder(), u"\\Skins_240_320\\skin3"));
+    CSkinManager::RecoverInstall(folder);
+    EXPECT_EQ(dev.Read("Skins_240_320/skin3/version.txt"), c.afterRecovery);
+    EXPECT_FALSE(fs::exists(dev.data / "Skins_240_320" / "skin3.old"));
+    EXPECT_FALSE(fs::exists(dev.data / "Skins_240_320" / "skin3.part"));
+    // Put the old skin back for the next case.
+    ASSERT_EQ(Install(Package({{1, "\\version.txt", "old"}})), 0);
+  }
+}
