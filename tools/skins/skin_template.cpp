@@ -194,6 +194,10 @@ const std::vector<Section>& Sections() {
       {"BlockContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      // The message page, whose frame the downloaded books page of the offline mode shares.
+      {"MessageContent",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
       // The bookshelf: its tab strip on top, the sub-tab bar of its holders, the bottom navigation bar.
       {"BookShelf",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
