@@ -4,6 +4,7 @@
 
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/splash_page.h"
+#include "pages/personal/download_pages.h"
 #include "pages/personal/personal_pages.h"
 #include "pages/personal/settings_panels.h"
 #include "reader/book_reading_page.h"
@@ -18,6 +19,7 @@ void RegisterStartPages() { CRootView::SetCreator(EPage_Splash, &CreateSplashPag
 void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterCatalogPages);
   CRootView::AddPageRegistrar(&RegisterReaderPages);
+  CRootView::AddPageRegistrar(&RegisterDownloadPages);
   CRootView::AddPageRegistrar(&RegisterSettingsPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
   CRootView::AddPageRegistrar(&RegisterPersonalPages);

@@ -28,3 +28,7 @@ endif()
 if(TARGET test_magazine)
   target_link_libraries(test_magazine PRIVATE lectoria_magazine_fixtures lectoria_portal_server)
 endif()
+# The download pages run the program with the generated skins.
+if(TARGET test_pages_personal)
+  add_dependencies(test_pages_personal skins)
+endif()

@@ -676,7 +676,7 @@ struct LocalPortal::Impl {
 
     // A range of a whole answer is a partial answer; httplib cuts the body to the range. A server that
     // ignores ranges answers 200 with everything.
-    bool ignoreRange = reply.ignoreRange;
+    bool ignoreRange = reply.ignoreRange || faults.ignoreRange;
     {
       std::lock_guard<std::mutex> lock(mutex);
       if (ignoreRanges && !portal) ignoreRange = true;
@@ -716,11 +716,15 @@ struct LocalPortal::Impl {
     int stallMs = faults.stallMs;
     bool cutShort = faults.shortBody >= 0;
     bool endless = faults.endless;
-    auto write = [this, shared, sendBytes, stallMs, endless](httplib::DataSink& sink) {
-      size_t half = stallMs > 0 ? sendBytes / 2 : sendBytes;
-      if (half > 0 && !sink.write(shared->data(), half)) return false;
-      if (stallMs > 0) Pause(stallMs);
-      if (sendBytes > half && !sink.write(shared->data() + half, sendBytes - half)) return false;
+    // Writes the body from offset on (a range asks for a later start), cut at sendBytes.
+    auto write = [this, shared, sendBytes, stallMs, endless](httplib::DataSink& sink, size_t offset) {
+      if (offset < sendBytes) {
+        size_t count = sendBytes - offset;
+        size_t half = stallMs > 0 ? count / 2 : count;
+        if (half > 0 && !sink.write(shared->data() + offset, half)) return false;
+        if (stallMs > 0) Pause(stallMs);
+        if (count > half && !sink.write(shared->data() + offset + half, count - half)) return false;
+      }
       if (endless) {
         // Filler until the client closes the connection or the server stops.
         static const std::string filler(64 * 1024, 'x');
@@ -737,7 +741,7 @@ struct LocalPortal::Impl {
     if (faults.noLength) {
       res.set_content_provider(contentType, [write, cutShort](size_t offset, httplib::DataSink& sink) {
         if (offset > 0) return false;
-        if (!write(sink)) return false;
+        if (!write(sink, 0)) return false;
         if (cutShort) return false;
         sink.done();
         return true;
@@ -746,12 +750,14 @@ struct LocalPortal::Impl {
     }
     long long declared = static_cast<long long>(shared->size()) + faults.lengthDelta;
     if (declared < 0) declared = 0;
+    auto asked = std::make_shared<bool>(false);
     res.set_content_provider(static_cast<size_t>(declared), contentType,
-                             [write, cutShort](size_t offset, size_t, httplib::DataSink& sink) {
+                             [write, cutShort, asked](size_t offset, size_t, httplib::DataSink& sink) {
                                // Everything is written on the first call; being asked again means
                                // the announced length was longer than the body: close instead.
-                               if (offset > 0) return false;
-                               if (!write(sink)) return false;
+                               if (*asked) return false;
+                               *asked = true;
+                               if (!write(sink, offset)) return false;
                                return !cutShort;
                              });
   }

@@ -17,18 +17,19 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 struct Faults {
   int delayMs = 0;            // wait this long before answering
   int stallMs = 0;            // send half of the body, then wait this long before the rest
-  long shortBody = -1;        // send only this many body bytes, then close the connection
+  long shortBody = -1;        // send the body only up to this offset, then close the connection
   bool drop = false;          // close the connection without answering at all
   long lengthDelta = 0;       // Content-Length announces the body size plus this
   bool noLength = false;      // no Content-Length: the body ends when the connection closes
   std::string redirectTo;     // answer 302 with this Location instead of the reply
+  bool ignoreRange = false;   // answer a range request with the whole body and status 200
   bool endless = false;       // after the body, filler bytes follow until the client gives up
   std::string raw;            // written to the connection verbatim instead of an answer (any header
                               // bytes at all, CR and LF inside values included), then closed
 
   bool Any() const {
     return delayMs || stallMs || shortBody >= 0 || drop || lengthDelta || noLength || !redirectTo.empty() ||
-           endless || !raw.empty();
+           ignoreRange || endless || !raw.empty();
   }
 };
 

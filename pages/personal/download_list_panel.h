@@ -1,0 +1,102 @@
+// The list panels of the downloads: the queue of unfinished downloads ("正在下载") and the downloaded
+// books ("已下载"), one row per task with its state, name, progress, sizes and speed, and a delete
+// button; the questions and messages of the task store go through the shared message box.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "pages/personal/download_queue.h"
+#include "ui/controls/list_panel.h"
+#include "ui/controls/list_row.h"
+#include "ui/controls/message_box.h"
+
+class CAppFrame;
+class COrvoImage;
+class CDownloadSession;
+class CDownloadListPanel;
+
+// How a finished download is opened for reading (kind 1 book, 2 comic, 3 magazine; whatCode 96
+// bookmark-aware, 97 local copy). Installed by the reading pages; unset, the tap says "不支持的操作".
+struct tagDownloadOpenHooks {
+  void (*pfnOpenDownloaded)(CAppFrame* frame, const tagDownloadTask& task, int kind, int whatCode) = nullptr;
+};
+tagDownloadOpenHooks& DownloadOpenHooks();
+
+class CDownloadRow : public CListRow {
+ public:
+  CDownloadRow(CDownloadListPanel* owner, COrvoFont* font, const tagDownloadTask& task, int index, int speed);
+  ~CDownloadRow() override;
+
+  void DrawContent(int selected, int x, int y, COrvoGfxEngine* engine, int width) override;
+  int MeasureHeight(int width) override;
+  int OnPenEvent(int action, int x, int y) override;
+  int OnKey(int key, int action) override;
+
+  const tagDownloadTask& Task() const { return m_task; }
+  int Index() const { return m_nIndex; }
+  // Left edge of the delete button within the row.
+  int DeleteLeft() const;
+
+ private:
+  CDownloadListPanel* m_pOwner;
+  tagDownloadTask m_task;  // a copy, made at the last rebuild
+  int m_nIndex;
+  int m_nSpeed;
+  int m_nWidth;
+  int m_bDeletePressed;
+};
+
+class CDownloadListPanel : public CListPanel, public IDownloadListHost, public IDialogListener {
+ public:
+  enum TKind { EKind_Downloaded = 0, EKind_Queue = 1 };
+
+  explicit CDownloadListPanel(int kind);
+  ~CDownloadListPanel() override;
+
+  // Makes the panel on the frame with its list model (the queue with its own downloader).
+  static CDownloadListPanel* Create(CAppFrame* frame, int kind);
+
+  void OnListShownWith(intptr_t a, intptr_t b) override;
+  void OnListShown(intptr_t a) override;
+  void OnPortalReply(CPortalChannel*, const void*, int, int, const char16_t*) override {}
+  int OnItemActivated(CListCtrl* list, int index, CListItem* item) override;
+  int OnPageBarCommand(CListCtrl* list, int command) override;
+  void OnDraw() override;
+
+  // IDownloadListHost
+  void ShowTaskMessage(const char16_t* title, const char16_t* text, const char16_t* left,
+                       const char16_t* right) override;
+  void HideTaskMessage() override;
+  void SendDownloadAck(const tagDownloadAck& ack) override;
+  void RequestRefresh(int dataEvent) override;
+  int GetStorageLocation() override;
+  int IsLoggedIn() override;
+  void OpenDownloadedContent(const tagDownloadTask& task, int kind, int whatCode) override;
+  void ShowDownloadedBooks(int index) override;
+  void OpenStorageSettings() override;
+  void GoBack() override;
+  void SetQueueButtons(int startAll, int pauseAll) override;
+
+  // IDialogListener
+  void OnDialogResult(CWidget* dialog, int result) override;
+
+  int Kind() const { return m_nKind; }
+  CDownloadTaskList* Model() const { return m_pModel.get(); }
+  CDownloadQueue* Queue() const { return m_nKind == EKind_Queue ? static_cast<CDownloadQueue*>(m_pModel.get()) : nullptr; }
+  // Rows are made again from the tasks when they changed.
+  void SyncRows();
+  void OpenRow(int index);
+  void AskDeleteRow(int index);
+  COrvoImage* Image(const char16_t* path);
+
+  // Set by the tab that holds the panel.
+  std::function<void(int index)> m_onShowDownloaded;
+  std::function<void(int startAll, int pauseAll)> m_onButtons;
+
+ private:
+  int m_nKind;
+  std::unique_ptr<CDownloadTaskList> m_pModel;
+  CDownloadSession* m_pSession;
+  CPortalChannel* m_pAckChannel;  // the acknowledgements' own channel: they never disturb a page's request
+  int m_nShownGeneration;
+};

@@ -1,0 +1,129 @@
+// The bookshelf's download tab in the running program against the local portal: a download request
+// opens "正在下载" with its buttons, the book arrives (through a stalled transfer), moves to
+// "已下载" and is acknowledged; without sign-in the bookshelf opens on its downloads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "download_app_fixture.h"
+#include "host/paths.h"
+#include "pages/personal/bookshelf_page.h"
+#include "pages/personal/download_list_panel.h"
+#include "tools/portal/local_portal.h"
+#include "ui/controls/icon_button.h"
+
+namespace {
+
+class BookShelfTest : public downloadtest::AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    ASSERT_GT(portal_.Start(), 0);
+    for (int i = 0; i < 60000; ++i) book_.push_back(static_cast<char>('a' + (i * 31 + i / 97) % 26));
+    book_.replace(0, 4, "xkyt");
+    portal_tool::Reply reply;
+    reply.body = book_;
+    reply.resultCode = -1;
+    // The transfer stops halfway for a while, long enough to look at the queue.
+    reply.faults.stallMs = 3000;
+    portal_.SetReply("/files/B7.kyt", reply);
+  }
+  void TearDown() override {
+    AppFixture::TearDown();
+    portal_.Stop();
+  }
+  CBookShelfPage* Shelf() { return CurrentId() == EPage_BookShelf ? static_cast<CBookShelfPage*>(Current()) : nullptr; }
+  std::string Ack() {
+    for (const auto& e : portal_.Journal())
+      if (e.Header("Action") == "downloadContentAck") return e.body;
+    return "";
+  }
+
+  portal_tool::LocalPortal portal_;
+  std::string book_;
+};
+
+TEST_F(BookShelfTest, ARequestDownloadsTheBookIntoTheDownloadedList) {
+  Launch(portal_.BaseUrl(), 240, 320);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  ASSERT_EQ(App()->IsLoggedIn(), 1);
+  CloseTips();
+
+  std::string url8 = portal_.BaseUrl() + "/files/B7.kyt";
+  std::u16string url(url8.begin(), url8.end());
+  tagDownloadRequest r{};
+  r.tabKey = 2;
+  r.subTab = 1;
+  r.size = static_cast<int>(book_.size());
+  r.url = url.c_str();
+  r.contentName = u"示例书";
+  r.contentID = u"B7";
+  r.fileKind = u"application/octet-stream";
+  r.transactionId = u"TX7";
+  App()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
+  ASSERT_NE(Shelf(), nullptr);
+  CBookShelfDownloadTab* tab = Shelf()->DownloadTab();
+  ASSERT_NE(tab, nullptr);
+  CDownloadListPanel* queue = tab->Panel(1);
+  CDownloadListPanel* books = tab->Panel(0);
+  ASSERT_NE(queue, nullptr);
+  ASSERT_NE(books, nullptr);
+  EXPECT_EQ(tab->GetCurrentPanel(), queue);
+  EXPECT_FALSE(tab->GetSearchBox()->IsVisible());
+  EXPECT_TRUE(tab->StartAllButton()->IsVisible());
+  EXPECT_EQ(tab->StartAllButton()->IsPenEnabled(), 0);
+  EXPECT_EQ(tab->PauseAllButton()->IsPenEnabled(), 1);
+
+  // Mid-transfer: half the body arrived and sits in whole blocks in the book file.
+  ASSERT_TRUE(RunUntil([&] {
+    tagDownloadTask t{};
+    bool got = queue->Model()->TaskAt(0, &t);
+    int done = got ? t.downloadedSize : 0;
+    FreeDownloadTask(&t, 0);
+    return done > 0;
+  }));
+  Shot("queue-240x320");
+
+  ASSERT_TRUE(RunUntil([&] { return books->Model()->Count() == 1; }));
+  EXPECT_EQ(queue->Model()->Count(), 0);
+  std::string stored;
+  ASSERT_TRUE(host::ReadWholeFile(root_.path() + "/books/B7.kyt", &stored));
+  EXPECT_TRUE(stored == book_);
+  tagDownloadTask t{};
+  ASSERT_TRUE(books->Model()->TaskAt(0, &t));
+  EXPECT_EQ(std::u16string(t.fileKind), u".rm");
+  FreeDownloadTask(&t, 0);
+  ASSERT_TRUE(RunUntil([&] { return !Ack().empty(); }));
+  std::string ack = Ack();
+  EXPECT_NE(ack.find("<size>58</size>"), std::string::npos) << ack;
+  EXPECT_NE(ack.find("<transactionId>TX7</transactionId>"), std::string::npos) << ack;
+  EXPECT_NE(ack.find("<chapterId>-1</chapterId>"), std::string::npos) << ack;
+
+  // "已下载" shows the book, with its search box; a tap on it asks for the reading pages.
+  tab->OnTabCommand(0, 0);
+  if (tab->GetCurrentPanel() != books) {
+    tab->DetachPanel(tab->GetCurrentPanel());
+    tab->SwitchToPanel(books, 0, 0);
+  }
+  EXPECT_TRUE(tab->GetSearchBox()->IsVisible());
+  Shot("shelf-240x320");
+  books->OpenRow(0);
+  EXPECT_EQ(std::u16string(App()->GetMessageText()), u"不支持的操作");
+}
+
+TEST_F(BookShelfTest, SignedOutOpensOnDownloadsAt480x800) {
+  portal_.SetReply("authenticate4", portal_tool::Reply{});
+  Launch("http://127.0.0.1:9", 480, 800);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }, 60));
+  ASSERT_EQ(App()->IsLoggedIn(), 0);
+  tagDownloadRequest r{};
+  r.tabKey = 0;  // asks for the bookmarks, but without sign-in the downloads open
+  App()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
+  ASSERT_NE(Shelf(), nullptr);
+  EXPECT_EQ(Shelf()->GetCurrentTabPage(), Shelf()->DownloadTab());
+  EXPECT_EQ(Shelf()->DownloadTab()->GetCurrentPanel(), Shelf()->DownloadTab()->Panel(0));
+  Shot("shelf-480x800");
+
+}
+
+}  // namespace
