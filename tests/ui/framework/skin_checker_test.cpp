@@ -170,7 +170,8 @@ TEST(SkinChecker, GeneratedPicturesMatchWhatTheyWereDrawnFrom) {
   for (const skins::ImageSpec& item : skins::Images()) {
     std::string key = item.path;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    drawnFrom[key] = &item;
+    // One picture, one drawing: a path listed twice would be written by one entry and read by another.
+    EXPECT_TRUE(drawnFrom.emplace(key, &item).second) << item.path << " is listed twice";
   }
   fs::path skinsDir = fs::path(LECTORIA_BINARY_DIR) / "skins";
   skins::Painter painter;
