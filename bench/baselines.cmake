@@ -51,6 +51,12 @@ if(TARGET bench_replies)
   target_link_libraries(bench_replies PRIVATE PkgConfig::EXPAT)
 endif()
 
+# bench_package: zlib inflate and plain file writes beside the package unpacker; the package writer
+# makes the book.
+if(TARGET bench_package)
+  target_link_libraries(bench_package PRIVATE ZLIB::ZLIB lectoria_package_writer)
+endif()
+
 # bench_magazine: OpenJPEG decoding the same tile directly beside the magazine page's tile decode.
 if(TARGET bench_magazine)
   target_link_libraries(bench_magazine PRIVATE lectoria_magazine_fixtures PkgConfig::OPENJP2)

@@ -110,6 +110,10 @@ PalFile* PalOpenFile(const char16_t* path, int write, int append);
 // (a full or read-only volume), so that no caller takes lost data for stored.
 int PalWriteFileAt(PalFile* file, const void* data, int size, int64_t offset, int ignored, int fromStart);
 void PalCloseFile(PalFile* file);
+// Reads up to size bytes at offset from an open file; the number read (0 at the end or on failure).
+int PalReadFileAt(PalFile* file, int64_t offset, void* buffer, int size);
+// The size of an open regular file, 0 otherwise.
+int64_t PalGetOpenFileSize(PalFile* file);
 int PalWriteFile(const char16_t* path, const void* data, int size, int64_t offset, int keep, int fromStart);
 int PalAppendFile(const char16_t* path, const void* data, int size);
 
@@ -250,3 +254,19 @@ void PalDestroyDownloader(CDownloader* downloader);
 int PalCheckApn();
 void PalSetUserAgent(const char16_t* agent);
 void PalDeleteUserAgent();
+
+// ---------------------------------------------------------------------------------------------
+// Many files below one folder (unpacking a book): the folder is mapped once; names below it are
+// taken as written (no lookup without regard to case) and every component is opened without
+// following symbolic links, so nothing written through it can land outside the folder. Relative
+// names separate components with '\' or '/'; empty, "." and ".." components are refused.
+
+struct PalFolder;
+// Opens an existing folder; null when it is missing or refused.
+PalFolder* PalOpenFolder(const char16_t* path);
+void PalCloseFolder(PalFolder* folder);
+int PalFolderFileExists(PalFolder* folder, const char16_t* relative);
+// Creates a file that is not there yet, with the missing folders on the way. The file appears whole
+// or not at all (it is written unnamed, or under a temporary name, and then linked in); an existing
+// file is never replaced. 1 when the file was created, 0 otherwise (also when it existed).
+int PalFolderCreateFile(PalFolder* folder, const char16_t* relative, const void* data, int size);

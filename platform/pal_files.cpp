@@ -631,6 +631,17 @@ void PalCloseFile(PalFile* file) {
   delete file;
 }
 
+int PalReadFileAt(PalFile* file, int64_t offset, void* buffer, int size) {
+  if (!file || !buffer || size <= 0 || offset < 0) return 0;
+  return static_cast<int>(ReadAt(file->fd, static_cast<uint8_t*>(buffer), static_cast<size_t>(size), offset));
+}
+
+int64_t PalGetOpenFileSize(PalFile* file) {
+  struct stat st;
+  if (!file || fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
 int PalWriteFile(const char16_t* path, const void* data, int size, int64_t offset, int keep, int fromStart) {
   std::string p;
   if (!path || !MapPath(path, p)) return 0;

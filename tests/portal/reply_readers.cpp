@@ -15,6 +15,9 @@
 #include "portal/reply_frame.h"
 #include "portal/reply_records.h"
 #include "portal/series_replies.h"
+#include "reader/chapter_content_reply.h"
+#include "reader/chapter_records.h"
+#include "reader/recording_visitor.h"
 #include "portal/signon_replies.h"
 #include "support/temp_device_root.h"
 
@@ -103,6 +106,54 @@ int DeleteMessageKeepingKind(const void* bytes, int length, tagMessageList* r) {
   int kind = r->kind, result = ParseDeleteMessageRsp(bytes, length, r);
   if (!result) r->kind = kind;
   return result;
+}
+
+// A chapter content reply: the record with its parts and neighbours, and the walk of its markup.
+struct ChapterContentOut {
+  tagChapterContent record;
+  std::string walk;
+};
+
+std::string Quote(const char16_t* text) {
+  return text ? "\"" + portal_support::Utf16ToUtf8(std::u16string(text)) + "\"" : std::string("null");
+}
+
+std::string DumpChapter(const tagChapterContent& c, const std::string& indent) {
+  std::string s = indent + "chapterID=" + Quote(c.chapterID) + " chapterName=" + Quote(c.chapterName) +
+                  " volumnName=" + Quote(c.volumnName) + " orderNum=" + std::to_string(c.orderNum) +
+                  " type=" + std::to_string(c.type) + " typeAgain=" + std::to_string(c.typeAgain) +
+                  " chargeMode=" + std::to_string(c.chargeMode) + " feeDescription=" + Quote(c.feeDescription) +
+                  " productId=" + Quote(c.productId) + " fascicleID=" + Quote(c.fascicleID) +
+                  " totalCount=" + std::to_string(c.totalCount) + " totalPage=" + std::to_string(c.totalPage) + "\n";
+  for (int i = 0; i < c.PageList.m_nCount; ++i) {
+    const tagChapterPart* p = static_cast<const tagChapterPart*>(c.PageList.GetAt(i));
+    s += indent + "  part order=" + Quote(p->order) + " offset=" + std::to_string(p->offset) +
+         " count=" + std::to_string(p->count) + "\n";
+  }
+  return s;
+}
+
+std::string DumpChapterContent(const ChapterContentOut& out) {
+  const tagChapterContent& c = out.record;
+  std::string s = "contentChargeMode=" + std::to_string(c.contentChargeMode) + " isFinished=" +
+                  std::to_string(c.isFinished) + " description=" + Quote(c.description) +
+                  " isMixed=" + std::to_string(c.isMixed) + "\n" + DumpChapter(c, "");
+  if (c.pPrevChapter) s += "prevChapter:\n" + DumpChapter(*c.pPrevChapter, "  ");
+  if (c.pNextChapter) s += "nextChapter:\n" + DumpChapter(*c.pNextChapter, "  ");
+  return s + "walk: " + out.walk + "\n";
+}
+
+ReaderRun ChapterContent(const std::string& bytes, int reload) {
+  return Run<ChapterContentOut>(
+      bytes, [](ChapterContentOut* o) { InitChapterContent(&o->record); },
+      [reload](const std::string& s, ChapterContentOut* o) {
+        RecordingVisitor v;
+        int r = ParseGetChapterInfo2Rsp(s.data(), Len(s), &o->record, &v, reload);
+        if (r) o->walk = v.log;
+        return r;
+      },
+      DumpChapterContent, [](ChapterContentOut* o) { o->walk.clear(); },
+      [](ChapterContentOut* o) { ReleaseChapterContent(&o->record); });
 }
 
 const std::map<std::string, ReaderFn>& Table() {
@@ -248,6 +299,8 @@ const std::map<std::string, ReaderFn>& Table() {
              },
              ReleaseContentProductInfo);
        }},
+      {"GetChapterInfo2Rsp", [](const std::string& b, const std::string&) { return ChapterContent(b, 0); }},
+      {"GetReloadChapterInfoRsp", [](const std::string& b, const std::string&) { return ChapterContent(b, 1); }},
       {"DownloadContentRsp",
        [](const std::string& b, const std::string&) {
          return Simple<tagDownloadInfo>(

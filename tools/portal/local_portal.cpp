@@ -2,6 +2,8 @@
 // that every request is journaled byte-exact (header order included) and faults can be injected.
 #include "tools/portal/local_portal.h"
 
+#include "tools/fixtures/package_writer.h"
+
 #include <httplib.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -50,6 +52,18 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
   std::ostringstream ss;
   ss << in.rdbuf();
   *out = ss.str();
+  return true;
+}
+
+// The demo catalogue's package books, written when first asked for (no binary book is stored).
+bool DemoPackageBook(const std::string& path, std::string* body) {
+  static const std::map<std::string, std::string> books = {
+      {"/files/B1003.rm", fixtures::WritePackage(fixtures::SampleBook(1, "纸船与河流"))},
+      {"/files/B1004.rm", fixtures::WritePackage(fixtures::SampleBook(2, "青石巷"))},
+  };
+  auto it = books.find(path);
+  if (it == books.end()) return false;
+  *body = it->second;
   return true;
 }
 
@@ -537,7 +551,7 @@ struct LocalPortal::Impl {
       if (segment == "..") return false;
     }
     std::string file = fixtureDir + "/content" + path;
-    if (!ReadWholeFile(file, &reply->body)) {
+    if (!ReadWholeFile(file, &reply->body) && !DemoPackageBook(path, &reply->body)) {
       // The skins on offer are generated per skins root; the root follows the portal's screen.
       std::string root;
       {

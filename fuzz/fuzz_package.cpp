@@ -1,0 +1,69 @@
+// Fuzzes the package book container and reader: any container must open or fail cleanly, every
+// chapter of an opened book must load or fail, and nothing may be written outside the book's folder.
+// Containers are written into a private device root; the book folder is removed after each run.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/pal.h"
+#include "reader/markup_visitor.h"
+#include "reader/package_reader.h"
+
+namespace {
+
+struct NullVisitor : IMarkupVisitor {
+  void OnText(const char16_t*) override {}
+  void OnLinkText(const char16_t*, const char16_t*) override {}
+  void OnImage(const char16_t*, int, int, const char16_t*, const char16_t*) override {}
+  void OnLineBreak() override {}
+  void OnPageEnd() override {}
+};
+
+const std::string& Root() {
+  static const std::string root = [] {
+    static char pattern[] = "/tmp/lectoria-fuzz-package-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) std::abort();
+    setenv("LECTORIA_DEVICE_ROOT", made, 1);
+    std::string books = std::string(made) + "/books";
+    mkdir(books.c_str(), 0700);
+    static std::string folder = made;
+    std::atexit([] { std::system(("rm -rf '" + folder + "'").c_str()); });
+    return std::string(made);
+  }();
+  return root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string path = Root() + "/books/f.rm";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  {
+    CBookPackage package;
+    if (package.Open(u"\\books\\f.rm")) {
+      NullVisitor visitor;
+      for (int i = 0; i < package.m_catalog.entries.m_nCount && i < 64; ++i) {
+        auto* entry = static_cast<tagCatalogEntry*>(package.m_catalog.entries.GetAt(i));
+        for (int part = 0; part < entry->sources.m_nCount && part < 4; ++part) {
+          package.LoadChapterPart(entry, &visitor, part);
+        }
+        char16_t folder[260];
+        package.GetChapterFolder(entry, folder, 260);
+      }
+    }
+  }
+  // Nothing may appear beside the book and its folder.
+  struct stat st;
+  if (stat((Root() + "/x.html").c_str(), &st) == 0 || stat((Root() + "/books/x.html").c_str(), &st) == 0) {
+    std::abort();
+  }
+  PalDeletePath(u"\\books\\f", 1);
+  return 0;
+}

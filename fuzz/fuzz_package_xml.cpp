@@ -1,0 +1,80 @@
+// Fuzzes the package book's XML and the chapter markup path: the input is laid out as a chapter
+// (clean-up, case-insensitive parse, walk), read as a chapter content reply, and read as the
+// navigation document of a book.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "host/text.h"
+#include "platform/pal.h"
+#include "reader/chapter_content_reply.h"
+#include "reader/chapter_records.h"
+#include "reader/markup_visitor.h"
+#include "reader/markup_walker.h"
+#include "reader/package_reader.h"
+#include "tools/fixtures/package_writer.h"
+
+namespace {
+
+struct CountingVisitor : IMarkupVisitor {
+  size_t calls = 0;
+  void OnText(const char16_t* t) override { calls += t ? 1 : 0; }
+  void OnLinkText(const char16_t*, const char16_t*) override { ++calls; }
+  void OnImage(const char16_t*, int, int, const char16_t*, const char16_t*) override { ++calls; }
+  void OnLineBreak() override { ++calls; }
+  void OnPageEnd() override {}
+};
+
+const std::string& Root() {
+  static const std::string root = [] {
+    static char pattern[] = "/tmp/lectoria-fuzz-package-xml-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) std::abort();
+    setenv("LECTORIA_DEVICE_ROOT", made, 1);
+    static std::string folder = made;
+    std::atexit([] { std::system(("rm -rf '" + folder + "'").c_str()); });
+    return std::string(made);
+  }();
+  return root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  size_t n = 0;
+  char16_t* text = host::NewUtf16FromUtf8(data, size, &n);
+  if (text && n > 0 && n < 0x7FFFFFFF) {
+    CountingVisitor v;
+    ParseAndWalkMarkup(text, static_cast<int>(n), &v);
+    tagChapterContent record;
+    InitChapterContent(&record);
+    ReadGetChapterInfo2Rsp(text, static_cast<int>(n), &record, &v, 0);
+    ReleaseChapterContent(&record);
+    tagBookCatalog catalog;
+    InitBookCatalog(&catalog);
+    ReadChapterList(&catalog, text, static_cast<int>(n));
+    DestroyBookCatalog(&catalog);
+  }
+  delete[] text;
+
+  // The same bytes as book.ncx of a small book.
+  fixtures::PackageBook book = fixtures::SampleBook(2);
+  book.metaFiles[3].data.assign(reinterpret_cast<const char*>(data), size);
+  std::string bytes = fixtures::WritePackage(book);
+  std::string path = Root() + "/n.rm";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  {
+    CBookPackage package;
+    if (package.Open(u"\\n.rm")) {
+      CountingVisitor v;
+      for (int i = 0; i < package.m_catalog.entries.m_nCount && i < 16; ++i) {
+        package.LoadChapterPart(static_cast<tagCatalogEntry*>(package.m_catalog.entries.GetAt(i)), &v, 0);
+      }
+    }
+  }
+  PalDeletePath(u"\\n", 1);
+  return 0;
+}
