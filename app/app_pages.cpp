@@ -4,6 +4,7 @@
 
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/splash_page.h"
+#include "pages/personal/personal_pages.h"
 #include "pages/personal/settings_panels.h"
 #include "ui/framework/root_view.h"
 
@@ -17,4 +18,5 @@ void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterCatalogPages);
   CRootView::AddPageRegistrar(&RegisterSettingsPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
+  CRootView::AddPageRegistrar(&RegisterPersonalPages);
 }

@@ -20,6 +20,7 @@
 #include "core/codecs.h"
 #include "core/digest.h"
 #include "pages/catalog/catalog_env.h"
+#include "pages/personal/personal_env.h"
 #include "host/text.h"
 #include "ui/framework/app_services.h"
 #include "ui/framework/font_cache.h"
@@ -209,6 +210,7 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   CatalogEnv().channel = m_pChannel;
   CatalogEnv().loginInfo = &m_loginInfo;
   InstallCatalogChannelServices();
+  PersonalEnv().channel = m_pChannel;
   m_pDownloadSession = CreateDownloadSession(window, nullptr, ETimer_AppDownloader);
   m_pImeBar = CreateInputMethodBar(this);
   if (m_pImeBar) {
@@ -254,6 +256,7 @@ CReaderApp::~CReaderApp() {
   delete m_pLoadingView;
   m_pLoadingView = nullptr;
   CatalogEnv() = tagCatalogEnv();
+  PersonalEnv() = tagPersonalEnv();
   delete m_pChannel2;
   delete m_pChannel3;
   delete m_pChannel;

@@ -5,7 +5,7 @@ foreach(t test_tools test_portal test_e2e test_pages_catalog test_pages_personal
   endif()
 endforeach()
 # Whole-program runs install the generated skin set into their device root.
-foreach(t test_e2e test_pages_personal)
+foreach(t test_e2e test_pages_catalog test_pages_personal)
   if(TARGET ${t})
     add_dependencies(${t} skins)
   endif()

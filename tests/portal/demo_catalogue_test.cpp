@@ -123,7 +123,7 @@ TEST(DemoCatalogue, EveryOperationIsAnsweredAndReadsIntoItsRecord) {
       {"getSubscriptionList", [](C* c, L* l) { return c->GetSubscriptionList(l, 0, 10, 0, 0, 1); },
        "getSubscriptionList", "GetSubscriptionListRsp", 0},
       {"getConsumeHistoryList", [](C* c, L* l) { return c->GetConsumeHistoryList(l, u"20240201", u"20240301", 0, 10, 0, 0, 1); },
-       "getConsumeHistoryList", "GetConsumeHistoryListRsp", 0},
+       "getConsumeHistoryList.20240201", "GetConsumeHistoryListRsp", 0},
       {"getCatalogSubscriptionList", [](C* c, L* l) { return c->GetCatalogSubscriptionList(l, 1, 0, 0, 1); },
        "getCatalogSubscriptionList", "GetCatalogSubscriptionListRsp", 0},
       {"getPresentBookList", [](C* c, L* l) { return c->GetPresentBookList(l, 0, 10, 0, 10, 0, 0, 1); },
@@ -144,7 +144,8 @@ TEST(DemoCatalogue, EveryOperationIsAnsweredAndReadsIntoItsRecord) {
        "presentBook", "PresentBookReqRsp", 0},
       // Operations that answer with their result code only.
       {"modifyUserInfo", [&](C* c, L* l) { return c->ModifyUserInfo(l, 1, &params, 0, 1); }, nullptr, nullptr, 0},
-      {"unbindHandset", [](C* c, L* l) { return c->UnbindHandset(l, 0, 1); }, nullptr, nullptr, 0},
+      // The release of the binding is accepted and finished later (6406, passed on to the page).
+      {"unbindHandset", [](C* c, L* l) { return c->UnbindHandset(l, 0, 1); }, nullptr, nullptr, 6406},
       {"downloadContentAck", [](C* c, L* l) { return c->DownloadContentAck(l, 1, 1, 4096, 0, 3, u"TX1", u"B1003", nullptr, 0, 1); },
        nullptr, nullptr, 0},
       {"addUserBookmark", [](C* c, L* l) { return c->AddUserBookmark(l, u"B1001", u"C1001002", 300, 0, 1); }, nullptr,

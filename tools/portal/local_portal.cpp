@@ -413,6 +413,7 @@ struct LocalPortal::Impl {
   std::map<std::string, std::deque<Reply>> onceReplies;
   std::deque<Faults> faultQueue;
   bool gzipAll = false;
+  std::string serverTime = LocalPortal::kDemoServerTime;
   bool ignoreRanges = false;
   long long nextUserId = 860000001;
   long long sessions = 0;
@@ -685,6 +686,13 @@ struct LocalPortal::Impl {
     // request belongs to the server's connection loop, which reads nothing of it after this handler.
     if (ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();
     if (reply.resultCode >= 0) res.set_header("result-code", std::to_string(reply.resultCode));
+    // Every portal answer carries the server's time unless its reply names one itself.
+    bool hasTime = false;
+    for (const auto& h : reply.headers) hasTime |= EqualsNoCase(h.first, "TimeStamp");
+    if (portal && !hasTime) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!serverTime.empty()) res.set_header("TimeStamp", serverTime);
+    }
     for (auto h : reply.headers) {
       substitute(&h.second);
       if (EqualsNoCase(h.first, "Content-Type")) {
@@ -867,6 +875,11 @@ void LocalPortal::SetSkinOffer(const std::string& dir, int width, int height) {
 void LocalPortal::SetGzipAll(bool on) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->gzipAll = on;
+}
+
+void LocalPortal::SetServerTime(const std::string& text) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->serverTime = text;
 }
 
 void LocalPortal::SetIgnoreRanges(bool on) {

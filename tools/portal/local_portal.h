@@ -113,6 +113,10 @@ class LocalPortal {
   void SetSkinOffer(const std::string& dir, int width, int height);
   // Gzip every portal reply.
   void SetGzipAll(bool on);
+  // The "TimeStamp" header of every portal answer whose reply sets none (empty: no header). The demo
+  // portal's date is fixed, so the months of its consumption history are always the same.
+  static constexpr const char* kDemoServerTime = "2024-03-15 10:30:00";
+  void SetServerTime(const std::string& text);
   // Answer ranged requests for content with 200 and the whole file, as a server without ranges does.
   void SetIgnoreRanges(bool on);
   // The first user id handed out on registration (later ones count up).

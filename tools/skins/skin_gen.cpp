@@ -131,6 +131,27 @@ bool WriteSkinList(const fs::path& file) {
   return static_cast<bool>(out);
 }
 
+// The head icon list of a skin: UTF-16LE text with a byte-order mark, one element per icon, the ids
+// counting from 0 in file order.
+bool WriteHeadIcons(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<headicons>\r\n";
+  for (int i = 1; i <= kHeadIconCount; ++i) {
+    std::string id = std::to_string(i - 1), name = "head" + std::to_string(i) + ".png";
+    text += u"  <icon id=\"" + std::u16string(id.begin(), id.end()) + u"\" image=\"" +
+            std::u16string(name.begin(), name.end()) + u"\"/>\r\n";
+  }
+  text += u"</headicons>\r\n";
+  std::ofstream out(file, std::ios::binary);
+  out.put(static_cast<char>(0xFF));
+  out.put(static_cast<char>(0xFE));
+  for (char16_t c : text) {
+    out.put(static_cast<char>(c & 0xFF));
+    out.put(static_cast<char>(c >> 8));
+  }
+  return static_cast<bool>(out);
+}
+
 // One skins root: the list file, and per skin the configuration files and images for the size.
 bool WriteRoot(const fs::path& root, const std::vector<std::pair<ScreenSize, std::string>>& configs, Painter& painter) {
   fs::create_directories(root);
@@ -138,6 +159,7 @@ bool WriteRoot(const fs::path& root, const std::vector<std::pair<ScreenSize, std
   for (const SkinSpec& skin : Skins()) {
     fs::path folder = root / skin.folder;
     fs::create_directories(folder);
+    if (!WriteHeadIcons(folder / "headicon" / "headicons.xml")) return false;
     std::set<std::string> drawn;
     for (const auto& [size, config] : configs) {
       Scale sc = ScaleFor(size.width, size.height);

@@ -3,6 +3,9 @@
 
 namespace skins {
 
+const uint32_t kHeadIconColours[kHeadIconCount] = {0x3D7BD8, 0xD8443D, 0x2E9B45, 0xE07B1F, 0x8A4FC8,
+                                                   0x1FA0A0, 0xC0282E, 0x6B7C93, 0xE05AA0};
+
 const std::vector<ImageSpec>& Images() {
   static const std::vector<ImageSpec> images = [] {
     std::vector<ImageSpec> v = {
@@ -59,6 +62,9 @@ const std::vector<ImageSpec>& Images() {
         {"\\Control\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
         {"\\realNew\\TopTabUnsel.png", 60, 26, Shape::Tab, 0xD5DEEA, 0},
         {"\\realNew\\TopTabSel.png", 60, 26, Shape::Tab, 0x3D7BD8, 0},
+        // The settings body's two tabs, each half the screen wide.
+        {"\\realNew\\HalfTabUnsel.png", 120, 26, Shape::Tab, 0xD5DEEA, 0},
+        {"\\realNew\\HalfTabSel.png", 120, 26, Shape::Tab, 0x3D7BD8, 0},
         {"\\realNew\\toparrow.png", 12, 26, Shape::Arrow, 0x4A6FA5, 0},
         {"\\realNew\\leftbutton.png", 14, 26, Shape::Arrow, 0x4A6FA5, 1},
         {"\\realNew\\barBg.png", 240, 24, Shape::Bar, 0xD5DEEA, 0},
@@ -83,10 +89,16 @@ const std::vector<ImageSpec>& Images() {
         {"\\realNew\\messagenew.png", 16, 16, Shape::Icon, 0xD8443D, 0},
         {"\\catalog.png", 16, 16, Shape::Icon, 0x2E9B45, 0},
         {"\\ticket.png", 16, 16, Shape::Icon, 0xE0A21F, 0},
+        // The user space: read messages and the head icons of the profile (listed in headicon\headicons.xml).
+        {"\\realNew\\messageread.png", 16, 16, Shape::Icon, 0x8A9BB0, 0},
+        {"\\userspace\\subtab_sel.png", 116, 24, Shape::Tab, 0x3D7BD8, 0},
+        {"\\userspace\\subtab_unsel.png", 116, 24, Shape::Tab, 0xD5DEEA, 0},
         // Chapter pictures: shown while a picture loads, and when it cannot be had.
         {"\\LoadingImage.png", 24, 24, Shape::Spinner, 0x7FA7E0, 0},
         {"\\ErrorImage.png", 32, 32, Shape::Badge, 0xD8443D, 0},
     };
+    for (int i = 1; i <= kHeadIconCount; ++i)
+      v.push_back({"\\headicon\\head" + std::to_string(i) + ".png", 32, 32, Shape::Icon, kHeadIconColours[i - 1], 0});
     for (int i = 1; i <= 8; ++i)
       v.push_back({"\\waiting\\waiting" + std::to_string(i) + ".png", 24, 24, Shape::Spinner, 0x3D7BD8, i - 1});
     for (int i = 1; i <= 7; ++i)
@@ -177,6 +189,23 @@ const std::vector<Section>& Sections() {
       {"BlockContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      // The user space: the four tabs on top, the gift sub-tabs under them.
+      {"Space",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab",
+         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}, {"TabCount", "4", false},
+          {"NSelImg", "\\realNew\\TitleTabBg.png", false}}},
+        {"Tab2",
+         {{"x", "0", true}, {"y", "28", true}, {"cx", "240", true}, {"cy", "26", true}, {"TabCount", "2", false},
+          {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "13", true}, {"TextLen", "5", false}, {"TextClr", "44", false},
+          {"TextHiClr", "36", false}, {"SelImg", "\\userspace\\subtab_sel.png", false},
+          {"NSelImg", "\\userspace\\subtab_unsel.png", false}}}}},
+      {"Feedback",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"MessageContent",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
       // The skin choice page: title bar over the list of skins on offer.
       {"MoreSkins",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "#F7F9FC", false}},
@@ -187,9 +216,9 @@ const std::vector<Section>& Sections() {
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}},
         {"Tab2",
          {{"x", "0", true}, {"y", "28", true}, {"cx", "240", true}, {"cy", "26", true}, {"TabCount", "2", false},
-          {"ItemW", "60", true}, {"ItemH", "26", true}, {"TextH", "14", true}, {"TextClr", "44", false},
-          {"TextHiClr", "36", false}, {"SelImg", "\\realNew\\TopTabSel.png", false},
-          {"NSelImg", "\\realNew\\TopTabUnsel.png", false}}}}},
+          {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "14", true}, {"TextClr", "44", false},
+          {"TextHiClr", "36", false}, {"SelImg", "\\realNew\\HalfTabSel.png", false},
+          {"NSelImg", "\\realNew\\HalfTabUnsel.png", false}}}}},
   };
   return sections;
 }

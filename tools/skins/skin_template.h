@@ -49,6 +49,9 @@ struct Section {
 };
 
 const std::vector<ImageSpec>& Images();
+
+// The head icons every skin carries as "\headicon\head<n>.png", listed in "headicon\headicons.xml".
+constexpr int kHeadIconCount = 9;
 const std::vector<PaletteSpec>& Palette();
 const std::vector<Section>& Sections();
 

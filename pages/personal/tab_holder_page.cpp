@@ -1,0 +1,69 @@
+// The tab holder's show, hide, return and placement of its one inner panel.
+#include "pages/personal/tab_holder_page.h"
+
+#include "ui/controls/list_panel.h"
+#include "ui/framework/ui_base.h"
+
+CTabHolderPage::CTabHolderPage(CPageManager* manager) : CPageBase(manager), m_pInner(nullptr) {}
+
+CTabHolderPage::~CTabHolderPage() {
+  if (m_pInner) {
+    RemoveChild(m_pInner);
+    DeleteWidgetObject(m_pInner);
+    m_pInner = nullptr;
+  }
+}
+
+void CTabHolderPage::CreateHolder(CAppFrame* frame) {
+  Create(frame, 1);
+  SetCanFocus(1);
+}
+
+void CTabHolderPage::OnPageShow(intptr_t argument, CContainerWidget*) {
+  if (!m_pInner) {
+    m_pInner = CreateInner(argument);
+    if (m_pInner) PlaceInner(m_pInner);
+  }
+  ShowInner(argument);
+}
+
+void CTabHolderPage::ShowInner(intptr_t argument) {
+  if (!m_pInner) return;
+  // The holder may have been placed again since the panel was made (the tab page is placed when
+  // it is attached): the panel follows it.
+  if (m_pInner->GetLeft() != m_nX || m_pInner->GetTop() != m_nY || m_pInner->GetWidth() != m_nWidth ||
+      m_pInner->GetHeight() != m_nHeight)
+    PlaceInner(m_pInner);
+  RemoveChild(m_pInner);
+  AddChild(m_pInner, 0, 10, 10, 1, 0);
+  m_pInner->SetVisible(1);
+  m_pInner->ShowListWith(argument, 0);
+}
+
+void CTabHolderPage::HideInner() {
+  if (!m_pInner) return;
+  m_pInner->HideList();
+  m_pInner->SetVisible(0);
+}
+
+void CTabHolderPage::ReturnInner(intptr_t value) {
+  if (!m_pInner) return;
+  m_pInner->SetVisible(1);
+  m_pInner->ShowList(value);
+}
+
+void CTabHolderPage::PlaceInner(CListPanel* panel) {
+  if (!panel) return;
+  panel->SetPosition(m_nX, m_nY);
+  panel->SetSize(m_nWidth, m_nHeight);
+  panel->ClearAndReset(0);
+}
+
+void CTabHolderPage::OnDraw() {
+  if (m_pInner && m_pInner->IsVisible()) m_pInner->Paint();
+}
+
+int CTabHolderPage::OnPenEvent(int action, int x, int y) {
+  // The inner panel is a child: the page base offers it the event.
+  return CPageBase::OnPenEvent(action, x, y);
+}

@@ -1,0 +1,44 @@
+// The tab holder: a small page that hosts exactly one inner panel, made the first time the holder is
+// shown, placed over the holder's own area and opened with the show argument at every show.
+#pragma once
+#include <cstdint>
+
+#include "ui/framework/page_base.h"
+
+class CListPanel;
+
+class CTabHolderPage : public CPageBase {
+ public:
+  explicit CTabHolderPage(CPageManager* manager);
+  ~CTabHolderPage() override;
+
+  void OnDraw() override;
+  int OnKey(int, int) override { return 0; }
+  int OnPenEvent(int action, int x, int y) override;
+  // The tabbed page's refresh (the navigation bar's refresh command) reaches the current tab here.
+  void* HookA() override {
+    Refresh();
+    return this;
+  }
+
+  void OnPageShow(intptr_t argument, CContainerWidget* page) override;
+  void OnPageHide() override { HideInner(); }
+  void OnPageReturn(CContainerWidget*, intptr_t argument) override { ReturnInner(argument); }
+
+  virtual void Refresh() {}
+  virtual void ShowInner(intptr_t argument);
+  virtual void HideInner();
+  virtual void ReturnInner(intptr_t value);
+  virtual void PlaceInner(CListPanel* panel);
+  virtual CListPanel* CreateInner(intptr_t argument) {
+    (void)argument;
+    return nullptr;
+  }
+
+  // Makes the holder at the frame (visible, focusable).
+  void CreateHolder(CAppFrame* frame);
+  CListPanel* GetInner() const { return m_pInner; }
+
+ protected:
+  CListPanel* m_pInner;  // owned
+};
