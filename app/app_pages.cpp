@@ -6,6 +6,7 @@
 #include "pages/catalog/splash_page.h"
 #include "pages/personal/personal_pages.h"
 #include "pages/personal/settings_panels.h"
+#include "reader/book_reading_page.h"
 #include "ui/framework/root_view.h"
 
 namespace {
@@ -16,6 +17,7 @@ void RegisterStartPages() { CRootView::SetCreator(EPage_Splash, &CreateSplashPag
 
 void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterCatalogPages);
+  CRootView::AddPageRegistrar(&RegisterReaderPages);
   CRootView::AddPageRegistrar(&RegisterSettingsPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
   CRootView::AddPageRegistrar(&RegisterPersonalPages);

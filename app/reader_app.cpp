@@ -3,6 +3,8 @@
 // share (empty-list text, content area split, channel lookup, MD5 in Base64).
 #include "app/reader_app.h"
 
+#include "reader/book_opener.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -406,6 +408,7 @@ void CReaderApp::RecreatePopup() {
 int CReaderApp::ShowPopupIfEnabled() {
   if (!m_pPopup || !m_pSettings || !m_pSettings->m_bShowTips) return 0;
   m_pPopup->SetVisible(1);
+  PostRedraw();  // the tips go over the page at the next frame, whatever else happens meanwhile
   return 1;
 }
 
@@ -453,7 +456,15 @@ int CReaderApp::CollectOverlays(CPtrArray* list) {
   return n + UiCollectImeBar(list);
 }
 
-void CReaderApp::OnTick() { UiResumePendingInput(); }
+void CReaderApp::OnTick() {
+  UiResumePendingInput();
+  if (HasPendingBook()) OpenPendingBook(m_pPageManager);
+}
+
+void CReaderApp::OpenCommandLine(const char16_t* text) {
+  if (IsPackageBookPath(text)) SetPendingBook(text);
+  else PassCommandLine(text);
+}
 
 // ------------------------------------------------------------------------------------------------
 // Images

@@ -78,7 +78,8 @@ class CReaderApp : public CAppFrame,
 
   // IMainApp: the thin operations of the entry.
   int PostEvent(int code, intptr_t a, intptr_t b) override;
-  void OpenCommandLine(const char16_t* text) override { PassCommandLine(text); }
+  // A package book's path opens the book once start-up is done; other texts go to the pages.
+  void OpenCommandLine(const char16_t* text) override;
   void Start(int intervalMs) override { StartTimer(intervalMs, nullptr); }
   void Pause() override { StopTimer(); }
   int IsTimerStopped() override { return m_bTimerStopped; }

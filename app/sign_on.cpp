@@ -378,6 +378,11 @@ void CSignOn::OnDownloadEvent(int code, void* data, int length, int tag, int ext
     }
     case IDownLoadObserver::EDl_Data: {
       if (!data || length <= 0) return;
+      {
+        // No room for the package: nothing is written while the stop is on its way.
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        if (m_bNoRoomPending) return;
+      }
       if ((m_nWritten += length) > portal_support::ReplyCeiling(RT_UPGRADE_DOWNLOAD)) {
         // Counted as the bytes arrive, with or without a length: the download fails and its
         // partial file goes.
@@ -394,6 +399,17 @@ void CSignOn::OnDownloadEvent(int code, void* data, int length, int tag, int ext
       return;
     }
     case IDownLoadObserver::EDl_Finished: {
+      bool noRoom;
+      {
+        std::lock_guard<std::mutex> lock(m_pendingLock);
+        noRoom = m_bNoRoomPending;
+      }
+      if (noRoom) {
+        // The body came in full before a frame could stop it: still no room, and nothing kept.
+        m_bDownloading = false;
+        ApplyPending();
+        return;
+      }
       int status = m_pTransport ? m_pTransport->GetStatusCode() : 0;
       m_nReceived = 0;
       if (status >= 300 && status <= 399) {

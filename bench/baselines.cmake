@@ -12,9 +12,10 @@ if(TARGET bench_text)
   target_link_libraries(bench_text PRIVATE PkgConfig::FREETYPE)
 endif()
 
-# bench_fetch: the curl program is the baseline; the loopback server of the transfer tests serves
-# both it and Fetchor.
+# bench_fetch: the curl program is the baseline (libcurl in the same process for one small
+# request); the loopback server of the transfer tests serves both it and Fetchor.
 if(TARGET bench_fetch)
+  target_link_libraries(bench_fetch PRIVATE PkgConfig::CURL)
   target_sources(bench_fetch PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/loopback_http_server.cpp)
   target_include_directories(bench_fetch PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endif()

@@ -1,8 +1,11 @@
 // Downloads over loopback: Fetchor against the curl program on the same URLs in the same run.
-// Bulk bodies of 1 MB and 100 MB, and 100 small requests one after the other. Each run reports
-// the whole time from queueing to the final event and the body's streaming rate (first header to
-// last byte), so the 100 ms tick that starts and reports every request shows up on its own.
+// Bulk bodies of 1 MB and 100 MB, 100 small requests one after the other, and one small request
+// end to end beside libcurl in the same process (the curl program's start-up would hide it).
+// Each run reports the whole time from queueing to the final event and the body's streaming rate
+// (first header to last byte). Each Fetchor run follows its baseline and prints x_baseline, its
+// time per request over the baseline's from the same run.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,18 @@ struct Fetchor {
   CDownloader downloader;
 };
 
+// Milliseconds per request of each baseline run, by path and count.
+std::map<std::string, double>& BaselineMs() {
+  static std::map<std::string, double> times;
+  return times;
+}
+std::string Key(const char* path, int count) { return std::string(path) + "*" + std::to_string(count); }
+
+void ReportRatio(benchmark::State& state, const char* path, int count, double msPerRequest) {
+  auto it = BaselineMs().find(Key(path, count));
+  if (it != BaselineMs().end() && it->second > 0) state.counters["x_baseline"] = msPerRequest / it->second;
+}
+
 void FetchorBody(benchmark::State& state, const char* path, int count) {
   Fetchor fetchor;
   double bodySeconds = 0, total = 0;
@@ -109,8 +125,10 @@ void FetchorBody(benchmark::State& state, const char* path, int count) {
     bytes += fetchor.sink.bytes;
   }
   state.SetBytesProcessed(bytes);
-  state.counters["ms_per_request"] = 1000 * total / (state.iterations() * count);
-  if (count == 1) state.counters["body_MBps"] = bytes / bodySeconds / (1 << 20);
+  double ms = 1000 * total / (state.iterations() * count);
+  state.counters["ms_per_request"] = ms;
+  if (count == 1 && bodySeconds > 0) state.counters["body_MBps"] = bytes / bodySeconds / (1 << 20);
+  ReportRatio(state, path, count, ms);
 }
 
 // Runs the curl program on the URLs; returns its "time_starttransfer time_total" sums.
@@ -157,11 +175,45 @@ void CurlBody(benchmark::State& state, const char* path, int count, int64_t leng
     bodySeconds += body;
   }
   state.SetBytesProcessed(state.iterations() * count * length);
-  state.counters["ms_per_request"] = 1000 * total / (state.iterations() * count);
+  double ms = 1000 * total / (state.iterations() * count);
+  state.counters["ms_per_request"] = ms;
+  BaselineMs()[Key(path, count)] = ms;
   if (count == 1)
     state.counters["body_MBps"] = state.iterations() * length / bodySeconds / (1 << 20);
 }
 
+size_t Discard(char*, size_t size, size_t count, void* bytes) {
+  *static_cast<int64_t*>(bytes) += static_cast<int64_t>(size * count);
+  return size * count;
+}
+
+// One request at a time through libcurl in this process: a fresh handle per request, HTTP/1.0,
+// as Fetchor makes one per request.
+void LibcurlBody(benchmark::State& state, const char* path) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  std::string url = Server().Url(path);
+  double total = 0;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bytes);
+    if (curl_easy_perform(easy) != CURLE_OK) state.SkipWithError("libcurl failed");
+    curl_easy_cleanup(easy);
+    total += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  state.SetBytesProcessed(bytes);
+  double ms = 1000 * total / state.iterations();
+  state.counters["ms_per_request"] = ms;
+  BaselineMs()[Key(path, 1)] = ms;
+}
+
+void BM_Libcurl_Small(benchmark::State& s) { LibcurlBody(s, "/small"); }
+void BM_Fetchor_Small(benchmark::State& s) { FetchorBody(s, "/small", 1); }
 void BM_Fetchor_1MB(benchmark::State& s) { FetchorBody(s, "/1mb", 1); }
 void BM_Curl_1MB(benchmark::State& s) { CurlBody(s, "/1mb", 1, 1 << 20); }
 void BM_Fetchor_100MB(benchmark::State& s) { FetchorBody(s, "/100mb", 1); }
@@ -169,12 +221,15 @@ void BM_Curl_100MB(benchmark::State& s) { CurlBody(s, "/100mb", 1, 100 << 20); }
 void BM_Fetchor_100Small(benchmark::State& s) { FetchorBody(s, "/small", 100); }
 void BM_Curl_100Small(benchmark::State& s) { CurlBody(s, "/small", 100, 200); }
 
-BENCHMARK(BM_Fetchor_1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+// Each baseline runs first so that the Fetchor run after it can print the ratio.
+BENCHMARK(BM_Libcurl_Small)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_Fetchor_Small)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 BENCHMARK(BM_Curl_1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_Fetchor_100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Fetchor_1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Curl_100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Fetchor_100Small)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Fetchor_100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Curl_100Small)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Fetchor_100Small)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

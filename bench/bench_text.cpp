@@ -3,6 +3,8 @@
 // 480x800 back buffer; one 480x800 page-turn frame against a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -100,14 +102,32 @@ void BM_DrawScreenOf30Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScreenOf30Lines)->Unit(benchmark::kMicrosecond);
 
-// One frame of the forward turn the reading view uses (fold position 200 at 60 degrees) on a 480x800
-// 24-bit page, and the corner-painting form.
+// Baseline: a memcpy of one 480x800 RGB565 frame, the cheapest way any frame can reach the screen.
+// It runs before the page-turn frames, which print their time over it as x_memcpy.
+double g_frameMemcpyNs = 0;
+
+void BM_PageTurnMemcpyBaseline(benchmark::State& state) {
+  const size_t bytes = size_t(480) * 800 * 2;
+  std::vector<uint8_t> from(bytes, 0x80), to(bytes);
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  g_frameMemcpyNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                    double(state.iterations());
+}
+BENCHMARK(BM_PageTurnMemcpyBaseline)->Unit(benchmark::kMicrosecond);
+
+// One whole frame of the forward turn the reading view uses (fold position 200 at 60 degrees) on a
+// 480x800 24-bit page, and the corner-painting form: the page's alpha plane cut along the fold.
 void BM_PageTurnFrame(benchmark::State& state) {
   std::vector<uint8_t> screen(16);
   host::HostBitmap bitmap;
   COrvoGfxEngine* engine = COrvoGfxEngine::CreateORVOGfxEngine(screen.data(), 2, 2, &bitmap, nullptr, 16);
   COrvoImage* page = COrvoImage::CreateImage(480, 800, 24);
   std::memset(page->m_pData, 0x80, size_t(page->GetScanLineLength()) * 800);
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (state.range(0) == 0) {
       engine->FlipPageRight(page, 200, 60, 480, 800);
@@ -116,21 +136,13 @@ void BM_PageTurnFrame(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
+  const double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+  if (g_frameMemcpyNs > 0) state.counters["x_memcpy"] = ns / g_frameMemcpyNs;
   COrvoImage::DeleteAImage(page);
   COrvoGfxEngine::DeleteGfxEngine(engine);
 }
 BENCHMARK(BM_PageTurnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// Baseline: copying the page's pixels and alpha plane once.
-void BM_PageTurnMemcpyBaseline(benchmark::State& state) {
-  const size_t bytes = size_t(480) * 800 * 3 + size_t(480) * 800;
-  std::vector<uint8_t> from(bytes, 0x80), to(bytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_PageTurnMemcpyBaseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -153,6 +153,8 @@ class DownloadInstance {
   int OpenSession(int retry, int connectTimeout);
   int EstablishConnection();
   void OnTimer();
+  // Asks the window's loop to step the state machine soon (any thread).
+  void PostStep() const;
   // Stops the running transfer and drops the first `count` queued requests (all by default);
   // with notify, event 15 follows.
   void StopTransfers(int notify, size_t count = SIZE_MAX);
@@ -198,6 +200,7 @@ class DownloadInstance {
   uint32_t m_nPrevConnStatus = 0;
   std::atomic<int> m_nPhase{0};
   int m_nElapsed = 0;
+  uint32_t m_nElapsedFrom = 0;  // tick count m_nElapsed is measured from
   IDownLoadObserver::TConnectType m_nRequestConnectType = IDownLoadObserver::EConnect_Wap;
   std::atomic<IDownLoadObserver*> m_pObserver;
   std::atomic<DownloadCallback> m_pfnCallback{nullptr};
@@ -240,6 +243,7 @@ class DownloadInstance {
   void Report(int code);
   void GiveUp();
   void RestartTimer();
+  void ResetElapsed();
   void KillTimer();
 
   int m_nDispatchDepth = 0;
@@ -253,6 +257,9 @@ void MarkWorkerThread(const DownloadInstance* instance);
 void ListInstance(DownloadInstance* instance);
 void UnlistInstance(DownloadInstance* instance);
 void DownloadTimerProc(host::Window* window, uint32_t msg, host::TimerId id, uint32_t tick);
+// Posts a step of the state machine for the instance with this window and timer id (any thread;
+// the instance need not exist any more).
+void PostStepTo(host::Window* window, int timerId);
 
 // Access point (CheckApn and its helpers).
 int CheckApnInternal(int type);

@@ -244,12 +244,14 @@ int DownloadInstance::AddNewDownload(const char16_t* url, int tag, int method,
   node->body.push_back(0);
 
   if (OnWorkerThread()) {
-    // Added from a worker's event: a request is running, so the tick starts this one after it.
+    // Added from a worker's event: a request is running, so the machine starts this one after it.
     m_pSession->Push(std::move(node));
     return 1;
   }
   m_pSession->Push(std::move(node));
   if (m_pSession->connected && !m_pSession->running) m_nPhase = EPhase_Start;
+  // A new session notes its connection, a connected one starts the request, on the next step.
+  PostStep();
   return 1;
 }
 

@@ -12,7 +12,7 @@ struct Window;
 
 class DownloadInstance;
 
-// Receives the events of a downloader. Called on three threads: the UI thread (the 100 ms tick),
+// Receives the events of a downloader. Called on three threads: the UI thread (the state machine),
 // the transfer worker (data chunks and response headers) and the caller's thread (cancel; a cancel
 // asked from a worker's event raises its event 15 from the next tick).
 class FETCHOR_API IDownLoadObserver {

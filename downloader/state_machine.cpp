@@ -1,9 +1,13 @@
-// The connection of a session, the 100 ms tick that starts each queued request and reports its
+// The connection of a session, the state machine that starts each queued request and reports its
 // outcome as an event, the stop of a running transfer and the closing of a session. All of it
 // runs on the thread that owns the window; the worker hands its outcome over through the phase.
+// The machine steps when something happens (a request is queued, the connection is noted, a
+// worker ends: each posts a step to the window) and on the 100 ms tick, which stays the clock of
+// the connect time-out. A step and a tick run the same code; time is measured, not counted.
 #include <cstring>
 
 #include "downloader/download_instance.h"
+#include "host/messages.h"
 
 namespace {
 
@@ -40,7 +44,7 @@ void DownloadInstance::KillTimer() {
 
 void DownloadInstance::RestartTimer() {
   KillTimer();
-  m_nElapsed = 0;
+  ResetElapsed();
   if (host::SetTimer(m_hWnd, static_cast<host::TimerId>(m_nTimerId), kTickMs, DownloadTimerProc))
     m_nTimer = 1;
 }
@@ -81,8 +85,24 @@ void DownloadInstance::GiveUp() {
   CloseDownload();
 }
 
+void DownloadInstance::ResetElapsed() {
+  m_nElapsed = 0;
+  m_nElapsedFrom = host::GetTickCount();
+}
+
+void PostStepTo(host::Window* window, int timerId) {
+  // Delivered as a tick of the instance's timer: dropped once the timer is killed, and a step that
+  // finds nothing new to do changes nothing.
+  host::PostMessage(window, host::WM_TIMER, static_cast<host::WPARAM>(timerId),
+                    reinterpret_cast<host::LPARAM>(&DownloadTimerProc));
+}
+
+void DownloadInstance::PostStep() const { PostStepTo(m_hWnd, m_nTimerId); }
+
 void DownloadInstance::OnTimer() {
-  m_nElapsed += static_cast<int>(kTickMs);
+  // Real time since the connection was requested or the request started, however often the
+  // machine stepped in between (the tick's own period stretches on a busy loop).
+  m_nElapsed = static_cast<int>(host::GetTickCount() - m_nElapsedFrom);
   if (!m_pSession) return;
   if (m_nStopFromEvent) return FinishStopFromEvent();
   if (m_bStop) return;
@@ -111,7 +131,10 @@ void DownloadInstance::OnTimer() {
       if (!session->connected && !same) {
         Shared().connected = 1;
         session->connected = 1;
-        if (!session->Empty()) m_nPhase = EPhase_Start;
+        if (!session->Empty()) {
+          m_nPhase = EPhase_Start;
+          PostStep();
+        }
         m_bInTick = 0;
         return;
       }
@@ -173,7 +196,7 @@ void DownloadInstance::OnTimer() {
   switch (seen) {
     case EPhase_Start:
       seen = EPhase_Running;
-      m_nElapsed = 0;
+      ResetElapsed();
       session->running = 1;
       if (RequestNode* node = session->Front()) {
         m_nPhase = EPhase_Running;
@@ -225,6 +248,7 @@ void DownloadInstance::Report(int code) {
     m_bInTick = 0;
     if (!session->Empty()) {
       m_nPhase = EPhase_Start;
+      PostStep();
     } else {
       CloseDownload();
     }
@@ -258,7 +282,10 @@ void DownloadInstance::StopTransfers(int notify, size_t count) {
     m_pSession->running = 0;
     if (!m_bAbandoned) m_pSession->Drop(count);
     // Requests queued after a stop that a worker's event marked run on as usual.
-    if (m_pSession->connected && !m_pSession->Empty()) m_nPhase = EPhase_Start;
+    if (m_pSession->connected && !m_pSession->Empty()) {
+      m_nPhase = EPhase_Start;
+      PostStep();
+    }
   }
   if (notify && m_pObserver.load())
     Raise(IDownLoadObserver::EDl_Cancelled, nullptr, 0, tag, 0, false);

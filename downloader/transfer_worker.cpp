@@ -207,10 +207,17 @@ void DownloadInstance::WorkerMain() {
   MarkWorkerThread(nullptr);
   m_nStep = EStep_None;
   m_nPhase = phase;
+  host::Window* window = m_hWnd;
+  const int timerId = m_nTimerId;
+  {
+    std::lock_guard<std::mutex> lock(m_workerMutex);
+    m_bWorkerFinished = true;
+    m_workerDone.notify_all();
+  }
+  // From here on the instance may be gone. The window's loop reports the outcome now rather than
+  // on the next tick; by then the join finds the worker finished and does not wait for it.
+  PostStepTo(window, timerId);
   host::EndOutsideWork();
-  std::lock_guard<std::mutex> lock(m_workerMutex);
-  m_bWorkerFinished = true;
-  m_workerDone.notify_all();
 }
 
 bool DownloadInstance::JoinWorker(uint32_t waitMs) {

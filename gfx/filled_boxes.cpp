@@ -1,6 +1,11 @@
 // Filled boxes: opaque and translucent boxes, colour bands whose weight changes per column, and quick
 // fills that skip the anchor and the clip. Colours in RGB order (0x00RRGGBB on the back buffer). Rows are
 // walked as spans with no per-pixel bounds check: the span is clamped to the clip and to the canvas first.
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "gfx/fast_paths.h"
 #include "gfx/orvo_gfx_engine.h"
 #include "gfx/pixel_math.h"
 
@@ -33,8 +38,8 @@ void MixRow565(uint16_t* p, int count, const FieldTables& tables) {
   for (int i = 0; i < count; ++i) p[i] = tables.Mix(p[i]);
 }
 
-// Fills a span of 565 pixels, eight bytes at a time once aligned.
-void Fill565(uint16_t* p, size_t count, uint16_t v) {
+// Fills a span of 565 pixels, eight bytes at a time once aligned: the plain fill.
+void Fill565Plain(uint16_t* p, size_t count, uint16_t v) {
   while (count > 0 && (reinterpret_cast<uintptr_t>(p) & 7) != 0) {
     *p++ = v;
     --count;
@@ -45,6 +50,52 @@ void Fill565(uint16_t* p, size_t count, uint16_t v) {
   for (size_t i = 0; i < words; ++i) q[i] = pattern;
   p += words * 4;
   for (size_t i = 0; i < (count & 3); ++i) p[i] = v;
+}
+
+#if defined(__SSE2__)
+// Aligned 16-byte stores, four to a step.
+void Fill565Sse2(uint16_t* p, size_t count, uint16_t v) {
+  while (count > 0 && (reinterpret_cast<uintptr_t>(p) & 15) != 0) {
+    *p++ = v;
+    --count;
+  }
+  const __m128i pattern = _mm_set1_epi16(static_cast<int16_t>(v));
+  for (; count >= 32; count -= 32, p += 32) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), pattern);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 8), pattern);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), pattern);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 24), pattern);
+  }
+  for (; count >= 8; count -= 8, p += 8) _mm_store_si128(reinterpret_cast<__m128i*>(p), pattern);
+  while (count-- > 0) *p++ = v;
+}
+
+// Aligned 32-byte stores, four to a step, for processors with AVX2.
+__attribute__((target("avx2"))) void Fill565Avx2(uint16_t* p, size_t count, uint16_t v) {
+  while (count > 0 && (reinterpret_cast<uintptr_t>(p) & 31) != 0) {
+    *p++ = v;
+    --count;
+  }
+  const __m256i pattern = _mm256_set1_epi16(static_cast<int16_t>(v));
+  for (; count >= 64; count -= 64, p += 64) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p), pattern);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p + 16), pattern);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p + 32), pattern);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p + 48), pattern);
+  }
+  for (; count >= 16; count -= 16, p += 16) _mm256_store_si256(reinterpret_cast<__m256i*>(p), pattern);
+  while (count-- > 0) *p++ = v;
+}
+#endif
+
+using FillFunction = void (*)(uint16_t*, size_t, uint16_t);
+
+// The widest fill this processor runs, or the plain one when the fast paths are off.
+FillFunction PickFill565() {
+#if defined(__SSE2__)
+  if (FastPathsOn()) return HasAvx2() ? Fill565Avx2 : Fill565Sse2;
+#endif
+  return Fill565Plain;
 }
 
 void MixRow24(uint8_t* p, int count, uint32_t colour, int t) {
@@ -81,6 +132,7 @@ void COrvoGfxEngine::DrawFillRect(int left, int top, int right, int bottom, uint
   if (s.Empty()) return;
   if (m_nCanvasDepth == 16) {
     const uint16_t v = RgbTo565(colour);
+    const FillFunction Fill565 = PickFill565();
     uint16_t* first = reinterpret_cast<uint16_t*>(m_pCanvasBits) + static_cast<size_t>(s.y) * m_nCanvasWidth + s.x;
     if (s.width == m_nCanvasWidth) {
       Fill565(first, static_cast<size_t>(s.width) * s.height, v);  // whole rows: one span

@@ -3,6 +3,11 @@
 // row length; they share only the placement (anchor, rejection, clamping) and the colour key.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "gfx/fast_paths.h"
 #include "gfx/orvo_gfx_engine.h"
 #include "gfx/pixel_math.h"
 
@@ -267,6 +272,67 @@ void TransRow24On16(const uint8_t* s, const uint8_t* a, uint8_t* dp, int w, int 
   }
 }
 
+#if defined(__SSE2__)
+// Four packed 24-bit pixels at byte offsets first, first + 3, first + 6 and first + 9 of v as 32-bit
+// lanes (the top byte of each lane is the next pixel's first byte).
+template <int first>
+inline __m128i Gather24(__m128i v) {
+  const __m128i a = _mm_srli_si128(v, first), b = _mm_srli_si128(v, first + 3);
+  const __m128i c = _mm_srli_si128(v, first + 6), d = _mm_srli_si128(v, first + 9);
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+}
+
+// Mix8 on eight 16-bit lanes: |c - o| * t stays below 2^16, so the product and shift are exact.
+inline __m128i Mix8x8(__m128i c, __m128i o, __m128i t) {
+  const __m128i greater = _mm_cmpgt_epi16(c, o);
+  const __m128i diff = _mm_sub_epi16(_mm_max_epi16(c, o), _mm_min_epi16(c, o));
+  const __m128i m = _mm_srli_epi16(_mm_mullo_epi16(diff, t), 8);
+  return _mm_add_epi16(c, _mm_sub_epi16(_mm_xor_si128(m, greater), greater));  // c - m where c > o
+}
+
+// TransRow24On16 eight pixels at a time; a skipped pixel stores back the canvas value it read. The
+// loads stay inside the eight pixels (24 bytes) and their alpha bytes; the plain row does the tail.
+void TransRow24On16Sse2(const uint8_t* s, const uint8_t* a, uint8_t* dp, int w, int fade) {
+  uint16_t* d = reinterpret_cast<uint16_t*>(dp);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i v255 = _mm_set1_epi16(255);
+  const __m128i fadeV = _mm_set1_epi16(static_cast<int16_t>(fade));
+  const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(255 + fade));
+  const __m128i byte32 = _mm_set1_epi32(0xFF);
+  const __m128i rgb32 = _mm_set1_epi32(0xFFFFFF);
+  const __m128i key32 = _mm_set1_epi32(0xFF00FF);
+  const __m128i f8 = _mm_set1_epi16(0xF8), fc = _mm_set1_epi16(0xFC), ff = _mm_set1_epi16(0xFF);
+  int i = 0;
+  for (; i + 8 <= w; i += 8, s += 24) {
+    const __m128i lo = Gather24<0>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    const __m128i hi = Gather24<4>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)));
+    const __m128i c0 = _mm_packs_epi32(_mm_and_si128(lo, byte32), _mm_and_si128(hi, byte32));
+    const __m128i c1 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 8), byte32),
+                                       _mm_and_si128(_mm_srli_epi32(hi, 8), byte32));
+    const __m128i c2 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 16), byte32),
+                                       _mm_and_si128(_mm_srli_epi32(hi, 16), byte32));
+    const __m128i key = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_and_si128(lo, rgb32), key32),
+                                        _mm_cmpeq_epi32(_mm_and_si128(hi, rgb32), key32));
+    __m128i t = fadeV;
+    if (a != nullptr) {
+      const __m128i alpha = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)), zero);
+      t = _mm_min_epi16(_mm_sub_epi16(limit, alpha), v255);
+    }
+    const __m128i skip = _mm_or_si128(_mm_cmpeq_epi16(t, v255), key);
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i r2 = Mix8x8(c2, _mm_and_si128(_mm_srli_epi16(dv, 8), f8), t);
+    const __m128i r1 = Mix8x8(c1, _mm_and_si128(_mm_srli_epi16(dv, 3), fc), t);
+    const __m128i r0 = Mix8x8(c0, _mm_and_si128(_mm_slli_epi16(dv, 3), ff), t);
+    const __m128i packed = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(r2, f8), 8), _mm_slli_epi16(_mm_and_si128(r1, fc), 3)),
+        _mm_srli_epi16(r0, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, packed)));
+  }
+  if (i < w) TransRow24On16(s, a ? a + i : nullptr, dp + i * 2, w - i, fade);
+}
+#endif
+
 void TransRow24On24(const uint8_t* s, const uint8_t* a, uint8_t* d, int w, int fade) {
   for (int i = 0; i < w; ++i, s += 3, d += 3) {
     int t = fade;
@@ -294,6 +360,10 @@ void COrvoGfxEngine::DrawTransImage(int x, int y, COrvoImage* image, int fade) {
   if (!Drawable(*this, image) || !Place(*this, EffectiveClip(), x, y, image->m_nWidth, image->m_nHeight, p)) return;
   const Rows r = MakeRows(*this, image, p, PaddedCanvasRow(*this), true);
   fade = Clamp(fade, 0, 255);
+  void (*row24On16)(const uint8_t*, const uint8_t*, uint8_t*, int, int) = TransRow24On16;
+#if defined(__SSE2__)
+  if (FastPathsOn()) row24On16 = TransRow24On16Sse2;
+#endif
   for (int row = 0; row < r.h; ++row) {
     const uint8_t* s = r.src + row * r.srcStride;
     const uint8_t* a = r.alpha ? r.alpha + row * r.alphaStride : nullptr;
@@ -301,7 +371,7 @@ void COrvoGfxEngine::DrawTransImage(int x, int y, COrvoImage* image, int fade) {
     if (r.src16) {
       TransRow16On16(s, a, d, r.w, fade);
     } else if (r.dst16) {
-      TransRow24On16(s, a, d, r.w, fade);
+      row24On16(s, a, d, r.w, fade);
     } else {
       TransRow24On24(s, a, d, r.w, fade);
     }

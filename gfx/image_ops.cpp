@@ -5,6 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "gfx/fast_paths.h"
 #include "gfx/orvo_gfx_engine.h"
 #include "gfx/pixel_math.h"
 
@@ -237,6 +242,125 @@ void Bilinear(const unsigned char* src, int W, int H, size_t srcRow, unsigned ch
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The down pass of BilinearRows32 eight bytes at a time; returns how many bytes it wrote. magic is
+// below 2^32, so each quotient is one 32 x 32 -> 64-bit multiplication.
+__attribute__((target("avx2"))) size_t BlendDownAvx2(const uint32_t* h0, const uint32_t* h1, uint32_t wy,
+                                                     uint32_t remY, uint32_t half, uint64_t magic, int shift,
+                                                     unsigned char* d, size_t width) {
+  const __m256i vwy = _mm256_set1_epi32(static_cast<int>(wy)), vremY = _mm256_set1_epi32(static_cast<int>(remY));
+  const __m256i vhalf = _mm256_set1_epi32(static_cast<int>(half));
+  const __m256i vmagic = _mm256_set1_epi64x(static_cast<long long>(magic));
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  size_t i = 0;
+  for (; i + 8 <= width; i += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + i));
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(a, vwy), _mm256_mullo_epi32(b, vremY)), vhalf);
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(sum, vmagic), count);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sum, 32), vmagic), count);
+    const __m256i q = _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));  // eight quotients, 0..255
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q, q), _mm256_packus_epi32(q, q));
+    const uint32_t low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
+    const uint32_t high = static_cast<uint32_t>(_mm256_extract_epi32(bytes, 4));
+    std::memcpy(d + i, &low, 4);
+    std::memcpy(d + i + 4, &high, 4);
+  }
+  return i;
+}
+#endif
+
+// The same scaling in two passes of 32-bit sums: each source row is first blended across (exact,
+// no rounding), then two such rows down, which gives the very sum of the four-term formula. The
+// rounding division by N is a multiplication and a shift: with m = ceil(2^shift / N) and
+// 256 N^2 <= 2^shift the quotient is exact for every sum below 256 N. Returns false, leaving dst
+// alone, when the sizes are too large for 32-bit sums or that shift.
+bool BilinearRows32(const unsigned char* src, int W, int H, size_t srcRow, unsigned char* dst, int W2, int H2,
+                    size_t dstRow, int bpp, bool lastColumnCopy) {
+  const uint64_t N = static_cast<uint64_t>(W2) * H2;
+  // 255 N + N / 2 < 2^32, 256 N^2 <= 2^53 and the multiplier below 2^32.
+  if (N == 0 || N > (1ull << 22)) return false;
+  int shift = 8;
+  while ((1ull << shift) < 256 * N * N) ++shift;
+  const uint64_t magic = ((1ull << shift) + N - 1) / N;
+  const uint32_t half = static_cast<uint32_t>(N / 2);
+  const int columns = lastColumnCopy ? W2 - 1 : W2;
+  const size_t width = static_cast<size_t>(columns > 0 ? columns : 0) * bpp;
+  struct Column {
+    int x0, x1;  // byte offsets of the two source pixels
+    uint32_t w0, w1;
+  };
+  std::vector<Column> cols(columns > 0 ? columns : 0);
+  for (int c = 0; c < columns; ++c) {
+    const int64_t accX = static_cast<int64_t>(c) * W;
+    const int qx = static_cast<int>(accX / W2);
+    const uint32_t remX = static_cast<uint32_t>(accX % W2);
+    const int x0 = qx < W ? qx : W - 1;
+    const int x1 = (remX == 0 || qx >= W - 1) ? x0 : qx + 1;
+    cols[c] = {x0 * bpp, x1 * bpp, static_cast<uint32_t>(W2) - remX, remX};
+  }
+  // Blended source rows, kept while consecutive result rows share them.
+  std::vector<uint32_t> across[2] = {std::vector<uint32_t>(width), std::vector<uint32_t>(width)};
+  int held[2] = {-1, -1};
+  // Blends a source row into a slot other than the one holding keep.
+  auto blendAcross = [&](int row, int keep) -> const uint32_t* {
+    for (int k = 0; k < 2; ++k)
+      if (held[k] == row) return across[k].data();
+    // Rows only move down: the slot with the upper row is the one no longer needed.
+    int slot = held[0] < held[1] ? 0 : 1;
+    if (held[slot] == keep) slot = 1 - slot;
+    const unsigned char* s = src + static_cast<size_t>(row) * srcRow;
+    uint32_t* out = across[slot].data();
+    if (bpp == 3) {
+      for (const Column& k : cols) {
+        out[0] = s[k.x0] * k.w0 + s[k.x1] * k.w1;
+        out[1] = s[k.x0 + 1] * k.w0 + s[k.x1 + 1] * k.w1;
+        out[2] = s[k.x0 + 2] * k.w0 + s[k.x1 + 2] * k.w1;
+        out += 3;
+      }
+    } else {
+      for (const Column& k : cols)
+        for (int b = 0; b < bpp; ++b) *out++ = s[k.x0 + b] * k.w0 + s[k.x1 + b] * k.w1;
+    }
+    held[slot] = row;
+    return across[slot].data();
+  };
+  for (int r = 0; r < H2; ++r) {
+    const int64_t accY = static_cast<int64_t>(r) * H;
+    const int q = static_cast<int>(accY / H2);
+    const uint32_t remY = static_cast<uint32_t>(accY % H2);
+    const uint32_t wy = static_cast<uint32_t>(H2) - remY;
+    const int row0 = q < H ? q : H - 1;
+    int row1 = remY != 0 ? q + 1 : q;
+    if (wy >= static_cast<uint32_t>(H - 1)) row1 = row0;
+    if (row1 > H - 1) row1 = H - 1;
+    const uint32_t* h0 = blendAcross(row0, -2);
+    const uint32_t* h1 = blendAcross(row1, row0);
+    unsigned char* d = dst + static_cast<size_t>(r) * dstRow;
+    size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (glintor::HasAvx2()) i = BlendDownAvx2(h0, h1, wy, remY, half, magic, shift, d, width);
+#endif
+    for (; i < width; ++i) {
+      const uint32_t sum = h0[i] * wy + h1[i] * remY + half;
+      d[i] = static_cast<unsigned char>((sum * magic) >> shift);
+    }
+    if (lastColumnCopy && W2 >= 1) {
+      int lastRow = wy < static_cast<uint32_t>(H) ? q + 1 : q;
+      if (lastRow > H - 1) lastRow = H - 1;
+      std::memcpy(d + static_cast<size_t>(W2 - 1) * bpp, src + lastRow * srcRow + static_cast<size_t>(W - 1) * bpp, bpp);
+    }
+  }
+  return true;
+}
+
+// The two-pass scaling where the sizes allow it and the fast paths are on, else the plain one.
+void Scale(const unsigned char* src, int W, int H, size_t srcRow, unsigned char* dst, int W2, int H2, size_t dstRow,
+           int bpp, bool lastColumnCopy) {
+  if (glintor::FastPathsOn() && BilinearRows32(src, W, H, srcRow, dst, W2, H2, dstRow, bpp, lastColumnCopy)) return;
+  Bilinear(src, W, H, srcRow, dst, W2, H2, dstRow, bpp, lastColumnCopy);
+}
+
 // Nearest neighbour in 16.16 fixed point; the last row and column take the source's last ones.
 int NearestIndex(int i, int64_t step, int count, int last) {
   if (i == last) return count - 1;
@@ -259,8 +383,8 @@ void COrvoGfxEngine::StretchImage(COrvoImage* src, COrvoImage* dst, const SSIZE&
   if (!PrepareResult(src, dst, W2, H2)) return;
   const bool alpha = DstAlpha(src, dst);
   if (src->m_nPixBits == 24) {
-    Bilinear(src->m_pData, W, H, RowBytes(src), dst->m_pData, W2, H2, RowBytes(dst), 3, true);
-    if (alpha) Bilinear(src->m_pAlphaData, W, H, Padded(W), dst->m_pAlphaData, W2, H2, Padded(W2), 1, true);
+    Scale(src->m_pData, W, H, RowBytes(src), dst->m_pData, W2, H2, RowBytes(dst), 3, true);
+    if (alpha) Scale(src->m_pAlphaData, W, H, Padded(W), dst->m_pAlphaData, W2, H2, Padded(W2), 1, true);
     return;
   }
   if (src->m_nPixBits == 16) {

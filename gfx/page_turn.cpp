@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/fast_paths.h"
 #include "gfx/orvo_gfx_engine.h"
 #include "gfx/orvo_math.h"
 
@@ -67,6 +68,43 @@ inline bool Turns(double angle, int position, int width) {
   return angle < 90.0 && angle >= 1.0 && position != 0 && position != width;
 }
 
+
+// Spans of a row. A fold line is straight, so its row per column moves one way only; where that
+// holds, the columns of [from, to) that lie below (or above) it at row r form one run, found by a
+// binary search instead of a test per pixel.
+enum class Slope { kRising, kFalling, kNeither };
+
+Slope SlopeOf(const std::vector<int>& rows, int from, int to) {
+  bool rising = true, falling = true;
+  for (int c = from + 1; c < to; ++c) {
+    rising = rising && rows[c] >= rows[c - 1];
+    falling = falling && rows[c] <= rows[c - 1];
+  }
+  return rising ? Slope::kRising : (falling ? Slope::kFalling : Slope::kNeither);
+}
+
+struct Run {
+  int from, to;  // columns [from, to); empty when from >= to
+};
+
+// Columns c of [from, to) with r > rows[c] (below: true) or r < rows[c] (below: false).
+Run RunOf(const std::vector<int>& rows, Slope slope, int from, int to, int r, bool below) {
+  const int* first = rows.data() + from;
+  const int* last = rows.data() + to;
+  if (below) {
+    if (slope == Slope::kRising) {  // a prefix: rows[c] < r
+      return {from, int(std::partition_point(first, last, [r](int v) { return v < r; }) - rows.data())};
+    }
+    return {int(std::partition_point(first, last, [r](int v) { return v >= r; }) - rows.data()), to};
+  }
+  if (slope == Slope::kRising) {  // a suffix: rows[c] > r
+    return {int(std::partition_point(first, last, [r](int v) { return v <= r; }) - rows.data()), to};
+  }
+  return {from, int(std::partition_point(first, last, [r](int v) { return v > r; }) - rows.data())};
+}
+
+Run Intersect(Run a, Run b) { return {std::max(a.from, b.from), std::min(a.to, b.to)}; }
+
 }  // namespace
 
 void COrvoGfxEngine::FlipPageRight(COrvoImage* page, int position, int angle, int xLimit, int y) {
@@ -82,8 +120,25 @@ void COrvoGfxEngine::FlipPageRight(COrvoImage* page, int position, int angle, in
     xCut = xLimit;
     yCut = fold.GetY(xLimit);
   }
-  FillAlpha(page, 255);
   const std::vector<int> foldRow = RowsOf(fold, W);
+  const int firstRow = std::max(top, yCut), firstColumn = std::max(left, x0);
+  const Slope slope = SlopeOf(foldRow, firstColumn, W);
+  if (glintor::FastPathsOn() && slope != Slope::kNeither) {
+    // Each row opaque, then clear past the cut and below the fold, as runs.
+    const int pad = PaddedWidth(page);
+    std::memset(page->m_pAlphaData, 255, size_t(pad) * size_t(std::max(0, std::min(firstRow, H))));
+    for (int r = std::max(0, firstRow); r < H; ++r) {
+      unsigned char* alpha = AlphaRow(page, r);
+      std::memset(alpha, 255, size_t(pad));
+      if (firstColumn >= W) continue;
+      const int cut = xCut >= W ? W : std::max(firstColumn, xCut + 1);
+      if (cut < W) std::memset(alpha + cut, 0, size_t(W - cut));
+      const Run below = RunOf(foldRow, slope, firstColumn, W, r, true);
+      if (below.from < below.to) std::memset(alpha + below.from, 0, size_t(below.to - below.from));
+    }
+    return;
+  }
+  FillAlpha(page, 255);
   for (int r = std::max(top, yCut); r < H; ++r) {
     unsigned char* alpha = AlphaRow(page, r);
     for (int c = std::max(left, x0); c < W; ++c) {
@@ -126,6 +181,33 @@ void COrvoGfxEngine::FlipPageRight(COrvoImage* page, int position, int xLimit, i
   const int top = std::max(0, fold.GetY(xLimit - 1) - 1);
   const std::vector<int> edgeRow = RowsOf(edge, W), foldRow = RowsOf(fold, W), sideRow = RowsOf(side, W);
   const int rowBytes = page->GetScanLineLength();
+  const int cornerFrom = std::max(0, p.x - 1), alphaFrom = std::max(0, x0 - 1);
+  const Slope sideSlope = SlopeOf(sideRow, cornerFrom, W), edgeSlope = SlopeOf(edgeRow, cornerFrom, W);
+  const Slope foldCorner = SlopeOf(foldRow, cornerFrom, W), foldAlpha = SlopeOf(foldRow, alphaFrom, W);
+  if (glintor::FastPathsOn() && sideSlope != Slope::kNeither && edgeSlope != Slope::kNeither &&
+      foldCorner != Slope::kNeither && foldAlpha != Slope::kNeither) {
+    // Each row: one white run, then the alpha row as opaque with one clear run.
+    const int pad = PaddedWidth(page);
+    const int pixelBytes = page->m_nPixBits == 16 ? 2 : 3;
+    std::memset(page->m_pAlphaData, 255, size_t(pad) * size_t(std::min(top, H)));
+    for (int r = top; r < H; ++r) {
+      unsigned char* line = PixelRow(page, r, rowBytes);
+      if (line != nullptr && cornerFrom < W) {
+        const Run white = Intersect(Intersect(RunOf(sideRow, sideSlope, cornerFrom, W, r, true),
+                                              RunOf(edgeRow, edgeSlope, cornerFrom, W, r, false)),
+                                    RunOf(foldRow, foldCorner, cornerFrom, W, r, false));
+        if (white.from < white.to)
+          std::memset(line + size_t(white.from) * pixelBytes, 0xFF, size_t(white.to - white.from) * pixelBytes);
+      }
+      unsigned char* alpha = AlphaRow(page, r);
+      std::memset(alpha, 255, size_t(pad));
+      if (alphaFrom < W) {
+        const Run clear = RunOf(foldRow, foldAlpha, alphaFrom, W, r, true);
+        if (clear.from < clear.to) std::memset(alpha + clear.from, 0, size_t(clear.to - clear.from));
+      }
+    }
+    return;
+  }
   for (int r = top; r < H; ++r) {
     unsigned char* line = PixelRow(page, r, rowBytes);
     for (int c = std::max(0, p.x - 1); c < W; ++c) {

@@ -66,6 +66,47 @@ TEST_F(FetchTest, QueuedRequestsRunInOrderEachAfterThePreviousOneEnded) {
   EXPECT_EQ(recorder.Finals()[3].code, 13);
 }
 
+// The machine steps when a request is queued, when the connection is noted and when a worker
+// ends: with the clock standing still (no tick ever comes) queued requests still run and are
+// reported in order, on the window's thread, and the session closes after the last one.
+TEST_F(FetchTest, QueuedRequestsCompleteWithoutWaitingForTheTick) {
+  server.Route("/a", Body(loopback::GeneratedBody(9000)));
+  server.Route("/b", Body("second"));
+  std::vector<size_t> requestsAtFinal;
+  recorder.hook = [&](const Event& e) {
+    if (IsFinal(e.code)) requestsAtFinal.push_back(server.RequestCount());
+  };
+  uint32_t start = host::GetTickCount();
+  ASSERT_EQ(Get("/a", 1), 1);
+  ASSERT_EQ(Get("/b", 2), 1);
+  // Each round dispatches what was posted, then lets a started worker end; a worker posts
+  // its step before it counts as ended.
+  for (int round = 0; round < 20 && recorder.Finals().size() < 2; ++round) {
+    host::DrainMessages();
+    while (host::OutsideWorkCount() > 0) std::this_thread::yield();
+  }
+  EXPECT_EQ(host::GetTickCount(), start);
+  std::vector<Event> finals = recorder.Finals();
+  ASSERT_EQ(finals.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(finals[i].code, 13);
+    EXPECT_EQ(finals[i].tag, i + 1);
+    EXPECT_TRUE(finals[i].onUiThread);
+  }
+  EXPECT_EQ(finals[0].extra, 9000);
+  EXPECT_EQ(requestsAtFinal, (std::vector<size_t>{1, 2}));
+  EXPECT_EQ(recorder.Body(1), loopback::GeneratedBody(9000));
+  EXPECT_EQ(recorder.Body(2), "second");
+  std::vector<int> first = recorder.Codes(1);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.front(), 6);  // the length header first, the final event last
+  EXPECT_EQ(first.back(), 13);
+  // The last report closed the session: its timer is gone, so later ticks find nothing to do.
+  host::AdvanceClock(500);
+  EXPECT_EQ(recorder.Events().size(), recorder.Codes(1).size() + recorder.Codes(2).size());
+  EXPECT_EQ(recorder.Finals().size(), 2u);
+}
+
 TEST_F(FetchTest, HeaderEventsComeInTheirOrderBeforeAnyDataAndCarryTheTexts) {
   Response r = Body(loopback::GeneratedBody(6000));
   // Sent in an order unlike the events' own.

@@ -167,8 +167,8 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, FirstStartRegistersAndTheNextSignsInWithTheStoredId) {
   Launch();
-  // The request leaves at the second paint, not at the first.
-  host::AdvanceClock(200);
+  // The request leaves at the second paint, a frame after the first, not at the first.
+  host::AdvanceClock(50);
   EXPECT_EQ(SignOns(), 0u);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   EXPECT_EQ(App()->GetPageManager()->GetStackCount(), 1);
@@ -189,12 +189,16 @@ TEST_F(StartupTest, FirstStartRegistersAndTheNextSignsInWithTheStoredId) {
   EXPECT_EQ(journal[0].Header("user-id"), id);
   // After sign-on the application asks for the hot-search words on its own session.
   ASSERT_TRUE(RunUntil([&] { return App()->GetPortalHotKeyword() != nullptr; }));
-  // Then, on 240x320, the login background named in the sign-on answer, kept in the skin folder.
+  // Then, on 240x320, the login background named in the sign-on answer is fetched again (this
+  // run's journal has it) and kept in the skin folder.
   fs::path background = data_ / "Skins_240_320" / "default" / "LoginBG.png";
   std::error_code ec;
-  uintmax_t before = fs::file_size(background, ec);
-  ASSERT_TRUE(RunUntil([&] { return fs::file_size(background, ec) == 1252u; }));
-  EXPECT_NE(before, 1252u);
+  auto fetched = [&] {
+    for (const auto& e : portal_.Journal())
+      if (e.path == "/login/LoginBG.png") return true;
+    return false;
+  };
+  ASSERT_TRUE(RunUntil([&] { return fetched() && fs::file_size(background, ec) == 1252u; }));
 }
 
 TEST_F(StartupTest, ServerMovedIsFollowedAndKeptOnlyAfterSigningOnThere) {

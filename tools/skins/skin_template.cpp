@@ -76,6 +76,18 @@ const std::vector<ImageSpec>& Images() {
         {"\\readbookinfo\\recommend.png", 24, 24, Shape::Icon, 0x3D7BD8, 0},
         {"\\readbookinfo\\flowers.png", 24, 24, Shape::Icon, 0xE05AA0, 0},
         {"\\readbookinfo\\comment.png", 24, 24, Shape::Icon, 0xE0A21F, 0},
+        // The reading screens: the title bar's menu button, normal and pressed, the menu's pictures and
+        // the opening picture by screen size.
+        {"\\readbookinfo\\readtop1.png", 28, 20, Shape::Tab, 0x4A6FA5, 0},
+        {"\\readbookinfo\\readtop2.png", 28, 20, Shape::Tab, 0x1A4FA0, 0},
+        {"\\readbookinfo\\bookmark.png", 24, 24, Shape::Icon, 0x2E9B45, 0},
+        {"\\readbookinfo\\collect.png", 24, 24, Shape::Icon, 0xE07B1F, 0},
+        {"\\readbookinfo\\set.png", 24, 24, Shape::Icon, 0x6B7C93, 0},
+        {"\\readbookinfo\\summary.png", 24, 24, Shape::Icon, 0x3D7BD8, 0},
+        {"\\readbookinfo\\menu.png", 24, 24, Shape::Icon, 0x4A6FA5, 0},
+        {"\\openwait.png", 120, 60, Shape::Frame, 0x353B3D, 0},
+        {"\\openwait1.png", 120, 60, Shape::Frame, 0x353B3D, 1},
+        {"\\openwait2.png", 120, 60, Shape::Frame, 0x353B3D, 2},
         {"\\userspace\\line.png", 240, 2, Shape::Line, 0xC8CED6, 0},
         {"\\userspace\\close.png", 20, 20, Shape::Icon, 0x8A8A8A, 0},
         {"\\userspace\\close2.png", 20, 20, Shape::Icon, 0xD8443D, 0},
@@ -182,6 +194,18 @@ const std::vector<Section>& Sections() {
           {"TextHiClr", "36", false}}}}},
       // The channel pages and the block pages: the whole screen, the tab strip or title bar on top.
       {"ChannelPage",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab",
+         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true},
+          {"NSelImg", "\\realNew\\TitleTabBg.png", false}}}}},
+      // The reading screens: the book reading page (its bar reads the TitleTab element) and the chapter
+      // catalogue page.
+      {"Reading",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "12", false}},
+       {{"TitleTab",
+         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "24", true},
+          {"NSelImg", "\\realNew\\TitleTabBg.png", false}, {"TextClr", "33", false}, {"TextHiClr", "1", false}}}}},
+      {"KYTView",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
        {{"TitleTab",
          {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true},

@@ -166,11 +166,11 @@ std::string TemplateKey(const fs::path& relative) {
 // Every picture of the generated set holds exactly what was drawn for it: the canvas's colours
 // and its alpha plane, pixel for pixel, in all nine sizes.
 TEST(SkinChecker, GeneratedPicturesMatchWhatTheyWereDrawnFrom) {
-  std::map<std::string, const skins::ImageSpec*> specs;
+  std::map<std::string, const skins::ImageSpec*> drawnFrom;
   for (const skins::ImageSpec& item : skins::Images()) {
     std::string key = item.path;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    specs[key] = &item;
+    drawnFrom[key] = &item;
   }
   fs::path skinsDir = fs::path(LECTORIA_BINARY_DIR) / "skins";
   skins::Painter painter;
@@ -187,14 +187,14 @@ TEST(SkinChecker, GeneratedPicturesMatchWhatTheyWereDrawnFrom) {
       for (auto& e : fs::recursive_directory_iterator(folder)) {
         if (!e.is_regular_file() || e.path().extension() != ".png") continue;
         SCOPED_TRACE(e.path().string());
-        auto spec = specs.find(TemplateKey(fs::relative(e.path(), folder)));
-        ASSERT_NE(spec, specs.end()) << "a picture the template does not hold";
+        auto source = drawnFrom.find(TemplateKey(fs::relative(e.path(), folder)));
+        ASSERT_NE(source, drawnFrom.end()) << "a picture the template does not hold";
         Rgba written;
         ASSERT_TRUE(ReadRgba(e.path(), &written));
         ++pictures;
         if ((written.width * 3) % 4 != 0) ++oddWidths;
         std::vector<uint8_t> alpha;
-        COrvoImage* drawn = painter.Paint(*spec->second, written.width, written.height, skin.dark, &alpha);
+        COrvoImage* drawn = painter.Paint(*source->second, written.width, written.height, skin.dark, &alpha);
         ASSERT_NE(drawn, nullptr);
         // Glintor's rows on an image canvas are the canvas width long, unpadded.
         const size_t row = static_cast<size_t>(written.width) * 3;

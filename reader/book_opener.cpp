@@ -1,0 +1,58 @@
+// The book named on the command line.
+#include "reader/book_opener.h"
+
+#include <string>
+
+#include "reader/reader_page.h"
+#include "ui/framework/container_widget.h"
+#include "ui/framework/page_manager.h"
+#include "ui/framework/root_view.h"
+
+namespace {
+
+std::u16string g_pendingPath;
+// The book being read: its file, content id and the request that opened it.
+std::u16string g_openPath;
+std::u16string g_openId;
+tagReadingRequest g_request{};
+
+}  // namespace
+
+int IsPackageBookPath(const char16_t* text) {
+  if (!text) return 0;
+  std::u16string s = text;
+  while (!s.empty() && (s.back() == u' ' || s.back() == u'"')) s.pop_back();
+  if (s.size() < 4) return 0;
+  for (char16_t c : s)
+    if (c < 0x20) return 0;
+  std::u16string ext = s.substr(s.size() - 3);
+  return (ext[0] == u'.' && (ext[1] == u'r' || ext[1] == u'R') && (ext[2] == u'm' || ext[2] == u'M')) ? 1 : 0;
+}
+
+void SetPendingBook(const char16_t* path) {
+  g_pendingPath.clear();
+  if (!IsPackageBookPath(path)) return;
+  std::u16string s = path;
+  while (!s.empty() && (s.back() == u' ' || s.back() == u'"')) s.pop_back();
+  size_t start = 0;
+  while (start < s.size() && (s[start] == u' ' || s[start] == u'"')) ++start;
+  g_pendingPath = s.substr(start);
+}
+
+int HasPendingBook() { return g_pendingPath.empty() ? 0 : 1; }
+
+int OpenPendingBook(CPageManager* manager) {
+  if (g_pendingPath.empty() || !manager) return 0;
+  CContainerWidget* current = manager->GetCurrentPage();
+  if (!current || current->GetPageId() == EPage_Splash) return 0;
+  g_openPath = g_pendingPath;
+  g_pendingPath.clear();
+  // The content id is the file's name without its folder and extension, as the download queue names
+  // the books it keeps.
+  size_t slash = g_openPath.find_last_of(u"\\/");
+  std::u16string name = slash == std::u16string::npos ? g_openPath : g_openPath.substr(slash + 1);
+  g_openId = name.substr(0, name.size() - 3);
+  g_request = tagReadingRequest{g_openPath.c_str(), g_openId.c_str(), nullptr, nullptr, 0};
+  manager->ShowPage(EPage_BookReading, -1, reinterpret_cast<intptr_t>(&g_request), 0);
+  return 1;
+}

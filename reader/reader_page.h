@@ -1,0 +1,120 @@
+// The reader page: shows a downloaded package book through the reading view. It opens the book (the
+// unpacked META-INF beside the file), finds the chapter and part that hold the reading position, moves
+// across parts and chapters when the view asks, gives the layout the chapter's pictures from the
+// package, saves the reading position in the local reading history, keeps the place when the font
+// size changes, and removes a chapter's own unpacked folder when the reading leaves it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "reader/package_reader.h"
+#include "reader/reading_view.h"
+#include "reader/title_tab_page.h"
+
+class CAppFrame;
+class CLocalBookmarks;
+
+// What the book reading page is shown with.
+struct tagReadingRequest {
+  const char16_t* bookFile;   // the downloaded package file (device path)
+  const char16_t* contentId;
+  const char16_t* bookName;   // null: the package's title
+  const char16_t* chapterId;  // null: the first chapter of the book
+  int position;               // character offset in the chapter
+};
+
+// The text shown when a chapter cannot be laid out.
+extern const char16_t kChapterDataErrorText[];
+
+// The page that hosts the reader page: its page bar and menu follow what is on screen.
+class IReadingPageHost {
+ public:
+  virtual void UpdatePageBar(int count, int current, int hasPrevious, int hasNext, int hasPreviousChapter,
+                             int hasNextChapter, const char16_t* extraCaption) = 0;
+  virtual void RebuildMenu(int contentChargeMode, int packageBook) = 0;
+  // Offers the leave prompt: 0 when it is shown, 1 when it may not be (the reading then closes).
+  virtual int ShowLeavePrompt() = 0;
+
+ protected:
+  ~IReadingPageHost() = default;
+};
+
+class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource, public ITitleTabInnerView {
+ public:
+  explicit CChapterReaderPage(CAppFrame* frame);
+  ~CChapterReaderPage() override;
+  CChapterReaderPage(const CChapterReaderPage&) = delete;
+  CChapterReaderPage& operator=(const CChapterReaderPage&) = delete;
+
+  // Makes the reading view over the rectangle at the font size of the settings' choice.
+  void LoadSkin(int x, int y, int width, int height, int fontSizeChoice);
+  // The history the positions go to (not owned; null: none).
+  void SetHistory(CLocalBookmarks* history) { m_pHistory = history; }
+  // Whether a swipe to the right may offer the leave prompt (user setting and signed on); when it may
+  // not, the view leaves.
+  void SetLeavePromptAllowed(int flag) { m_bLeavePromptAllowed = flag; }
+
+  // Opens the book at the request's chapter and position: 1, or 0 with the error shown.
+  int Open(const tagReadingRequest& request);
+  // Moves to part n of the chapter on screen at offset o of that part: 1, or 0 when it failed.
+  int MoveToPart(int part, int offset);
+  int GoToPart(int part);
+  // Opens another chapter of the book at its start (the chapter left loses its unpacked files).
+  int OpenChapter(const char16_t* chapterId, int position);
+  // The position as a character offset in the chapter, -1 when there is none.
+  int CurrentPosition();
+  // Adds the position to the history; 1 when something was saved.
+  int SavePosition();
+  // A new font size: the layout keeps the place.
+  void ChangeFontSize(int choice);
+  // Leaving the reading: saves the position and removes the unpacked files of the chapter on screen.
+  void Leave();
+
+  // IReadingNavigator
+  int PreviousPart() override;
+  int NextPart() override;
+  void PreviousChapter() override;
+  void NextChapter() override;
+  int OfferLeavePrompt() override;
+  IChapterImageSource* GetImageSource() override { return this; }
+
+  // ITitleTabInnerView: the argument of a showing is a tagReadingRequest (null: none).
+  CWidget* GetViewWidget() override { return m_pView; }
+  void CreateView(CAppFrame* frame, int x, int y, int width, int height) override;
+  void OnViewShow(intptr_t argument) override;
+  void OnViewHide() override;
+  void OnViewReturn(CContainerWidget* closedPage, intptr_t argument) override;
+
+  void SetHost(IReadingPageHost* host) { m_pHost = host; }
+  // Applies the font size choice of the settings.
+  void SetFontChoiceSource(int (*choice)()) { m_pfnFontChoice = choice; }
+
+  // IChapterImageSource
+  void LoadItemImage(CInlineImageItem* item) override;
+
+  CReadingView* GetView() const { return m_pView; }
+  CBookPackage* GetPackage() { return &m_package; }
+  tagCatalogEntry* GetChapter() const { return m_pPackageChapter; }
+  int GetPartIndex() const { return m_nPartIndex; }
+  int IsLeavePromptShown() const { return m_bLeavePromptShown; }
+  void SetLeavePromptShown(int flag) { m_bLeavePromptShown = flag; }
+  const char16_t* GetBookName() const { return m_bookName.c_str(); }
+
+ private:
+  CAppFrame* m_pFrame;
+  CReadingView* m_pView;
+  CBookPackage m_package;
+  CLocalBookmarks* m_pHistory;
+  IReadingPageHost* m_pHost;
+  int (*m_pfnFontChoice)();
+  tagCatalogEntry* m_pPackageChapter;
+  std::u16string m_bookName;
+  int m_nPartIndex;
+  int m_bLeavePromptAllowed;
+  int m_bLeavePromptShown;
+
+  int IsPlainBook() const { return m_package.m_catalog.form == 1; }
+  int ShowChapter(tagCatalogEntry* chapter, int position);
+  void ShowChapterError();
+  void UpdatePageBar();
+};
