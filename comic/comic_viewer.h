@@ -1,0 +1,85 @@
+// The streaming side of the comic reading view: the engine's byte-range requests become Range requests
+// on the fetch channel, the replies go back into the engine, the waiting animation follows the missing
+// page, a failed fetch is reported once until a page was shown, and automatic play ends with the end
+// menu on the third draw after the last panel. An engine error is recorded and acted on at the next
+// draw, never from inside the engine's own call.
+#pragma once
+#include <string>
+
+#include "comic/comic_observer.h"
+
+class CComicEngineProxy;
+
+// What the stream needs of the fetch channel: a ranged GET of a full URL, and a cancel.
+class IComicRangeChannel {
+ public:
+  virtual ~IComicRangeChannel() = default;
+  virtual int SendRange(const char16_t* url, const char16_t* headers) = 0;
+  virtual void Cancel() = 0;
+};
+
+// What the stream asks of the page that hosts it.
+class IComicViewHost {
+ public:
+  virtual ~IComicViewHost() = default;
+  virtual void RequestRepaint() = 0;
+  virtual void ShowFetchError(const char16_t* text) = 0;
+  virtual void StartEndTimer() = 0;
+  virtual void KillEndTimer() = 0;
+  virtual void ShowEndMenu() = 0;
+  // The engine failed with the code: the host shows its message and leaves the comic.
+  virtual void CloseWithEngineError(int code) = 0;
+  virtual int IsSoundEnabled() { return 1; }
+  virtual int IsVibrationEnabled() { return 1; }
+};
+
+// Reply events of the fetch channel.
+enum TComicFetchEvent { EComicFetch_Data = 13, EComicFetch_Cancelled = 15, EComicFetch_Failed = 16 };
+
+class CComicStream : public IComicEngineObserver {
+ public:
+  CComicStream(IComicViewHost* host, IComicRangeChannel* channel);
+
+  void Attach(CComicEngineProxy* engine, int pageShownLatch);
+  void Detach();
+
+  // The engine's requests.
+  void RequestByteRange(const char16_t* path, int pathLength, int start, int end, int notCurrent) override;
+  int IsSoundEnabled() override { return m_pHost->IsSoundEnabled(); }
+  int IsVibrationEnabled() override { return m_pHost->IsVibrationEnabled(); }
+  void RequestRepaint() override { m_pHost->RequestRepaint(); }
+  void OnEngineError(int code) override;
+  void OnTransition(int state) override;
+
+  // A reply of the fetch channel: status is the HTTP status (0 when unknown). A 200 answer to a Range
+  // request carries the whole file, from which the asked range is cut.
+  void OnRangeReply(int event, const void* data, int length, int status);
+
+  // Called at each draw after the engine painted (the end rule) and before it (a pending error).
+  // Returns 1 when the stream closed the view for an engine error.
+  int BeforeDraw();
+  void AfterPaint();
+
+  void SetAutoPlay(int on) { m_bAutoPlay = on; }
+  int IsWaiting() const { return m_bWaiting; }
+  int PageShownLatch() const { return m_bPageShownLatch; }
+  void SetPageShownLatch(int v) { m_bPageShownLatch = v; }
+
+ private:
+  void DataError(const char16_t* text);
+
+  IComicViewHost* m_pHost;
+  IComicRangeChannel* m_pChannel;
+  CComicEngineProxy* m_pEngine = nullptr;
+  int m_bRangeReplyDone = 0;
+  int m_bRangeChannelUsed = 0;
+  int m_bCancelling = 0;
+  int m_bWaiting = 0;
+  int m_bPageShownLatch = 0;
+  int m_nRangeStart = 0, m_nRangeEnd = 0;
+  int m_bAutoPlay = 0;
+  int m_bAtEnd = 0;
+  int m_nEndTicks = 0;
+  int m_bTransitionRunning = 0;
+  int m_nEngineError = 0;
+};
