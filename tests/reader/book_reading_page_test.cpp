@@ -177,8 +177,9 @@ TEST_P(BookReadingPageTest, OpensTurnsScreensAndShowsItsBars) {
     const int before = layout->GetWindowTop();
     Tap(frame->GetScreenWidth() / 2, lower);
     ++turns;
-    if (std::u16string(reader->GetChapter()->chapterID) == u"c2")
+    if (std::u16string(reader->GetChapter()->chapterID) == u"c2") {
       EXPECT_EQ(before + layout->GetScreenStep(), layout->GetWindowTop());
+    }
   }
   EXPECT_EQ(u"c3", std::u16string(reader->GetChapter()->chapterID));
   EXPECT_EQ(0, layout->GetWindowTop());

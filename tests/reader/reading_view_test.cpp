@@ -172,7 +172,7 @@ TEST_F(ReaderBench, DragFollowsThePenAboveTheThresholdAndSnapsToALine) {
   EXPECT_TRUE(Layout()->GetScrollBar() == nullptr || Layout()->GetScrollBar()->IsVisible());
   view->OnPenEvent(EPenAction_Up, 100, 200 - threshold);
   EXPECT_EQ(Layout()->GetScreenStep(), Layout()->GetWindowTop());
-  if (Layout()->GetScrollBar()) EXPECT_FALSE(Layout()->GetScrollBar()->IsVisible());
+  if (Layout()->GetScrollBar()) { EXPECT_FALSE(Layout()->GetScrollBar()->IsVisible()); }
 
   // A drag up by 2.4 lines moves the text with the pen, then snaps to whole lines on release.
   const int start = Layout()->GetWindowTop();
@@ -319,7 +319,7 @@ TEST_F(ReaderBench, PositionAtTheEndOfAPartOpensTheNextPart) {
     OpenBook(2, "15", u"p1", c.position);
     ASSERT_EQ(1, opened);
     EXPECT_EQ(c.part, page->GetPartIndex());
-    if (c.current >= 0) EXPECT_EQ(c.current, page->CurrentPosition());
+    if (c.current >= 0) { EXPECT_EQ(c.current, page->CurrentPosition()); }
     EXPECT_LE(page->CurrentPosition(), 4500);
   }
 }
@@ -344,8 +344,9 @@ TEST_F(ReaderBench, BadBooksShowTheErrorAndLeavingDeletesNothingOutsideTheirFold
     Scan(root.path(), "", &after);
     const std::string mine = "books/" + hostile.name;
     for (const auto& file : before)
-      if (file.first.compare(0, mine.size() + 1, mine + "/") != 0)
+      if (file.first.compare(0, mine.size() + 1, mine + "/") != 0) {
         EXPECT_TRUE(after.count(file.first)) << "deleted: " << file.first;
+      }
   }
   EXPECT_TRUE(Exists("x.html"));
   EXPECT_TRUE(Exists("books/x.html"));
