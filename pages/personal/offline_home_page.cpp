@@ -61,22 +61,8 @@ CContainerWidget* CreateDownloadedBooksPage(CAppFrame* frame, CRootView* rootVie
 }
 
 void CDownloadedBooksPage::LoadSkin(CAppFrame* frame) {
-  CreateFromSkin(frame, u"MessageContent", 0);
-  int w = frame ? frame->GetScreenWidth() : 0, h = frame ? frame->GetScreenHeight() : 0;
-  if (w > 0 && h > 0) {
-    SetSize(w, h);
-    SetPosition(0, 0);
-  }
-  m_title = tagUiRect{0, 0, w, UiMetrics().m_nLen30};
-  CSkinBase* skin = frame ? frame->GetSkin() : nullptr;
-  if (skin && skin->SelectSection(u"MessageContent") && skin->SelectElement(u"TitleTab")) {
-    int x = 0, y = 0, cx = w, cy = m_title.bottom;
-    skin->GetInt(u"x", &x);
-    skin->GetInt(u"y", &y);
-    skin->GetInt(u"cx", &cx);
-    skin->GetInt(u"cy", &cy);
-    m_title = tagUiRect{x, y, x + cx, y + cy};
-  }
+  const int w = frame ? frame->GetScreenWidth() : 0, h = frame ? frame->GetScreenHeight() : 0;
+  m_title = PlaceFullScreenFromSkin(frame, u"MessageContent");
   GetTitle().Assign(u"已下载", -1);
   m_pFont = GetCachedFont(UiMetrics().m_nFontNormal, 0, 0, nullptr);
   int s = 5, b = 5;

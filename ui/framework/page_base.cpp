@@ -7,6 +7,7 @@
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
 #include "ui/framework/page_manager.h"
+#include "ui/framework/skin_base.h"
 #include "ui/framework/ui_metrics.h"
 
 namespace {
@@ -197,4 +198,24 @@ void CPageBase::SetFocusChild(CWidget* child) {
   if (m_pFocusChild) m_pFocusChild->SetFocus(0);
   m_pFocusChild = child;
   child->SetFocus(1);
+}
+
+tagUiRect CPageBase::PlaceFullScreenFromSkin(CAppFrame* frame, const char16_t* section) {
+  CreateFromSkin(frame, section, 0);
+  int w = frame ? frame->GetScreenWidth() : 0, h = frame ? frame->GetScreenHeight() : 0;
+  if (w > 0 && h > 0) {
+    SetSize(w, h);
+    SetPosition(0, 0);
+  }
+  tagUiRect title{0, 0, w, UiMetrics().m_nLen30};
+  CSkinBase* skin = frame ? frame->GetSkin() : nullptr;
+  if (skin && skin->SelectSection(section) && skin->SelectElement(u"TitleTab")) {
+    int x = 0, y = 0, cx = w, cy = title.bottom;
+    skin->GetInt(u"x", &x);
+    skin->GetInt(u"y", &y);
+    skin->GetInt(u"cx", &cx);
+    skin->GetInt(u"cy", &cy);
+    title = tagUiRect{x, y, x + cx, y + cy};
+  }
+  return title;
 }

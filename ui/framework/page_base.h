@@ -28,6 +28,10 @@ class CPageBase : public CContainerWidget {
   virtual int HookC();
   virtual int OnBackRequest();
   virtual void* HookD();
+
+  // Made from its skin section and placed over the whole screen; returns the rectangle of the
+  // section's "TitleTab" element (a bar of the standard height along the top when the skin has none).
+  tagUiRect PlaceFullScreenFromSkin(CAppFrame* frame, const char16_t* section);
   virtual void AddChild(CWidget* child, int unused, int eventOrder, int paintOrder, int focus, intptr_t value);
   using CContainerWidget::AddChild;
   virtual void RemoveChild(CWidget* child);

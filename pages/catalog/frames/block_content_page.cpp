@@ -49,22 +49,8 @@ CContainerWidget* CreateCatalogInfoPage(CAppFrame* frame, CRootView* rootView, i
 }
 
 void CBlockContentPage::LoadSkin(CAppFrame* frame) {
-  CreateFromSkin(frame, u"BlockContent", 0);
-  int w = frame ? frame->GetScreenWidth() : 0, h = frame ? frame->GetScreenHeight() : 0;
-  if (w > 0 && h > 0) {
-    SetSize(w, h);
-    SetPosition(0, 0);
-  }
-  m_title = tagUiRect{0, 0, w, UiMetrics().m_nLen30};
-  CSkinBase* skin = frame ? frame->GetSkin() : nullptr;
-  if (skin && skin->SelectSection(u"BlockContent") && skin->SelectElement(u"TitleTab")) {
-    int x = 0, y = 0, cx = w, cy = m_title.bottom;
-    skin->GetInt(u"x", &x);
-    skin->GetInt(u"y", &y);
-    skin->GetInt(u"cx", &cx);
-    skin->GetInt(u"cy", &cy);
-    m_title = tagUiRect{x, y, x + cx, y + cy};
-  }
+  const int w = frame ? frame->GetScreenWidth() : 0, h = frame ? frame->GetScreenHeight() : 0;
+  m_title = PlaceFullScreenFromSkin(frame, u"BlockContent");
   m_pFont = GetCachedFont(BlockMetrics().fontB, 0, 0, nullptr);
   m_pView = CreateBlockContentView(frame, m_pPageManager, 1, m_nMode);
   if (!m_pView) return;
