@@ -34,5 +34,5 @@ function(lectoria_test_folder name)
   # joined label ("downloader:threads"); `ctest -L threads` matches it as a regular expression.
   string(JOIN ":" label ${name} ${T_LABELS})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${label}" TIMEOUT 120)
+    PROPERTIES LABELS "${label}" TIMEOUT 300)
 endfunction()

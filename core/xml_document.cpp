@@ -213,6 +213,7 @@ size_t XmlTrimFold(char16_t* text, size_t length) {
 // its own from the heap.
 struct tagXmlChunk {
   size_t m_nLive;  // nodes carved from the chunk and not yet deleted, plus the arena's reference
+  size_t m_nStandard;  // 1 for a chunk of the standard size, which may be kept for reuse
 };
 
 namespace {
@@ -224,8 +225,30 @@ struct NodeHeader {
 
 const size_t kChunkBytes = 64 * 1024;
 
+// Standard chunks freed by a thread are kept (up to a few megabytes) for its next parse: a reply
+// read again and again would otherwise hand its pages back to the system and fault them in anew.
+const int kKeptChunks = 48;
+struct KeptChunks {
+  tagXmlChunk* chunks[kKeptChunks];
+  int count = 0;
+  ~KeptChunks() {
+    while (count > 0) ::operator delete(chunks[--count]);
+  }
+};
+thread_local KeptChunks t_kept;
+
 void ReleaseChunk(tagXmlChunk* c) {
-  if (--c->m_nLive == 0) ::operator delete(c);
+  if (--c->m_nLive != 0) return;
+  if (c->m_nStandard && t_kept.count < kKeptChunks) {
+    t_kept.chunks[t_kept.count++] = c;
+  } else {
+    ::operator delete(c);
+  }
+}
+
+void* NewStandardChunk() {
+  if (t_kept.count > 0) return t_kept.chunks[--t_kept.count];
+  return ::operator new(kChunkBytes, std::nothrow);
 }
 
 NodeHeader* HeaderOf(void* block) {
@@ -294,13 +317,15 @@ void* CXmlArena::Take(size_t bytes) {
     if (!raw) return nullptr;
     chunk = static_cast<tagXmlChunk*>(raw);
     chunk->m_nLive = 0;
+    chunk->m_nStandard = 0;
     at = static_cast<char*>(raw) + sizeof(NodeHeader);
   } else {
-    void* raw = ::operator new(kChunkBytes, std::nothrow);
+    void* raw = NewStandardChunk();
     if (!raw) return nullptr;
     Drop();
     chunk = static_cast<tagXmlChunk*>(raw);
     chunk->m_nLive = 1;  // the arena's own reference
+    chunk->m_nStandard = 1;
     m_pChunk = chunk;
     at = static_cast<char*>(raw) + sizeof(NodeHeader);
     m_pNext = at + bytes;
