@@ -2,6 +2,7 @@
 // pen and the reports of choices.
 #include "ui/controls/main_menu.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 
@@ -76,6 +77,10 @@ CMainMenuEntryButton::~CMainMenuEntryButton() {
   if (m_pFont) ReleaseCachedFont(m_pFont);
 }
 
+int CMainMenuEntryButton::TextWidth() const {
+  return m_pText && m_pFont ? UiTextWidth(m_pFont, m_pText) : 0;
+}
+
 void CMainMenuEntryButton::OnDraw() {
   if (!m_pEngine) return;
   int colour = 150;
@@ -144,7 +149,15 @@ void CMainMenuSection::Layout(int width, int x, int bottom) {
     m_nTopInset = 0;
     entryH = hh / 2;
   }
-  const int entryW = (width - 2 * (m_nSideGap + 2) - hw) / 4;
+  const int room = width - 2 * (m_nSideGap + 2) - hw;
+  int entryW = room / 4;
+  if (n > 0 && n < 4) {
+    // A single short row of long names (zone names from the catalogue) shares the whole room, so the
+    // names keep apart instead of running into each other.
+    int widest = 0;
+    for (int i = 0; i < n; ++i) widest = std::max(widest, GetEntry(i)->TextWidth());
+    if (widest + 2 * m_nEntryGap > entryW) entryW = room / n - m_nEntryGap;
+  }
   const int firstX = x + m_nSideGap + hw + m_nEntryGap;
   int ex = firstX, ey = m_pHeader->GetTop() + m_nTopInset;
   for (int i = 0; i < n; ++i) {
@@ -157,6 +170,11 @@ void CMainMenuSection::Layout(int width, int x, int bottom) {
     e->SetPosition(ex, ey);
     ex += entryW + m_nEntryGap;
   }
+}
+
+void CMainMenuSection::FitRowHeight(int room) {
+  const int full = UiMetrics().m_nLen50b;
+  m_nRowHeight = room <= 0 ? full : std::min(full, std::max(room, full * 3 / 4));
 }
 
 void CMainMenuSection::Paint(int selected, int x, int y, COrvoGfxEngine* engine, int width) {
@@ -225,7 +243,8 @@ int CMainMenuSection::OnPen(int action, int x, int y) {
 // ---- CMainMenuButtonRow -----------------------------------------------------------------------------
 
 CMainMenuButtonRow::CMainMenuButtonRow(CAppFrame*)
-    : m_nRowHeight(UiMetrics().m_nLen70), m_nRowGap(UiMetrics().m_nLen10b), m_nSelected(-1), m_pOwner(nullptr),
+    : m_nRowHeight(UiMetrics().m_nLen70), m_nRowGap(UiMetrics().m_nLen10b), m_nPerLine(4), m_nSelected(-1),
+      m_pOwner(nullptr),
       m_nBandTop(0) {
   UiInitPtrArray(m_buttons, 5);
 }
@@ -250,16 +269,29 @@ int CMainMenuButtonRow::AddButton(CCaptionButton* button, int pageId, int action
   return 1;
 }
 
+void CMainMenuButtonRow::FitToWidth(int width) {
+  const int n = m_buttons.m_nCount;
+  m_nPerLine = 4;
+  m_nRowHeight = UiMetrics().m_nLen70;
+  if (n <= 4) return;
+  const int bw = GetButton(0)->pButton->GetWidth(), bh = GetButton(0)->pButton->GetHeight();
+  if (n * bw + (n + 1) * std::max(2, width / 100) > width) return;
+  // A wide screen holds every button on one line, and the row loses its second line.
+  m_nPerLine = n;
+  m_nRowHeight -= bh + m_nRowGap;
+}
+
 void CMainMenuButtonRow::Layout(int width, int x, int bottom) {
   m_nBandTop = bottom - m_nRowHeight;
   const int n = m_buttons.m_nCount;
   if (n == 0) return;
   const int bw = GetButton(0)->pButton->GetWidth(), bh = GetButton(0)->pButton->GetHeight();
-  const int gap = (width - 4 * bw) / 5;
-  const int space = n <= 4 ? m_nRowHeight - bh : m_nRowHeight - 2 * bh - m_nRowGap;
+  const int perLine = std::max(1, m_nPerLine);
+  const int gap = (width - perLine * bw) / (perLine + 1);
+  const int space = n <= perLine ? m_nRowHeight - bh : m_nRowHeight - 2 * bh - m_nRowGap;
   int bx = x + gap, by = bottom - m_nRowHeight + space / 2;
   for (int i = 0; i < n; ++i) {
-    if (i == 4) {
+    if (i == perLine) {
       bx = x + gap;
       by += m_nRowGap + bh;
     }
@@ -397,6 +429,20 @@ int CMainMenuPopup::FindSection(int pageId) const {
 void CMainMenuPopup::PlaceMainMenu(int x, int bottom) {
   const int sw = m_pFrame ? m_pFrame->GetScreenWidth() : UiMetrics().m_nScreenWidth;
   const int count = GetItemCount();
+  // The button row first, then the visible sections share what is left above it, so a short screen
+  // keeps the whole menu on it.
+  int rowHeight = 0;
+  if (count > BUTTON_ROW) {
+    CMainMenuButtonRow* row = GetButtonRow();
+    row->FitToWidth(sw);
+    rowHeight = row->GetHeight();
+  }
+  int visible = 0;
+  for (int i = 0; i < SECTION_COUNT && i < count; ++i)
+    if (!GetSection(i)->IsHidden()) ++visible;
+  const int share = visible > 0 ? (bottom - rowHeight) / visible : 0;
+  for (int i = 0; i < SECTION_COUNT && i < count; ++i)
+    GetSection(i)->FitRowHeight(share < UiMetrics().m_nLen50b ? share : 0);
   int height = 0;
   for (int i = 0; i < count; ++i) height += GetItem(i)->GetHeight();
   CWidget::SetPosition(x, bottom - height);

@@ -94,6 +94,8 @@ class CMainMenuEntryButton : public CWidget {
   int OnKey(int, int) override { return 0; }
   int OnPen(int, int, int) override { return 0; }
   const char16_t* GetText() const { return m_pText; }
+  // Width of the entry's name in its font.
+  int TextWidth() const;
   int GetIndex() const { return m_nIndex; }
   tagMenuEntryParam* GetRecord() { return m_pRecord; }
 
@@ -124,6 +126,9 @@ class CMainMenuSection : public CListItem {
   int AddEntry(const char16_t* text, int tabKey, const char16_t* name);
   // Places the header and the entries in the band of width w whose left is x and bottom b.
   void Layout(int width, int x, int bottom);
+  // Shrinks the band to the room a short screen leaves it (never below three quarters of its full
+  // height); 0 gives back the full height.
+  void FitRowHeight(int room);
   void SetListener(IMainMenuSectionOwner* owner) { m_pOwner = owner; }
   void SetHidden(int flag) { m_bHidden = flag; }
 
@@ -170,6 +175,8 @@ class CMainMenuButtonRow : public CListItem {
   int OnPen(int action, int x, int y) override;
 
   int AddButton(CCaptionButton* button, int pageId, int action);
+  // Puts every button on one line when the width holds them all, else four to a line.
+  void FitToWidth(int width);
   void Layout(int width, int x, int bottom);
   void SetListener(IMainMenuButtonOwner* owner) { m_pOwner = owner; }
   int GetButtonCount() const { return m_buttons.m_nCount; }
@@ -181,6 +188,7 @@ class CMainMenuButtonRow : public CListItem {
 
   int m_nRowHeight;
   int m_nRowGap;
+  int m_nPerLine;
   int m_nSelected;
   CPtrArray m_buttons;
   IMainMenuButtonOwner* m_pOwner;

@@ -55,6 +55,11 @@ const tagAppChannel* ZoneCatalogs(const char16_t* id, int* count) {
   *count = 3;
   return FindZone(id) ? kZoneChildren : nullptr;
 }
+const tagAppChannel kLongZoneChildren[] = {{u"41", u"包月专区书库"}, {u"42", u"免费阅读专区"}, {u"43", u"名家名作专区"}};
+const tagAppChannel* LongZoneCatalogs(const char16_t* id, int* count) {
+  *count = 3;
+  return FindZone(id) ? kLongZoneChildren : nullptr;
+}
 int SignedIn() { return 1; }
 IDialogListener* g_exitListener = nullptr;
 IDialogListener* ExitListener() { return g_exitListener; }
@@ -155,6 +160,30 @@ TEST_F(NavTest, SectionsLayOutFromTheBottomUpWithTwoRowsForFiveEntries) {
   EXPECT_EQ(menu->GetHeight(), 3 * 50 + 70);
   EXPECT_EQ(menu->GetTop(), 60);
   EXPECT_EQ(menu->GetSection(0)->GetBandTop(), 60);
+}
+
+TEST_F(NavTest, LongNamesKeepApartAndAShortScreenKeepsTheWholeMenuOnIt) {
+  UiAppServices().pfnFindChannel = FindZone;
+  UiAppServices().pfnChannelCatalogs = LongZoneCatalogs;
+  std::unique_ptr<CMainMenuPopup> menu(CreateMainMenuPopup(frame.get()));
+  // Only 220 pixels above the bar: the sections share what the button row leaves.
+  menu->PlaceMainMenu(0, 220);
+  EXPECT_EQ(menu->GetHeight(), 70 + 4 * 37);
+  EXPECT_EQ(menu->GetTop(), 220 - 70 - 4 * 37);
+  EXPECT_GE(menu->GetTop(), 0);
+  CMainMenuSection* zone = menu->GetSection(1);
+  ASSERT_EQ(zone->GetEntryCount(), 3);
+  for (int i = 0; i + 1 < 3; ++i) {
+    CMainMenuEntryButton* e = zone->GetEntry(i);
+    ASSERT_GT(e->TextWidth(), 0);
+    // Each name fits its column and the next column starts after it.
+    EXPECT_LE(e->TextWidth(), e->GetWidth()) << i;
+    EXPECT_LE(e->GetLeft() + e->GetWidth(), zone->GetEntry(i + 1)->GetLeft()) << i;
+  }
+  EXPECT_LE(zone->GetEntry(2)->GetLeft() + zone->GetEntry(2)->GetWidth(), 240);
+  // Room enough: full bands again.
+  menu->PlaceMainMenu(0, 280);
+  EXPECT_EQ(menu->GetHeight(), 4 * 50 + 70);
 }
 
 TEST_F(NavTest, MenuReportsEntriesHeadersAndButtonsAndAsksBeforeExit) {
