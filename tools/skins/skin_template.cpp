@@ -286,7 +286,8 @@ const std::vector<Section>& Sections() {
         {"BtnOnline", {{"x", "74", true}, {"y", "124", true}, {"cx", "76", true}, {"cy", "24", true}}},
         {"BtnDownload", {{"x", "154", true}, {"y", "124", true}, {"cx", "76", true}, {"cy", "24", true}}},
         {"Tab2", {{"x", "0", true}, {"y", "154", true}, {"cx", "240", true}, {"cy", "26", true}}}}},
-      // The rank page: its title tabs, the two drop-down lists and the query button, the period tabs.
+      // The rank page: its title tabs, the two drop-down lists and the query button, the period tabs
+      // (a strip as wide as the screen: each period's share of it fills the period's tab).
       {"Rank",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "12", false}},
        {{"TitleTab",
@@ -296,8 +297,9 @@ const std::vector<Section>& Sections() {
         {"Combox2", {{"x", "92", true}, {"y", "33", true}, {"cx", "80", true}, {"cy", "22", true}}},
         {"Button", {{"x", "178", true}, {"y", "32", true}, {"cx", "56", true}, {"cy", "24", true}}},
         {"Tab2",
-         {{"x", "0", true}, {"y", "60", true}, {"cx", "240", true}, {"cy", "26", true}, {"TextClr", "44", false},
-          {"TextHiClr", "36", false}}}}},
+         {{"x", "0", true}, {"y", "60", true}, {"cx", "240", true}, {"cy", "26", true},
+          {"NSelImg", "\\realNew\\TitleTabBg.png", false}, {"SelImg", "\\select2.png", false},
+          {"TextClr", "44", false}, {"TextHiClr", "1", false}}}}},
       {"RankContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},

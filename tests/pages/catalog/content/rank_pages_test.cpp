@@ -288,8 +288,8 @@ TEST_F(RankPagesTest, WithoutRankTypesTheViewStaysHiddenAndAsksNoRanking) {
   EXPECT_TRUE(b.Requests("getSpecifiedRank").empty());
 }
 
-TEST(RankShots, RankAndRankContentAtTwoSizes) {
-  for (auto size : {std::pair<int, int>{240, 320}, {480, 800}}) {
+TEST(RankShots, RankAndRankContentAtSeveralSizes) {
+  for (auto size : {std::pair<int, int>{240, 320}, {480, 800}, {320, 240}, {360, 640}, {800, 480}}) {
     CatalogBench s(size.first, size.second);
     RegisterCatalogPages();
     s.Show(EPage_BookChannel);
@@ -302,6 +302,14 @@ TEST(RankShots, RankAndRankContentAtTwoSizes) {
     page->CurrentView()->CurrentRankPanel()->OpenMore();
     s.Run();
     EXPECT_FALSE(s.DumpPng("rank-content-" + tag).empty());
+    // A ranked book's detail page with its menu grid open.
+    static_cast<CRankContentPage*>(s.Current())->Panel()->OpenContent(0);
+    s.Run();
+    auto* detail = static_cast<CBookDetailPage*>(s.Current());
+    tagCommandEvent right{};
+    right.first = ESoftKey_Right;
+    detail->OnRightSoftKey(detail->GetTitleBar(), right);
+    EXPECT_FALSE(s.DumpPng("detail-menu-" + tag).empty());
   }
 }
 
