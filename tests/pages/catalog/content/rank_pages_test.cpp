@@ -190,6 +190,20 @@ TEST_F(RankPagesTest, RankingTotalsAndEmptyReplies) {
   }
 }
 
+TEST_F(RankPagesTest, WithoutATopTenPanelTheRankContentPageSendsNothing) {
+  b.Show(EPage_RankContent);
+  b.Run();
+  ASSERT_EQ(EPage_RankContent, b.CurrentId());
+  auto* page = static_cast<CRankContentPage*>(b.Current());
+  tagCommandEvent right{};
+  right.first = ESoftKey_Right;
+  page->OnRightSoftKey(page->GetTitleBar(), right);
+  page->Panel()->OnPageJump(1);
+  b.Run();
+  EXPECT_TRUE(b.Requests("getSpecifiedRank").empty());
+  EXPECT_EQ(0, page->Panel()->RowCount());
+}
+
 TEST_F(RankPagesTest, ComicsWithoutTreeAskTheCatalogueListAndCutNamesToTwoCharacters) {
   tagRankPageArgs args{2, 0, nullptr, 0, 0};
   CRankPage* page = OpenRank(&args);
