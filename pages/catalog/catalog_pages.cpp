@@ -8,6 +8,7 @@
 #include "pages/catalog/content/help_pages.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "pages/catalog/content/news_info_page.h"
+#include "pages/catalog/content/rank_pages.h"
 #include "pages/catalog/frames/block_content_page.h"
 #include "ui/framework/root_view.h"
 
@@ -26,4 +27,7 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_Help, CreateHelpPage);
   CRootView::SetCreator(EPage_SeriesMore, CreateSeriesMorePage);
   CRootView::SetCreator(EPage_HelpContent, CreateHelpContentPage);
+  CRootView::SetCreator(EPage_Rank, CreateRankPage);
+  CRootView::SetCreator(EPage_RankContent, CreateRankContentPage);
+  CRootView::SetCreator(EPage_BookRecommend, CreateBookRecommendPage);
 }

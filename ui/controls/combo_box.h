@@ -58,6 +58,8 @@ class CComboBox : public CWidget, public IScrollListener {
   int HitZone(int x, int y);
 
   int IsOpen() const { return m_bOpen; }
+  // Closes the open list without telling the listener.
+  void CloseList() { m_bOpen = 0; }
   int GetFirstRow() const { return m_nFirst; }
   int GetLastRow() const { return m_nLast; }
   int GetRowOffset() const { return m_nOffset; }

@@ -8,6 +8,7 @@
 #include "pages/catalog/content/series_more_page.h"
 #include "platform/pal.h"
 #include "portal/reply_frame.h"
+#include "portal/signon_replies.h"
 #include "ui/controls/tab_bar.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/page_manager.h"
@@ -152,7 +153,7 @@ std::vector<tagDetailRow> BuildRelatedRows(const tagContentInfo& info) {
 // ------------------------------------------------------------------------------------------------
 // Tab panels
 
-CDetailTabPanel::CDetailTabPanel(int key, CBookDetailTabView* owner) : m_nKey(key), m_pOwner(owner) {
+CDetailTabPanel::CDetailTabPanel(int key, CBookDetailTabView* owner) : m_nKey(key), m_pOwner(owner), m_pGrid(nullptr) {
   if (key == 1) SetEmptyText(u"暂无评论!");
 }
 
@@ -164,6 +165,7 @@ CDetailTabPanel::~CDetailTabPanel() {
 void CDetailTabPanel::Build() {
   ClearAndReset(0);
   if (m_pList) m_pList->DeleteAllItems();
+  m_pGrid = nullptr;
   m_rows.clear();
   tagContentInfo* info = m_pOwner ? m_pOwner->Content() : nullptr;
   if (!info) return;
@@ -180,7 +182,55 @@ void CDetailTabPanel::Build() {
     item->Layout(width, r.more);
     AddRow(item);
   }
+  if (m_nKey == 2) AddCatalogGrid(*info, width, rowHeight);
   if (m_pList) m_pList->UpdateLayout();
+}
+
+void CDetailTabPanel::AddCatalogGrid(const tagContentInfo& info, int width, int rowHeight) {
+  m_pGrid = nullptr;
+  const tagAuthenticateResult* login = CatalogEnv().loginInfo;
+  if (!login || info.contentType < 1 || info.contentType > 3) return;
+  const std::u16string key = Num(info.contentType);
+  const tagChannelInfo* channel = nullptr;
+  for (int i = 0; i < login->catalogList.channels.GetCount() && !channel; ++i) {
+    auto* c = static_cast<const tagChannelInfo*>(login->catalogList.channels.GetAt(i));
+    if (c && c->channelID && key == c->channelID) channel = c;
+  }
+  for (int i = 0; channel && i < channel->catalogs.m_nCount; ++i) {
+    auto* cat = static_cast<const tagCatalogInfo*>(channel->catalogs.m_ppData[i]);
+    if (!cat || !Has(cat->catalogName) || !cat->isRecommend) continue;
+    if (!m_pGrid) {
+      tagDetailRow header;
+      header.text = u"分类推荐";
+      header.kind = EDetailRow_Header;
+      m_rows.push_back(header);
+      CBadgeTextItem* item = new (std::nothrow) CBadgeTextItem(m_pFrame, m_pFont, this, rowHeight);
+      if (!item) return;
+      item->m_pData = reinterpret_cast<void*>(static_cast<intptr_t>(m_rows.size() - 1));
+      item->SetContent(header.text.c_str(), 0, 0, 0, 1, 0, 0);
+      item->Layout(width, 0);
+      AddRow(item);
+      m_pGrid = new (std::nothrow) CGridSelector(m_pFrame, m_pFont, this, 3, 0);
+      if (!m_pGrid) return;
+    }
+    const std::u16string cell = Str(cat->catalogName).substr(0, 2);
+    m_pGrid->AddCell(cell.c_str(), cat->catalogName, cat->catalogID, 1);
+  }
+  if (!m_pGrid) return;
+  m_pGrid->m_pData = LIST_ITEM_INERT;
+  m_pGrid->Layout(width);
+  AddRow(m_pGrid);
+}
+
+void CDetailTabPanel::OnCellChosen(const char16_t* text, const char16_t* value, int, int, int) {
+  tagContentInfo* info = m_pOwner ? m_pOwner->Content() : nullptr;
+  if (!info || !Has(text) || !Has(value)) return;
+  static const int kPages[] = {0, EPage_BookChannel, EPage_ComicChannel, EPage_MagazineChannel};
+  if (info->contentType < 1 || info->contentType > 3) return;
+  tagChannelPageArgs args{};
+  args.catalogName = text;
+  args.catalogId = value;
+  ShowPageKeepingHistory(Pages(), kPages[info->contentType], reinterpret_cast<intptr_t>(&args));
 }
 
 void CDetailTabPanel::OnListShownWith(intptr_t, intptr_t) { Build(); }
@@ -382,6 +432,15 @@ void CBookDetailPage::LoadSkin(CAppFrame* frame) {
     CreateSubView();
   }
   int top = m_pTitleBar ? m_pTitleBar->GetBottom() : 0;
+  // The menu: a popup grid under the title bar, filled at every show.
+  m_pMenu = CIconButtonGrid::Create(frame);
+  if (m_pMenu) {
+    m_pMenu->SetListener(this);
+    m_pMenu->SetPosition(m_nX, top);
+    m_pMenu->SetHeaderImage(nullptr);
+    m_pMenu->SetCanFocus(1);
+    m_pMenu->CWidget::SetVisible(0);
+  }
   m_pInfoPanel = CreateBookInfoPanel(frame, m_pPageManager, this);
   if (m_pInfoPanel) {
     m_pInfoPanel->SetPosition(m_nX, top);
@@ -403,24 +462,18 @@ void CBookDetailPage::OnDraw() {
   const int changed = m_pEngine ? m_pEngine->m_bChanged : 0;
   m_pInfoPanel->Paint();
   if (changed && m_pEngine) m_pEngine->m_bChanged = 1;
+  // The open menu is a popup of the page and is drawn over the panel.
   if (m_pMenu && m_pMenu->IsVisible()) m_pMenu->Paint();
 }
 
 int CBookDetailPage::OnKeyEvent(int key, int action, int extra) {
-  if (m_pMenu && m_pMenu->IsVisible()) return m_pMenu->OnKeyEvent(key, action, extra);
+  if (m_pMenu && m_pMenu->IsVisible()) return EResult_Handled;
   return m_pInfoPanel ? m_pInfoPanel->OnKeyEvent(key, action, extra) : 0;
 }
 
 int CBookDetailPage::OnPenEvent(int action, int x, int y) {
-  if (m_pMenu && m_pMenu->IsVisible()) {
-    tagUiPoint p{x, y};
-    tagUiRect r{m_pMenu->GetLeft(), m_pMenu->GetTop(), m_pMenu->GetLeft() + m_pMenu->GetWidth(),
-                m_pMenu->GetTop() + m_pMenu->GetHeight()};
-    if (PointInRect(0, p, r)) return m_pMenu->OnPenEvent(action, x, y);
-    // A tap outside the open menu closes it and does nothing else.
-    if (action == EPenAction_Up) m_pMenu->Hide();
-    return EResult_Handled;
-  }
+  // The open grid takes every pen event: a tap outside closes it and goes nowhere else.
+  if (m_pMenu && m_pMenu->IsVisible()) return m_pMenu->OnPenEvent(action, x, y);
   if (m_pInfoPanel) {
     tagUiPoint p{x, y};
     tagUiRect r{m_pInfoPanel->GetLeft(), m_pInfoPanel->GetTop(), m_pInfoPanel->GetLeft() + m_pInfoPanel->GetWidth(),
@@ -436,28 +489,33 @@ int CBookDetailPage::OnPenEvent(int action, int x, int y) {
 }
 
 int CBookDetailPage::OnRightSoftKey(CWidget*, const tagCommandEvent&) {
-  if (!m_pMenu) {
-    m_pMenu = new (std::nothrow) CPopupMenu();
-    if (!m_pMenu) return 0;
-    m_pMenu->Init(m_pFrame, this);
-  }
-  m_pMenu->RemoveAll();
-  static const struct {
-    int id;
-    const char16_t* caption;
-  } kCaptions[] = {{EBookMenu_Comment, u"评论"}, {EBookMenu_Recommend, u"推荐"}, {EBookMenu_Feedback, u"反馈"},
-                   {EBookMenu_Settings, u"设置"}, {EBookMenu_Present, u"赠书"}};
-  for (int id : m_menuIds)
-    for (const auto& c : kCaptions)
-      if (c.id == id) m_pMenu->AddMenuItem(c.caption, id, 0);
-  m_pMenu->Show();
+  if (!m_pMenu) return 0;
+  m_pMenu->SetVisible(1);
   if (m_pInfoPanel) m_pInfoPanel->SetFocus(0);
   CSubViewPage::SetFocus(0);
   return 0;
 }
 
-int CBookDetailPage::OnMenuChoice(CListCtrl*, int, intptr_t value, CListItem*) {
-  OnMenuSelect(static_cast<int>(value));
+void CBookDetailPage::BuildMenu() {
+  if (!m_pMenu) return;
+  static const struct {
+    int id;
+    const char16_t* caption;
+    const char16_t* icon;
+  } kEntries[] = {{EBookMenu_Comment, u"评论", u"\\readbookinfo\\comment.png"},
+                  {EBookMenu_Recommend, u"推荐", u"\\readbookinfo\\recommend.png"},
+                  {EBookMenu_Feedback, u"反馈", u"\\realNew\\messagenew.png"},
+                  {EBookMenu_Settings, u"设置", u"\\readbookinfo\\set.png"},
+                  {EBookMenu_Present, u"赠书", u"\\readbookinfo\\present.png"}};
+  m_pMenu->RemoveAllItems();
+  for (int id : m_menuIds)
+    for (const auto& e : kEntries)
+      if (e.id == id) m_pMenu->AddItem(e.caption, e.icon, id);
+  m_pMenu->Layout();
+}
+
+int CBookDetailPage::OnMenuSelect(CWidget*, int id) {
+  OnMenuSelect(id);
   return 0;
 }
 
@@ -517,7 +575,8 @@ void CBookDetailPage::OnPageShow(intptr_t argument, CContainerWidget*) {
   if (m_contentInfo.contentName) GetTitle().Assign(m_contentInfo.contentName, -1);
   if (args && args->file) m_replyFile = args->file;
   m_menuIds = BookMenuIds(m_contentInfo.chargeMode);
-  if (m_pMenu) m_pMenu->Hide();
+  if (m_pMenu) m_pMenu->SetVisible(0);
+  BuildMenu();
 }
 
 void CBookDetailPage::OnPageMessage(intptr_t, intptr_t code, intptr_t record) {

@@ -10,7 +10,7 @@
 #include "pages/catalog/content/book_info_panel.h"
 #include "ui/controls/list_items.h"
 #include "ui/controls/list_panel.h"
-#include "ui/controls/popup_menu.h"
+#include "ui/controls/icon_button_grid.h"
 #include "ui/framework/tab_container.h"
 #include "ui/framework/titled_page.h"
 
@@ -58,7 +58,7 @@ class CBookDetailTabView;
 class CRootView;
 
 // One tab of the detail tab view: its rows built from the page's record, its taps and their replies.
-class CDetailTabPanel : public CListPanel, public IListItemOwner {
+class CDetailTabPanel : public CListPanel, public IListItemOwner, public IGridSelectorListener {
  public:
   CDetailTabPanel(int key, CBookDetailTabView* owner);
   ~CDetailTabPanel() override;
@@ -70,6 +70,10 @@ class CDetailTabPanel : public CListPanel, public IListItemOwner {
   int OnItemActivated(CListCtrl* list, int index, CListItem* item) override;
   void OnItemPart(void* data, intptr_t tag, int part) override;
   void OnDraw() override;
+  // A recommended catalogue of the related tab: its channel page, on that catalogue's tab.
+  void OnCellChosen(const char16_t* text, const char16_t* value, int index, int rows, int columns) override;
+  // The related tab's catalogue grid, or null.
+  CGridSelector* CatalogGrid() const { return m_pGrid; }
 
   // Runs what a tap on row index (part 2: its more button) does.
   void TapRow(int index, int part);
@@ -79,7 +83,9 @@ class CDetailTabPanel : public CListPanel, public IListItemOwner {
   int m_nKey;
   CBookDetailTabView* m_pOwner;
   std::vector<tagDetailRow> m_rows;
+  CGridSelector* m_pGrid;  // owned by the list
   void Build();
+  void AddCatalogGrid(const tagContentInfo& info, int width, int rowHeight);
   CPageManager* Pages() const;
 };
 
@@ -99,7 +105,7 @@ class CBookDetailTabView : public CTabContainerPage {
   tagContentInfo* m_pContent;
 };
 
-class CBookDetailPage : public CSubViewPage, public IPortalListener, public CBookInfoPanel::IOwner, public IMenuOwner {
+class CBookDetailPage : public CSubViewPage, public IPortalListener, public CBookInfoPanel::IOwner {
  public:
   explicit CBookDetailPage(CPageManager* manager);
   ~CBookDetailPage() override;
@@ -115,7 +121,8 @@ class CBookDetailPage : public CSubViewPage, public IPortalListener, public CBoo
 
   void OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length, int requestType,
                         const char16_t* file) override;
-  int OnMenuChoice(CListCtrl* menu, int index, intptr_t value, CListItem* entry) override;
+  // The menu grid reports the id of the button tapped (it has already closed).
+  int OnMenuSelect(CWidget* sender, int id) override;
 
   // CBookInfoPanel::IOwner
   void DeleteReplyFile() override;
@@ -126,16 +133,17 @@ class CBookDetailPage : public CSubViewPage, public IPortalListener, public CBoo
   const tagContentInfo& Content() const { return m_contentInfo; }
   CBookInfoPanel* InfoPanel() const { return m_pInfoPanel; }
   CBookDetailTabView* TabView() const { return static_cast<CBookDetailTabView*>(m_pSubView); }
-  CPopupMenu* Menu() const { return m_pMenu; }
+  CIconButtonGrid* Menu() const { return m_pMenu; }
   const std::vector<int>& MenuIds() const { return m_menuIds; }
   const std::u16string& ReplyFile() const { return m_replyFile; }
 
  private:
   tagContentInfo m_contentInfo;
   CBookInfoPanel* m_pInfoPanel;
-  CPopupMenu* m_pMenu;
+  CIconButtonGrid* m_pMenu;
   std::vector<int> m_menuIds;
   std::u16string m_replyFile;
+  void BuildMenu();
 };
 
 // The record other pages send page 10 with codes 51 (favourite added) and 76 (flower sent).

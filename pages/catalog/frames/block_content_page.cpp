@@ -14,7 +14,8 @@
 #include "ui/framework/ui_metrics.h"
 
 CBlockContentPage::CBlockContentPage(CPageManager* manager, int mode)
-    : CPageBase(manager), m_pView(nullptr), m_title{0, 0, 0, 0}, m_pFont(nullptr), m_nPressed(0), m_nMode(mode) {
+    : CPageBase(manager), m_pView(nullptr), m_title{0, 0, 0, 0}, m_pFont(nullptr), m_nPressed(0), m_nMode(mode),
+      m_bOrderable(0) {
   SetPlaceholderOff(1);
 }
 
@@ -48,6 +49,17 @@ CContainerWidget* CreateCatalogInfoPage(CAppFrame* frame, CRootView* rootView, i
   return page;
 }
 
+CContainerWidget* CreateBookRecommendPage(CAppFrame* frame, CRootView* rootView, int) {
+  CBlockContentPage* page = new (std::nothrow) CBlockContentPage(rootView, EViewMode_Recommend);
+  if (!page) return nullptr;
+  page->LoadSkin(frame);
+  if (!page->GetView()) {
+    delete page;
+    return nullptr;
+  }
+  return page;
+}
+
 void CBlockContentPage::LoadSkin(CAppFrame* frame) {
   const int w = frame ? frame->GetScreenWidth() : 0, h = frame ? frame->GetScreenHeight() : 0;
   m_title = PlaceFullScreenFromSkin(frame, u"BlockContent");
@@ -57,6 +69,7 @@ void CBlockContentPage::LoadSkin(CAppFrame* frame) {
   m_pView->SetSize(w, h - m_title.bottom);
   m_pView->SetPosition(0, m_title.bottom);
   m_pView->CreateList();
+  if (m_nMode == EViewMode_CatalogInfo) m_pView->SetOwner(this);
   AddChild(m_pView, 0, 10, 60, 1, 0);
 }
 
@@ -69,12 +82,27 @@ tagUiRect CBlockContentPage::RightRect() const {
 }
 
 void CBlockContentPage::OnPageShow(intptr_t argument, CContainerWidget*) {
-  // The back button names the page below.
+  // The back button names the page below (page 31: the page under it, the reader's opener).
   CContainerWidget* below = GetPrevPage();
-  std::u16string belowTitle = below && below->GetTitle().m_pText ? below->GetTitle().m_pText : u"返回";
+  if (m_nMode == EViewMode_Recommend && below) below = below->GetPrevPage();
+  std::u16string belowTitle =
+      below && below->GetTitle().m_pText && below->GetTitle().m_pText[0] ? below->GetTitle().m_pText : u"返回";
   m_back = u"<<" + belowTitle.substr(0, 47);
+  m_bOrderable = 0;
   auto* r = reinterpret_cast<const tagBlockPageRequest*>(argument);
+  if (m_nMode == EViewMode_Recommend) {
+    // A record without a reply is left alone.
+    if (!r || !r->data || r->length <= 0 || !m_pView) return;
+    m_caption = r->caption ? r->caption : u"";
+    if (r->caption) GetTitle().Assign(r->caption, -1);
+    m_pView->SetContentId(r->key);
+    m_pView->SetCatalogId(r->catalogId);
+    m_pView->SetChannelKind(r->value ? r->value : 1);
+    m_pView->ParseAndShow(nullptr, r->data, r->length, r->file, 1);
+    return;
+  }
   if (!r || !m_pView) return;
+  if (r->caption) GetTitle().Assign(r->caption, -1);
   m_caption = r->caption ? r->caption : u"";
   m_pView->SetChannelKind(r->value ? r->value : 1);
   m_pView->SetCatalogId(r->catalogId);
@@ -110,9 +138,26 @@ void CBlockContentPage::OnDraw() {
   UiDrawString(e, m_title.left + pad, ty, GetPaletteColor(m_nPressed == 1 ? 164 : 163), m_pFont, back);
   int tw = UiTextWidth(m_pFont, m_caption.c_str());
   UiDrawString(e, (m_title.left + m_title.right - tw) / 2, ty, GetPaletteColor(34), m_pFont, m_caption.c_str());
-  int rw = UiTextWidth(m_pFont, u"刷新");
-  UiDrawString(e, m_title.right - rw - pad, ty, GetPaletteColor(m_nPressed == 2 ? 164 : 163), m_pFont, u"刷新");
+  int rw = UiTextWidth(m_pFont, RightText());
+  UiDrawString(e, m_title.right - rw - pad, ty, GetPaletteColor(m_nPressed == 2 ? 164 : 163), m_pFont, RightText());
 }
+
+void CBlockContentPage::OnRightKey() {
+  if (!m_pView) return;
+  if (m_nMode == EViewMode_CatalogInfo && m_bOrderable) {
+    m_pView->SubscribeBookPackage(nullptr, nullptr);
+    return;
+  }
+  m_pView->Refresh(m_nMode == EViewMode_CatalogInfo ? RT_GET_CATALOG_INFO
+                   : m_nMode == EViewMode_Recommend ? RT_GET_BOOK_RECOMMEND_INFO
+                                                    : RT_GET_BLOCK_CONTENT);
+}
+
+void CBlockContentPage::OnCatalogChosen(const char16_t*, const char16_t*, int, int refresh) {
+  if (refresh && m_pView) m_pView->Refresh(RT_GET_CATALOG_INFO);
+}
+
+void CBlockContentPage::OnSubscriptionState(int state) { m_bOrderable = state ? 1 : 0; }
 
 int CBlockContentPage::OnKey(int, int) { return 0; }
 
@@ -134,8 +179,7 @@ int CBlockContentPage::OnPenEvent(int action, int x, int y) {
       m_nPressed = 0;
       if (zone && zone == pressed) {
         if (zone == 1 && m_pPageManager) m_pPageManager->GoBack(0);
-        else if (zone == 2 && m_pView)
-          m_pView->Refresh(m_nMode == EViewMode_CatalogInfo ? RT_GET_CATALOG_INFO : RT_GET_BLOCK_CONTENT);
+        else if (zone == 2) OnRightKey();
       }
     }
     return EResult_Handled;

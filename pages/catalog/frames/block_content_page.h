@@ -1,7 +1,9 @@
 // The block content page (page 25): a titled frame that shows one block's items, 20 a page, in a
 // block content view, with "刷新" on its right soft key and the caller's caption on its back button.
 // The catalogue information page (page 27) is the same frame over the view's catalogue mode: the
-// blocks of one catalogue, asked again by "刷新".
+// blocks of one catalogue, asked again by "刷新"; while the catalogue's book package can be ordered
+// the right soft key reads "订购" and orders it. The book recommendation page (page 31) shows the
+// books recommended after an item in the view's recommendation mode.
 #pragma once
 #include <string>
 
@@ -11,7 +13,7 @@
 class COrvoFont;
 class CRootView;
 
-class CBlockContentPage : public CPageBase {
+class CBlockContentPage : public CPageBase, public IBlockViewOwner {
  public:
   explicit CBlockContentPage(CPageManager* manager, int mode = EViewMode_BlockContent);
   ~CBlockContentPage() override;
@@ -24,6 +26,15 @@ class CBlockContentPage : public CPageBase {
   void OnPageShow(intptr_t argument, CContainerWidget* page) override;
   void OnPageHide() override;
   void OnPageReturn(CContainerWidget* closedPage, intptr_t argument) override;
+
+  // IBlockViewOwner (page 27): a subscription asks the catalogue again; the order offer comes and goes.
+  void OnCatalogChosen(const char16_t* name, const char16_t* id, int selectTab, int refresh) override;
+  void OnSubscriptionState(int state) override;
+  const char16_t* GetSelectedTab(int) override { return nullptr; }
+  // The right soft key: refresh, or on page 27 the order while the package can be ordered.
+  void OnRightKey();
+  int IsOrderable() const { return m_bOrderable; }
+  const char16_t* RightText() const { return m_bOrderable ? u"订购" : u"刷新"; }
 
   CBlockContentView* GetView() const { return m_pView; }
   const std::u16string& GetCaption() const { return m_caption; }
@@ -39,8 +50,10 @@ class CBlockContentPage : public CPageBase {
   tagUiRect m_title;
   COrvoFont* m_pFont;
   int m_nPressed;  // 1 back, 2 right
-  int m_nMode;     // the view's mode: block content (page 25) or catalogue information (page 27)
+  int m_nMode;     // the view's mode: block content (25), catalogue information (27), recommendation (31)
+  int m_bOrderable;
 };
 
 CContainerWidget* CreateBlockContentPage(CAppFrame* frame, CRootView* rootView, int kind);
 CContainerWidget* CreateCatalogInfoPage(CAppFrame* frame, CRootView* rootView, int kind);
+CContainerWidget* CreateBookRecommendPage(CAppFrame* frame, CRootView* rootView, int kind);

@@ -344,18 +344,19 @@ TEST_F(ContentPagesTest, WithoutAHelpFileTheIndexIsEmpty) {
 }
 
 TEST_F(ContentPagesTest, CatalogueInformationPageShowsTheCataloguesBlocksAndRefreshesPastTheCache) {
-  reply = Base(b, FixtureText("getCatalogInfo.CAT21.xml"));
+  // A catalogue without a book package to order: the right soft key refreshes.
+  reply = Base(b, FixtureText("getCatalogInfo.CAT10.xml"));
   tagBlockPageRequest r{};
-  r.caption = u"冬日暖书";
+  r.caption = u"编辑推荐";
   r.data = reply.data();
   r.length = static_cast<int>(reply.size());
   r.value = 1;
-  r.catalogId = u"CAT21";
+  r.catalogId = u"CAT10";
   b.Show(EPage_CatalogInfo, reinterpret_cast<intptr_t>(&r));
   b.Run();
   ASSERT_EQ(EPage_CatalogInfo, b.CurrentId());
   auto* page = static_cast<CBlockContentPage*>(b.Current());
-  EXPECT_EQ("冬日暖书", U8(page->GetCaption()));
+  EXPECT_EQ("编辑推荐", U8(page->GetCaption()));
   ASSERT_NE(page->GetView()->GetList(), nullptr);
   EXPECT_GT(page->GetView()->GetList()->GetRowCount(), 0);  // blocks shown
   b.portal.ClearJournal();
@@ -364,7 +365,7 @@ TEST_F(ContentPagesTest, CatalogueInformationPageShowsTheCataloguesBlocksAndRefr
   b.Run();
   auto asked = b.Requests("getCatalogInfo");
   ASSERT_EQ(1u, asked.size());
-  EXPECT_EQ("CAT21", asked[0].Param("catalogId"));
+  EXPECT_EQ("CAT10", asked[0].Param("catalogId"));
 }
 
 TEST(ContentPageShots, AuthorAndNewsAtTwoSizes) {
