@@ -9,6 +9,8 @@
 #include "pages/catalog/content/series_more_page.h"
 #include "pages/catalog/content/news_info_page.h"
 #include "pages/catalog/frames/block_content_page.h"
+#include "pages/catalog/order/fee_process_page.h"
+#include "pages/catalog/search/search_page.h"
 #include "ui/framework/root_view.h"
 
 void RegisterCatalogPages() {
@@ -26,4 +28,6 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_Help, CreateHelpPage);
   CRootView::SetCreator(EPage_SeriesMore, CreateSeriesMorePage);
   CRootView::SetCreator(EPage_HelpContent, CreateHelpContentPage);
+  CRootView::SetCreator(EPage_FeeProcess, CreateFeeProcessPage);
+  CRootView::SetCreator(EPage_Search, CreateSearchPage);
 }
