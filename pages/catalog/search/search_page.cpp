@@ -699,10 +699,20 @@ void CSearchPage::OnShow(intptr_t argument) {
   if (m_pField) m_pField->SetFocus(0);
   if (m_pButton) m_pButton->SetFocus(0);
   auto* args = reinterpret_cast<const tagSearchPageArgs*>(argument);
-  if (!args || !panel) return;
+  if (!panel) return;
   auto* title = static_cast<CTitleBar*>(m_pTitleBar);
   // Without a last keyword the field stays empty and shows its hint: the hint is never searched for.
   const std::u16string last = GetHotKeywords();
+  if (!args) {
+    // Opened from the menu without an answer: the page asks for the hot searches itself.
+    if (title) title->SetZoneText(u"全站搜索", 0);
+    PlacePanel(0);
+    ShowKeyword(last);
+    panel->SetTypeText(nullptr);
+    panel->SetMode(ESearchMode_HotList);
+    if (CPortalChannel* ch = CatalogEnv().channel) ch->GetHotSearchInfo(panel, 1, 1, 1);
+    return;
+  }
   panel->SetTypeText(args->typeText);
   if (args->hotFlag) {
     if (title) title->SetZoneText(u"全站搜索", 0);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../catalog_test_support.h"
+#include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/catalog/order/order_options.h"
@@ -199,7 +200,9 @@ TEST_F(FeeTest, EachOfferRowSendsItsOrder) {
     for (auto& [key, value] : c.params) {
       EXPECT_EQ(value, orders[0].query.find(key + "=") == std::string::npos ? kAbsent : orders[0].Param(key)) << key;
     }
-    if (c.opensAtOnce >= 0) EXPECT_EQ(c.opensAtOnce, View()->OpensAtOnce());
+    if (c.opensAtOnce >= 0) {
+      EXPECT_EQ(c.opensAtOnce, View()->OpensAtOnce());
+    }
     EXPECT_EQ(EOrder_Idle, View()->OrderMode());
   }
 }
@@ -238,11 +241,10 @@ TEST_F(FeeTest, APackageIsOrderedOnlyAfterTheQuestionUnlessItsTypeIsSix) {
   TearDown();
   SetUp();
   ASSERT_EQ(1, Open(Replace(kMagazineOffer, "<catalogType>3", "<catalogType>6"), Request(3, u"Z3001", nullptr, 3)));
-  const size_t asked = bench->app.shown.size();
   Choose(kPackage);
   ASSERT_EQ(1u, Orders().size());
   EXPECT_EQ("subscribeCatalog", Orders()[0].Header("Action"));
-  EXPECT_EQ(asked + 1, bench->app.shown.size());
+  for (const ShownText& t : bench->app.shown) EXPECT_EQ(std::u16string::npos, t.text.find(u"确定办理"));
   EXPECT_EQ(u"订购成功", bench->app.LastText());
 }
 
@@ -402,7 +404,7 @@ TEST_F(FeeTest, AComicChapterGoesToTheComicViewer) {
   tagFeeContent content{};
   content.contentId = u"M2001";
   content.chapterId = u"M2001003";
-  for (int requester : {-1, EPage_ComicReading}) {
+  for (int requester : {-1, static_cast<int>(EPage_ComicReading)}) {
     EXPECT_EQ(1, StartContentDownload(bench->root(), reply.data(), static_cast<int>(reply.size()), content, 2, 1,
                                       nullptr, requester, 1, 1));
   }

@@ -87,7 +87,7 @@ TEST(KeywordMarking, AbstractLines) {
        "", "p:cc@0 m:K@16 p:c@24"},
       // A layout that dropped a line break: the lines' own text is searched, marks stay on their letters.
       {"lines without the description's break", u"abc\ndeKf", Lines(u"abc", u"deKf", u"", 0), u"K", "",
-       "p:de@0 m:K@16 p:f@24"},
+       "p:de@0 m:K@16 p:f@24", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -276,3 +276,12 @@ TEST_F(SearchTest, LocalSearchListsOnlyFinishedDownloads) {
   EXPECT_EQ(1, panel->Total());
   EXPECT_TRUE(bench->Requests("searchContent").empty());
 }
+
+TEST_F(SearchTest, OpenedFromTheMenuTheFirstThingShownIsTheHotList) {
+  bench->Show(EPage_Search, 0);
+  bench->Run();
+  ASSERT_NE(nullptr, Page());
+  EXPECT_EQ(1u, bench->Requests("getHotSearchInfo").size());
+  EXPECT_EQ(ESearchMode_HotList, Page()->Panel()->Mode());
+  EXPECT_EQ(3, Page()->Panel()->GetList()->GetItemCount());
+}
