@@ -329,7 +329,8 @@ void CFeeProcessView::OnDialogResult(int result) {
   if (result == 0 && m_bAwaitingConfirm) {
     m_bAwaitingConfirm = 0;
     SendOrder();
-  } else if (result == 3) {
+  } else if (result == 3 || result == 4) {
+    // A timed message closed (the application hands portal listeners its end as 4).
     if (m_bOrderSucceeded) {
       m_bOrderSucceeded = 0;
       CPortalChannel* ch = CatalogEnv().channel;

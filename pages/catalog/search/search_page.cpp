@@ -174,7 +174,7 @@ int CSearchResultRow::DrawRuns(COrvoGfxEngine* engine, const std::vector<tagKeyw
 }
 
 int CSearchResultRow::DrawRow(int, int x, int y, COrvoGfxEngine* engine, int width) {
-  if (!m_pRecord || !m_pOwner || !engine) return 0;
+  if (!m_pRecord || !m_pOwner || !engine) return GetHeight();
   const tagSearchMetrics sm = SearchMetrics();
   const int w = UiMetrics().m_nScreenWidth;
   const int fh = UiFontHeight(m_pFont);
@@ -235,7 +235,7 @@ int CSearchResultRow::DrawRow(int, int x, int y, COrvoGfxEngine* engine, int wid
     top += fh + sm.rowBase;
   }
   if (m_pLine) DrawBand(engine, m_pLine, 0, top, width + x);
-  return 0;
+  return GetHeight();
 }
 
 int CSearchResultRow::OnPen(int action, int x, int y) {
@@ -319,7 +319,7 @@ int CHotSearchGroupRow::HitItem(int x, int y) const {
 }
 
 int CHotSearchGroupRow::DrawRow(int selected, int x, int y, COrvoGfxEngine* engine, int width) {
-  if (!engine) return 0;
+  if (!engine) return m_nHeight;
   const tagSearchMetrics sm = SearchMetrics();
   const int fh = UiFontHeight(m_pFont);
   const int barTop = y + sm.rowBase - sm.rowBase / 2;
@@ -337,7 +337,7 @@ int CHotSearchGroupRow::DrawRow(int selected, int x, int y, COrvoGfxEngine* engi
     UiDrawString(engine, x + it.left, y + it.top + sm.rowBase, GetPaletteColor(chosen ? 1 : 0), m_pFont,
                  it.text.c_str());
   }
-  return 0;
+  return m_nHeight;
 }
 
 int CHotSearchGroupRow::OnPen(int action, int x, int y) {

@@ -112,12 +112,12 @@ class FeeTest : public ::testing::Test {
       for (auto& e : bench->Requests(a)) out.push_back(e);
     return out;
   }
-  // Closes the last timed message as its timer does.
+  // Closes the last timed message as its timer does (portal listeners hear 4).
   void CloseTimedMessage() {
     ASSERT_FALSE(bench->app.shown.empty());
     ASSERT_EQ(3000, bench->app.shown.back().timedMs);
     ASSERT_NE(nullptr, bench->app.lastListener);
-    bench->app.lastListener->OnDialogResult(3);
+    bench->app.lastListener->OnDialogResult(4);
     bench->Run();
   }
 
@@ -197,6 +197,8 @@ TEST_F(FeeTest, EachOfferRowSendsItsOrder) {
     auto orders = Orders();
     ASSERT_EQ(1u, orders.size());
     EXPECT_EQ(c.action, orders[0].Header("Action"));
+    // Purchases go to the portal's own address only.
+    EXPECT_EQ(0u, orders[0].path.find("/pagoro/portalapi"));
     for (auto& [key, value] : c.params) {
       EXPECT_EQ(value, orders[0].query.find(key + "=") == std::string::npos ? kAbsent : orders[0].Param(key)) << key;
     }

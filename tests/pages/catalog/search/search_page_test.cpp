@@ -100,6 +100,7 @@ TEST_F(SearchTest, APortalResultPageShowsItsCountMarksTheKeywordAndPages) {
   EXPECT_EQ(u"25项符合搜索条件", Page()->CountBarText());
   EXPECT_EQ(2, panel->GetList()->GetItemCount() - (panel->GetList()->HasPageBar() ? 1 : 0));
   EXPECT_EQ(3, panel->GetList()->GetPageCount());
+  bench->DumpPng("search-results");
   // The title, the author (no occurrence) and the abstract of the first result.
   ASSERT_NE(nullptr, Row(0));
   EXPECT_EQ("[灯塔]守望者", Runs(Row(0)->TitleRuns()));
@@ -174,6 +175,7 @@ TEST_F(SearchTest, TheHotListLeadsToSearchesAndContent) {
   EXPECT_EQ((std::vector<std::pair<std::u16string, size_t>>{{u"搜索 TOP10", 2}, {u"热词搜索", 2}, {u"名家搜索", 1}}),
             groups);
   EXPECT_FALSE(Page()->CountBarShown());
+  bench->DumpPng("search-hot");
 
   // A hot word searches the site and shows the word in the field.
   auto* words = static_cast<CHotSearchGroupRow*>(list->GetItem(1));
