@@ -8,9 +8,9 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   # The quick tips' done button, the download button of the detail page, the first offer's button.
   case $size in
     240x320) done_at="185 170" ; download="112 136" ; offer="120 78" ; field="88 71" ; local="205 71"
-             back="20 14" ; search="30 228" ;;
+             back="20 14" ; search="30 228" ; hot="24 163" ; sfield="88 43" ; sbutton="205 43" ;;
     480x800) done_at="366 418" ; download="207 333" ; offer="240 160" ; field="175 142" ; local="410 142"
-             back="40 35" ; search="63 615" ;;
+             back="40 35" ; search="63 615" ; hot="46 330" ; sfield="175 85" ; sbutton="410 85" ;;
     *) continue ;;
   esac
   mkdir -p "$shots/$size"
@@ -45,6 +45,17 @@ wait 500
 tap $search
 wait 3000
 shot 76-hot-searches.png
+tap $hot
+wait 3000
+wait 1500
+shot 77-search-results.png
+tap $sfield
+wait 300
+text 林栖
+tap $sbutton
+wait 3000
+wait 1500
+shot 78-typed-search.png
 quit
 SCRIPT
   LECTORIA_SCREEN=$size LECTORIA_SCRIPT="$work/order-$size.txt" LECTORIA_SHOTS="$shots/$size" \

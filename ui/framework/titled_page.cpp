@@ -176,7 +176,7 @@ void CTitleBar::DrawLabel(const Label& label) {
   // runs under the middle caption.
   std::u16string cut;
   const char16_t* text = label.text;
-  if (label.align != 36 && tw > w - margin && w - margin > 0) {
+  if (&label != &m_labels[1] && tw > w - margin && w - margin > 0) {
     cut = label.text;
     cut.push_back(0);
     PalEllipsizeText(&cut[0], m_pFont, w - margin);
