@@ -68,19 +68,11 @@ tagDownloadTask* NewResult(const tagContentSummary& item) {
   return r;
 }
 
-// The selection picture stretched to the screen's width at its own height; parts of it are drawn
-// by clipping its width.
-COrvoImage* WideSelection(CAppFrame* frame) {
-  if (!frame) return nullptr;
-  COrvoImage* image = frame->LoadImage(u"\\selected.png");
-  if (!image || image->Height() < 1) return image;
-  COrvoImage* wide = frame->LoadImageEx(u"\\selected.png", EImage_Scale, frame->GetScreenWidth(), image->Height());
-  return wide ? wide : image;
-}
-
-void DrawClipped(COrvoGfxEngine* engine, COrvoImage* image, int x, int y, int width) {
-  if (!engine || !image || width <= 0) return;
-  engine->DrawClipImage(x, y, image, 0, 0, width < ImageW(image) ? width : ImageW(image), ImageH(image), 0);
+// The selection band of a row part: the skin's row selection fill, as tall as the selection picture.
+void DrawSelection(COrvoGfxEngine* engine, COrvoImage* picture, int x, int y, int width, int height) {
+  if (!engine || width <= 0) return;
+  const int h = ImageH(picture) > 0 ? ImageH(picture) : height;
+  UiDrawFillRect(engine, x, y, x + width, y + h, GetPaletteColor(15));
 }
 
 // Draws an image across [x, x + width), repeated when it is narrower.
@@ -120,7 +112,7 @@ int SearchPageCount(int total) { return total > 10 ? (total + 9) / 10 : 0; }
 CSearchResultRow::CSearchResultRow(CAppFrame* frame, COrvoFont* font, CSearchResultPanel* owner,
                                    const tagDownloadTask* record)
     : m_pFrame(frame), m_pFont(font), m_pOwner(owner), m_pRecord(record),
-      m_pSelected(WideSelection(frame)),
+      m_pSelected(frame ? frame->LoadImage(u"\\selected.png") : nullptr),
       m_pLine(frame ? frame->LoadImage(u"\\userspace\\line.png") : nullptr), m_nBandHeight(0), m_nTextOffset(0),
       m_nFocus(0), m_nAuthorLeft(0), m_nAuthorRight(0) {
   m_bAbsolutePen = 0;
@@ -200,7 +192,7 @@ int CSearchResultRow::DrawRow(int, int x, int y, COrvoGfxEngine* engine, int wid
   const int titleWidth = UiTextWidth(m_pFont, m_titleText.c_str());
   const bool titleFits = titleWidth <= w - sm.rowPad - sm.space9 - x;
   if (m_nFocus == 2) {
-    DrawClipped(engine, m_pSelected, x, y, width);
+    DrawSelection(engine, m_pSelected, x, y, width, m_nBandHeight);
     if (!titleFits) {
       UiDrawScrollString(engine, 2, x + sm.rowPad, y + m_nTextOffset, c1, m_pFont, m_titleText.c_str(),
                          w - sm.space9);
@@ -224,7 +216,7 @@ int CSearchResultRow::DrawRow(int, int x, int y, COrvoGfxEngine* engine, int wid
   const uint32_t authorColour = IsLoggedIn() ? c0 : c2;
   if (m_nFocus == 3 && IsLoggedIn() && !m_authorText.empty()) {
     const int aw = UiTextWidth(m_pFont, m_authorText.c_str());
-    DrawClipped(engine, m_pSelected, ax, y + m_nBandHeight, aw);
+    DrawSelection(engine, m_pSelected, ax, y + m_nBandHeight, aw, m_nBandHeight);
   }
   if (!m_author.empty()) {
     m_nAuthorLeft = ax;
@@ -292,7 +284,7 @@ CHotSearchGroupRow::CHotSearchGroupRow(CAppFrame* frame, COrvoFont* font, CSearc
                                        const char16_t* header)
     : m_pFrame(frame), m_pFont(font), m_pOwner(owner), m_nGroup(group), m_nChosen(-1), m_nHeight(0),
       m_header(Str(header)), m_pHeaderImage(frame ? frame->LoadImage(u"\\realNew\\barBg.png") : nullptr),
-      m_pSelected(WideSelection(frame)) {
+      m_pSelected(frame ? frame->LoadImage(u"\\selected.png") : nullptr) {
   m_bAbsolutePen = 0;
 }
 
@@ -347,8 +339,8 @@ int CHotSearchGroupRow::DrawRow(int selected, int x, int y, COrvoGfxEngine* engi
     const auto& it = m_items[i];
     const bool chosen = selected && static_cast<int>(i) == m_nChosen;
     if (chosen && m_pSelected) {
-      DrawClipped(engine, m_pSelected, x + it.left - sm.rowPad, y + it.top + (fh - ImageH(m_pSelected)) / 2 + sm.rowBase,
-                  it.right - it.left + sm.margin);
+      DrawSelection(engine, m_pSelected, x + it.left - sm.rowPad,
+                    y + it.top + (fh - ImageH(m_pSelected)) / 2 + sm.rowBase, it.right - it.left + sm.margin, fh);
     }
     UiDrawString(engine, x + it.left, y + it.top + sm.rowBase, GetPaletteColor(chosen ? 1 : 0), m_pFont,
                  it.text.c_str());
