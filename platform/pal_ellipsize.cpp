@@ -2,7 +2,7 @@
 // the font's own text widths.
 #include "platform/pal.h"
 
-#if __has_include("gfx/OrvoFont.h")
+#if __has_include("gfx/orvo_font.h")
 #include "gfx/orvo_font.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include "pages/catalog/content/news_info_page.h"
 #include "pages/catalog/content/rank_pages.h"
 #include "pages/catalog/frames/block_content_page.h"
+#include "pages/catalog/order/fee_process_page.h"
+#include "pages/catalog/search/search_page.h"
 #include "ui/framework/root_view.h"
 
 void RegisterCatalogPages() {
@@ -30,4 +32,6 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_Rank, CreateRankPage);
   CRootView::SetCreator(EPage_RankContent, CreateRankContentPage);
   CRootView::SetCreator(EPage_BookRecommend, CreateBookRecommendPage);
+  CRootView::SetCreator(EPage_FeeProcess, CreateFeeProcessPage);
+  CRootView::SetCreator(EPage_Search, CreateSearchPage);
 }

@@ -214,7 +214,7 @@ int CBookShelfDownloadTab::OnSearch(const char16_t* keyword, int flag) {
     return 0;
   }
   tagSearchPageArgs args{};
-  args.mode = 1;
+  args.mode = 0;  // searches the downloaded books, not the portal
   args.localList = Panel(0) ? Panel(0)->Model() : nullptr;
   args.keyword = keyword;
   if (m_pPageManager) m_pPageManager->ShowPage(EPage_Search, -1, reinterpret_cast<intptr_t>(&args), 0);

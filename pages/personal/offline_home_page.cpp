@@ -167,7 +167,7 @@ int CDownloadedBooksPage::OnSearch(const char16_t* keyword, int flag) {
     return 0;
   }
   tagSearchPageArgs args{};
-  args.mode = 1;
+  args.mode = 0;  // searches the downloaded books, not the portal
   args.localList = m_pList ? m_pList->Model() : nullptr;
   args.keyword = k.c_str();
   if (m_pPageManager) m_pPageManager->ShowPage(EPage_Search, -1, reinterpret_cast<intptr_t>(&args), 0);

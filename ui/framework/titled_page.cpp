@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/pal.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
 #include "ui/framework/page_manager.h"
@@ -171,11 +172,22 @@ void CTitleBar::DrawLabel(const Label& label) {
                       label.rect.top + (h - m_pSelectedBack->Height()) / 2, m_pSelectedBack, 0);
   int tw = UiTextWidth(m_pFont, label.text), th = UiFontHeight(m_pFont);
   int margin = UiMetrics().m_nLen5a;
+  // A side caption wider than its zone (a long back title) is cut with an ellipsis, so that it never
+  // runs under the middle caption.
+  std::u16string cut;
+  const char16_t* text = label.text;
+  if (&label != &m_labels[1] && tw > w - margin && w - margin > 0) {
+    cut = label.text;
+    cut.push_back(0);
+    PalEllipsizeText(&cut[0], m_pFont, w - margin);
+    text = cut.c_str();
+    tw = UiTextWidth(m_pFont, text);
+  }
   int x = label.rect.left + margin;
   if (label.align == 36) x = label.rect.left + (w - tw) / 2;
   else if (label.align == 34) x = label.rect.right - margin - tw;
   uint32_t colour = GetPaletteColor(label.focus ? m_nTextHiColor : label.colour);
-  UiDrawString(e, x, label.rect.top + (h - th) / 2, colour, m_pFont, label.text);
+  UiDrawString(e, x, label.rect.top + (h - th) / 2, colour, m_pFont, text);
 }
 
 void CTitleBar::OnDraw() {

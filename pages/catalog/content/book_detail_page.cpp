@@ -5,6 +5,7 @@
 
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
+#include "pages/catalog/order/fee_process_page.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "platform/pal.h"
 #include "portal/reply_frame.h"
@@ -21,6 +22,15 @@
 namespace {
 bool Has(const char16_t* s) { return s && s[0]; }
 std::u16string Str(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
+// A short decimal text as a number; 0 for anything else.
+int DecimalOf(const char16_t* s) {
+  int v = 0;
+  for (int n = 0; s && s[n]; ++n) {
+    if (s[n] < u'0' || s[n] > u'9' || n >= 6) return 0;
+    v = v * 10 + (s[n] - u'0');
+  }
+  return v;
+}
 std::u16string Num(int v) {
   std::string s = std::to_string(v);
   return std::u16string(s.begin(), s.end());
@@ -591,15 +601,45 @@ void CBookDetailPage::DeleteReplyFile() {
   if (!m_replyFile.empty()) PalDeletePath(m_replyFile.c_str(), 0);
 }
 
-void CBookDetailPage::OpenContent(int) {
-  // Reading and downloading go through the content opener, which the program does not have yet.
+void CBookDetailPage::OpenContent(int whatCode) {
+  CPortalChannel* ch = CatalogEnv().channel;
+  // Downloading the whole item: the portal answers with the file, or with the offer when it must be
+  // bought first (the fee page).
+  if (whatCode == 38 && ch && m_contentInfo.contentID && m_pPageManager) {
+    ch->DownloadContent(this, m_contentInfo.contentID, nullptr, nullptr, m_contentInfo.contentType, 0, 1, 1);
+    return;
+  }
+  // Reading goes through the content opener, which the program does not have yet.
   ShowUnsupportedOperation(m_pFrame);
 }
 
-void CBookDetailPage::OnPortalResponse(CPortalChannel*, int event, const void* data, int length, int requestType,
-                                       const char16_t*) {
+void CBookDetailPage::OnDownloadReply(CPortalChannel* channel, const void* data, int length) {
+  const tagContentInfo& c = m_contentInfo;
+  tagFeeContent content{c.smallLogo, c.contentName, c.authorName, c.authorID, c.contentID, c.description, nullptr,
+                        nullptr};
+  if (channel && channel->GetResultCode() == 2016) {
+    tagFeeRequest request{};
+    request.contentKind = c.contentType;
+    request.contentId = c.contentID;
+    request.contentName = c.contentName;
+    request.chargeMode = DecimalOf(c.chargeMode);
+    request.authorName = c.authorName;
+    request.authorId = c.authorID;
+    request.coverUrl = c.smallLogo;
+    request.description = c.description;
+    // Nothing to buy after all: the answer's body is taken as the download.
+    if (ShowFeeProcessFor(m_pPageManager, data, length, request, EPage_BookDetail) != 0) return;
+  }
+  if (!StartContentDownload(m_pPageManager, data, length, content, c.contentType, 0, nullptr, EPage_BookDetail, 0, 0))
+    ShowUnsupportedOperation(m_pFrame);
+}
+
+void CBookDetailPage::OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length,
+                                       int requestType, const char16_t*) {
   if (event != 13) return;
-  if (requestType == RT_GET_COMMENT) {
+  if (requestType == RT_DOWNLOAD_CONTENT) {
+    OnDownloadReply(channel, data, length);
+  } else if (requestType == RT_GET_COMMENT) {
     tagRemarkPageArgs args{m_contentInfo.contentID, data, length};
     ShowPageKeepingHistory(m_pPageManager, EPage_Remark, reinterpret_cast<intptr_t>(&args));
   } else if (requestType == RT_GET_PRESENT_BOOK_INFO) {

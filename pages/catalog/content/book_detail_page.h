@@ -127,6 +127,7 @@ class CBookDetailPage : public CSubViewPage, public IPortalListener, public CBoo
   // CBookInfoPanel::IOwner
   void DeleteReplyFile() override;
   void OpenContent(int whatCode) override;
+  void OnDownloadReply(CPortalChannel* channel, const void* data, int length);
 
   // Runs a menu command by id.
   void OnMenuSelect(int id);

@@ -19,6 +19,7 @@
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/channel/channel_page.h"
+#include "pages/personal/download_task.h"
 #include "platform/pal.h"
 #include "platform/screen_metrics.h"
 #include "portal/portal_support.h"
@@ -105,6 +106,16 @@ class ProbePage : public CPageBase {
       case EPage_AuthorDetail: {
         auto* a = reinterpret_cast<const tagAuthorPageArgs*>(argument);
         if (a) f["contentType"] = std::to_string(a->contentType);
+        break;
+      }
+      case EPage_BookShelf: {
+        auto* a = reinterpret_cast<const tagDownloadRequest*>(argument);
+        if (a) {
+          f["url"] = Text(a->url);
+          f["fileKind"] = Text(a->fileKind);
+          f["contentID"] = Text(a->contentID);
+          f["subTab"] = std::to_string(a->subTab);
+        }
         break;
       }
       case EPage_Space: {

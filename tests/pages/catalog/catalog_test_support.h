@@ -39,9 +39,10 @@ class RecordingPortalApp : public CPortalApp {
     lastListener = l;
     shown.push_back({title ? title : u"", text ? text : u"", left ? left : u"", right ? right : u"", 0});
   }
-  void ShowTimedMessage(IPortalDialogListener* l, const char16_t* text, const char16_t*, const char16_t*, int ms) override {
+  void ShowTimedMessage(IPortalDialogListener* l, const char16_t* text, const char16_t* left, const char16_t* right,
+                        int ms) override {
     lastListener = l;
-    shown.push_back({u"", text ? text : u"", u"", u"", ms});
+    shown.push_back({u"", text ? text : u"", left ? left : u"", right ? right : u"", ms});
   }
   std::u16string LastText() const { return shown.empty() ? u"" : shown.back().text; }
 };
