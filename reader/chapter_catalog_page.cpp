@@ -140,17 +140,20 @@ int CKYTViewPage::OnRightSoftKey(CWidget*, const tagCommandEvent&) {
   m_pMenu = new (std::nothrow) CPopupMenu();
   if (!m_pMenu) return EResult_Handled;
   m_pMenu->Init(m_pFrame, this);
+  // The first character of each entry gives way to its digit.
   if (UiIsLoggedIn()) {
-    m_pMenu->AddMenuItem(u"评论", MENU_COMMENT, 0);
-    m_pMenu->AddMenuItem(u"推荐", MENU_RECOMMEND, 0);
-    m_pMenu->AddMenuItem(u"送花", MENU_FLOWERS, 0);
+    m_pMenu->AddMenuItem(u" 评论", MENU_COMMENT, 0);
+    m_pMenu->AddMenuItem(u" 推荐", MENU_RECOMMEND, 0);
+    m_pMenu->AddMenuItem(u" 送花", MENU_FLOWERS, 0);
     CContainerWidget* below = GetPrevPage();
-    if (!below || below->GetPageId() != EPage_BookDetail) m_pMenu->AddMenuItem(u"摘要", MENU_SUMMARY, 0);
-    m_pMenu->AddMenuItem(u"收藏", MENU_COLLECT, 0);
+    if (!below || below->GetPageId() != EPage_BookDetail) m_pMenu->AddMenuItem(u" 摘要", MENU_SUMMARY, 0);
+    m_pMenu->AddMenuItem(u" 收藏", MENU_COLLECT, 0);
   }
-  m_pMenu->AddMenuItem(u"设置", MENU_SETTINGS, 0);
-  m_pMenu->AddMenuItem(u"刷新", MENU_REFRESH, 0);
+  m_pMenu->AddMenuItem(u" 设置", MENU_SETTINGS, 0);
+  m_pMenu->AddMenuItem(u" 刷新", MENU_REFRESH, 0);
   m_pMenu->Show();
+  // At the page's left edge, under the title bar.
+  m_pMenu->SetPosition(m_nX, m_pTitleBar ? m_pTitleBar->GetBottom() : m_nY);
   if (m_pPanel) m_pPanel->SetFocus(0);
   Redraw();
   return EResult_Handled;

@@ -322,10 +322,30 @@ void CChapterListView::Fill(int paged, int page, int kind) {
   Redraw();
 }
 
-int CChapterListView::GetRowCount() const { return m_pList ? m_pList->GetItemCount() : 0; }
+namespace {
+bool IsCatalogueRow(CListItem* item) {
+  return dynamic_cast<CBadgeBookItem*>(item) || dynamic_cast<CBadgeTextItem*>(item);
+}
+}  // namespace
+
+CListItem* CChapterListView::RowItem(int row) const {
+  for (int i = 0, n = 0; m_pList && i < m_pList->GetItemCount(); ++i) {
+    CListItem* item = m_pList->GetItem(i);
+    if (!IsCatalogueRow(item)) continue;
+    if (n++ == row) return item;
+  }
+  return nullptr;
+}
+
+int CChapterListView::GetRowCount() const {
+  int n = 0;
+  for (int i = 0; m_pList && i < m_pList->GetItemCount(); ++i)
+    if (IsCatalogueRow(m_pList->GetItem(i))) ++n;
+  return n;
+}
 
 int CChapterListView::GetRowKind(int row) const {
-  CListItem* item = m_pList ? m_pList->GetItem(row) : nullptr;
+  CListItem* item = RowItem(row);
   return item ? item->m_nTag - 1 : -1;
 }
 
@@ -336,7 +356,7 @@ int CChapterListView::FindRow(int kind) const {
 }
 
 std::u16string CChapterListView::GetRowText(int row) const {
-  CListItem* item = m_pList ? m_pList->GetItem(row) : nullptr;
+  CListItem* item = RowItem(row);
   if (auto* book = dynamic_cast<CBadgeBookItem*>(item)) {
     std::u16string text;
     for (int i = 0; i < book->GetLabelCount(); ++i)

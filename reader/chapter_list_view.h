@@ -10,6 +10,14 @@
 #include "ui/controls/list_items.h"
 #include "ui/controls/list_panel.h"
 
+// The reading position an opening request offers (the texts are the caller's).
+struct tagOpenBookmark {
+  const char16_t* bookmarkID;  // not read
+  const char16_t* chapterID;
+  const char16_t* chapterName;
+  int position;
+};
+
 // What the catalogue page is opened with. The texts are the caller's; the catalogue keeps copies.
 struct tagOpenBookRequest {
   const char16_t* name;       // the book's name (null: the package's title, or none)
@@ -18,7 +26,7 @@ struct tagOpenBookRequest {
   int contentKind;            // 1 book, 2 comic
   int startPage;              // 0-based
   int online;                 // 1 online, 0 downloaded
-  tagChapterBookmark bookmark;  // the reading position to offer (chapterID null: none)
+  tagOpenBookmark bookmark;   // the reading position to offer (chapterID null: none)
 };
 
 // The page that hosts the list: it shows the book's name in its title.
@@ -71,6 +79,8 @@ class CChapterListView : public CListPanel, public IListItemOwner {
   int GetRowCount() const;
   int GetRowKind(int row) const;
   std::u16string GetRowText(int row) const;
+  // The catalogue's own rows (the list's page bar is not one of them).
+  CListItem* RowItem(int row) const;
   // The row index of a kind (the first), -1 when there is none.
   int FindRow(int kind) const;
 

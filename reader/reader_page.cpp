@@ -163,7 +163,9 @@ void CChapterReaderPage::OnViewShow(intptr_t argument) {
 }
 
 void CChapterReaderPage::OnViewHide() {
-  if (m_pView && m_pView->IsVisible()) SavePosition(1);
+  // The page has taken the view off the screen by now: a chapter laid out is what tells that there
+  // is a place to keep.
+  if (m_pView && m_pPackageChapter) SavePosition(1);
 }
 
 void CChapterReaderPage::OnViewReturn(CContainerWidget*, intptr_t) {

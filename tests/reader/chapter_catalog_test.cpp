@@ -20,6 +20,7 @@
 #include "ui/controls/list_items.h"
 #include "ui/controls/paged_list.h"
 #include "ui/framework/root_view.h"
+#include "ui/framework/ui_metrics.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ class CatalogTest : public ::testing::Test {
   // Taps the row's chapter text as a person would (after a paint has placed the labels).
   void TapRow(int row) {
     bench->Paint();
-    CListItem* item = View()->GetList()->GetItem(row);
+    CListItem* item = View()->RowItem(row);
     CTextLabel* label = nullptr;
     if (auto* book = dynamic_cast<CBadgeBookItem*>(item)) label = book->GetLabel(1);
     if (auto* line = dynamic_cast<CBadgeTextItem*>(item)) label = line->GetTextLabel();
@@ -107,7 +108,7 @@ TEST_F(CatalogTest, PackageCatalogueOffersTheChapterLastRead) {
   EXPECT_EQ(u"2001", std::u16string(view->GetContentId()));
   // Volumes are rows of their own before their chapters; nothing read yet, no continue row.
   std::vector<std::u16string> rows = Rows();
-  ASSERT_EQ(14u, rows.size());
+  ASSERT_EQ(13u, rows.size());
   EXPECT_EQ(u"[目录]", rows[0]);
   EXPECT_EQ(u"第一卷 春水", rows[1]);
   EXPECT_EQ(u"第1章", rows[2]);
@@ -153,8 +154,8 @@ TEST_F(CatalogTest, PackageCataloguePagesByForty) {
     SCOPED_TRACE(c.chapters);
     const std::string name = "books/big" + std::to_string(c.chapters) + ".rm";
     bench->device.root().WriteFile(name, fixtures::WritePackage(fixtures::LargeBook(c.chapters, 60)));
-    const std::u16string file = u"\\books\\big" + std::u16string(std::to_string(c.chapters).begin(),
-                                                                  std::to_string(c.chapters).end()) + u".rm";
+    const std::string digits = std::to_string(c.chapters);
+    const std::u16string file = u"\\books\\big" + std::u16string(digits.begin(), digits.end()) + u".rm";
     OpenLocal(file.c_str());
     EXPECT_EQ(c.pages, View()->GetList()->GetPageCount());
     EXPECT_EQ(std::min(c.chapters, 40) + 1, View()->GetRowCount());
@@ -195,14 +196,19 @@ TEST_F(CatalogTest, OnlineCatalogueAsksEachPageOfForty) {
   EXPECT_EQ(u"卷一 上游", rows[2]);
   EXPECT_EQ(u"第一章 启程", rows[3]);
   // The first ten chapters are free.
-  auto* first = dynamic_cast<CBadgeTextItem*>(view->GetList()->GetItem(3));
-  auto* eleventh = dynamic_cast<CBadgeTextItem*>(view->GetList()->GetItem(13));
+  auto* first = dynamic_cast<CBadgeTextItem*>(view->RowItem(3));
+  auto* eleventh = dynamic_cast<CBadgeTextItem*>(view->RowItem(13));
   ASSERT_TRUE(first && eleventh);
-  EXPECT_NE(nullptr, first->GetBadge());
-  EXPECT_EQ(nullptr, eleventh->GetBadge());
+  // The badge sits after the text, inside the label.
+  auto badgeWidth = [](CBadgeTextItem* row) {
+    CTextLabel* label = row->GetTextLabel();
+    return label->GetTextExtent() - UiTextWidth(label->GetFont(), label->GetDisplayText());
+  };
+  EXPECT_GT(badgeWidth(first), 0);
+  EXPECT_EQ(0, badgeWidth(eleventh));
   // The long latest-chapter line ends in an ellipsis inside the row.
   bench->Paint();
-  auto* latest = dynamic_cast<CBadgeBookItem*>(view->GetList()->GetItem(0));
+  auto* latest = dynamic_cast<CBadgeBookItem*>(view->RowItem(0));
   ASSERT_NE(nullptr, latest);
   const std::u16string shown = latest->GetLabel(1)->GetDisplayText();
   EXPECT_EQ(u"...", shown.substr(shown.size() - 3));
@@ -294,7 +300,8 @@ TEST_F(CatalogTest, MenuFollowsTheSignOnAndLeadsToItsPages) {
   auto entries = [this] {
     std::u16string items;
     CPopupMenu* menu = Catalogue()->GetMenu();
-    for (int i = 0; menu && i < menu->GetItemCount(); ++i) items += menu->GetEntry(i)->GetText() + std::u16string(u" ");
+    for (int i = 0; menu && i < menu->GetItemCount(); ++i)
+      items += std::u16string(menu->GetEntry(i)->GetText()).substr(1) + u" ";
     return items;
   };
   Catalogue()->OnRightSoftKey(nullptr, tagCommandEvent{});
@@ -332,7 +339,9 @@ TEST_F(CatalogTest, MenuFollowsTheSignOnAndLeadsToItsPages) {
       EXPECT_NE(std::string::npos, (sent[0].query + sent[0].body).find("B2001"));
     }
     EXPECT_EQ(c.page, bench->CurrentId());
-    if (c.message) EXPECT_EQ(std::u16string(c.message), bench->app.LastText());
+    if (c.message) {
+      EXPECT_EQ(std::u16string(c.message), bench->app.LastText());
+    }
   }
   EXPECT_TRUE(bench->portal.Unanswered().empty());
 }
