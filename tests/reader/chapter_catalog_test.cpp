@@ -240,6 +240,29 @@ TEST_F(CatalogTest, OnlineCatalogueAsksEachPageOfForty) {
   EXPECT_EQ("41", asked[0].Param("start"));
 }
 
+// The long latest-chapter line fits every screen with an ellipsis, and the rows stay inside the screen.
+TEST_F(CatalogTest, LatestChapterLineFitsEveryScreen) {
+  for (auto size : {std::pair<int, int>{240, 320}, {320, 240}, {360, 640}, {480, 800}, {800, 480}}) {
+    SCOPED_TRACE(size.first);
+    Start(true, size.first, size.second);
+    OpenOnline();
+    bench->Paint();
+    auto* latest = dynamic_cast<CBadgeBookItem*>(View()->RowItem(0));
+    ASSERT_NE(nullptr, latest);
+    CTextLabel* line = latest->GetLabel(1);
+    const std::u16string shown = line->GetDisplayText();
+    const std::u16string full = line->GetText();
+    if (shown != full) {
+      EXPECT_EQ(u"...", shown.substr(shown.size() - 3));
+      EXPECT_EQ(full.substr(0, shown.size() - 3), shown.substr(0, shown.size() - 3));
+    }
+    EXPECT_LE(line->GetLeft() + line->GetTextExtent(), size.first);
+    EXPECT_FALSE(bench->DumpPng("chapter-catalogue-" + std::to_string(size.first) + "x" + std::to_string(size.second))
+                     .empty());
+    TearDown();
+  }
+}
+
 TEST_F(CatalogTest, OnlineChapterGoesThroughTheOnlineReading) {
   Start();
   OpenOnline();
