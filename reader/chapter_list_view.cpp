@@ -150,6 +150,9 @@ void CChapterListView::Open(const tagOpenBookRequest* request) {
   if (m_pHost) m_pHost->ShowCatalogTitle(m_title.c_str());
   m_nRequestedPage = request->startPage > 0 ? request->startPage : 0;
   m_nContentKind = request->contentKind;
+  // The rows hold the released catalogue's records: they go with it.
+  ClearAndReset(0);
+  if (m_pList) m_pList->DeleteAllItems();
   m_package.Release();
   m_package.SetContentId(request->contentId);
   m_file.clear();

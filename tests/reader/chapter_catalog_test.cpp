@@ -240,6 +240,31 @@ TEST_F(CatalogTest, OnlineCatalogueAsksEachPageOfForty) {
   EXPECT_EQ("41", asked[0].Param("start"));
 }
 
+// The reading page hands over the chapter list it asked for as a stored reply: the catalogue shows it
+// without asking again; a stored file that is no chapter list leaves the catalogue empty.
+TEST_F(CatalogTest, OnlineCatalogueFromAStoredReply) {
+  Start();
+  struct Case {
+    const char* fixture;
+    int rows;
+  } cases[] = {{"getChapterList.B2001.81.40.0.xml", 1 + 1 + 1 + 5}, {"getComment.B2001.xml", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    bench->device.root().WriteFile("reply.xml", FixtureText(c.fixture));
+    bench->portal.ClearJournal();
+    tagOpenBookRequest request{u"长河远行", u"B2001", u"\\reply.xml", 1, 2, 1, {}};
+    OpenChapterCatalog(bench->frame(), request, 0);
+    bench->Run();
+    ASSERT_NE(nullptr, View());
+    EXPECT_EQ(c.rows, View()->GetRowCount());
+    EXPECT_TRUE(bench->Requests("getChapterList").empty());
+    if (c.rows) {
+      EXPECT_EQ(2, View()->GetCurrentPage());
+      EXPECT_EQ(u"第八十五章 远行的人终于在那个落雪的黄昏回到了河对岸的小镇", View()->GetRowText(c.rows - 1));
+    }
+  }
+}
+
 // The long latest-chapter line fits every screen with an ellipsis, and the rows stay inside the screen.
 TEST_F(CatalogTest, LatestChapterLineFitsEveryScreen) {
   for (auto size : {std::pair<int, int>{240, 320}, {320, 240}, {360, 640}, {480, 800}, {800, 480}}) {
