@@ -392,6 +392,15 @@ TEST_F(CatalogTest, MenuFollowsTheSignOnAndLeadsToItsPages) {
     }
   }
   EXPECT_TRUE(bench->portal.Unanswered().empty());
+  TearDown();
+
+  // Over the book's detail page the summary is not offered again.
+  Start(true);
+  bench->Show(EPage_BookDetail);
+  OpenOnline();
+  ASSERT_EQ(EPage_BookDetail, Catalogue()->GetPrevPage()->GetPageId());
+  Catalogue()->OnRightSoftKey(nullptr, tagCommandEvent{});
+  EXPECT_EQ(u"评论 推荐 送花 收藏 设置 刷新 ", entries());
 }
 
 TEST_F(CatalogTest, ReadingMenuOpensTheCatalogueOfTheBook) {
