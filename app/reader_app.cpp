@@ -4,6 +4,7 @@
 #include "app/reader_app.h"
 
 #include "reader/book_opener.h"
+#include "reader/reader_env.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,8 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   CatalogEnv().loginInfo = &m_loginInfo;
   InstallCatalogChannelServices();
   PersonalEnv().channel = m_pChannel;
+  ReaderEnv().channel = m_pChannel;
+  ReaderEnv().channel2 = m_pChannel2;
   m_pDownloadSession = CreateDownloadSession(window, nullptr, ETimer_AppDownloader);
   m_pImeBar = CreateInputMethodBar(this);
   if (m_pImeBar) {
@@ -259,6 +262,7 @@ CReaderApp::~CReaderApp() {
   m_pLoadingView = nullptr;
   CatalogEnv() = tagCatalogEnv();
   PersonalEnv() = tagPersonalEnv();
+  ReaderEnv() = tagReaderEnv();
   delete m_pChannel2;
   delete m_pChannel3;
   delete m_pChannel;
@@ -458,7 +462,7 @@ int CReaderApp::CollectOverlays(CPtrArray* list) {
 
 void CReaderApp::OnTick() {
   UiResumePendingInput();
-  if (HasPendingBook()) OpenPendingBook(m_pPageManager);
+  if (HasPendingBook()) OpenPendingBook(m_pPageManager, &m_localBookmarks);
 }
 
 void CReaderApp::OpenCommandLine(const char16_t* text) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "app/local_bookmarks.h"
+#include "reader/chapter_list_view.h"
 #include "reader/reader_page.h"
 #include "ui/framework/container_widget.h"
 #include "ui/framework/page_manager.h"
@@ -11,10 +13,10 @@
 namespace {
 
 std::u16string g_pendingPath;
-// The book being read: its file, content id and the request that opened it.
+// The book being opened: its file, content id and last reading position.
 std::u16string g_openPath;
 std::u16string g_openId;
-tagReadingRequest g_request{};
+std::u16string g_openChapter;
 
 }  // namespace
 
@@ -41,7 +43,7 @@ void SetPendingBook(const char16_t* path) {
 
 int HasPendingBook() { return g_pendingPath.empty() ? 0 : 1; }
 
-int OpenPendingBook(CPageManager* manager) {
+int OpenPendingBook(CPageManager* manager, CLocalBookmarks* history) {
   if (g_pendingPath.empty() || !manager) return 0;
   CContainerWidget* current = manager->GetCurrentPage();
   if (!current || current->GetPageId() == EPage_Splash) return 0;
@@ -52,7 +54,16 @@ int OpenPendingBook(CPageManager* manager) {
   size_t slash = g_openPath.find_last_of(u"\\/");
   std::u16string name = slash == std::u16string::npos ? g_openPath : g_openPath.substr(slash + 1);
   g_openId = name.substr(0, name.size() - 3);
-  g_request = tagReadingRequest{g_openPath.c_str(), g_openId.c_str(), nullptr, nullptr, 0};
-  manager->ShowPage(EPage_BookReading, -1, reinterpret_cast<intptr_t>(&g_request), 0);
+  // The book opens on its chapter catalogue, which offers the position last read to continue.
+  tagOpenBookRequest request{nullptr, g_openId.c_str(), g_openPath.c_str(), 1, 0, 0, {}};
+  const char16_t* chapter = nullptr;
+  int position = 0;
+  g_openChapter.clear();
+  if (history && history->Find(g_openId.c_str(), nullptr, &chapter, &position, nullptr) && chapter) {
+    g_openChapter = chapter;
+    request.bookmark.chapterID = g_openChapter.c_str();
+    request.bookmark.position = position;
+  }
+  OpenChapterCatalog(manager->GetFrame(), request, 0);
   return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "app/reader_app.h"
 #include "app/user_settings.h"
+#include "reader/chapter_catalog_page.h"
 #include "reader/reading_title_bar.h"
 #include "ui/controls/paged_list.h"
 #include "ui/controls/page_navi_bar.h"
@@ -36,7 +37,10 @@ CContainerWidget* CreateBookReadingPage(CAppFrame* frame, CRootView* rootView, i
   return page;
 }
 
-void RegisterReaderPages() { CRootView::SetCreator(EPage_BookReading, &CreateBookReadingPage); }
+void RegisterReaderPages() {
+  CRootView::SetCreator(EPage_BookReading, &CreateBookReadingPage);
+  CRootView::SetCreator(EPage_KYTView, &CreateKYTViewPage);
+}
 
 CBookReadingPage::CBookReadingPage(CPageManager* manager)
     : CTitleTabViewPage(manager), m_bRebuildMenu(1), m_pPopup(nullptr), m_bLeaveCaption(1) {}
@@ -128,7 +132,11 @@ int CBookReadingPage::OnTitleCommand(int command) {
     if (reader->OfferLeavePrompt() == 1) Leave(m_bLeaveCaption ? 0 : 1);
     return EResult_Handled;
   }
-  // The community commands, the catalogue and the settings lead to pages still to come.
+  if (command == CMD_CATALOGUE) {
+    OpenCatalogue();
+    return EResult_Handled;
+  }
+  // The community commands and the settings lead to pages still to come.
   ShowUnsupportedOperation(m_pFrame);
   return EResult_Handled;
 }
@@ -193,4 +201,17 @@ void CBookReadingPage::RebuildMenu(int contentChargeMode, int packageBook) {
   bar->AddMenuItem(u"设置", u"\\readbookinfo\\set.png", CMD_SETTINGS);
   bar->LayoutMenu();
   m_bRebuildMenu = 0;
+}
+
+void CBookReadingPage::OpenCatalogue() {
+  CChapterReaderPage* reader = GetReaderPage();
+  CBookPackage* package = reader ? reader->GetPackage() : nullptr;
+  if (!package || !package->m_pPackageFile) {
+    ShowUnsupportedOperation(m_pFrame);
+    return;
+  }
+  // The downloaded book's catalogue, from its package; the position the reader saves on the way is
+  // offered on its first page.
+  tagOpenBookRequest request{reader->GetBookName(), package->m_pContentId, package->m_pPackageFile, 1, 0, 0, {}};
+  OpenChapterCatalog(m_pFrame, request, 0);
 }

@@ -45,6 +45,8 @@ class CBookReadingPage : public CTitleTabViewPage, public IReadingPageHost, publ
   int m_bLeaveCaption;          // the prompt was opened to leave (not to go to the store)
 
   void Leave(int toStore);
+  // The menu's catalogue command: the book's chapter catalogue page.
+  void OpenCatalogue();
 };
 
 CContainerWidget* CreateBookReadingPage(CAppFrame* frame, CRootView* rootView, int kind);

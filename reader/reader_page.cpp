@@ -4,6 +4,10 @@
 
 #include "app/local_bookmarks.h"
 #include "platform/pal.h"
+#include "portal/portal_channel.h"
+#include "reader/chapter_list_view.h"
+#include "reader/reader_env.h"
+#include "ui/framework/app_services.h"
 #include "reader/image_element.h"
 #include "ui/framework/app_frame.h"
 
@@ -159,7 +163,9 @@ void CChapterReaderPage::OnViewShow(intptr_t argument) {
 }
 
 void CChapterReaderPage::OnViewHide() {
-  if (m_pView && m_pView->IsVisible()) SavePosition();
+  // The page has taken the view off the screen by now: a chapter laid out is what tells that there
+  // is a place to keep.
+  if (m_pView && m_pPackageChapter) SavePosition(1);
 }
 
 void CChapterReaderPage::OnViewReturn(CContainerWidget*, intptr_t) {
@@ -247,9 +253,18 @@ int CChapterReaderPage::CurrentPosition() {
   return position;
 }
 
-int CChapterReaderPage::SavePosition() {
+int CChapterReaderPage::SavePosition(int updateCatalogue) {
   const int position = CurrentPosition();
-  if (position < 0 || !m_pHistory || !m_package.m_pContentId) return 0;
+  if (position < 0 || !m_package.m_pContentId || !m_pPackageChapter->chapterID) return 0;
+  // Signed on, the portal keeps the position too, on the second channel so that nothing the page
+  // asked on the main one is cancelled.
+  CPortalChannel* channel = ReaderEnv().channel2;
+  if (channel && UiIsLoggedIn())
+    channel->AddSystemBookmark(nullptr, m_package.m_pContentId, m_pPackageChapter->chapterID, position, 0, 0, 1);
+  if (updateCatalogue)
+    SetCatalogReadingPosition(m_package.m_pContentId, m_pPackageChapter->chapterID,
+                              m_pPackageChapter->chapterName ? m_pPackageChapter->chapterName : u"", position);
+  if (!m_pHistory) return 0;
   return m_pHistory->Add(m_package.m_pContentId, m_pPackageChapter->chapterID, position) == 0 ? 1 : 0;
 }
 

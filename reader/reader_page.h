@@ -63,8 +63,9 @@ class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource,
   int OpenChapter(const char16_t* chapterId, int position);
   // The position as a character offset in the chapter, -1 when there is none.
   int CurrentPosition();
-  // Adds the position to the history; 1 when something was saved.
-  int SavePosition();
+  // Adds the position to the history and, signed on, sends it to the portal as the system bookmark;
+  // with updateCatalogue the chapter catalogue offers it to continue reading. 1 when the history took it.
+  int SavePosition(int updateCatalogue = 0);
   // A new font size: the layout keeps the place.
   void ChangeFontSize(int choice);
   // Leaving the reading: saves the position and removes the unpacked files of the chapter on screen.

@@ -32,3 +32,10 @@ endif()
 if(TARGET test_pages_personal)
   add_dependencies(test_pages_personal skins)
 endif()
+# The catalogue page and the bookmarks of the reading pages are tried against the local portal on the
+# catalogue pages' bench.
+if(TARGET test_reader)
+  target_sources(test_reader PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/pages/catalog/catalog_test_support.cpp)
+  target_link_libraries(test_reader PRIVATE lectoria_portal_server)
+  add_dependencies(test_reader skins)
+endif()
