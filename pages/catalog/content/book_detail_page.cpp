@@ -532,9 +532,15 @@ void CBookDetailPage::DeleteReplyFile() {
   if (!m_replyFile.empty()) PalDeletePath(m_replyFile.c_str(), 0);
 }
 
-void CBookDetailPage::OpenContent(int) {
-  // Reading and downloading go through the content opener, which the program does not have yet.
-  ShowUnsupportedOperation(m_pFrame);
+void CBookDetailPage::OpenContent(int whatCode) {
+  // Reading goes through the program's content opener; without one the road leads nowhere yet.
+  if (!CatalogEnv().pfnOpenContent) {
+    ShowUnsupportedOperation(m_pFrame);
+    return;
+  }
+  tagLastReadRequest request{m_contentInfo.contentID, m_contentInfo.contentName, nullptr, nullptr,
+                             m_contentInfo.contentType, 0};
+  CatalogEnv().pfnOpenContent(&request, whatCode);
 }
 
 void CBookDetailPage::OnPortalResponse(CPortalChannel*, int event, const void* data, int length, int requestType,
