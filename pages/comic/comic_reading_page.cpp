@@ -77,6 +77,8 @@ CComicView::CComicView(CAppFrame* frame, CComicPage* page)
 }
 
 CComicView::~CComicView() {
+  // The page is going too: nothing of it is touched from here.
+  m_pPage = nullptr;
   if (m_pComic) CloseContent();
   KillEndTimer();
   if (m_pChapterInfo) {
@@ -104,14 +106,15 @@ int CComicView::IsCurrentPage() const {
   return manager && manager->GetCurrentPage() == m_pPage ? 1 : 0;
 }
 
-void CComicView::CreateView(CAppFrame* frame, int, int, int, int) {
+void CComicView::CreateView(CAppFrame* frame, int x, int y, int width, int height) {
   if (m_pChoicePopup) return;  // made once
   if (!m_pFrame) m_pFrame = frame;
   Create(m_pFrame, 1);
   const int w = m_pFrame ? m_pFrame->GetScreenWidth() : 0;
   const int h = m_pFrame ? m_pFrame->GetScreenHeight() : 0;
-  SetPosition(0, 0);
-  SetSize(w, h);
+  // The widget takes the pen between the bars; the engine's picture covers the whole screen.
+  SetPosition(x, y);
+  SetSize(width, height);
   m_pOpeningImage = m_pFrame ? m_pFrame->LoadImage(OpeningPictureName(w, h)) : nullptr;
   m_pChoicePopup = new (std::nothrow) CChoicePopup(m_pFrame, -1, -1, this);
   if (m_pChoicePopup) m_pChoicePopup->SetVisible(0);
@@ -313,6 +316,8 @@ int CComicView::SendRange(const char16_t* url, const char16_t* headers) {
   }
   fetch->SetListener(this);
   fetch->SetStateFlag(0);
+  // Pages come in the background: no wait message for them.
+  fetch->SetShowProgress(0);
   tagRequestInfo info{};
   info.extraHeaders = headers;
   return fetch->SendRequest(nullptr, url, 0, RT_RANGE_DOWNLOAD, 0, 0, &info, 1, 0);
@@ -647,12 +652,12 @@ void CComicView::ShowEndMenu() {
     const tagChapterItem* prev = m_pChapterInfo->prevChapter;
     if (next && next->chapterName) {
       m_pEndMenu->AddEntry(nullptr, 0, u"下一集", 1, 0, 0, 0, 0, 1);
-      m_pEndMenu->AddEntry(next->chapterID, 1, next->chapterName, 1, 1, 0, next->chargeMode, next->type, 0);
+      m_pEndMenu->AddEntry(next->chapterID, 1, next->chapterName, 1, 1, 0, next->chargeMode, next->type, next->chargeMode != 0);
       m_pEndMenu->SetCurrent(2);
     }
     if (prev && prev->chapterName) {
       m_pEndMenu->AddEntry(nullptr, 0, u"上一集", 1, 0, 0, 0, 0, 1);
-      m_pEndMenu->AddEntry(prev->chapterID, 1, prev->chapterName, 1, 1, 0, prev->chargeMode, prev->type, 0);
+      m_pEndMenu->AddEntry(prev->chapterID, 1, prev->chapterName, 1, 1, 0, prev->chargeMode, prev->type, prev->chargeMode != 0);
       if (!(next && next->chapterName)) m_pEndMenu->SetCurrent(2);
     }
   }
@@ -811,7 +816,14 @@ void RegisterComicPages() { CRootView::SetCreator(EPage_ComicReading, &CreateCom
 
 CComicPage::CComicPage(CPageManager* manager) : CTitleTabViewPage(manager), m_nBarCount(-1), m_nBarCurrent(-1) {}
 
-CComicPage::~CComicPage() = default;
+CComicPage::~CComicPage() {
+  // The view goes while the page is whole: closing its content still reaches the page's bars.
+  if (m_pInnerView) {
+    if (CWidget* view = m_pInnerView->GetViewWidget()) RemoveChild(view);
+    delete m_pInnerView;
+    m_pInnerView = nullptr;
+  }
+}
 
 void CComicPage::LoadSkin(CAppFrame* frame) {
   CreateFromSkin(frame, u"Reading", 0);
