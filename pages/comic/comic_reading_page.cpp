@@ -888,6 +888,10 @@ int CComicPage::OnPenEvent(int action, int x, int y) {
   return CTitleTabViewPage::OnPenEvent(action, x, y);
 }
 
+void CComicPage::OnAppActivate(int a, int active) {
+  if (CComicView* view = GetComicView()) view->OnAppActivate(a, active);
+}
+
 void CComicPage::OnDraw() {
   CTitleTabPage::OnDraw();
   // The comic fills the screen: the bars and the title bar's menu go over it, the popups over all.

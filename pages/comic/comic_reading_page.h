@@ -161,6 +161,7 @@ class CComicPage : public CTitleTabViewPage {
   int OnTitleCommand(int command) override;
   int OnPageBarCommand(const tagCommandEvent& event) override;
   int OnPenEvent(int action, int x, int y) override;
+  void OnAppActivate(int a, int active) override;
 
   CComicView* GetComicView() const { return static_cast<CComicView*>(m_pInnerView); }
   // The page bar follows the engine: hidden without pages, buttons by the four flags.
