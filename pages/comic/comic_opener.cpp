@@ -41,7 +41,9 @@ int ShowComicChapterReply(CPageManager* manager, const void* data, int length, c
   tagChapterInfo* info = new (std::nothrow) tagChapterInfo;
   if (!info) return 0;
   InitChapterInfo(info);
-  if (!ParseGetChapterInfoRsp(data, length, info) || !info->content || !info->content[0] ||
+  // The portal names a web address; a device path from a reply would open the phone's own files.
+  if (!ParseGetChapterInfoRsp(data, length, info) || !info->content ||
+      std::u16string(info->content).find(u"http://") == std::u16string::npos ||
       !manager->CanCreatePage(EPage_ComicReading)) {
     ReleaseChapterInfo(info);
     delete info;

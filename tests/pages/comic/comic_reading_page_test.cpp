@@ -330,3 +330,27 @@ TEST_F(ComicReadingPageTest, EngineErrorShowsItsMessageAndGoesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComicReadingPageTest, TheOpenerRefusesWhatItCannotRead) {
+  Launch();
+  // A book is not read here yet.
+  tagLastReadRequest book{u"B1001", u"山间小屋的冬天", nullptr, nullptr, 1, 0};
+  CatalogEnv().pfnOpenContent(&book, 48);
+  EXPECT_EQ(MessageText(), u"不支持的操作");
+  App()->HideMessage();
+  // A chapter whose content names a file of the phone instead of a web address opens nothing.
+  portal_tool::Reply info;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getChapterInfo.M2001.M2001001",
+                                       &info));
+  const std::string from = "{{base}}/files/M2001001.cmc";
+  info.body.replace(info.body.find(from), from.size(), "\\books\\2001.rm");
+  portal_.SetReply("getChapterInfo", info);
+  OpenFromCatalogue();
+  ASSERT_TRUE(RunUntil([&] { return !Requests("getChapterInfo").empty() && MessageText() == u"数据错误"; }, 10))
+      << Requests("getChapterInfo").size() << " " << App()->IsMessageShown() << " " << CurrentId();
+  EXPECT_EQ(CurrentId(), EPage_BookChannel);
+}
+
+}  // namespace
