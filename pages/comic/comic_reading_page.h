@@ -70,8 +70,8 @@ class CComicView : public CWidget,
   void SetAutoPlay(int on, int seconds);
   void SaveSystemBookmark();
   int CloseContent();
-  // Ends the reading: the engine error's message when one is pending, else the system bookmark; then
-  // the content closes and the page manager goes back.
+  // Ends the reading: the system bookmark, then the content closes and the page manager goes back. An
+  // engine error ends it through CloseWithEngineError, with the error's message and no bookmark.
   void CloseView();
   // The end menu: the neighbouring episodes, "结束阅读" and "重新阅读" (automatic play stops).
   void ShowEndMenu() override;
@@ -107,7 +107,6 @@ class CComicView : public CWidget,
   const std::u16string& ContentId() const { return m_contentId; }
   const std::u16string& ChapterId() const { return m_chapterId; }
   tagChapterInfo* ChapterInfo() const { return m_pChapterInfo; }
-  void SetPage(CComicPage* page) { m_pPage = page; }
 
  private:
   CReaderApp* m_pApp;

@@ -145,7 +145,7 @@ class ComicReadingPageTest : public ::testing::Test {
     file.ignoreRange = ignoreRange;
     portal_.SetReply("/files/test.cmc", file);
     portal_tool::Reply info;
-    ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getChapterInfo.M2001.M2001001",
+    ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getChapterInfo.M2001001",
                                          &info));
     const std::string from = "{{base}}/files/M2001001.cmc";
     info.body.replace(info.body.find(from), from.size(), portal_.BaseUrl() + "/files/test.cmc");
@@ -342,7 +342,7 @@ TEST_F(ComicReadingPageTest, TheOpenerRefusesWhatItCannotRead) {
   App()->HideMessage();
   // A chapter whose content names a file of the phone instead of a web address opens nothing.
   portal_tool::Reply info;
-  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getChapterInfo.M2001.M2001001",
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getChapterInfo.M2001001",
                                        &info));
   const std::string from = "{{base}}/files/M2001001.cmc";
   info.body.replace(info.body.find(from), from.size(), "\\books\\2001.rm");
