@@ -281,6 +281,11 @@ TEST_F(ComicReadingPageTest, AutomaticPlayShowsTheEndMenuOnTheThirdDrawAtTheLast
     for (int k = 0; k < 30; ++k) host::AdvanceClock(40);
   }
   ASSERT_FALSE(View()->GetEndMenu() && View()->GetEndMenu()->IsVisible());
+  // Without automatic play, a turn forward on the last panel shows the menu at once.
+  View()->NextPage();
+  ASSERT_NE(View()->GetEndMenu(), nullptr);
+  EXPECT_TRUE(View()->GetEndMenu()->IsVisible());
+  View()->HideEndMenu();
   View()->SetAutoPlay(1, 6);
   // The draws are counted here, with no frame ticks in between.
   View()->OnDraw();
