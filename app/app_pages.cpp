@@ -4,6 +4,7 @@
 
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/splash_page.h"
+#include "pages/comic/comic_reading_page.h"
 #include "pages/personal/download_pages.h"
 #include "pages/personal/personal_pages.h"
 #include "pages/personal/settings_panels.h"
@@ -23,4 +24,5 @@ void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterSettingsPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
   CRootView::AddPageRegistrar(&RegisterPersonalPages);
+  CRootView::AddPageRegistrar(&RegisterComicPages);
 }

@@ -23,6 +23,7 @@
 #include "core/codecs.h"
 #include "core/digest.h"
 #include "pages/catalog/catalog_env.h"
+#include "pages/comic/comic_opener.h"
 #include "pages/personal/personal_env.h"
 #include "host/text.h"
 #include "ui/framework/app_services.h"
@@ -213,6 +214,8 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   CatalogEnv().channel = m_pChannel;
   CatalogEnv().loginInfo = &m_loginInfo;
   InstallCatalogChannelServices();
+  // Comics open from the catalogue through their chapter's address.
+  CatalogEnv().pfnOpenContent = &OpenCatalogContent;
   PersonalEnv().channel = m_pChannel;
   ReaderEnv().channel = m_pChannel;
   ReaderEnv().channel2 = m_pChannel2;

@@ -19,15 +19,20 @@ void CComicStream::Attach(CComicEngineProxy* engine, int pageShownLatch) {
   m_nEngineError = 0;
 }
 
-void CComicStream::Detach() {
-  if (m_pEngine && m_pChannel) {
-    m_bCancelling = 1;
-    m_pChannel->Cancel();
-    m_bCancelling = 0;
-  }
+void CComicStream::Detach(int cancel) {
+  if (cancel && m_pEngine) CancelFetch();
   m_pEngine = nullptr;
   m_bWaiting = 0;
   m_bAutoPlay = 0;
+}
+
+void CComicStream::CancelFetch() {
+  if (!m_pChannel) return;
+  m_bCancelling = 1;
+  m_pChannel->Cancel();
+  m_bCancelling = 0;
+  m_bRangeReplyDone = 1;
+  m_bWaiting = 0;
 }
 
 void CComicStream::RequestByteRange(const char16_t* path, int pathLength, int start, int end, int notCurrent) {

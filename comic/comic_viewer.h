@@ -41,7 +41,10 @@ class CComicStream : public IComicEngineObserver {
   CComicStream(IComicViewHost* host, IComicRangeChannel* channel);
 
   void Attach(CComicEngineProxy* engine, int pageShownLatch);
-  void Detach();
+  // Forgets the engine; cancel 0 leaves the fetch channel's request in flight (a bookmark on its way).
+  void Detach(int cancel = 1);
+  // Cancels the request in flight; the cancel the channel reports for it is not taken as a reply.
+  void CancelFetch();
 
   // The engine's requests.
   void RequestByteRange(const char16_t* path, int pathLength, int start, int end, int notCurrent) override;
@@ -60,7 +63,14 @@ class CComicStream : public IComicEngineObserver {
   int BeforeDraw();
   void AfterPaint();
 
-  void SetAutoPlay(int on) { m_bAutoPlay = on; }
+  void SetAutoPlay(int on) {
+    m_bAutoPlay = on;
+    if (!on) m_bAtEnd = m_nEndTicks = 0;
+  }
+  int IsAutoPlay() const { return m_bAutoPlay; }
+  int IsTransitionRunning() const { return m_bTransitionRunning; }
+  void ClearAtEnd() { m_bAtEnd = 0; }
+  void SetWaiting(int on) { m_bWaiting = on; }
   int IsWaiting() const { return m_bWaiting; }
   int PageShownLatch() const { return m_bPageShownLatch; }
   void SetPageShownLatch(int v) { m_bPageShownLatch = v; }

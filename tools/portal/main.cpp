@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tools/fixtures/qx_builder.h"
+#include "tools/portal/demo_comics.h"
 #include "tools/portal/demo_magazines.h"
 #include "tools/portal/local_portal.h"
 
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   }
   if (!skins.empty()) portal.SetSkinOffer(skins, width, height);
   AddDemoMagazines(portal);
+  AddDemoComics(portal);
   int bound = portal.Start(port, host);
   if (bound < 0) {
     std::fprintf(stderr, "lectoria-portal: cannot listen on %s:%d\n", host.c_str(), port);

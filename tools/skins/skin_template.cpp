@@ -132,11 +132,19 @@ const std::vector<ImageSpec>& Images() {
         // Chapter pictures: shown while a picture loads, and when it cannot be had.
         {"\\LoadingImage.png", 24, 24, Shape::Spinner, 0x7FA7E0, 0},
         {"\\ErrorImage.png", 32, 32, Shape::Badge, 0xD8443D, 0},
+        // The comic reading page: its opening picture by screen size and the play item of its menu.
+        {"\\openwaitCartoon.png", 120, 60, Shape::Frame, 0x3B353D, 0},
+        {"\\openwaitCartoon1.png", 120, 60, Shape::Frame, 0x3B353D, 1},
+        {"\\openwaitCartoon2.png", 120, 60, Shape::Frame, 0x3B353D, 2},
+        {"\\readbookinfo\\play.png", 24, 24, Shape::Icon, 0x2E9B45, 0},
     };
     for (int i = 1; i <= kHeadIconCount; ++i)
       v.push_back({"\\headicon\\head" + std::to_string(i) + ".png", 32, 32, Shape::Icon, kHeadIconColours[i - 1], 0});
     for (int i = 1; i <= 8; ++i)
       v.push_back({"\\waiting\\waiting" + std::to_string(i) + ".png", 24, 24, Shape::Spinner, 0x3D7BD8, i - 1});
+    // The comic page's waiting animation at the bottom edge: frames 11 to 14.
+    for (int i = 11; i <= 14; ++i)
+      v.push_back({"\\waiting\\waiting" + std::to_string(i) + ".png", 24, 24, Shape::Spinner, 0x3D7BD8, i - 11});
     for (int i = 1; i <= 7; ++i)
       v.push_back({"\\Control\\BottomTapSel" + std::to_string(i) + ".png", 48, 40, Shape::Tab, 0x3D7BD8, i});
     return v;

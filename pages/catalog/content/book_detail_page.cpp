@@ -609,8 +609,14 @@ void CBookDetailPage::OpenContent(int whatCode) {
     ch->DownloadContent(this, m_contentInfo.contentID, nullptr, nullptr, m_contentInfo.contentType, 0, 1, 1);
     return;
   }
-  // Reading goes through the content opener, which the program does not have yet.
-  ShowUnsupportedOperation(m_pFrame);
+  // Reading goes through the program's content opener; without one the road leads nowhere yet.
+  if (!CatalogEnv().pfnOpenContent) {
+    ShowUnsupportedOperation(m_pFrame);
+    return;
+  }
+  tagLastReadRequest request{m_contentInfo.contentID, m_contentInfo.contentName, nullptr, nullptr,
+                             m_contentInfo.contentType, 0};
+  CatalogEnv().pfnOpenContent(&request, whatCode);
 }
 
 void CBookDetailPage::OnDownloadReply(CPortalChannel* channel, const void* data, int length) {

@@ -1,0 +1,15 @@
+// The demo catalogue's comic chapters: generated at start by the comic writer and served by the local
+// portal as content files ("/files/<chapter id>.cmc", with byte ranges), where the chapters'
+// information replies point.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/portal/local_portal.h"
+
+namespace portal_tool {
+
+// The content paths it serves, in order.
+std::vector<std::string> AddDemoComics(LocalPortal& portal);
+
+}  // namespace portal_tool
