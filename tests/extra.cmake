@@ -32,3 +32,7 @@ endif()
 if(TARGET test_pages_personal)
   add_dependencies(test_pages_personal skins)
 endif()
+# The bookshelf tests open downloaded package books written by the package writer.
+if(TARGET test_pages_personal)
+  target_link_libraries(test_pages_personal PRIVATE lectoria_package_writer)
+endif()

@@ -532,8 +532,13 @@ void CBookDetailPage::DeleteReplyFile() {
   if (!m_replyFile.empty()) PalDeletePath(m_replyFile.c_str(), 0);
 }
 
-void CBookDetailPage::OpenContent(int) {
-  // Reading and downloading go through the content opener, which the program does not have yet.
+void CBookDetailPage::OpenContent(int whatCode) {
+  if (whatCode == 38 && CatalogEnv().pfnDownloadContent && m_contentInfo.contentID) {
+    tagLastReadRequest r{m_contentInfo.contentID, m_contentInfo.contentName, nullptr, nullptr, m_contentInfo.contentType, 0};
+    CatalogEnv().pfnDownloadContent(&r, whatCode);
+    return;
+  }
+  // Reading goes through the content opener, which the program does not have yet.
   ShowUnsupportedOperation(m_pFrame);
 }
 
