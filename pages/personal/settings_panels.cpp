@@ -866,10 +866,26 @@ void CUpdateReminderPanel::OnShow() {
   if (m_pButtonRow) m_pButtonRow->OnDeselect(0, 0);
 }
 
+int BacklightSeconds(int choice) {
+  static const int kSeconds[] = {10, 30, 60, 120, 180, 240, 300};
+  return choice >= 1 && choice <= 7 ? kSeconds[choice - 1] : 0;
+}
+
+void ApplyBacklightChoice(int choice, int level) { PalSetBacklight(BacklightSeconds(choice), level + 1); }
+
 void CUpdateReminderPanel::OnSettingChanged(CSettingRow* row, int value) {
   CUserSettings* s = Settings();
   if (!row || !s) return;
   switch (row->GetKind()) {
+    // No row of these two kinds is shown; the values are still kept and applied when one reports.
+    case ESetRow_Backlight:
+      s->m_nBacklightChoice = value;
+      ApplyBacklightChoice(s->m_nBacklightChoice, s->m_nBrightness);
+      break;
+    case ESetRow_BacklightLevel:
+      s->m_nBrightness = value;
+      ApplyBacklightChoice(s->m_nBacklightChoice, s->m_nBrightness);
+      break;
     case ESetRow_Storage:
       s->m_nStorageLocation = value;
       break;

@@ -201,6 +201,11 @@ class CUpdateReminderPanel : public CUpgradeCheckPanel {
 CListPanel* CreateSettingsPanel(CAppFrame* frame);
 CListPanel* CreateUpdateReminderPanel(CAppFrame* frame);
 
+// The backlight time-out of a stored choice (1 to 7: 10 to 300 seconds, anything else 0), and its
+// application with the stored level (applied as level + 1).
+int BacklightSeconds(int choice);
+void ApplyBacklightChoice(int choice, int level);
+
 // The confirmation text and the "UpdateType" value sent for a reminder mode.
 const char16_t* ReminderText(int mode);
 const char16_t* ReminderTypeValue(int mode);

@@ -199,6 +199,11 @@ TEST(FontSizeTable, TheReaderUsesTheSizesOfTheSettingsTable) {
   FontSizeTable()->m_nCount = 0;
 }
 
+TEST(BacklightTest, StoredChoicesNameTheirTimeOuts) {
+  const int cases[][2] = {{1, 10}, {2, 30}, {3, 60}, {4, 120}, {5, 180}, {6, 240}, {7, 300}, {0, 0}, {8, 0}, {-1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(BacklightSeconds(c[0]), c[1]) << c[0];
+}
+
 TEST(UpdateTypeTest, PortalValuesNameTheirModes) {
   struct Case {
     const char16_t* value;

@@ -3,6 +3,7 @@
 // deletions and cancellations, which send nothing until the person confirms.
 #include <gtest/gtest.h>
 
+#include "pages/personal/download_list_panel.h"
 #include "pages/personal/lists/list_rows.h"
 #include "pages/personal/lists/shelf_lists.h"
 #include "personal_test_support.h"
@@ -307,6 +308,33 @@ TEST(UserListsTest, BookPackagesUnsubscribeAfterYesAndReloadAfterTheMessage) {
   EXPECT_EQ(packages->Row(0)->IsSelectable(), 0);
   EXPECT_EQ(Texts(packages->Row(0)), "暂无已办理包月书包");
   delete packages;
+}
+
+std::u16string g_openedFile;
+int g_openedWhat = 0;
+void RecordComicOpen(CAppFrame*, const tagDownloadTask& task, int whatCode) {
+  g_openedFile = task.filePath ? task.filePath : u"";
+  g_openedWhat = whatCode;
+}
+
+TEST(DownloadOpenerTest, ComicsAndMagazinesGoToTheirViewersOrSaySo) {
+  PersonalBench b;
+  tagDownloadTask task{};
+  std::u16string path = u"\\books\\M2001.kyt";
+  task.filePath = &path[0];
+  for (int kind : {2, 3}) {
+    b.shown.clear();
+    OpenDownloadedContent(b.frame(), task, kind, 97);
+    ASSERT_FALSE(b.shown.empty()) << kind;
+    EXPECT_EQ(b.LastText(), u"不支持的操作");
+  }
+  DownloadOpenHooks().pfnOpenComic = RecordComicOpen;
+  b.shown.clear();
+  OpenDownloadedContent(b.frame(), task, 2, 96);
+  DownloadOpenHooks().pfnOpenComic = nullptr;
+  EXPECT_TRUE(b.shown.empty());
+  EXPECT_EQ(g_openedFile, path);
+  EXPECT_EQ(g_openedWhat, 96);
 }
 
 }  // namespace
