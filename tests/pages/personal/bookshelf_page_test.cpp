@@ -8,6 +8,8 @@
 
 #include "download_app_fixture.h"
 #include "host/paths.h"
+#include "pages/catalog/catalog_env.h"
+#include "pages/catalog/catalog_records.h"
 #include "pages/personal/bookshelf_page.h"
 #include "pages/personal/download_list_panel.h"
 #include "tools/fixtures/package_writer.h"
@@ -113,6 +115,34 @@ TEST_F(BookShelfTest, ARequestDownloadsTheBookIntoTheDownloadedList) {
   books->OpenRow(0);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookReading; }));
   Shot("shelf-opened-240x320");
+}
+
+TEST_F(BookShelfTest, ADownloadFromADetailPageAsksThePortalAndQueuesTheBook) {
+  Launch(portal_.BaseUrl(), 240, 320);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  CloseTips();
+  ASSERT_NE(CatalogEnv().pfnDownloadContent, nullptr);
+  tagLastReadRequest r{u"B1003", u"纸船与河流", nullptr, nullptr, 1, 0};
+  CatalogEnv().pfnDownloadContent(&r, 38);
+  ASSERT_TRUE(RunUntil([&] { return Shelf() != nullptr; }));
+  bool asked = false;
+  for (const auto& e : portal_.Journal())
+    if (e.Header("Action") == "downloadContent") asked = e.Param("contentId") == "B1003";
+  EXPECT_TRUE(asked);
+  CDownloadListPanel* books = Shelf()->DownloadTab()->Panel(0);
+  ASSERT_TRUE(RunUntil([&] { return books->Model()->Count() == 1; }));
+  tagDownloadTask t{};
+  ASSERT_TRUE(books->Model()->TaskAt(0, &t));
+  EXPECT_EQ(std::u16string(t.contentName), u"纸船与河流");
+  EXPECT_EQ(std::u16string(t.transactionId), u"TX20240301000001");
+  FreeDownloadTask(&t, 0);
+  std::string stored;
+  ASSERT_TRUE(host::ReadWholeFile(root_.path() + "/books/B1003.kyt", &stored));
+  EXPECT_TRUE(stored == fixtures::WritePackage(fixtures::SampleBook(1, "纸船与河流")));
+
+  // Every tab of the bookshelf has its holder; other keys have none.
+  for (int key : {0, 2, 4, 5, 6}) EXPECT_NE(Shelf()->CreateTabPage(key), nullptr) << key;
+  for (int key : {1, 3, 7}) EXPECT_EQ(Shelf()->CreateTabPage(key), nullptr) << key;
 }
 
 TEST_F(BookShelfTest, SignedOutOpensOnDownloadsAt480x800) {
