@@ -8,6 +8,7 @@
 #include "pages/personal/lists/shelf_lists.h"
 #include "personal_test_support.h"
 #include "ui/controls/paged_list.h"
+#include "ui/framework/root_view.h"
 
 namespace {
 
@@ -221,6 +222,40 @@ TEST(UserListsTest, FavouritesAlwaysOfferClearAndPageFromOne) {
   b.Run();
   EXPECT_EQ(favourites->GetList()->GetPageBar(), nullptr);
   EXPECT_EQ(favourites->GetRowCount(), 0);
+  delete favourites;
+}
+
+TEST(UserListsTest, ThePenOnTheButtonAsksAndElsewhereOpensTheDetail) {
+  PersonalBench b;
+  auto* favourites = OpenPanel<CFavoriteListPanel>(b, CreateFavoriteListPanel);
+  ASSERT_NE(favourites, nullptr);
+  favourites->Paint();
+  CUserListRow* row = favourites->Row(0);
+  ASSERT_NE(row, nullptr);
+  tagUiRect button = row->ButtonRect();
+  ASSERT_GT(button.right, button.left);
+  const int bx = (button.left + button.right) / 2, by = (button.top + button.bottom) / 2;
+  b.portal.ClearJournal();
+  row->OnPenEvent(EPenAction_Down, bx, by);
+  row->OnPenEvent(EPenAction_Up, bx, by);
+  ASSERT_FALSE(b.shown.empty());
+  EXPECT_EQ(b.LastText(), u"确定删除?");
+  b.Answer(2);
+  // Pressed on the button but released off it: nothing.
+  b.shown.clear();
+  row->OnPenEvent(EPenAction_Down, bx, by);
+  row->OnPenEvent(EPenAction_Up, bx, button.bottom + 40);
+  EXPECT_TRUE(b.shown.empty());
+  // Left of the button: the book's detail, asked with the favourites' catalogue.
+  row->OnPenEvent(EPenAction_Down, 20, by);
+  row->OnPenEvent(EPenAction_Up, 20, by);
+  b.Run();
+  auto asked = b.Requests("getContentInfo");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Param("contentId"), "B1001");
+  EXPECT_EQ(asked[0].Param("catalogId"), "-13");
+  EXPECT_EQ(b.CurrentId(), EPage_BookDetail);
+  EXPECT_TRUE(b.Requests("deleteFavorite").empty());
   delete favourites;
 }
 
