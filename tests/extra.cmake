@@ -45,3 +45,7 @@ if(TARGET test_pages_comic)
   target_link_libraries(test_pages_comic PRIVATE lectoria_portal_server lectoria_comic_fixtures)
   add_dependencies(test_pages_comic skins)
 endif()
+# The bookshelf tests open downloaded package books written by the package writer.
+if(TARGET test_pages_personal)
+  target_link_libraries(test_pages_personal PRIVATE lectoria_package_writer)
+endif()

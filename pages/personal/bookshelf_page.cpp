@@ -6,6 +6,7 @@
 #include "app/reader_app.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/personal/download_list_panel.h"
+#include "pages/personal/lists/shelf_lists.h"
 #include "ui/controls/icon_button.h"
 #include "ui/controls/list_panel.h"
 #include "ui/controls/navi_bars.h"
@@ -222,6 +223,67 @@ int CBookShelfDownloadTab::OnSearch(const char16_t* keyword, int flag) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The list tabs
+
+CBookShelfListTab::CBookShelfListTab(CPageManager* manager, const char16_t* first, TPanelMaker firstMaker,
+                                     const char16_t* second, TPanelMaker secondMaker)
+    : CTabContainerPage(manager), m_titles{first, second}, m_makers{firstMaker, secondMaker} {}
+
+void CBookShelfListTab::AddTabs() {
+  AddTab(m_titles[0], 0);
+  AddTab(m_titles[1], 1);
+}
+
+CListPanel* CBookShelfListTab::MakePanel(int key, tagTabRecord*) {
+  if (key != 0 && key != 1) return nullptr;
+  if (CListPanel* panel = FindPanel(key)) return panel;
+  CListPanel* panel = m_makers[key] ? m_makers[key](m_pFrame) : nullptr;
+  if (!panel) return nullptr;
+  AttachPanel(panel, key);
+  if (FindPanel(key) != panel) {
+    delete panel;
+    return nullptr;
+  }
+  return panel;
+}
+
+int CBookShelfListTab::CurrentKey() const {
+  for (int i = 0; i < GetTabCount(); ++i)
+    if (tagTabRecord* r = GetTabRecord(i); r && r->page == m_pCurrentPanel) return r->key;
+  return 0;
+}
+
+void CBookShelfListTab::OnPageShow(intptr_t argument, CContainerWidget*) {
+  if (!m_pCurrentPanel) {
+    ShowFirstPanel(argument);
+    return;
+  }
+  const int key = CurrentKey();
+  CListPanel* panel = m_pCurrentPanel;
+  DetachPanel(panel);
+  SwitchToPanel(panel, argument, key);
+}
+
+void* CBookShelfListTab::HookA() {
+  if (m_pCurrentPanel) m_pCurrentPanel->ShowListWith(0, 0);
+  return this;
+}
+
+CListPanel* CBookShelfFavoriteTab::CreateInner(intptr_t) { return CreateFavoriteListPanel(m_pFrame); }
+
+void CBookShelfFavoriteTab::Refresh() {
+  if (m_pInner) m_pInner->ShowListWith(0, 0);
+}
+
+CListPanel* CBookShelfBookingTab::CreateInner(intptr_t) {
+  return m_pInner ? m_pInner : CreateBookUpdateListPanel(m_pFrame);
+}
+
+void CBookShelfBookingTab::Refresh() {
+  if (m_pInner) m_pInner->ShowListWith(0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The bookshelf page
 
 CBookShelfPage::CBookShelfPage(CPageManager* manager) : CTabbedPage(manager) {}
@@ -261,9 +323,26 @@ CPageBase* CBookShelfPage::GetTabPage(int key) { return CreateTabPage(key); }
 
 CPageBase* CBookShelfPage::CreateTabPage(int key) {
   if (CPageBase* page = FindTabPage(key)) return page;
-  // Only the download tab has its holder so far; the others are not built yet.
-  if (key != 2 || !m_pFrame) return nullptr;
-  CBookShelfDownloadTab* tab = new (std::nothrow) CBookShelfDownloadTab(m_pPageManager);
+  if (!m_pFrame) return nullptr;
+  if (key == 6 || key == 4) {
+    CTabHolderPage* holder = key == 6 ? static_cast<CTabHolderPage*>(new (std::nothrow) CBookShelfFavoriteTab(m_pPageManager))
+                                      : new (std::nothrow) CBookShelfBookingTab(m_pPageManager);
+    if (!holder) return nullptr;
+    if (CSkinBase* skin = m_pFrame->GetSkin()) skin->SelectSection(u"BookShelf");
+    holder->CreateHolder(m_pFrame);
+    AttachTabPage(holder, key);
+    return holder;
+  }
+  CTabContainerPage* tab = nullptr;
+  if (key == 2) {
+    tab = new (std::nothrow) CBookShelfDownloadTab(m_pPageManager);
+  } else if (key == 0) {
+    tab = new (std::nothrow)
+        CBookShelfListTab(m_pPageManager, u"最近阅读", CreateSystemBookmarkList, u"我的书签", CreateUserBookmarkList);
+  } else if (key == 5) {
+    tab = new (std::nothrow) CBookShelfListTab(m_pPageManager, u"我的订购", CreateSubscriptionListPanel, u"我的包月",
+                                               CreateCatalogSubscriptionPanel);
+  }
   if (!tab) return nullptr;
   tab->CreateFromSkin(m_pFrame, u"BookShelf", 0);
   AttachTabPage(tab, key);

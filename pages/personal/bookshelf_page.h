@@ -3,6 +3,7 @@
 // downloaded books ("已下载", with a search box) and the running downloads ("正在下载", with
 // "全部启动" and "全部暂停").
 #pragma once
+#include "pages/personal/tab_holder_page.h"
 #include "ui/controls/search_box.h"
 #include "ui/framework/tab_container.h"
 #include "ui/framework/tabbed_page.h"
@@ -44,6 +45,42 @@ class CBookShelfDownloadTab : public CTabContainerPage, public ISearchListener {
   CIconButton* m_pPauseAll;
   int m_nGap, m_nLeft, m_nMargin;
   int m_nBoxHeight;
+};
+
+// A bookshelf tab with two sub-tabs, each a list panel made at its first show: "书签" (recent reading
+// and the user's bookmarks) and "订购" (ordered books and book packages). Every show of the tab opens
+// its current sub-tab again.
+class CBookShelfListTab : public CTabContainerPage {
+ public:
+  typedef CListPanel* (*TPanelMaker)(CAppFrame* frame);
+  CBookShelfListTab(CPageManager* manager, const char16_t* first, TPanelMaker firstMaker, const char16_t* second,
+                    TPanelMaker secondMaker);
+
+  void AddTabs() override;
+  CListPanel* MakePanel(int key, tagTabRecord* record) override;
+  void OnPageShow(intptr_t argument, CContainerWidget* page) override;
+  // The refresh: the current sub-tab asks its list again.
+  void* HookA() override;
+  int CurrentKey() const;
+
+ private:
+  const char16_t* m_titles[2];
+  TPanelMaker m_makers[2];
+};
+
+// "收藏" and "预订": one panel each.
+class CBookShelfFavoriteTab : public CTabHolderPage {
+ public:
+  explicit CBookShelfFavoriteTab(CPageManager* manager) : CTabHolderPage(manager) {}
+  CListPanel* CreateInner(intptr_t argument) override;
+  void Refresh() override;
+};
+
+class CBookShelfBookingTab : public CTabHolderPage {
+ public:
+  explicit CBookShelfBookingTab(CPageManager* manager) : CTabHolderPage(manager) {}
+  CListPanel* CreateInner(intptr_t argument) override;
+  void Refresh() override;
 };
 
 class CBookShelfPage : public CTabbedPage {

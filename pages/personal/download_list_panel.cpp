@@ -9,8 +9,10 @@
 #include "app/reader_app.h"
 #include "app/user_settings.h"
 #include "platform/download_session.h"
+#include "pages/personal/personal_widgets.h"
 #include "platform/pal.h"
 #include "portal/portal_channel.h"
+#include "reader/reader_page.h"
 #include "ui/controls/paged_list.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/frame_events.h"
@@ -64,6 +66,29 @@ std::u16string Ascii(const char* text) { return std::u16string(text, text + std:
 tagDownloadOpenHooks& DownloadOpenHooks() {
   static tagDownloadOpenHooks hooks;
   return hooks;
+}
+
+void OpenDownloadedContent(CAppFrame* frame, const tagDownloadTask& task, int kind, int whatCode) {
+  if (kind == 2 || kind == 3) {
+    auto open = kind == 2 ? DownloadOpenHooks().pfnOpenComic : DownloadOpenHooks().pfnOpenMagazine;
+    if (open) {
+      open(frame, task, whatCode);
+    } else {
+      ShowUnsupportedOperation(frame);
+    }
+    return;
+  }
+  CPageManager* manager = frame ? frame->GetPageManager() : nullptr;
+  if (!manager || !task.filePath || !PersonalPageAvailable(frame, EPage_BookReading)) return;
+  // The reading page keeps the request's texts only while it opens: they live here until the next open.
+  static std::u16string path, id, name;
+  static tagReadingRequest request{};
+  path = task.filePath;
+  id = task.contentID ? task.contentID : u"";
+  name = task.contentName ? task.contentName : u"";
+  request = tagReadingRequest{path.c_str(), id.empty() ? nullptr : id.c_str(), name.empty() ? nullptr : name.c_str(),
+                              nullptr, 0};
+  manager->ShowPage(EPage_BookReading, -1, reinterpret_cast<intptr_t>(&request), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

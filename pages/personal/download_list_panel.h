@@ -16,11 +16,17 @@ class CDownloadSession;
 class CDownloadListPanel;
 
 // How a finished download is opened for reading (kind 1 book, 2 comic, 3 magazine; whatCode 96
-// bookmark-aware, 97 local copy). Installed by the reading pages; unset, the tap says "不支持的操作".
+// bookmark-aware, 97 local copy). The registration of the download pages installs the opener of
+// OpenDownloadedContent; the comic and magazine viewers set their own openers, and a kind without
+// one says "不支持的操作".
 struct tagDownloadOpenHooks {
   void (*pfnOpenDownloaded)(CAppFrame* frame, const tagDownloadTask& task, int kind, int whatCode) = nullptr;
+  void (*pfnOpenComic)(CAppFrame* frame, const tagDownloadTask& task, int whatCode) = nullptr;
+  void (*pfnOpenMagazine)(CAppFrame* frame, const tagDownloadTask& task, int whatCode) = nullptr;
 };
 tagDownloadOpenHooks& DownloadOpenHooks();
+// Books open on the book reading page from their file; comics and magazines through their hooks.
+void OpenDownloadedContent(CAppFrame* frame, const tagDownloadTask& task, int kind, int whatCode);
 
 class CDownloadRow : public CListRow {
  public:

@@ -866,10 +866,26 @@ void CUpdateReminderPanel::OnShow() {
   if (m_pButtonRow) m_pButtonRow->OnDeselect(0, 0);
 }
 
+int BacklightSeconds(int choice) {
+  static const int kSeconds[] = {10, 30, 60, 120, 180, 240, 300};
+  return choice >= 1 && choice <= 7 ? kSeconds[choice - 1] : 0;
+}
+
+void ApplyBacklightChoice(int choice, int level) { PalSetBacklight(BacklightSeconds(choice), level + 1); }
+
 void CUpdateReminderPanel::OnSettingChanged(CSettingRow* row, int value) {
   CUserSettings* s = Settings();
   if (!row || !s) return;
   switch (row->GetKind()) {
+    // No row of these two kinds is shown; the values are still kept and applied when one reports.
+    case ESetRow_Backlight:
+      s->m_nBacklightChoice = value;
+      ApplyBacklightChoice(s->m_nBacklightChoice, s->m_nBrightness);
+      break;
+    case ESetRow_BacklightLevel:
+      s->m_nBrightness = value;
+      ApplyBacklightChoice(s->m_nBacklightChoice, s->m_nBrightness);
+      break;
     case ESetRow_Storage:
       s->m_nStorageLocation = value;
       break;
@@ -956,6 +972,69 @@ void CSettingsPage::OnCreate() {
   if (!view) return;
   SetSubView(view);
   CreateSubView();
+}
+
+// ---- the portal's reminder mode ------------------------------------------------------------------
+
+int ReminderModeOfTypeValue(const char16_t* value) {
+  if (!value) return -1;
+  const std::u16string v = value;
+  if (v == u"3") return 0;
+  if (v == u"1") return 1;
+  if (v == u"2") return 2;
+  return -1;
+}
+
+namespace {
+
+class CUpdateTypeFetch : public IPortalListener {
+ public:
+  void OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length, int requestType,
+                        const char16_t*) override {
+    if (requestType != RT_GET_USER_INFO) return;
+    if (channel && channel->m_pListener == this) channel->SetListener(nullptr);
+    if (event != 13 || !data || length <= 0) return;
+    int total = 0;
+    CParameterList params;
+    if (ParseGetUserInfoRsp(data, length, &total, &params) == 1) {
+      const int mode = ReminderModeOfTypeValue(params.Get(u"UpdateType"));
+      CUserSettings* s = App() ? App()->m_pSettings : nullptr;
+      if (s && mode >= 0) {
+        if (mode != s->m_nUpdateType) {
+          s->m_nUpdateType = mode;
+          s->Save(1, 1);
+        }
+        g_bUpdateTypePending = 0;
+        RefreshShownSettings();
+      }
+    }
+    params.Destroy();
+  }
+
+ private:
+  static void RefreshShownSettings() {
+    CPageManager* manager = App() ? App()->GetPageManager() : nullptr;
+    CContainerWidget* current = manager ? manager->GetCurrentPage() : nullptr;
+    if (!current || current->GetPageId() != EPage_Settings) return;
+    CSettingsTabView* view = static_cast<CSettingsPage*>(current)->GetTabView();
+    auto* system = view ? dynamic_cast<CUpdateReminderPanel*>(view->FindPanel(1)) : nullptr;
+    if (system) system->OnShow();
+  }
+};
+
+CUpdateTypeFetch g_updateTypeFetch;
+
+}  // namespace
+
+int FetchPendingUpdateType() {
+  CReaderApp* app = App();
+  if (!g_bUpdateTypePending || !app || !app->IsLoggedIn() || !app->m_pChannel) return 0;
+  return app->m_pChannel->GetUserInfo(&g_updateTypeFetch, 1, 1) ? 1 : 0;
+}
+
+void CSettingsPage::OnShow(intptr_t argument) {
+  FetchPendingUpdateType();
+  CSubViewPage::OnShow(argument);
 }
 
 void CSettingsPage::OnHide(intptr_t value) {

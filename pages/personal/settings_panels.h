@@ -201,6 +201,11 @@ class CUpdateReminderPanel : public CUpgradeCheckPanel {
 CListPanel* CreateSettingsPanel(CAppFrame* frame);
 CListPanel* CreateUpdateReminderPanel(CAppFrame* frame);
 
+// The backlight time-out of a stored choice (1 to 7: 10 to 300 seconds, anything else 0), and its
+// application with the stored level (applied as level + 1).
+int BacklightSeconds(int choice);
+void ApplyBacklightChoice(int choice, int level);
+
 // The confirmation text and the "UpdateType" value sent for a reminder mode.
 const char16_t* ReminderText(int mode);
 const char16_t* ReminderTypeValue(int mode);
@@ -211,10 +216,18 @@ class CSettingsPage : public CSubViewPage, public ISkinChangeListener {
   int OnKey(int, int) override { return 0; }
   void LoadSkin(CAppFrame* frame) override;
   void OnCreate() override;
+  void OnShow(intptr_t argument) override;
   void OnHide(intptr_t value) override;
   int OnSkinChanged(CWidget* sender, int code) override;
   CSettingsTabView* GetTabView() const { return static_cast<CSettingsTabView*>(m_pSubView); }
 };
+
+// While a reminder mode sent to the portal is unconfirmed (g_bUpdateTypePending), opening the
+// settings asks the portal for the user's information first and takes its "UpdateType" ("3" is
+// mode 0) into the settings, written at once. 1 when the question was sent.
+int FetchPendingUpdateType();
+// The reminder mode of an "UpdateType" value, -1 for a value that names none.
+int ReminderModeOfTypeValue(const char16_t* value);
 
 CContainerWidget* CreateSettingsPage(CAppFrame* frame, CRootView* rootView, int kind);
 // Hands the settings page's creator and the two panels' makers to the page factory.

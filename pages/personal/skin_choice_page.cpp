@@ -464,6 +464,11 @@ int CMoreSkinsPage::OnBackRequest() {
   return CContentPage::OnBackRequest();
 }
 
+int CMoreSkinsPage::HookC() {
+  if (GetSkinsPanel()) GetSkinsPanel()->ActOnSelection();
+  return 0xF000;
+}
+
 void CMoreSkinsPage::RefreshSkin() { ReadBackColor(); }
 
 CContainerWidget* CreateMoreSkinsPage(CAppFrame* frame, CRootView* rootView, int) {

@@ -84,6 +84,8 @@ class CMoreSkinsPage : public CPanelContentPage {
   void OnCreate() override;
   int OnLeftSoftKey(CWidget* sender, const tagCommandEvent& event) override;
   int OnBackRequest() override;
+  // The page's command: the selected skin is downloaded, or deleted when the phone has it.
+  int HookC() override;
   void RefreshSkin();
   CMoreSkinsPanel* GetSkinsPanel() const { return static_cast<CMoreSkinsPanel*>(m_pPanel); }
 };

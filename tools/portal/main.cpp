@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "tools/fixtures/package_writer.h"
 #include "tools/fixtures/qx_builder.h"
 #include "tools/portal/demo_comics.h"
 #include "tools/portal/demo_magazines.h"
@@ -29,7 +30,8 @@ void Usage() {
                "  --gzip          gzip every portal reply\n"
                "  --no-ranges     answer ranged content requests with 200 and the whole file\n"
                "  --skins DIR     the generated skin packages on offer (one folder per skins root)\n"
-               "  --screen WxH    the client's screen size, which picks the skins root (default 240x320)\n");
+               "  --screen WxH    the client's screen size, which picks the skins root (default 240x320)\n"
+               "  --slow-books MS the demo package books stop halfway for MS milliseconds (a running download)\n");
 }
 }  // namespace
 
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   bool noRanges = false;
   std::string skins;
   int width = 240, height = 320;
+  int slowBooks = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -70,6 +73,8 @@ int main(int argc, char** argv) {
       gzip = true;
     } else if (arg == "--no-ranges") {
       noRanges = true;
+    } else if (arg == "--slow-books") {
+      slowBooks = std::atoi(value("--slow-books"));
     } else {
       Usage();
       return arg == "--help" || arg == "-h" ? 0 : 2;
@@ -98,6 +103,20 @@ int main(int argc, char** argv) {
     portal.SetReply(c.path, reply);
   }
   if (!skins.empty()) portal.SetSkinOffer(skins, width, height);
+  if (slowBooks > 0) {
+    const struct {
+      const char* path;
+      fixtures::PackageBook book;
+    } books[] = {{"/files/B1003.rm", fixtures::SampleBook(1, "纸船与河流")},
+                 {"/files/B1004.rm", fixtures::SampleBook(2, "青石巷")}};
+    for (const auto& b : books) {
+      portal_tool::Reply reply;
+      reply.resultCode = -1;
+      reply.body = fixtures::WritePackage(b.book);
+      reply.faults.stallMs = slowBooks;
+      portal.SetReply(b.path, reply);
+    }
+  }
   AddDemoMagazines(portal);
   AddDemoComics(portal);
   int bound = portal.Start(port, host);

@@ -1,14 +1,18 @@
 // The bookshelf's download tab in the running program against the local portal: a download request
 // opens "正在下载" with its buttons, the book arrives (through a stalled transfer), moves to
-// "已下载" and is acknowledged; without sign-in the bookshelf opens on its downloads.
+// "已下载", is acknowledged and opens on the reading page; without sign-in the bookshelf opens on
+// its downloads.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "download_app_fixture.h"
 #include "host/paths.h"
+#include "pages/catalog/catalog_env.h"
+#include "pages/catalog/catalog_records.h"
 #include "pages/personal/bookshelf_page.h"
 #include "pages/personal/download_list_panel.h"
+#include "tools/fixtures/package_writer.h"
 #include "tools/portal/local_portal.h"
 #include "ui/controls/icon_button.h"
 
@@ -19,8 +23,9 @@ class BookShelfTest : public downloadtest::AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     ASSERT_GT(portal_.Start(), 0);
-    for (int i = 0; i < 60000; ++i) book_.push_back(static_cast<char>('a' + (i * 31 + i / 97) % 26));
-    book_.replace(0, 4, "xkyt");
+    // A package book of three chapters, large enough to arrive in several blocks.
+    book_ = fixtures::WritePackage(fixtures::LargeBook(3, 20000));
+    ASSERT_GT(book_.size(), 40000u);
     portal_tool::Reply reply;
     reply.body = book_;
     reply.resultCode = -1;
@@ -95,11 +100,11 @@ TEST_F(BookShelfTest, ARequestDownloadsTheBookIntoTheDownloadedList) {
   FreeDownloadTask(&t, 0);
   ASSERT_TRUE(RunUntil([&] { return !Ack().empty(); }));
   std::string ack = Ack();
-  EXPECT_NE(ack.find("<size>58</size>"), std::string::npos) << ack;
+  EXPECT_NE(ack.find("<size>" + std::to_string(book_.size() / 1024) + "</size>"), std::string::npos) << ack;
   EXPECT_NE(ack.find("<transactionId>TX7</transactionId>"), std::string::npos) << ack;
   EXPECT_NE(ack.find("<chapterId>-1</chapterId>"), std::string::npos) << ack;
 
-  // "已下载" shows the book, with its search box; a tap on it asks for the reading pages.
+  // "已下载" shows the book, with its search box; a tap on it opens the book on the reading page.
   tab->OnTabCommand(0, 0);
   if (tab->GetCurrentPanel() != books) {
     tab->DetachPanel(tab->GetCurrentPanel());
@@ -108,7 +113,36 @@ TEST_F(BookShelfTest, ARequestDownloadsTheBookIntoTheDownloadedList) {
   EXPECT_TRUE(tab->GetSearchBox()->IsVisible());
   Shot("shelf-240x320");
   books->OpenRow(0);
-  EXPECT_EQ(std::u16string(App()->GetMessageText()), u"不支持的操作");
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookReading; }));
+  Shot("shelf-opened-240x320");
+}
+
+TEST_F(BookShelfTest, ADownloadFromADetailPageAsksThePortalAndQueuesTheBook) {
+  Launch(portal_.BaseUrl(), 240, 320);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  CloseTips();
+  ASSERT_NE(CatalogEnv().pfnDownloadContent, nullptr);
+  tagLastReadRequest r{u"B1003", u"纸船与河流", nullptr, nullptr, 1, 0};
+  CatalogEnv().pfnDownloadContent(&r, 38);
+  ASSERT_TRUE(RunUntil([&] { return Shelf() != nullptr; }));
+  bool asked = false;
+  for (const auto& e : portal_.Journal())
+    if (e.Header("Action") == "downloadContent") asked = e.Param("contentId") == "B1003";
+  EXPECT_TRUE(asked);
+  CDownloadListPanel* books = Shelf()->DownloadTab()->Panel(0);
+  ASSERT_TRUE(RunUntil([&] { return books->Model()->Count() == 1; }));
+  tagDownloadTask t{};
+  ASSERT_TRUE(books->Model()->TaskAt(0, &t));
+  EXPECT_EQ(std::u16string(t.contentName), u"纸船与河流");
+  EXPECT_EQ(std::u16string(t.transactionId), u"TX20240301000001");
+  FreeDownloadTask(&t, 0);
+  std::string stored;
+  ASSERT_TRUE(host::ReadWholeFile(root_.path() + "/books/B1003.kyt", &stored));
+  EXPECT_TRUE(stored == fixtures::WritePackage(fixtures::SampleBook(1, "纸船与河流")));
+
+  // Every tab of the bookshelf has its holder; other keys have none.
+  for (int key : {0, 2, 4, 5, 6}) EXPECT_NE(Shelf()->CreateTabPage(key), nullptr) << key;
+  for (int key : {1, 3, 7}) EXPECT_EQ(Shelf()->CreateTabPage(key), nullptr) << key;
 }
 
 TEST_F(BookShelfTest, SignedOutOpensOnDownloadsAt480x800) {

@@ -1,6 +1,6 @@
 // The offline home page (page 48) in the running program: with the portal down the sign-on gives
-// up and the page lists only the complete downloads, newest first; a tap on a book without the
-// reading pages says so; "退出" asks before leaving; shots at two screen sizes.
+// up and the page lists only the complete downloads, newest first; a tap on a book opens it on the
+// reading page, a missing file explains; "退出" asks before leaving; shots at two screen sizes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,12 +20,15 @@
 #include "ui/framework/page_manager.h"
 #include "ui/framework/root_view.h"
 #include "download_app_fixture.h"
+#include "tools/fixtures/package_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void WriteTask(const std::u16string& id, const char16_t* name, int state, int size) {
+// A task file and its book; a complete task with `package` holds that package book.
+void WriteTask(const std::u16string& id, const char16_t* name, int state, int size, const std::string& package = "") {
+  if (!package.empty()) size = static_cast<int>(package.size());
   tagDownloadTask* t = NewDownloadTask();
   std::u16string book = u"\\books\\" + id + u".kyt";
   SetTaskText(&t->contentID, id.c_str());
@@ -40,7 +43,8 @@ void WriteTask(const std::u16string& id, const char16_t* name, int state, int si
   PalCreateFolder(u"\\Program Files\\Pagoro\\Lectoria\\downcatch");
   PalCreateFolder(u"\\books");
   ASSERT_EQ(PalWriteFile(ifo.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 0), 1);
-  std::string body = "xkyt" + std::string(static_cast<size_t>(t->downloadedSize - 4), 'b');
+  std::string body =
+      package.empty() ? "xkyt" + std::string(static_cast<size_t>(t->downloadedSize - 4), 'b') : package;
   ASSERT_EQ(PalWriteFile(book.c_str(), body.data(), static_cast<int>(body.size()), 0, 0, 0), 1);
   FreeDownloadTask(t, 1);
   // Distinct creation times: the list is ordered by them.
@@ -60,7 +64,7 @@ TEST_F(OfflineHomeTest, PortalDownListsOnlyCompleteBooksNewestFirst) {
   WriteTask(u"K1", u"旧书", ETask_Complete, 20480);
   WriteTask(u"P1", u"未完", ETask_Paused, 30000);
   WriteTask(u"F1", u"失败", ETask_Failed, 30000);
-  WriteTask(u"K2", u"新书", ETask_Complete, 4096);
+  WriteTask(u"K2", u"新书", ETask_Complete, 0, fixtures::WritePackage(fixtures::SampleBook(1, "新书")));
   Launch(240, 320);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }, 60));
   CDownloadTaskList* list = Page()->GetList()->Model();
@@ -74,15 +78,16 @@ TEST_F(OfflineHomeTest, PortalDownListsOnlyCompleteBooksNewestFirst) {
   FreeDownloadTask(&t, 0);
   Shot("offline-240x320");
 
-  // Without the reading pages a finished book cannot be opened yet, and says so.
-  Page()->GetList()->OpenRow(0);
-  EXPECT_TRUE(App()->IsMessageShown());
-  EXPECT_EQ(std::u16string(App()->GetMessageText()), u"不支持的操作");
   // The row of a book whose file went missing stays and explains.
   fs::remove(root_.path() + "/books/K1.kyt");
   Page()->GetList()->OpenRow(1);
   EXPECT_EQ(list->Count(), 2);
   EXPECT_EQ(list->Prompt(), ETaskPrompt_MissingFile);
+  App()->HideMessage();
+  // A finished book opens offline on the book reading page, from its own file.
+  Page()->GetList()->OpenRow(0);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookReading; }, 30));
+  Shot("offline-opened-240x320");
 }
 
 TEST_F(OfflineHomeTest, DeleteAsksAndRemovesTheBookWithItsFiles) {

@@ -23,6 +23,7 @@
 #include "pages/personal/settings_panels.h"
 #include "platform/screen_metrics.h"
 #include "portal/portal_support.h"
+#include "reader/rich_layout.h"
 #include "support/temp_device_root.h"
 #include "tools/portal/local_portal.h"
 #include "ui/controls/message_box.h"
@@ -182,6 +183,59 @@ TEST(FontSizeTable, EntriesLabelsAndDefaultsPerScreen) {
   EXPECT_EQ(table.m_nCount, 11);
   EXPECT_EQ(table.m_aSizes[7], 22);
   InitScreenMetrics(240, 320);
+}
+
+TEST(FontSizeTable, TheReaderUsesTheSizesOfTheSettingsTable) {
+  const int sizes[][2] = {{240, 320}, {240, 400}, {320, 240}, {320, 480}, {360, 640},
+                          {480, 640}, {480, 720}, {480, 800}, {800, 480}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+    InitScreenMetrics(size[0], size[1]);
+    FontSizeTable()->m_nCount = 0;  // the program builds it once, for its one screen
+    for (int choice = -1; choice <= 16; ++choice)
+      EXPECT_EQ(ReadingFontSizeOfChoice(choice), GetFontSizeByIndex(choice)) << choice;
+  }
+  InitScreenMetrics(240, 320);
+  FontSizeTable()->m_nCount = 0;
+}
+
+TEST(BacklightTest, StoredChoicesNameTheirTimeOuts) {
+  const int cases[][2] = {{1, 10}, {2, 30}, {3, 60}, {4, 120}, {5, 180}, {6, 240}, {7, 300}, {0, 0}, {8, 0}, {-1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(BacklightSeconds(c[0]), c[1]) << c[0];
+}
+
+TEST(UpdateTypeTest, PortalValuesNameTheirModes) {
+  struct Case {
+    const char16_t* value;
+    int mode;
+  } cases[] = {{u"3", 0}, {u"1", 1}, {u"2", 2}, {u"0", -1}, {u"", -1}, {nullptr, -1}, {u"12", -1}};
+  for (const Case& c : cases) EXPECT_EQ(ReminderModeOfTypeValue(c.value), c.mode);
+}
+
+TEST_F(SettingsPageTest, AnUnconfirmedReminderModeIsTakenFromThePortalWhenTheSettingsOpen) {
+  Launch();
+  // Nothing pending: opening asks nothing.
+  portal_.ClearJournal();
+  OpenSettings();
+  host::AdvanceClock(300);
+  EXPECT_TRUE(Requests("getUserInfo").empty());
+  Leave();
+
+  // A mode sent but never confirmed: the portal's "UpdateType" 1 becomes mode 1, written at once.
+  g_bUpdateTypePending = 1;
+  App()->m_pSettings->m_nUpdateType = 2;
+  fs::remove(data_ / "userinfo.txt");
+  portal_.ClearJournal();
+  CSettingsPage* page = OpenSettings();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return g_bUpdateTypePending == 0; }));
+  EXPECT_EQ(Requests("getUserInfo").size(), 1u);
+  EXPECT_EQ(App()->m_pSettings->m_nUpdateType, 1);
+  // Written at once, before the page is left: line 7 (the mode) is 1.
+  EXPECT_EQ(SavedLines(), "4\n0\n0\n0\n2\n2\n1\n1\n1\n1\n0\n");
+  CUpdateReminderPanel* system = System(page);
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->m_pReminderRow->GetSelection(), 1);
 }
 
 TEST_F(SettingsPageTest, EveryRowLandsOnItsLineWithTheRecordsOwnMeaningsWhenThePageIsLeft) {

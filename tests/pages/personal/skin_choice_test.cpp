@@ -180,6 +180,30 @@ TEST_F(SkinChoiceTest, OfferedSkinDownloadsInstallsAndIsListedFirst) {
   EXPECT_EQ(reading->GetThemeRow()->GetItemCount(), 3);  // 默认, 夜间, 更多...
 }
 
+TEST_F(SkinChoiceTest, ThePagesCommandActsOnTheSelectedSkinWithoutAsking) {
+  Launch();
+  CMoreSkinsPanel* panel = OpenSkinChoice();
+  ASSERT_NE(panel, nullptr);
+  auto* page = static_cast<CMoreSkinsPage*>(App()->GetPageManager()->GetCurrentPage());
+  // Nothing selected (the header): nothing happens.
+  page->HookC();
+  EXPECT_EQ(PackageRequests("/skins/jade.skn"), 0u);
+  int jade = -1;
+  for (int i = 0; i < panel->GetList()->GetItemCount(); ++i)
+    if (static_cast<CSkinRow*>(panel->GetList()->GetItem(i))->m_name == u"青竹") jade = i;
+  ASSERT_GE(jade, 0);
+  panel->GetList()->SelectIndex(jade);
+  page->HookC();
+  CSkinRow* row = Row(panel, u"青竹");
+  ASSERT_TRUE(RunUntil([&] { return row->m_bInstalled == 1; }));
+  EXPECT_EQ(PackageRequests("/skins/jade.skn"), 1u);
+  // Again: the installed skin is deleted.
+  App()->HideMessage();
+  page->HookC();
+  EXPECT_EQ(row->m_bInstalled, 0);
+  EXPECT_FALSE(fs::exists(skins_ / "skin3"));
+}
+
 TEST_F(SkinChoiceTest, GzipPackageOverARedirectStartsAgainFromZero) {
   Launch();
   CMoreSkinsPanel* panel = OpenSkinChoice();
