@@ -9,6 +9,9 @@
 #include "pages/catalog/content/series_more_page.h"
 #include "pages/catalog/content/news_info_page.h"
 #include "pages/catalog/frames/block_content_page.h"
+#include "pages/catalog/social/donate_book_page.h"
+#include "pages/catalog/social/recommend_page.h"
+#include "pages/catalog/social/remark_pages.h"
 #include "ui/framework/root_view.h"
 
 void RegisterCatalogPages() {
@@ -26,4 +29,9 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_Help, CreateHelpPage);
   CRootView::SetCreator(EPage_SeriesMore, CreateSeriesMorePage);
   CRootView::SetCreator(EPage_HelpContent, CreateHelpContentPage);
+  CRootView::SetCreator(EPage_RecommandFriends, CreateRecommandFriendsPage);
+  CRootView::SetCreator(EPage_Remark, CreateRemarkPage);
+  CRootView::SetCreator(EPage_RemarkDetail, CreateRemarkDetailPage);
+  CRootView::SetCreator(EPage_RemarkWrite, CreateRemarkWritePage);
+  CRootView::SetCreator(EPage_DonateBook, CreateDonateBookPage);
 }

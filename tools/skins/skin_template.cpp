@@ -131,6 +131,9 @@ const std::vector<ImageSpec>& Images() {
         // Chapter pictures: shown while a picture loads, and when it cannot be had.
         {"\\LoadingImage.png", 24, 24, Shape::Spinner, 0x7FA7E0, 0},
         {"\\ErrorImage.png", 32, 32, Shape::Badge, 0xD8443D, 0},
+        // Comment rows: the pinned and the featured badge.
+        {"\\readbookinfo\\medal.png", 14, 14, Shape::Dot, 0xE0A21F, 0},
+        {"\\readbookinfo\\diamond.png", 14, 14, Shape::Dot, 0x1FA0A0, 0},
     };
     for (int i = 1; i <= kHeadIconCount; ++i)
       v.push_back({"\\headicon\\head" + std::to_string(i) + ".png", 32, 32, Shape::Icon, kHeadIconColours[i - 1], 0});
@@ -324,6 +327,22 @@ const std::vector<Section>& Sections() {
           {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "14", true}, {"TextClr", "44", false},
           {"TextHiClr", "36", false}, {"SelImg", "\\realNew\\HalfTabSel.png", false},
           {"NSelImg", "\\realNew\\HalfTabUnsel.png", false}}}}},
+      // Recommending, the comment pages and presenting a book: a title bar over one list panel.
+      {"RecommandFriends",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"Remark",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"RemarkDetail",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"RemarkWrite",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"DonateBook",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
   };
   return sections;
 }
