@@ -148,25 +148,29 @@ void CRemarkRow::ShowVotes() {
 }
 
 int CRemarkRow::MeasureHeight(int width) {
+  // Sizes first: a label fits its text to the width it has when the text is set.
   const int hs = LabelHeight();
   if (m_bCountRow) {
     if (m_pCount) {
-      m_pCount->SetText((u"评论总数: " + Num(s_nTotalCount) + u"条").c_str());
       m_pCount->SetSize(width, hs);
+      m_pCount->SetText((u"评论总数: " + Num(s_nTotalCount) + u"条").c_str());
     }
     return hs + ImageH(m_pLine);
   }
+  int headerWidth = width;
+  if (m_comment.isCream) headerWidth -= ImageW(m_pDiamond);
+  if (m_comment.isTop) headerWidth -= ImageW(m_pMedal);
   if (m_pHeader) {
+    m_pHeader->SetSize(headerWidth > 1 ? headerWidth : 1, hs);
     m_pHeader->SetText(RemarkHeader(m_comment).c_str());
-    m_pHeader->SetSize(width, hs);
   }
   if (m_pContent) {
-    m_pContent->SetText(RemarkFirstLine(m_comment.content).c_str());
     m_pContent->SetSize(width, hs);
+    m_pContent->SetText(RemarkFirstLine(m_comment.content).c_str());
   }
-  ShowVotes();
   if (m_pUp) m_pUp->SetSize(width / 2, hs);
   if (m_pDown) m_pDown->SetSize(width - width / 2, hs);
+  ShowVotes();
   return ImageH(m_pLine) + 3 * hs;
 }
 
