@@ -297,7 +297,9 @@ TEST_F(BookDetailTest, TabsBuildTheirRowsAndTheAuthorRowOpensTheAuthorPage) {
   tabs->SelectTab(1);
   auto* comments = static_cast<CDetailTabPanel*>(tabs->FindPanel(1));
   ASSERT_NE(comments, nullptr);
-  EXPECT_EQ(2u, comments->Rows().size());
+  // Ten of the eleven comments the detail asks for, the tenth with the more button.
+  ASSERT_EQ(10u, comments->Rows().size());
+  EXPECT_EQ(1, comments->Rows()[9].more);
   EXPECT_EQ(0u, U8(comments->Rows()[0].text).find("1楼   "));
 
   tabs->SelectTab(2);

@@ -420,4 +420,35 @@ TEST_F(SocialPagesTest, PresentTakesAContactAndItsCancelQuestionSendsNothing) {
   EXPECT_TRUE(b.portal.Journal().empty());
 }
 
+// Each page opens and lays its rows out at a small and a large screen (the pictures are for people).
+TEST(SocialShots, PagesAtTwoSizes) {
+  for (auto size : {std::pair<int, int>{240, 320}, {480, 800}, {320, 240}}) {
+    CatalogBench s(size.first, size.second);
+    RegisterCatalogPages();
+    s.Show(EPage_BookChannel);
+    s.Run();
+    const std::string tag = std::to_string(size.first) + "x" + std::to_string(size.second);
+    std::string r = FixtureText("getComment.B1001.xml");
+    tagRemarkPageArgs list{u"B1001", r.data(), static_cast<int>(r.size())};
+    s.Show(EPage_Remark, reinterpret_cast<intptr_t>(&list));
+    s.Run();
+    ASSERT_EQ(EPage_Remark, s.CurrentId()) << tag;
+    EXPECT_FALSE(s.DumpPng("shot-comments-" + tag).empty());
+    tagRecommendPageArgs book{u"B1001", nullptr};
+    s.Show(EPage_RecommandFriends, reinterpret_cast<intptr_t>(&book));
+    s.Run();
+    ASSERT_EQ(EPage_RecommandFriends, s.CurrentId()) << tag;
+    EXPECT_FALSE(s.DumpPng("shot-recommend-" + tag).empty());
+    tagDonatePageArgs gift{u"赠送本书需 2 元，由您支付。", u"B1001"};
+    s.Show(EPage_DonateBook, reinterpret_cast<intptr_t>(&gift));
+    s.Run();
+    ASSERT_EQ(EPage_DonateBook, s.CurrentId()) << tag;
+    EXPECT_FALSE(s.DumpPng("shot-present-" + tag).empty());
+    s.Show(EPage_RemarkWrite, reinterpret_cast<intptr_t>(u"B1001"));
+    s.Run();
+    ASSERT_EQ(EPage_RemarkWrite, s.CurrentId()) << tag;
+    EXPECT_FALSE(s.DumpPng("shot-write-" + tag).empty());
+  }
+}
+
 }  // namespace
