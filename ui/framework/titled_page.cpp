@@ -169,13 +169,22 @@ void CTitleBar::DrawLabel(const Label& label) {
   if (label.focus && m_pSelectedBack && m_pSelectedBack->Width() > 0)
     e->DrawTransImage(label.rect.left + (w - m_pSelectedBack->Width()) / 2,
                       label.rect.top + (h - m_pSelectedBack->Height()) / 2, m_pSelectedBack, 0);
-  int tw = UiTextWidth(m_pFont, label.text), th = UiFontHeight(m_pFont);
+  const char16_t* text = label.text;
+  int tw = UiTextWidth(m_pFont, text), th = UiFontHeight(m_pFont);
   int margin = UiMetrics().m_nLen5a;
+  // A side label keeps to its zone: a long back caption ends in "..." before the title.
+  const int room = w - 2 * margin;
+  if (label.align != 36 && room > 0 && tw > room) {
+    if (const char16_t* cut = COrvoGfxEngine::EllipsisString(text, -1, m_pFont, room)) {
+      text = cut;
+      tw = UiTextWidth(m_pFont, text);
+    }
+  }
   int x = label.rect.left + margin;
   if (label.align == 36) x = label.rect.left + (w - tw) / 2;
   else if (label.align == 34) x = label.rect.right - margin - tw;
   uint32_t colour = GetPaletteColor(label.focus ? m_nTextHiColor : label.colour);
-  UiDrawString(e, x, label.rect.top + (h - th) / 2, colour, m_pFont, label.text);
+  UiDrawString(e, x, label.rect.top + (h - th) / 2, colour, m_pFont, text);
 }
 
 void CTitleBar::OnDraw() {

@@ -510,10 +510,15 @@ void CRemarkDetailRow::OnPortalResponse(CPortalChannel* channel, int event, cons
   else return;
   tagVoteResult result;
   InitVoteResult(&result);
-  if (data && length > 0 && ParseSubmitCommentVoteRsp(data, length, &result)) {
-    if (m_pUpCount) m_pUpCount->SetText(Num(result.flowerValue).c_str());
-    if (m_pDownCount) m_pDownCount->SetText(Num(result.eggValue).c_str());
+  int flowers = m_pComment->flowerValue, eggs = m_pComment->eggValue;
+  // The service's counts, when the answer is about this comment.
+  if (data && length > 0 && ParseSubmitCommentVoteRsp(data, length, &result) &&
+      (!result.commentID || !m_pComment->commentID || Str(result.commentID) == Str(m_pComment->commentID))) {
+    flowers = result.flowerValue;
+    eggs = result.eggValue;
   }
+  if (m_pUpCount) m_pUpCount->SetText(Num(flowers).c_str());
+  if (m_pDownCount) m_pDownCount->SetText(Num(eggs).c_str());
   ReleaseVoteResult(&result);
   CatalogShowTimed(nullptr, m_nVote == 1 ? u"顶帖成功,谢谢参与!" : u"驳帖成功,谢谢参与!", 3000);
 }
@@ -699,7 +704,8 @@ void CRemarkWritePanel::OnPortalReply(CPortalChannel* channel, const void*, int,
 }
 
 void CRemarkWritePanel::OnDialogResult(int result) {
-  if (result == 0 || result == 3) GoBack();
+  // The question's "确定", or the thank-you message's time ran out.
+  if (result == 0 || result == kPortalDialogTimedOut) GoBack();
 }
 
 void CRemarkWritePanel::GoBack() {

@@ -10,6 +10,9 @@ class CTextLabel;
 class CMultiLineLabel;
 class IPortalListener;
 
+// What the shared message box tells a portal dialog listener when a timed message ran out.
+constexpr int kPortalDialogTimedOut = 4;
+
 struct tagSocialMetrics {
   // The recommend page.
   int rowPad;     // left inset of its rows

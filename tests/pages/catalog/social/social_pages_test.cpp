@@ -223,7 +223,7 @@ TEST_F(SocialPagesTest, WritingAskedEmptyOrCancelledSendsNothingAndAPublishedCom
   EXPECT_TRUE(Has(sent[0].body, "<comment>雪夜 &amp; 小屋 &lt;好看&gt;</comment>"));
   EXPECT_EQ("感谢您的评论,根据安全规定,您的评论将在审核后才能发布.", U8(b.app.LastText()));
   EXPECT_EQ(3000, b.app.shown.back().timedMs);
-  Answer(3);
+  Answer(kPortalDialogTimedOut);
   EXPECT_EQ(EPage_Remark, b.CurrentId());
 
   // A confirmed cancel leaves without sending.
@@ -267,7 +267,7 @@ TEST_F(SocialPagesTest, RecommendRefusesBadNumbersAndSendsWhatWasAskedFor) {
   EXPECT_TRUE(Has(sent[0].body, "<message></message>"));
   EXPECT_EQ("发送成功", U8(b.app.LastText()));
   EXPECT_EQ(1, page->IsSent());
-  Answer(3);
+  Answer(kPortalDialogTimedOut);
   EXPECT_EQ(EPage_BookChannel, b.CurrentId());
 
   // A chapter goes with the item; without a record the service itself is recommended.
@@ -282,7 +282,7 @@ TEST_F(SocialPagesTest, RecommendRefusesBadNumbersAndSendsWhatWasAskedFor) {
   ASSERT_EQ(2u, sent.size());
   EXPECT_TRUE(Has(sent[1].body, "<chapterID>C1001002</chapterID>"));
   EXPECT_TRUE(Has(sent[1].body, "<message>这本书很好看</message>"));
-  Answer(3);
+  Answer(kPortalDialogTimedOut);
 
   b.Show(EPage_RecommandFriends, 0);
   b.Run();
