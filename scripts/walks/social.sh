@@ -10,7 +10,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   # number field, the bottom bar's comics tab, the comic's cover.
   case $size in
     240x320) steps="185 170|120 175|100 95|72 100|20 14|220 14|120 100|120 170|120 66|72 310|120 100" ;;
-    480x800) steps="366 418|240 350|200 190|144 200|40 28|440 28|240 200|240 340|240 132|144 780|240 350" ;;
+    480x800) steps="366 418|240 350|200 180|143 205|40 28|440 28|240 200|240 340|240 128|144 780|240 200" ;;
     *) continue ;;
   esac
   IFS='|' read -r tips cover content up back right contacts message number comics comic <<<"$steps"

@@ -145,7 +145,8 @@ int CDonateMessageRow::BoxHeight(int rowHeight) const {
   const int fh = UiFontHeight(m_pFont);
   const int labels = HeightOf(m_pNote) + HeightOf(m_pCaption);
   int h = rowHeight - labels;
-  if (h < 5 * fh) h = 5 * fh;
+  // Short screens (landscape) keep the box on screen: two lines at least rather than five.
+  if (h < 2 * fh + sm.boxReserve) h = 2 * fh + sm.boxReserve;
   if (m_bRaised && m_pPanel) {
     PalRect sip{};
     PalGetSipRect(&sip);
@@ -160,7 +161,7 @@ int CDonateMessageRow::MeasureHeight(int) {
   const auto& sm = SocialMetrics();
   const int panelH = m_pPanel ? m_pPanel->GetHeight() : 0;
   int row = panelH - CDonateNumberRow::s_nHeight;
-  const int least = sm.m + HeightOf(m_pNote) + HeightOf(m_pCaption) + 5 * UiFontHeight(m_pFont) + sm.bottom;
+  const int least = sm.m + HeightOf(m_pNote) + HeightOf(m_pCaption) + 2 * UiFontHeight(m_pFont) + sm.bottom;
   if (row < least) row = least;
   if (m_pBox) m_pBox->SetSize(m_pBox->GetWidth(), BoxHeight(row - sm.m - sm.bottom + sm.boxReserve));
   return row;

@@ -420,9 +420,9 @@ TEST_F(SocialPagesTest, PresentTakesAContactAndItsCancelQuestionSendsNothing) {
   EXPECT_TRUE(b.portal.Journal().empty());
 }
 
-// Each page opens and lays its rows out at a small and a large screen (the pictures are for people).
+// Each page opens and lays its rows out at small, large and wide screens (the pictures are for people).
 TEST(SocialShots, PagesAtTwoSizes) {
-  for (auto size : {std::pair<int, int>{240, 320}, {480, 800}, {320, 240}}) {
+  for (auto size : {std::pair<int, int>{240, 320}, {480, 800}, {320, 240}, {800, 480}, {360, 640}}) {
     CatalogBench s(size.first, size.second);
     RegisterCatalogPages();
     s.Show(EPage_BookChannel);
