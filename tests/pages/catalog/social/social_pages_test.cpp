@@ -235,6 +235,47 @@ TEST_F(SocialPagesTest, WritingAskedEmptyOrCancelledSendsNothingAndAPublishedCom
   EXPECT_EQ(1u, b.Requests("submitComment").size());
 }
 
+// A code the channel passes on (2022 here) is no success: no thanks, nothing closes, the texts stay.
+TEST_F(SocialPagesTest, PassedOnResultCodesAreNotTakenForSuccess) {
+  portal_tool::Reply refused;
+  refused.resultCode = 2022;
+  refused.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Response/>\n";
+  const char* passed = "您已订购本分册,无需重复订购";
+
+  CRemarkPanel* list = OpenComments(u"B1001");
+  ASSERT_NE(list, nullptr);
+  SoftKey(ESoftKey_Right);
+  CRemarkWritePanel* write = static_cast<CRemarkWritePage*>(b.Current())->Panel();
+  write->Row()->Box()->SetText(u"留着再发");
+  b.portal.PushReply("submitComment", refused);
+  SoftKey(ESoftKey_Right);
+  EXPECT_EQ(passed, U8(b.app.LastText()));
+  EXPECT_EQ(EPage_RemarkWrite, b.CurrentId());
+  EXPECT_EQ("留着再发", U8(write->Text()));
+
+  tagRecommendPageArgs book{u"B1001", nullptr};
+  b.Show(EPage_RecommandFriends, reinterpret_cast<intptr_t>(&book));
+  b.Run();
+  auto* recommend = static_cast<CRecommandFriendsPage*>(b.Current());
+  recommend->Panel()->SetNumber(u"13812345678");
+  b.portal.PushReply("recommendedContent", refused);
+  SoftKey(ESoftKey_Right);
+  EXPECT_EQ(passed, U8(b.app.LastText()));
+  EXPECT_EQ(0, recommend->IsSent());
+
+  tagDonatePageArgs args{u"赠送本书需 2 元，由您支付。", u"B1001"};
+  b.Show(EPage_DonateBook, reinterpret_cast<intptr_t>(&args));
+  b.Run();
+  CDonateBookPanel* present = static_cast<CDonateBookPage*>(b.Current())->Panel();
+  present->NumberRow()->Field()->SetText(u"13812345678");
+  b.portal.PushReply("presentBook", refused);
+  SoftKey(ESoftKey_Right);
+  EXPECT_EQ(passed, U8(b.app.LastText()));
+  EXPECT_FALSE(present->ShowsResult());
+  EXPECT_EQ(0, present->IsPresented());
+  EXPECT_EQ("13812345678", U8(present->Number()));
+}
+
 // ---- recommend ----------------------------------------------------------------------------------------
 
 TEST_F(SocialPagesTest, RecommendRefusesBadNumbersAndSendsWhatWasAskedFor) {
