@@ -12,6 +12,9 @@
 #include "pages/catalog/frames/block_content_page.h"
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/catalog/search/search_page.h"
+#include "pages/catalog/social/donate_book_page.h"
+#include "pages/catalog/social/recommend_page.h"
+#include "pages/catalog/social/remark_pages.h"
 #include "ui/framework/root_view.h"
 
 void RegisterCatalogPages() {
@@ -34,4 +37,9 @@ void RegisterCatalogPages() {
   CRootView::SetCreator(EPage_BookRecommend, CreateBookRecommendPage);
   CRootView::SetCreator(EPage_FeeProcess, CreateFeeProcessPage);
   CRootView::SetCreator(EPage_Search, CreateSearchPage);
+  CRootView::SetCreator(EPage_RecommandFriends, CreateRecommandFriendsPage);
+  CRootView::SetCreator(EPage_Remark, CreateRemarkPage);
+  CRootView::SetCreator(EPage_RemarkDetail, CreateRemarkDetailPage);
+  CRootView::SetCreator(EPage_RemarkWrite, CreateRemarkWritePage);
+  CRootView::SetCreator(EPage_DonateBook, CreateDonateBookPage);
 }

@@ -137,6 +137,9 @@ const std::vector<ImageSpec>& Images() {
         {"\\openwaitCartoon1.png", 120, 60, Shape::Frame, 0x3B353D, 1},
         {"\\openwaitCartoon2.png", 120, 60, Shape::Frame, 0x3B353D, 2},
         {"\\readbookinfo\\play.png", 24, 24, Shape::Icon, 0x2E9B45, 0},
+        // Comment rows: the pinned and the featured badge.
+        {"\\readbookinfo\\medal.png", 14, 14, Shape::Dot, 0xE0A21F, 0},
+        {"\\readbookinfo\\diamond.png", 14, 14, Shape::Dot, 0x1FA0A0, 0},
     };
     for (int i = 1; i <= kHeadIconCount; ++i)
       v.push_back({"\\headicon\\head" + std::to_string(i) + ".png", 32, 32, Shape::Icon, kHeadIconColours[i - 1], 0});
@@ -362,6 +365,22 @@ const std::vector<Section>& Sections() {
           {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "14", true}, {"TextClr", "44", false},
           {"TextHiClr", "36", false}, {"SelImg", "\\realNew\\HalfTabSel.png", false},
           {"NSelImg", "\\realNew\\HalfTabUnsel.png", false}}}}},
+      // Recommending, the comment pages and presenting a book: a title bar over one list panel.
+      {"RecommandFriends",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"Remark",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"RemarkDetail",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"RemarkWrite",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      {"DonateBook",
+       {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
+       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
   };
   return sections;
 }

@@ -170,12 +170,12 @@ void CTitleBar::DrawLabel(const Label& label) {
   if (label.focus && m_pSelectedBack && m_pSelectedBack->Width() > 0)
     e->DrawTransImage(label.rect.left + (w - m_pSelectedBack->Width()) / 2,
                       label.rect.top + (h - m_pSelectedBack->Height()) / 2, m_pSelectedBack, 0);
-  int tw = UiTextWidth(m_pFont, label.text), th = UiFontHeight(m_pFont);
+  const char16_t* text = label.text;
+  int tw = UiTextWidth(m_pFont, text), th = UiFontHeight(m_pFont);
   int margin = UiMetrics().m_nLen5a;
   // A side caption wider than its zone (a long back title) is cut with an ellipsis, so that it never
   // runs under the middle caption.
   std::u16string cut;
-  const char16_t* text = label.text;
   if (&label != &m_labels[1] && tw > w - margin && w - margin > 0) {
     cut = label.text;
     cut.push_back(0);

@@ -360,13 +360,21 @@ TEST_F(ChannelTest, MainMenuButtonsOpenTheirPagesAndAPageNotBuiltSaysSo) {
   CMainMenuPopup* menu = NaviBar(books)->GetMainMenu();
   tagUiRect rc{};
   ASSERT_EQ(1, books->NaviRect(4, &rc));
-  // The recommend page (3) is not built: the tap says so and the channel stays.
+  // "推荐" opens the recommend page (3); the settings page (14) is not among the catalogue's pages:
+  // that tap says so and the channel stays.
   TapRect(b, rc);
   CMainMenuButtonRow* buttons = menu->GetButtonRow();
   ASSERT_NE(buttons, nullptr);
   ASSERT_EQ(7, buttons->GetButtonCount());
-  b.app.shown.clear();
   TapWidget(b, static_cast<CWidget*>(buttons->GetButton(2)->pButton));
+  EXPECT_FALSE(menu->IsVisible());
+  EXPECT_EQ(EPage_RecommandFriends, b.CurrentId());
+  b.root()->GoBack(0);
+  b.Run();
+  ASSERT_EQ(EPage_BookChannel, b.CurrentId());
+  TapRect(b, rc);
+  b.app.shown.clear();
+  TapWidget(b, static_cast<CWidget*>(buttons->GetButton(1)->pButton));
   EXPECT_FALSE(menu->IsVisible());
   EXPECT_EQ(EPage_BookChannel, b.CurrentId());
   ASSERT_EQ(1u, b.app.shown.size());

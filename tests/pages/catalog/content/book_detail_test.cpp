@@ -297,7 +297,9 @@ TEST_F(BookDetailTest, TabsBuildTheirRowsAndTheAuthorRowOpensTheAuthorPage) {
   tabs->SelectTab(1);
   auto* comments = static_cast<CDetailTabPanel*>(tabs->FindPanel(1));
   ASSERT_NE(comments, nullptr);
-  EXPECT_EQ(2u, comments->Rows().size());
+  // Ten of the eleven comments the detail asks for, the tenth with the more button.
+  ASSERT_EQ(10u, comments->Rows().size());
+  EXPECT_EQ(1, comments->Rows()[9].more);
   EXPECT_EQ(0u, U8(comments->Rows()[0].text).find("1楼   "));
 
   tabs->SelectTab(2);
@@ -341,13 +343,34 @@ TEST_F(BookDetailTest, TabsBuildTheirRowsAndTheAuthorRowOpensTheAuthorPage) {
 TEST_F(BookDetailTest, MenuCommandsSendTheirRequestsOrSayThePageIsMissing) {
   CBookDetailPage* page = Open("getContentInfo.B1001.xml");
   ASSERT_NE(page, nullptr);
-  for (int id : {EBookMenu_Comment, EBookMenu_Recommend, EBookMenu_Feedback, EBookMenu_Settings,
-                 EBookMenu_Present}) {
+  for (int id : {EBookMenu_Feedback, EBookMenu_Settings}) {
     b.app.shown.clear();
     page->OnMenuSelect(id);
     b.Run();
     ASSERT_EQ(EPage_BookDetail, b.CurrentId()) << id;
     EXPECT_EQ("不支持的操作", U8(b.app.LastText())) << id;
+  }
+  // Comments and presents open their pages on the service's answer, recommending at once.
+  const struct {
+    int command;
+    const char* action;
+    int pageId;
+  } opened[] = {{EBookMenu_Comment, "getComment", EPage_Remark},
+                {EBookMenu_Recommend, nullptr, EPage_RecommandFriends},
+                {EBookMenu_Present, "getPresentBookInfo", EPage_DonateBook}};
+  for (const auto& o : opened) {
+    b.portal.ClearJournal();
+    page->OnMenuSelect(o.command);
+    b.Run();
+    if (o.action) {
+      auto asked = b.Requests(o.action);
+      ASSERT_EQ(1u, asked.size()) << o.action;
+      EXPECT_EQ("B1001", asked[0].Param("contentId"));
+    }
+    EXPECT_EQ(o.pageId, b.CurrentId()) << o.command;
+    b.root()->GoBack(0);
+    b.Run();
+    ASSERT_EQ(EPage_BookDetail, b.CurrentId());
   }
   // The right soft key opens the menu with one entry per command; a tap outside closes it.
   tagCommandEvent right{};
