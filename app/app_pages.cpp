@@ -8,6 +8,7 @@
 #include "pages/personal/personal_pages.h"
 #include "pages/personal/settings_panels.h"
 #include "reader/book_reading_page.h"
+#include "magazine/magazine_reading_page.h"
 #include "ui/framework/root_view.h"
 
 namespace {
@@ -23,4 +24,5 @@ void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterSettingsPages);
   CRootView::AddPageRegistrar(&RegisterStartPages);
   CRootView::AddPageRegistrar(&RegisterPersonalPages);
+  CRootView::AddPageRegistrar(&RegisterMagazinePages);
 }

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "magazine/magazine_reading_page.h"
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/series_more_page.h"
@@ -533,6 +534,12 @@ void CBookDetailPage::DeleteReplyFile() {
 }
 
 void CBookDetailPage::OpenContent(int) {
+  // A magazine is read at once: its reading page asks the portal for the file.
+  if (m_contentInfo.contentType == 3 && m_contentInfo.contentID && m_pPageManager &&
+      m_pPageManager->CanCreatePage(EPage_MagazineReading)) {
+    ShowOnlineMagazine(m_pPageManager, m_contentInfo.contentID, m_contentInfo.contentName);
+    return;
+  }
   // Reading and downloading go through the content opener, which the program does not have yet.
   ShowUnsupportedOperation(m_pFrame);
 }
