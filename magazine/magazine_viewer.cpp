@@ -620,6 +620,7 @@ void CMagazineViewer::PlayBackgroundSound(CMagSoundRef* sound, int argument) {
     return;
   }
   m_pDeferredSound = nullptr;
+  m_bTurnSoundPlaying = 0;
   CAudioProxy* audio = Audio();
   if (!audio) return;
   // The player lets go of the file before it is written again.
@@ -644,6 +645,7 @@ void CMagazineViewer::PlayPageTurnSound() {
   if (audio->GetState() == EAudio_Playing) audio->Stop();
   audio->OpenAndPlay(path.c_str(), 0, 0, 0, 0);
   m_nSoundState = ESound_PageTurn;
+  m_bTurnSoundPlaying = 1;
 }
 
 void CMagazineViewer::PlayPageOrBackgroundSound() {
@@ -801,7 +803,7 @@ void CMagazineViewer::OnDraw() {
       m_nFlipFrame = m_bForward ? 5 : -1;
       DrawPage(0);
       if (m_nSoundState == ESound_Deferred && m_pDeferredSound &&
-          (!m_pAudio || m_pAudio->GetState() != EAudio_Playing))
+          (!m_bTurnSoundPlaying || !m_pAudio || m_pAudio->GetState() != EAudio_Playing))
         PlayBackgroundSound(m_pDeferredSound, m_nDeferredArgument);
     }
     if (m_pScrollBar && m_nScrollBarShow > 0) {
@@ -818,8 +820,9 @@ void CMagazineViewer::OnDraw() {
     if (m_pOpeningImage && m_pOpeningImage->Width() > 0) m_pEngine->DrawTransImage(m_box.x, m_box.y, m_pOpeningImage, 0);
   }
   // The page-turn sound has ended: the page's own sound, else the magazine's, takes over.
-  if ((m_nSoundState == ESound_PageTurn || m_nSoundState == ESound_Deferred) && m_pAudio &&
+  if ((m_nSoundState == ESound_PageTurn || m_nSoundState == ESound_Deferred) && m_bTurnSoundPlaying && m_pAudio &&
       m_pAudio->GetState() == EAudio_Ended && m_bIdle) {
+    m_bTurnSoundPlaying = 0;
     m_pDeferredSound = nullptr;
     m_nSoundState = ESound_Idle;
     PlayPageOrBackgroundSound();
@@ -927,6 +930,11 @@ int CMagazineViewer::OnPen(int action, int x, int y) {
   if (wasTracking && !m_bOverlay) {
     const int dx = x - m_nStartX, dy = y - m_nStartY;
     const int t = DragThreshold();
+    // A tap on a hot spot acts also while the page text shows (the text is shown on most pages).
+    if (std::abs(dx) <= t && std::abs(dy) <= t && !barWasShown && HitHotSpots(x, y)) {
+      Repaint();
+      return EResult_Handled;
+    }
     if (std::abs(dx) > std::abs(dy) && std::abs(dx) > m_box.workWidth / 4) {
       TurnPage(dx > 0);
     } else if (std::abs(dx) <= t && std::abs(dy) <= t) {

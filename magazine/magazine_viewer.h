@@ -186,6 +186,7 @@ class CMagazineViewer : public CWidget {
   int m_bIdle = 1;
   CMagSoundRef* m_pDeferredSound = nullptr;
   int m_nDeferredArgument = 0;
+  int m_bTurnSoundPlaying = 0;  // the player holds the page-turn sound
   tagMagazinePageBox m_box{};
   int m_nTextMargin = 0;
   int m_nCursorX = 0, m_nCursorY = 0, m_nCursorAlpha = 0, m_nCursorStep = 10;
