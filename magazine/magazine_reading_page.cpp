@@ -26,6 +26,7 @@
 #include "ui/framework/page_manager.h"
 #include "ui/framework/root_view.h"
 #include "ui/framework/skin_manager.h"
+#include "ui/framework/ui_metrics.h"
 
 namespace {
 
@@ -137,6 +138,9 @@ void CMagazineReadingView::OnViewShow(intptr_t argument) {
   const int middle = top + (bottom - top) / 2;
   SRECT back(0, top, W, middle), next(0, middle, W, bottom);
   SetMagazineViewerOption(m_pModule, 5, reinterpret_cast<intptr_t>(&back), reinterpret_cast<intptr_t>(&next));
+  // The page text ends above the page bar.
+  SRECT content(0, top, W, bottom);
+  SetMagazineViewerOption(m_pModule, 6, reinterpret_cast<intptr_t>(&content), 0);
   ApplySettings();
   if (record->location && record->location[0]) {
     OpenLocation(record->location, record->startPage);
@@ -201,6 +205,7 @@ void CMagazineReadingView::UpdatePageBar() {
   const int c = p > 0 ? p - 1 : 0;
   bar->DisableButtons();
   bar->CreateNavigator(0);
+  bar->SetVisible(1);
   bar->SetPageCount(n);
   bar->SetCurrentPage(c);
   if (c > 0) {
@@ -239,7 +244,7 @@ void CMagazineReadingView::OnDraw() {
       m_pEngine->DrawTransImage(x, y, m_pOpeningImage, 0);
     }
     if (++m_nOpeningCount >= kOpeningDraws) m_bOpening = 0;
-    if (m_pFrame) m_pFrame->SendIdleTick();
+    UiSetChanged(m_pEngine, 1);
   }
   if (m_pModule && GetMagazineCurrentPage(m_pModule) > 0) {
     if (m_pPage) m_pPage->BuildMenu();
@@ -247,7 +252,7 @@ void CMagazineReadingView::OnDraw() {
   }
   if (m_pWaiting && m_pWaiting->IsVisible()) {
     m_pWaiting->Paint();
-    if (m_pFrame) m_pFrame->SendIdleTick();
+    if (m_pEngine) UiSetChanged(m_pEngine, 1);
   }
 }
 
@@ -277,7 +282,8 @@ int CMagazineReadingView::OnPen(int action, int x, int y) {
 }
 
 void CMagazineReadingView::RequestRepaint() {
-  if (m_pFrame) m_pFrame->SendIdleTick();
+  // The next frame tick paints the page.
+  if (m_pFrame && m_pFrame->IsTimerStopped()) m_pFrame->ResumeTimer();
 }
 
 void CMagazineReadingView::OnViewerError(int code) {
@@ -513,4 +519,12 @@ int CMagazineReadingPage::OnKeyEvent(int key, int action, int extra) {
     return EResult_Handled;
   }
   return CTitleTabViewPage::OnKeyEvent(key, action, extra);
+}
+
+void CMagazineReadingPage::OnDraw() {
+  CTitleTabViewPage::OnDraw();
+  // The magazine fills the screen; the bars and an open menu stay over it.
+  if (m_pPageBar && m_pPageBar->IsVisible()) m_pPageBar->Paint();
+  if (m_pTitleBar && m_pTitleBar->IsVisible()) m_pTitleBar->Paint();
+  if (m_pOverlay) m_pOverlay->Paint();
 }

@@ -102,6 +102,7 @@ class CMagazineReadingPage : public CTitleTabViewPage {
   int OnPageBarCommand(const tagCommandEvent& event) override;
   int OnPenEvent(int action, int x, int y) override;
   int OnKeyEvent(int key, int action, int extra) override;
+  void OnDraw() override;
   void BuildMenu();
 
   CMagazineReadingView* View() const { return static_cast<CMagazineReadingView*>(m_pInnerView); }

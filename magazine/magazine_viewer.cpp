@@ -24,6 +24,7 @@
 #include "ui/framework/font_cache.h"
 #include "ui/framework/frame_events.h"
 #include "ui/framework/text_layout.h"
+#include "ui/framework/ui_metrics.h"
 
 namespace {
 
@@ -76,6 +77,23 @@ int WriteWhole(const std::u16string& path, const uint8_t* data, uint32_t length)
 }
 
 int PageLinkValue(CMagPageLink* link) { return link ? link->m_nValue : -1; }
+
+// Stretches src into dst at the size; the engine enlarges at most three times per pass, so larger
+// factors go through a middle step.
+void StretchTo(COrvoGfxEngine* engine, COrvoImage* src, COrvoImage* dst, int width, int height) {
+  if (!engine || !src || !dst || src->Width() <= 0 || src->Height() <= 0) return;
+  if (width <= 3 * src->Width() && height <= 3 * src->Height()) {
+    SSIZE size{width, height};
+    engine->StretchImage(src, dst, size);
+    return;
+  }
+  COrvoImage* middle = COrvoImage::CreateImage(0, 0, 24);
+  if (!middle) return;
+  SSIZE step{std::min(width, 3 * src->Width()), std::min(height, 3 * src->Height())};
+  engine->StretchImage(src, middle, step);
+  StretchTo(engine, middle, dst, width, height);
+  COrvoImage::DeleteAImage(middle);
+}
 
 }  // namespace
 
@@ -199,6 +217,12 @@ void CMagazineViewer::Repaint() {
   if (m_pHost) m_pHost->RequestRepaint();
 }
 
+// Asks for the next frame tick: the frame keeps its timer running while a draw marks the screen changed.
+void CMagazineViewer::KeepTicking() {
+  if (m_pEngine) UiSetChanged(m_pEngine, 1);
+  if (m_pFrame && m_pFrame->IsTimerStopped()) m_pFrame->ResumeTimer();
+}
+
 // ---- opening ----
 
 int CMagazineViewer::Open(const char16_t* path, int startPage) {
@@ -209,7 +233,7 @@ int CMagazineViewer::Open(const char16_t* path, int startPage) {
   Load();
   if (m_nOpenState != 1) return 0;
   GetPageCount();
-  if (m_pFrame) m_pFrame->SendIdleTick();
+  KeepTicking();
   Repaint();
   return 1;
 }
@@ -376,6 +400,7 @@ void CMagazineViewer::LoadMedia(CMagMediaRef* media, int load) {
     if (m_pGif) m_pGif->Reset();
   }
   m_pPageImage = nullptr;
+  if (load) m_bStretchStale = 1;
   if (!media) return;
   switch (media->m_nType) {
     case EMagElem_MediaValue: {
@@ -507,7 +532,8 @@ void CMagazineViewer::PerformAction(int code, CMagHotSpot* h) {
 }
 
 void CMagazineViewer::DrawHotSpotMarker() {
-  if (!m_pEngine || !m_pDocument || m_nTurnState == 2 || IsTextShown()) return;
+  // Shown also under page text: hot spots answer taps while it shows.
+  if (!m_pEngine || !m_pDocument || m_nTurnState == 2) return;
   CMagazinePage* page = m_pDocument->GetCurrentPage();
   if (!page->HasHotSpots()) return;
   int l, t, r, b;
@@ -527,7 +553,7 @@ void CMagazineViewer::DrawHotSpotMarker() {
   m_nCursorX = step(m_nCursorX, tx);
   m_nCursorY = step(m_nCursorY, ty);
   m_pEngine->DrawTransImage(m_nCursorX, m_nCursorY, m_pCursorImage, m_nCursorAlpha);
-  if ((m_nCursorX != tx || m_nCursorY != ty) && m_pFrame) m_pFrame->SendIdleTick();
+  if (m_nCursorX != tx || m_nCursorY != ty) KeepTicking();
 }
 
 // ---- page text ----
@@ -684,8 +710,7 @@ void CMagazineViewer::TakeSnapshot() {
   }
   // The page as it is drawn: stretched into the box when it is not laid out at screen size.
   if (m_pPageImage->Width() != m_box.width || m_pPageImage->Height() != m_box.height) {
-    SSIZE size{m_box.width, m_box.height};
-    m_pEngine->StretchImage(m_pPageImage, m_pSnapshot, size);
+    StretchTo(m_pEngine, m_pPageImage, m_pSnapshot, m_box.width, m_box.height);
   } else {
     m_pEngine->CopyImage(m_pPageImage, m_pSnapshot);
   }
@@ -742,7 +767,7 @@ void CMagazineViewer::FlipStep() {
     m_nFlipFrame = m_bForward ? 5 : -1;
     m_nDelayedText = 2;
   }
-  if (m_pFrame) m_pFrame->SendIdleTick();
+  KeepTicking();
 }
 
 // ---- drawing ----
@@ -758,8 +783,13 @@ void CMagazineViewer::DrawPage(int inFlip) {
           (shown->Width() != m_box.width || shown->Height() != m_box.height)) {
         if (!m_pStretched) m_pStretched = COrvoImage::CreateImage(0, 0, 24);
         if (m_pStretched) {
-          SSIZE size{m_box.width, m_box.height};
-          m_pEngine->StretchImage(shown, m_pStretched, size);
+          // Stretched again only when the picture changed (moving pictures change at every frame).
+          const bool moving = (m_pSwf && shown == m_pSwf->GetImage()) || (m_pGif && shown == m_pGif->GetImage());
+          if (m_bStretchStale || moving || m_pStretchSource != shown) {
+            StretchTo(m_pEngine, shown, m_pStretched, m_box.width, m_box.height);
+            m_pStretchSource = shown;
+            m_bStretchStale = 0;
+          }
           shown = m_pStretched;
         }
       }
@@ -786,13 +816,14 @@ void CMagazineViewer::OnDraw() {
   else m_pEngine->DrawFillRect(0, 0, m_nWidth, m_nHeight, m_nBackColour);
   if (m_nDelayedText > 0) {
     if (--m_nDelayedText == 0) ShowPageText(1, nullptr, 0, 0);
-    else if (m_pFrame) m_pFrame->SendIdleTick();
+    else KeepTicking();
   }
   m_nCursorAlpha += m_nCursorStep;
   if (m_nCursorAlpha >= 50) m_nCursorAlpha = 50, m_nCursorStep = -10;
   if (m_nCursorAlpha <= 0) m_nCursorAlpha = 0, m_nCursorStep = 10;
   if (m_bReady) {
     if (m_pDocument) LoadMedia(m_pDocument->GetCurrentPage()->GetMedia(), 0);
+    if ((m_pSwf && m_pSwf->IsRunning()) || (m_pGif && m_pGif->IsRunning())) KeepTicking();
     m_pEngine->PushAndSetClip(SRECT(0, 0, W, H));
     if (m_pVideoBar && (m_pVideoBar->DisplayState() == 1 || m_pVideoBar->DisplayState() == 2)) {
       m_pVideoBar->Paint();
@@ -810,7 +841,7 @@ void CMagazineViewer::OnDraw() {
       m_pScrollBar->SetVisible(1);
       m_pScrollBar->Paint();
       if (m_nScrollBarShow < 1000) --m_nScrollBarShow;
-      if (m_pFrame) m_pFrame->SendIdleTick();
+      KeepTicking();
     } else if (m_pScrollBar) {
       m_pScrollBar->SetVisible(0);
     }
@@ -833,7 +864,7 @@ void CMagazineViewer::OnDraw() {
   }
   if (m_pZoomView && m_pZoomView->IsVisible()) {
     m_pZoomView->Paint();
-    if (m_pFrame) m_pFrame->SendIdleTick();
+    KeepTicking();
   }
 }
 

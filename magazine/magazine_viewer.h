@@ -140,6 +140,7 @@ class CMagazineViewer : public CWidget {
   void SetNativeSize();
   int TapTurn(int back, int barWasShown);
   void Repaint();
+  void KeepTicking();
 
   int m_nCurrentPage = 0;
   int m_nPageCount = 0;
@@ -147,6 +148,8 @@ class CMagazineViewer : public CWidget {
   COrvoImage* m_pPageImage = nullptr;  // not owned
   COrvoImage* m_pSnapshot = nullptr;
   COrvoImage* m_pStretched = nullptr;  // the page picture stretched into the box
+  COrvoImage* m_pStretchSource = nullptr;
+  int m_bStretchStale = 1;
   COrvoImage* m_pHotSpotImage = nullptr;  // not owned
   COrvoImage* m_pCursorImage = nullptr;   // skin's
   int m_bOverlay = 0;

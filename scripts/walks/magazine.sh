@@ -1,6 +1,7 @@
 # The magazine walk (shots 65-69): from the magazines channel (the bottom bar's middle tab) a magazine's
 # cover opens its detail page, whose read button opens the magazine reading page; a hot spot is tapped,
-# the zoom picture opened and closed, and the page turned with a leftward swipe.
+# the zoom picture opened and closed, the page text scrolled into view, and the page turned with a
+# leftward swipe.
 for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   w=${size%x*}
   h=${size#*x}
@@ -31,9 +32,10 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     echo "wait 500"
     echo "tap $((w / 2)) $((h - 10))"
     echo "wait 3000"
+    # The first tap brings the cover to the middle of the shelf, a tap there opens it.
     echo "tap $cover"
     echo "wait 1500"
-    echo "tap $cover"
+    echo "tap $((w / 2)) ${cover#* }"
     echo "wait 3000"
     echo "tap $read"
     echo "wait 6000"
@@ -44,11 +46,15 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     echo "tap $zoom_spot"
     echo "wait 1500"
     echo "shot 67-magazine-zoom.png"
+    # A tap closes the picture; a tap in the lower half beside the hot spots scrolls the page text up.
     echo "tap $((w / 2)) $((h / 2))"
     echo "wait 1000"
-    echo "drag $((w * 3 / 4)) $((h / 2)) $((w / 8)) $((h / 2))"
+    echo "tap $((bx + bw - 20)) $((h * 3 / 4))"
+    echo "wait 1000"
+    echo "shot 68-magazine-text.png"
+    echo "drag $((bx + bw * 3 / 4)) $((h / 2)) $((bx + bw / 8)) $((h / 2))"
     echo "wait 3000"
-    echo "shot 68-magazine-turned.png"
+    echo "shot 69-magazine-turned.png"
     echo quit
   } >"$work/magazine-$size.txt"
   LECTORIA_SCREEN=$size LECTORIA_SCRIPT="$work/magazine-$size.txt" LECTORIA_SHOTS="$shots/$size" \

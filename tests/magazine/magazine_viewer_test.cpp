@@ -384,6 +384,13 @@ TEST(MagazineViewer, HotSpotsTheFirstInPageOrderActsAndAJumpShowsThatPagesNumber
   EXPECT_EQ(1, v.viewer->HotSpotAt(220, 220));
   EXPECT_EQ(-1, v.viewer->HotSpotAt(99, 160));
   EXPECT_EQ(0, v.viewer->HotSpotAt(100, 100));  // edges belong to the rectangle
+  // The marker glides, halving the distance each draw, to the selected hot spot's top-left (an
+  // unscaled page).
+  v.Draw();
+  EXPECT_EQ(75, v.viewer->CursorX());
+  v.Draw(12);
+  EXPECT_EQ(100, v.viewer->CursorX());
+  EXPECT_EQ(100, v.viewer->CursorY());
   v.Tap(160, 160);
   EXPECT_EQ(3, v.viewer->GetCurrentPage());
 }
