@@ -11,8 +11,8 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   case $size in
     240x320) tips="185 170" ; cover="200 90" ; read="105 133" ;;
     240x400) tips="185 210" ; cover="200 90" ; read="105 133" ;;
-    320x240) tips="225 157" ; cover="266 90" ; read="140 133" ;;
-    360x640) tips="277 337" ; cover="300 150" ; read="157 220" ;;
+    320x240) tips="225 157" ; cover="266 90" ; read="115 105" ;;
+    360x640) tips="277 337" ; cover="300 150" ; read="157 265" ;;
     480x800) tips="366 418" ; cover="390 200" ; read="208 333" ;;
     800x480) tips="527 309" ; cover="650 150" ; read="350 200" ;;
     *) continue ;;
@@ -25,7 +25,10 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     800x480) bw=360; bh=480; bx=220 ;;
   esac
   text_spot="$((bx + 60 * bw / 120)) $((40 * bh / 160))"
-  zoom_spot="$((bx + 60 * bw / 120)) $((120 * bh / 160))"
+  # On a landscape 320x240 screen the page runs past the bottom: the zoom spot is tapped where it shows.
+  zoom_y=$((120 * bh / 160))
+  [ "$zoom_y" -lt $((h - 30)) ] || zoom_y=$((h - 30))
+  zoom_spot="$((bx + 60 * bw / 120)) $zoom_y"
   {
     echo "wait 5000"
     echo "tap $tips"
@@ -49,7 +52,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     # A tap closes the picture; a tap in the lower half beside the hot spots scrolls the page text up.
     echo "tap $((w / 2)) $((h / 2))"
     echo "wait 1000"
-    echo "tap $((bx + bw - 20)) $((h * 3 / 4))"
+    echo "tap $((bx + bw - 20)) $((h * 3 / 4 < h - 50 ? h * 3 / 4 : h - 50))"
     echo "wait 1000"
     echo "shot 68-magazine-text.png"
     echo "drag $((bx + bw * 3 / 4)) $((h / 2)) $((bx + bw / 8)) $((h / 2))"
