@@ -3,6 +3,7 @@
 #include "magazine/magazine_reading_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "app/reader_app.h"
@@ -17,6 +18,7 @@
 #include "portal/portal_app.h"
 #include "reader/reading_title_bar.h"
 #include "reader/rich_layout.h"
+#include "ui/controls/choice_popup.h"
 #include "ui/controls/multiline_label.h"
 #include "ui/controls/page_navi_bar.h"
 #include "ui/controls/paged_list.h"
@@ -33,6 +35,8 @@ namespace {
 // The view's own request channel (downloads, bookmarks and the reading menu).
 constexpr int kMagazineChannelTimer = 116;
 constexpr int kOpeningDraws = 12;
+// The request type the magazine file is fetched with: a content package, allowed up to 64 MiB.
+constexpr int kMagazineFileRequest = 90;
 
 CReaderApp* ReaderApp(CAppFrame* frame) { return dynamic_cast<CReaderApp*>(frame); }
 
@@ -61,6 +65,7 @@ CMagazineReadingView::~CMagazineReadingView() {
     delete m_pChannel;
   }
   if (m_pWaiting) DeleteWidgetObject(m_pWaiting);
+  if (m_pEndMenu) DeleteWidgetObject(m_pEndMenu);
 }
 
 void CMagazineReadingView::CreateView(CAppFrame* frame, int, int, int, int) {
@@ -109,6 +114,7 @@ void CMagazineReadingView::OnViewShow(intptr_t argument) {
   m_bOpened = 0;
   m_bFetching = 0;
   m_location.clear();
+  if (m_pEndMenu) m_pEndMenu->SetVisible(0);
   ShowWaiting(0);
   m_bOpening = 1;
   m_nOpeningCount = 0;
@@ -250,6 +256,7 @@ void CMagazineReadingView::OnDraw() {
     if (m_pPage) m_pPage->BuildMenu();
     UpdatePageBar();
   }
+  if (m_pEndMenu && m_pEndMenu->IsVisible()) m_pEndMenu->Paint();
   if (m_pWaiting && m_pWaiting->IsVisible()) {
     m_pWaiting->Paint();
     if (m_pEngine) UiSetChanged(m_pEngine, 1);
@@ -271,6 +278,7 @@ int CMagazineReadingView::OnPen(int action, int x, int y) {
     return EResult_Handled;
   }
   if (IsWaiting()) return EResult_Handled;
+  if (HandlePopupPen(action, x, y)) return EResult_Handled;
   if (!m_pModule) return action == EPenAction_Up ? EResult_Handled : 0;
   if (GetMagazineCurrentPage(m_pModule) == 0) return 0;
   tagMagazinePen pen{x, y, action == EPenAction_Down ? EMagPen_Down : action == EPenAction_Move ? EMagPen_Move
@@ -298,7 +306,7 @@ void CMagazineReadingView::OnViewerError(int code) {
 void CMagazineReadingView::OnViewerEvent(int code) {
   switch (code) {
     case EMagEvent_LastPage:
-      UiShowTimedMessage(m_pFrame, nullptr, nullptr, u"已经是最后一页", nullptr, nullptr, 2000);
+      ShowEndMenu();
       break;
     case EMagEvent_RelayoutBegin:
       if (m_pFrame) m_pFrame->ShowMessageExW(nullptr, nullptr, u"正在切换字体大小.", nullptr, nullptr);
@@ -328,7 +336,7 @@ void CMagazineReadingView::OnDialogResult(CWidget*, int result) {
 void CMagazineReadingView::OnPortalResponse(CPortalChannel*, int event, const void* data, int length, int requestType,
                                             const char16_t* file) {
   if (requestType == RT_ADD_SYSTEM_BOOKMARK) return;
-  if (requestType == RT_DOWNLOAD_CONTENT || requestType == RT_FILE_DOWNLOAD) {
+  if (requestType == RT_DOWNLOAD_CONTENT || requestType == kMagazineFileRequest) {
     if (!m_bFetching) return;
     if (event != EPortal_Reply) {
       // The channel has shown why; the reader is taken back once it is dismissed.
@@ -348,9 +356,24 @@ void CMagazineReadingView::OnPortalResponse(CPortalChannel*, int event, const vo
         OnViewerError(EMagError_Unreadable);
         return;
       }
-      // A copy left by an earlier reading is fetched again: the issue may have changed.
+      // A copy left by an earlier reading is fetched again: the issue may have changed. The file
+      // goes through a ".tmp" name (renamed when complete) as a content package, whose size limit
+      // fits a whole magazine.
       PalDeletePath(target.c_str(), 0);
-      Channel()->DownloadImage(this, url.c_str(), target.c_str(), 1, 0, 1);
+      const std::u16string partial = target + u".tmp";
+      PalDeletePath(partial.c_str(), 0);
+      tagRequestInfo request;
+      std::memset(&request, 0, sizeof request);
+      request.cancelPending = 1;
+      request.targetFile = partial.c_str();
+      CPortalChannel* channel = Channel();
+      channel->SetStateFlag(0);
+      channel->m_bShowProgress = 0;
+      channel->SetListener(this);
+      if (!channel->SendRequest(nullptr, url.c_str(), 0, kMagazineFileRequest, 0, 1, &request, 1, 0)) {
+        m_bFetching = 0;
+        OnViewerError(EMagError_Unreadable);
+      }
       return;
     }
     m_bFetching = 0;
@@ -402,6 +425,53 @@ void CMagazineReadingView::OnMenuCommand(int command) {
       ShowUnsupportedOperation(m_pFrame);
       break;
   }
+}
+
+int CMagazineReadingView::HandlePopupPen(int action, int x, int y) {
+  if (action == EPenAction_Down) m_nDownX = x, m_nDownY = y;
+  if (!m_pEndMenu || !m_pEndMenu->IsVisible()) return 0;
+  if (m_pEndMenu->OnPenEvent(action, x, y) == EResult_Handled) {
+    RequestRepaint();
+    return 1;
+  }
+  // A rightward drag beside the menu puts it away.
+  const int threshold = Viewer() ? Viewer()->DragThreshold() : 5;
+  if (action == EPenAction_Up && x - m_nDownX > threshold) {
+    m_pEndMenu->SetVisible(0);
+    RequestRepaint();
+  }
+  return 1;
+}
+
+void CMagazineReadingView::ShowEndMenu() {
+  if (!m_pFrame) return;
+  if (m_pEndMenu) {
+    m_pEndMenu->Clear();
+  } else {
+    m_pEndMenu = new (std::nothrow) CRecommendBox(m_pFrame, 0, 0, m_pFrame->GetScreenWidth(),
+                                                  m_pFrame->GetScreenHeight(), this);
+    if (!m_pEndMenu) return;
+  }
+  // No other issue is named to this page: the menu offers leaving and reading again.
+  m_pEndMenu->AddEntry(nullptr, 0, u"结束阅读", 0, 1, 1, 0, 0, 1);
+  m_pEndMenu->AddEntry(nullptr, 0, u"重新阅读", 0, 1, 1, 0, 0, 1);
+  m_pEndMenu->FitToEntries();
+  m_pEndMenu->SetCurrent(0);
+  m_pEndMenu->SetVisible(1);
+  RequestRepaint();
+}
+
+int CMagazineReadingView::OnNotify(CWidget* sender, int a, int, intptr_t) {
+  if (!sender || sender != m_pEndMenu) return 0;
+  if (a == ERecommend_Last) {
+    GoToMagazinePage(m_pModule, 1);
+    UpdatePageBar();
+  } else if (a == ERecommend_SecondLast) {
+    CloseIssue();
+    return 1;
+  }
+  RequestRepaint();
+  return 1;
 }
 
 void CMagazineReadingView::CloseIssue() {

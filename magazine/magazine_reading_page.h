@@ -11,6 +11,7 @@
 #include "reader/title_tab_page.h"
 #include "ui/controls/message_box.h"
 
+class CRecommendBox;
 class CRootView;
 class CWaitingAnimation;
 
@@ -53,6 +54,8 @@ class CMagazineReadingView : public CWidget,
   void OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length, int requestType,
                         const char16_t* file) override;
   void OnDialogResult(CWidget* dialog, int result) override;
+  // The end menu's choices.
+  int OnNotify(CWidget* sender, int a, int code, intptr_t value) override;
 
   // The page's commands.
   void OnMenuCommand(int command);
@@ -61,6 +64,8 @@ class CMagazineReadingView : public CWidget,
   void ApplySettings();
   void SaveSystemBookmark();
   void CloseIssue();
+  void ShowEndMenu();
+  CRecommendBox* EndMenu() const { return m_pEndMenu; }
 
   tagMagazineModule* Module() const { return m_pModule; }
   CMagazineViewer* Viewer() const { return m_pModule ? m_pModule->viewer : nullptr; }
@@ -74,6 +79,7 @@ class CMagazineReadingView : public CWidget,
  private:
   void OpenLocation(const char16_t* location, int startPage);
   void ShowWaiting(int show);
+  int HandlePopupPen(int action, int x, int y);
 
   CMagazineReadingPage* m_pPage;
   tagMagazineModule* m_pModule = nullptr;
@@ -83,6 +89,8 @@ class CMagazineReadingView : public CWidget,
   int m_nStartPage = 0;
   int m_nPendingDialog = 0;
   CWaitingAnimation* m_pWaiting = nullptr;
+  CRecommendBox* m_pEndMenu = nullptr;
+  int m_nDownX = 0, m_nDownY = 0;
   COrvoImage* m_pOpeningImage = nullptr;  // skin's
   int m_nOpeningCount = 0;
   int m_bOpening = 0;

@@ -48,10 +48,11 @@ bool IsUrl(const char16_t* s) {
   return t.rfind(u"http://", 0) == 0 || t.rfind(u"https://", 0) == 0;
 }
 
+// The reading screens' opening picture by screen size.
 const char16_t* OpeningPictureName(int width, int height) {
-  if ((width == 240 && height == 400) || (width == 480 && height == 720)) return u"\\openwaitcartoon1.png";
-  if (width == 480 && height == 800) return u"\\openwaitcartoon2.png";
-  return u"\\openwaitcartoon.png";
+  if ((width == 240 && height == 400) || (width == 480 && height == 720)) return u"\\openwait1.png";
+  if (width == 480 && height == 800) return u"\\openwait2.png";
+  return u"\\openwait.png";
 }
 
 // The staging file of the background sound, and of an animated GIF (by its data entry id).
@@ -150,7 +151,6 @@ CMagazineViewer* CMagazineViewer::CreateMagazineViewer(CAppFrame* frame) {
     v->m_pTextView->SetSize(v->m_box.width, v->m_box.height);
   }
   if (frame) {
-    v->m_pEndImage = frame->LoadImage(u"\\end.png");
     v->m_pCursorImage = frame->LoadImage(u"\\mouse.png");
     for (int i = 0; i < 5; ++i) {
       char16_t name[32];

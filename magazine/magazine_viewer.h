@@ -79,7 +79,7 @@ class CMagazineViewer : public CWidget {
   int Open(const char16_t* path, int startPage);
   int GetPageCount();
   // The shown page's number (its page-number link + 1), 0 without one.
-  int GetCurrentPage() const { return m_nCurrentPage; }
+  int GetCurrentPage() const { return m_nOpenState == 1 ? m_nCurrentPage : 0; }
   int GoToPage(int n);
   int ShowPage(uint16_t id);
   void TurnPage(int back);
@@ -156,7 +156,6 @@ class CMagazineViewer : public CWidget {
   int m_bPenDownSeen = 0;
   COrvoImage* m_pOpeningImage = nullptr;  // skin's, or the rotated copy (owned then)
   int m_bOwnOpening = 0;
-  COrvoImage* m_pEndImage = nullptr;
   int m_nTurnState = 0;
   int m_bScaled = 0;
   int m_nNativeWidth = 0, m_nNativeHeight = 0;

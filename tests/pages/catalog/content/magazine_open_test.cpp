@@ -10,7 +10,9 @@
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/catalog_test_support.h"
 #include "platform/pal.h"
+#include "tools/fixtures/ql_builder.h"
 #include "tools/portal/demo_magazines.h"
+#include "ui/controls/choice_popup.h"
 #include "ui/controls/page_navi_bar.h"
 #include "ui/framework/frame_events.h"
 
@@ -101,4 +103,70 @@ TEST_F(MagazineOpen, StagedNamesComeOnlyFromPlainContentIds) {
   EXPECT_TRUE(CMagazineReadingView::StagedMagazinePath(u"..\\..\\x").empty());
   EXPECT_TRUE(CMagazineReadingView::StagedMagazinePath(u"a/b").empty());
   EXPECT_TRUE(CMagazineReadingView::StagedMagazinePath(u"").empty());
+}
+
+TEST_F(MagazineOpen, AMissingFileGoesBackOnceToldAndAPageLessBookmarkSendsNothing) {
+  b.Show(EPage_MagazineChannel);
+  b.Run();
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", u"\\absent.ql", 1};
+  b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+  ASSERT_NE(nullptr, View());
+  EXPECT_FALSE(View()->IsOpened());
+  b.portal.ClearJournal();
+  View()->OnMenuCommand(CMagazineReadingPage::CMD_BOOKMARK);
+  b.RunUntil([] { return false; }, 500);
+  EXPECT_TRUE(b.Requests("addUserBookmark").empty());
+  // Dismissing "文件未找到" goes back.
+  View()->OnDialogResult(nullptr, 0);
+  EXPECT_EQ(EPage_MagazineChannel, b.CurrentId());
+}
+
+TEST_F(MagazineOpen, ALocalFileOpensAtOnceAPenUpOnlyEndsTheOpeningPictureAndTheBookmarkNamesThePage) {
+  b.Show(EPage_MagazineChannel);
+  b.Run();
+  const std::string bytes = fixtures::MakeDemoMagazine();
+  const std::u16string path = b.dataFolder + u"\\m.ql";
+  ASSERT_EQ(1, PalWriteFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 1));
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", path.c_str(), 2};
+  b.portal.ClearJournal();
+  b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+  ASSERT_NE(nullptr, View());
+  ASSERT_TRUE(View()->IsOpened());
+  EXPECT_TRUE(b.Requests("downloadContent").empty());
+  EXPECT_EQ(2, GetMagazineCurrentPage(View()->Module()));
+  ASSERT_TRUE(View()->IsOpening());
+  // A tap in the lower half while the opening picture shows ends it and turns nothing.
+  b.Tap(120, 250);
+  EXPECT_FALSE(View()->IsOpening());
+  EXPECT_EQ(2, GetMagazineCurrentPage(View()->Module()));
+
+  View()->OnMenuCommand(CMagazineReadingPage::CMD_BOOKMARK);
+  ASSERT_TRUE(b.RunUntil([&] { return !b.Requests("addUserBookmark").empty(); }));
+  auto marks = b.Requests("addUserBookmark");
+  EXPECT_NE(std::string::npos, marks[0].body.find(">2<"));
+}
+
+TEST_F(MagazineOpen, TurningForwardOnTheLastPageShowsTheEndMenu) {
+  b.Show(EPage_MagazineChannel);
+  b.Run();
+  const std::string bytes = fixtures::MakeDemoMagazine();
+  const std::u16string path = b.dataFolder + u"\\m.ql";
+  ASSERT_EQ(1, PalWriteFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 1));
+  tagMagazineOpenRecord record{u"Z3001", u"海风月刊", path.c_str(), 4};
+  b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+  ASSERT_NE(nullptr, View());
+  ASSERT_EQ(4, GetMagazineCurrentPage(View()->Module()));
+  View()->Viewer()->TurnPage(0);
+  ASSERT_NE(nullptr, View()->EndMenu());
+  ASSERT_TRUE(View()->EndMenu()->IsVisible());
+  ASSERT_EQ(2, View()->EndMenu()->GetEntryCount());
+  EXPECT_EQ(std::u16string(u"结束阅读"), View()->EndMenu()->GetEntry(0)->pText);
+  EXPECT_EQ(std::u16string(u"重新阅读"), View()->EndMenu()->GetEntry(1)->pText);
+  // "重新阅读" starts again at the first page; "结束阅读" leaves.
+  View()->OnNotify(View()->EndMenu(), ERecommend_Last, 0, 0);
+  EXPECT_EQ(1, GetMagazineCurrentPage(View()->Module()));
+  View()->Viewer()->GoToPage(4);
+  View()->Viewer()->TurnPage(0);
+  View()->OnNotify(View()->EndMenu(), ERecommend_SecondLast, 0, 0);
+  EXPECT_EQ(EPage_MagazineChannel, b.CurrentId());
 }
