@@ -118,13 +118,13 @@ std::string Wav(int tone) {
   return MakeWav(samples);
 }
 
-struct PageSpec {
+struct PageParts {
   std::string media;       // inline media property (colour by default)
   std::string extra;       // hot spots, sound
 };
 
 // Pages 100.. in a chain; 90 colour, 70 link, 50/51 the background sound.
-std::string Magazine(const std::vector<PageSpec>& pages, bool backgroundSound,
+std::string Magazine(const std::vector<PageParts>& pages, bool backgroundSound,
                      const std::vector<std::pair<uint16_t, std::pair<uint16_t, std::string>>>& more = {}) {
   QlBuilder q;
   q.Root(1);
