@@ -9,6 +9,7 @@
 #include "pages/personal/personal_pages.h"
 #include "pages/personal/settings_panels.h"
 #include "reader/book_reading_page.h"
+#include "magazine/magazine_reading_page.h"
 #include "ui/framework/root_view.h"
 
 namespace {
@@ -25,4 +26,5 @@ void RegisterApplicationPages() {
   CRootView::AddPageRegistrar(&RegisterStartPages);
   CRootView::AddPageRegistrar(&RegisterPersonalPages);
   CRootView::AddPageRegistrar(&RegisterComicPages);
+  CRootView::AddPageRegistrar(&RegisterMagazinePages);
 }

@@ -253,7 +253,8 @@ TEST_F(MagazineTest, MutatedMagazinesOpenOrFailWithoutHarm) {
     if (!OpenBytes(doc, b)) continue;
     ++opened;
     for (int n = 1; n <= doc.GetPageCount(); ++n) doc.LoadPage(doc.GetPageId(n));
-    while (doc.PreviousPage()) {
+    // A mutated chain may link a page to itself: walking back is bounded.
+    for (int steps = 0; steps < 64 && doc.PreviousPage(); ++steps) {
     }
   }
   EXPECT_GT(opened, 0);

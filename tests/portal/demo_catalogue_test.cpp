@@ -109,6 +109,8 @@ TEST(DemoCatalogue, EveryOperationIsAnsweredAndReadsIntoItsRecord) {
       {"downloadContent after the order",
        [](C* c, L* l) { return c->DownloadContent(l, u"Z3001", u"CAT30", nullptr, 3, 0, 0, 1); },
        "downloadContent.CAT30.Z3001", "DownloadContentRsp", 0},
+      {"downloadContent magazine", [](C* c, L* l) { return c->DownloadContent(l, u"Z3002", nullptr, nullptr, 3, 0, 0, 1); },
+       "downloadContent.Z3002", "DownloadContentRsp", 0},
       {"searchContent", [](C* c, L* l) { return c->SearchContent(l, u"灯塔", u"1", 0, 10, nullptr, 1, 0, 0, 1); },
        "searchContent", "SearchContentRsp", 0},
       {"getFavorite", [](C* c, L* l) { return c->GetFavorite(l, 0, 10, 0, 0, 1); }, "getFavorite", "GetFavoriteRsp", 0},

@@ -140,6 +140,15 @@ const std::vector<ImageSpec>& Images() {
         // Comment rows: the pinned and the featured badge.
         {"\\readbookinfo\\medal.png", 14, 14, Shape::Dot, 0xE0A21F, 0},
         {"\\readbookinfo\\diamond.png", 14, 14, Shape::Dot, 0x1FA0A0, 0},
+        // The magazine viewer: the hot spot cursor and the video bar with its background and buttons.
+        {"\\mouse.png", 16, 16, Shape::Icon, 0xE07B1F, 0},
+        {"\\videoctl.png", 240, 108, Shape::Bar, 0x175772, 0},
+        {"\\mainback.png", 240, 212, Shape::Frame, 0x1F6E8F, 0},
+        {"\\play.png", 36, 30, Shape::Button, 0x2E9B45, 0},
+        {"\\pause.png", 36, 30, Shape::Button, 0xE0A21F, 0},
+        {"\\return.png", 24, 24, Shape::Button, 0x7FA7E0, 0},
+        {"\\screen.png", 24, 24, Shape::Button, 0x4A6FA5, 0},
+        {"\\stop.png", 36, 30, Shape::Button, 0xD8443D, 0},
     };
     for (int i = 1; i <= kHeadIconCount; ++i)
       v.push_back({"\\headicon\\head" + std::to_string(i) + ".png", 32, 32, Shape::Icon, kHeadIconColours[i - 1], 0});

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "magazine/magazine_reading_page.h"
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/order/fee_process_page.h"
@@ -607,6 +608,12 @@ void CBookDetailPage::OpenContent(int whatCode) {
   // bought first (the fee page).
   if (whatCode == 38 && ch && m_contentInfo.contentID && m_pPageManager) {
     ch->DownloadContent(this, m_contentInfo.contentID, nullptr, nullptr, m_contentInfo.contentType, 0, 1, 1);
+    return;
+  }
+  // A magazine is read at once: its reading page asks the portal for the file.
+  if (m_contentInfo.contentType == 3 && m_contentInfo.contentID && m_pPageManager &&
+      m_pPageManager->CanCreatePage(EPage_MagazineReading)) {
+    ShowOnlineMagazine(m_pPageManager, m_contentInfo.contentID, m_contentInfo.contentName);
     return;
   }
   // Reading goes through the program's content opener; without one the road leads nowhere yet.
