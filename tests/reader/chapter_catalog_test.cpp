@@ -361,7 +361,7 @@ TEST_F(CatalogTest, MenuFollowsTheSignOnAndLeadsToItsPages) {
   Catalogue()->OnRightSoftKey(nullptr, tagCommandEvent{});
   EXPECT_EQ(u"评论 推荐 送花 摘要 收藏 设置 刷新 ", entries());
   EXPECT_FALSE(bench->DumpPng("chapter-catalogue-menu").empty());
-  // Each command sends its operation for the book; pages not built yet say so after the reply.
+  // Each command sends its operation for the book and opens its page with the answer.
   struct Case {
     int value;
     const char* action;  // "" for none
@@ -369,8 +369,8 @@ TEST_F(CatalogTest, MenuFollowsTheSignOnAndLeadsToItsPages) {
     const char16_t* message;
   } cases[] = {
       {CKYTViewPage::MENU_SUMMARY, "getContentInfo", EPage_BookDetail, nullptr},
-      {CKYTViewPage::MENU_COMMENT, "getComment", EPage_KYTView, u"不支持的操作"},
-      {CKYTViewPage::MENU_RECOMMEND, "", EPage_KYTView, u"不支持的操作"},
+      {CKYTViewPage::MENU_COMMENT, "getComment", EPage_Remark, nullptr},
+      {CKYTViewPage::MENU_RECOMMEND, "", EPage_RecommandFriends, nullptr},
       {CKYTViewPage::MENU_COLLECT, "addFavorite", EPage_KYTView, u"收藏成功,请进入书架-收藏查看"},
       {CKYTViewPage::MENU_FLOWERS, "submitVote", EPage_KYTView, u"送花成功!"},
   };
