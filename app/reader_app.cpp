@@ -23,6 +23,8 @@
 #include "core/digest.h"
 #include "pages/catalog/catalog_env.h"
 #include "pages/personal/personal_env.h"
+#include "reader/content_fetcher.h"
+#include "reader/reading_env.h"
 #include "host/text.h"
 #include "ui/framework/app_services.h"
 #include "ui/framework/font_cache.h"
@@ -213,6 +215,10 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   CatalogEnv().loginInfo = &m_loginInfo;
   InstallCatalogChannelServices();
   PersonalEnv().channel = m_pChannel;
+  // The reading pages and the content opener: the main channel, the second one for bookmarks.
+  ReadingEnv().channel = m_pChannel;
+  ReadingEnv().secondChannel = m_pChannel2;
+  ReadingEnv().frame = this;
   m_pDownloadSession = CreateDownloadSession(window, nullptr, ETimer_AppDownloader);
   m_pImeBar = CreateInputMethodBar(this);
   if (m_pImeBar) {
@@ -258,6 +264,8 @@ CReaderApp::~CReaderApp() {
   delete m_pLoadingView;
   m_pLoadingView = nullptr;
   CatalogEnv() = tagCatalogEnv();
+  CContentFetcher::Reset();
+  ReadingEnv() = tagReadingEnv();
   PersonalEnv() = tagPersonalEnv();
   delete m_pChannel2;
   delete m_pChannel3;

@@ -79,8 +79,11 @@ void CBookReadingPage::OnReadingMenuCommand(int command) {
     Leave(m_bLeaveCaption ? 0 : 1);
     return;
   }
-  // Giving, recommending, flowers and comments lead to pages still to come.
-  ShowUnsupportedOperation(m_pFrame);
+  // The prompt's choices 5-8: present, recommend, flowers, comments.
+  static const int kCommands[] = {CMD_PRESENT, CMD_RECOMMEND, CMD_FLOWERS, CMD_COMMENT};
+  CChapterReaderPage* reader = GetReaderPage();
+  if (reader && command >= 5 && command <= 8) reader->OnMenuCommand(kCommands[command - 5]);
+  else ShowUnsupportedOperation(m_pFrame);
   Redraw();
 }
 
@@ -128,8 +131,8 @@ int CBookReadingPage::OnTitleCommand(int command) {
     if (reader->OfferLeavePrompt() == 1) Leave(m_bLeaveCaption ? 0 : 1);
     return EResult_Handled;
   }
-  // The community commands, the catalogue and the settings lead to pages still to come.
-  ShowUnsupportedOperation(m_pFrame);
+  // The menu's commands: each sends its operation or opens its page.
+  reader->OnMenuCommand(command);
   return EResult_Handled;
 }
 
@@ -142,7 +145,7 @@ int CBookReadingPage::OnPageBarCommand(const tagCommandEvent& event) {
     case EPageCmd_PrevChapter: reader->PreviousChapter(); break;
     case EPageCmd_NextChapter: reader->NextChapter(); break;
     case EPageCmd_Go: reader->GoToPart(event.second); break;
-    case 10: ShowUnsupportedOperation(m_pFrame); break;
+    case 10: reader->RequestRecommendations(); break;
     default: break;
   }
   Redraw();

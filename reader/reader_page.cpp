@@ -4,6 +4,7 @@
 
 #include "app/local_bookmarks.h"
 #include "platform/pal.h"
+#include "core/ptr_array.h"
 #include "reader/image_element.h"
 #include "ui/framework/app_frame.h"
 
@@ -21,10 +22,19 @@ const int kPartBookPageChars = 6000;
 
 CChapterReaderPage::CChapterReaderPage(CAppFrame* frame)
     : m_pFrame(frame), m_pView(nullptr), m_pHistory(nullptr), m_pHost(nullptr), m_pfnFontChoice(nullptr),
-      m_pPackageChapter(nullptr), m_nPartIndex(0), m_bLeavePromptAllowed(0), m_bLeavePromptShown(0) {}
+      m_pPackageChapter(nullptr), m_nPartIndex(0), m_bLeavePromptAllowed(0), m_bLeavePromptShown(0), m_bOnline(0),
+      m_pChannel(nullptr), m_bPrefetchInChapter(1), m_nStartOffset(0), m_nTargetChargeMode(0), m_bNoPreview(1),
+      m_bPrefetchAllowed(1), m_bShowReply(0), m_bSaveOnHide(1), m_nRequestPart(-1), m_nDialogKind(255),
+      m_pImageQueue(nullptr), m_nImageIndex(0), m_pImageChannel(nullptr) {
+  InitChapterContent(&m_chapter);
+}
 
 CChapterReaderPage::~CChapterReaderPage() {
+  DropImageQueue();
+  delete m_pImageQueue;
+  delete m_pImageChannel;
   if (m_pView) DeleteWidgetObject(m_pView);
+  ReleaseChapterContent(&m_chapter);
 }
 
 void CChapterReaderPage::LoadSkin(int x, int y, int width, int height, int fontSizeChoice) {
@@ -43,7 +53,10 @@ void CChapterReaderPage::ShowChapterError() {
 }
 
 int CChapterReaderPage::Open(const tagReadingRequest& request) {
-  if (!m_pView || !m_pView->GetLayout() || !request.bookFile) return 0;
+  if (!m_pView || !m_pView->GetLayout()) return 0;
+  if (!request.bookFile || request.forceOnline) return OpenOnline(request);
+  m_bOnline = 0;
+  DropImageQueue();
   const bool sameBook = m_package.m_pPackageFile && m_package.m_catalog.count > 0 &&
                         std::u16string(m_package.m_pPackageFile) == request.bookFile &&
                         (!request.contentId || (m_package.m_pContentId &&
@@ -134,6 +147,20 @@ int CChapterReaderPage::MoveToPart(int part, int offset) {
 
 void CChapterReaderPage::UpdatePageBar() {
   if (!m_pHost || !m_pView || !m_pView->GetLayout()) return;
+  if (m_bOnline) {
+    CRichTextLayout* layout = m_pView->GetLayout();
+    const int count = m_pView->GetPageCount();
+    const int current = layout->GetPageIndex();
+    const char16_t* extra = nullptr;
+    // On the last page of the last chapter: more books when the book is finished, else the chapters
+    // still to come.
+    if (!m_chapter.pNextChapter && current + 1 >= count)
+      extra = m_chapter.isFinished ? u"更多精彩图书" : u"预订后续章节";
+    m_pHost->UpdatePageBar(count, current, current > 0, current + 1 < count, m_chapter.pPrevChapter != nullptr,
+                           m_chapter.pNextChapter != nullptr, extra);
+    m_pHost->RebuildMenu(m_chapter.contentChargeMode, 0);
+    return;
+  }
   const int count = m_pView->GetPageCount();
   const int current = IsPlainBook() ? m_pView->GetLayout()->GetPageIndex() : m_nPartIndex;
   m_pHost->UpdatePageBar(count, current, current > 0, current + 1 < count,
@@ -159,7 +186,10 @@ void CChapterReaderPage::OnViewShow(intptr_t argument) {
 }
 
 void CChapterReaderPage::OnViewHide() {
-  if (m_pView && m_pView->IsVisible()) SavePosition();
+  if (m_pView && m_pView->IsVisible() && m_bSaveOnHide) SavePosition();
+  // A transfer of this page still running is not wanted any more; another page's is left alone.
+  CPortalChannel* channel = Channel();
+  if (channel && channel->m_pListener == this && m_bSaveOnHide) channel->Cancel();
 }
 
 void CChapterReaderPage::OnViewReturn(CContainerWidget*, intptr_t) {
@@ -169,6 +199,7 @@ void CChapterReaderPage::OnViewReturn(CContainerWidget*, intptr_t) {
 }
 
 int CChapterReaderPage::GoToPart(int part) {
+  if (m_bOnline) return OnlinePart(part);
   if (!m_pPackageChapter || part < 0) return 0;
   if (IsPlainBook()) {
     CRichTextLayout* layout = m_pView->GetLayout();
@@ -187,6 +218,12 @@ int CChapterReaderPage::GoToPart(int part) {
 }
 
 int CChapterReaderPage::PreviousPart() {
+  if (m_bOnline) {
+    CRichTextLayout* layout = m_pView ? m_pView->GetLayout() : nullptr;
+    const int current = layout ? layout->GetPageIndex() : 0;
+    if (!layout || current <= 0 || current >= layout->GetPageCount()) return 0;
+    return OnlinePart(current - 1);
+  }
   if (!m_pPackageChapter) return 0;
   const int current = IsPlainBook() ? m_pView->GetLayout()->GetPageIndex() : m_nPartIndex;
   if (current <= 0) return 0;
@@ -194,6 +231,11 @@ int CChapterReaderPage::PreviousPart() {
 }
 
 int CChapterReaderPage::NextPart() {
+  if (m_bOnline) {
+    CRichTextLayout* layout = m_pView ? m_pView->GetLayout() : nullptr;
+    if (!layout || layout->GetPageIndex() + 1 >= layout->GetPageCount()) return 0;
+    return OnlinePart(layout->GetPageIndex() + 1);
+  }
   if (!m_pPackageChapter) return 0;
   const int current = IsPlainBook() ? m_pView->GetLayout()->GetPageIndex() : m_nPartIndex;
   return GoToPart(current + 1);
@@ -207,10 +249,18 @@ int CChapterReaderPage::OpenChapter(const char16_t* chapterId, int position) {
 }
 
 void CChapterReaderPage::PreviousChapter() {
+  if (m_bOnline) {
+    OnlineChapter(0);
+    return;
+  }
   if (m_pPackageChapter && m_pPackageChapter->pPrev) OpenChapter(m_pPackageChapter->pPrev->chapterID, 0);
 }
 
 void CChapterReaderPage::NextChapter() {
+  if (m_bOnline) {
+    OnlineChapter(1);
+    return;
+  }
   if (m_pPackageChapter && m_pPackageChapter->pNext) OpenChapter(m_pPackageChapter->pNext->chapterID, 0);
 }
 
@@ -222,6 +272,10 @@ int CChapterReaderPage::OfferLeavePrompt() {
 }
 
 void CChapterReaderPage::LoadItemImage(CInlineImageItem* item) {
+  if (m_bOnline) {
+    QueueOnlinePicture(item);
+    return;
+  }
   if (!item || !m_pPackageChapter) return;
   char16_t path[260];
   if (item->GetSource() && m_package.GetPicturePath(m_pPackageChapter, item->GetSource(), path, 260) &&
@@ -234,6 +288,7 @@ void CChapterReaderPage::LoadItemImage(CInlineImageItem* item) {
 }
 
 int CChapterReaderPage::CurrentPosition() {
+  if (m_bOnline) return OnlinePosition();
   CRichTextLayout* layout = m_pView ? m_pView->GetLayout() : nullptr;
   if (!layout || !m_pPackageChapter) return -1;
   int position = layout->GetPosition();
@@ -248,6 +303,10 @@ int CChapterReaderPage::CurrentPosition() {
 }
 
 int CChapterReaderPage::SavePosition() {
+  if (m_bOnline) {
+    SaveOnlinePosition();
+    return 1;
+  }
   const int position = CurrentPosition();
   if (position < 0 || !m_pHistory || !m_package.m_pContentId) return 0;
   return m_pHistory->Add(m_package.m_pContentId, m_pPackageChapter->chapterID, position) == 0 ? 1 : 0;
@@ -258,6 +317,10 @@ void CChapterReaderPage::ChangeFontSize(int choice) {
 }
 
 void CChapterReaderPage::Leave() {
+  if (m_bOnline) {
+    SavePosition();
+    return;
+  }
   if (!m_pPackageChapter) return;
   SavePosition();
   m_package.RemoveChapterFiles(m_pPackageChapter);
