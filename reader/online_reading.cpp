@@ -403,8 +403,8 @@ void CChapterReaderPage::OnChapterReply(CPortalChannel* channel, int event, cons
       m_pendingTarget.clear();
       if (m_bShowReply) {
         if (code == 2016) {
-          m_pendingChapterId.clear();
           OpenFeePrompt();
+          m_pendingChapterId.clear();
           return;
         }
         LoadChapterData(0, data, length, 0, 1, 0, file);
@@ -430,11 +430,12 @@ void CChapterReaderPage::OnChapterReply(CPortalChannel* channel, int event, cons
         m_pendingChapterId.clear();
         PrefetchNext(0);
       } else if (requestType == RT_SUBSCRIBE_CONTENT2_CHAPTER && data && length > 0) {
-        m_pendingChapterId.clear();
         if (code == 2016) {
           OpenFeePrompt();
+          m_pendingChapterId.clear();
           return;
         }
+        m_pendingChapterId.clear();
         LoadChapterData(0, data, length, 0, 1, 0, file);
         m_nStartOffset = 0;
       }
@@ -647,7 +648,10 @@ void CChapterReaderPage::QueueOnlinePicture(CInlineImageItem* item) {
     item->ShowErrorPicture();
     return;
   }
-  const std::u16string src = item->GetSource();
+  std::u16string src = item->GetSource();
+  // A query or a fragment is not part of the file's name.
+  const size_t query = src.find_first_of(u"?#");
+  if (query != std::u16string::npos) src.resize(query);
   std::u16string name;
   const size_t slash = src.rfind(u'/');
   if (slash != std::u16string::npos) {
@@ -657,9 +661,6 @@ void CChapterReaderPage::QueueOnlinePicture(CInlineImageItem* item) {
     if (back == std::u16string::npos) return;  // neither separator: not looked up
     name = src.substr(back + 1);
   }
-  // A query or a fragment is not part of the file name.
-  const size_t cut = name.find_first_of(u"?#");
-  if (cut != std::u16string::npos) name.resize(cut);
   if (!portal_support::IsPlainId(name.c_str()) || name == u".") {
     item->ShowErrorPicture();
     return;
@@ -691,14 +692,23 @@ void CChapterReaderPage::DropImageQueue() {
 }
 
 void CChapterReaderPage::StartImageDownloads(int cancelPending) {
-  if (!m_pImageQueue || m_nImageIndex >= m_pImageQueue->m_nCount) return;
-  auto* item = static_cast<CInlineImageItem*>(m_pImageQueue->GetAt(m_nImageIndex));
-  if (!item || !item->GetSource() || !item->GetLocalPath()) return;
-  if (!m_pImageChannel) {
-    m_pImageChannel = CPortalChannel::Create(GetPortalApp(), kImageChannelId, this, 1);
-    if (!m_pImageChannel) return;
+  // One picture at a time; a picture whose download cannot even start is marked failed and the next
+  // one goes.
+  while (m_pImageQueue && m_nImageIndex < m_pImageQueue->m_nCount) {
+    auto* item = static_cast<CInlineImageItem*>(m_pImageQueue->GetAt(m_nImageIndex));
+    if (!item || !item->GetSource() || !item->GetLocalPath()) return;
+    if (!m_pImageChannel) {
+      m_pImageChannel = CPortalChannel::Create(GetPortalApp(), kImageChannelId, this, 1);
+      if (!m_pImageChannel) return;
+    }
+    const int index = m_nImageIndex;
+    if (m_pImageChannel->DownloadImage(this, item->GetSource(), item->GetLocalPath(), 1, 0, cancelPending)) return;
+    // Refused: unless the refusal was already reported (which moved the queue on), mark it here.
+    if (m_nImageIndex != index) return;
+    item->ShowErrorPicture();
+    ++m_nImageIndex;
+    cancelPending = 0;
   }
-  m_pImageChannel->DownloadImage(this, item->GetSource(), item->GetLocalPath(), 1, 0, cancelPending);
 }
 
 void CChapterReaderPage::OnPictureReply(int event, const char16_t*) {
