@@ -530,8 +530,12 @@ int CChapterReaderPage::OnMenuCommand(int command) {
       }
       break;
     case 7: {
+      // The opener shows its pages on this frame while the application has named none.
+      CAppFrame* named = ReadingEnv().frame;
+      if (!named) ReadingEnv().frame = m_pFrame;
       tagContentItem item{};
       CContentFetcher::OpenContent(&item, 7, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0);
+      ReadingEnv().frame = named;
       break;
     }
     case 8:

@@ -4,8 +4,8 @@
 # second part and on into the second chapter; then the title bar's menu.
 for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   case $size in
-    240x320) done_at="185 170"; row_at="90 74"; turns=6 ;;
-    480x800) done_at="366 418"; row_at="180 110"; turns=3 ;;
+    240x320) done_at="185 170"; row_at="80 67"; turns=6 ;;
+    480x800) done_at="366 418"; row_at="150 136"; turns=3 ;;
     *) continue ;;
   esac
   w=${size%x*}

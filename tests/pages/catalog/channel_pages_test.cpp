@@ -98,7 +98,7 @@ TEST_F(ChannelTest, HomeCatalogueBuildsOneRowPerDrawnBlockAfterTheWelcomeBlock) 
   auto* entry = static_cast<CEntryBlock*>(list->GetRow(0));
   EXPECT_EQ(3, entry->LineCount());
   EXPECT_EQ("新书上架: 灯塔守望者", Label(entry->FindControl(ECtl_TextAdvert)));
-  EXPECT_EQ("山间小屋的冬天 第三章 初雪", Label(entry->FindControl(ECtl_LastReading)));
+  EXPECT_EQ("雾港夜航 第一章 起锚", Label(entry->FindControl(ECtl_LastReading)));
   EXPECT_EQ("2条", Label(entry->FindControl(ECtl_MessageCount)));
   EXPECT_EQ("0.05元", Label(entry->FindControl(ECtl_Ticket)));
 
