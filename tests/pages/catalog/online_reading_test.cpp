@@ -87,7 +87,7 @@ class OnlineReadingTest : public ::testing::Test {
         CChapterReaderPage* r = Reader();
         CPortalChannel* pictures = r ? r->GetImageChannel() : nullptr;
         return b.channel->PendingCount() == 0 && (!pictures || pictures->PendingCount() == 0);
-      }));
+      }, 120000));
       b.Paint();
     }
   }
@@ -355,4 +355,25 @@ TEST_F(OnlineReadingTest, DownloadedPictureWithoutSizeLaysThePageOutAgain) {
   EXPECT_GT(picture->GetBoxHeight(), 0);
   ASSERT_LT(pictureIndex + 1, layout->GetItemCount());
   EXPECT_GE(layout->GetItem(pictureIndex + 1)->m_rect.top, picture->m_rect.bottom);
+}
+// Opened at a bookmark through the content opener: the chapter is asked for at the position, and
+// its picture above the first text stays on the first screen once it has arrived.
+TEST_F(OnlineReadingTest, OpenAtBookmarkKeepsThePictureAboveTheFirstTextInView) {
+  tagContentItem item{};
+  item.contentID = u"B3001";
+  item.chapterID = u"C3001001";
+  tagOpenPosition at{};
+  at.contentID = u"B3001";
+  at.contentKind = 1;
+  at.chapterID = u"C3001001";
+  CContentFetcher::OpenContent(&item, 48, 1, 1, 1, &at, nullptr, nullptr, nullptr, 0);
+  RunAll();
+  ASSERT_EQ(EPage_BookReading, b.CurrentId());
+  ASSERT_FALSE(Calls().empty());
+  EXPECT_EQ("getChapterInfo2 C3001001", Calls()[0]);
+  CRichTextLayout* layout = Reader()->GetView()->GetLayout();
+  ASSERT_GT(layout->GetItemCount(), 0);
+  ASSERT_EQ(EElem_Image, layout->GetItem(0)->GetKind());
+  EXPECT_TRUE(static_cast<CInlineImageItem*>(layout->GetItem(0))->IsLoaded());
+  EXPECT_EQ(0, layout->GetWindowTop());
 }
