@@ -6,6 +6,7 @@
 #include "platform/pal.h"
 #include "core/ptr_array.h"
 #include "reader/image_element.h"
+#include "reader/reading_env.h"
 #include "ui/framework/app_frame.h"
 
 const char16_t kChapterDataErrorText[] = u"章节数据错误";
@@ -186,7 +187,17 @@ void CChapterReaderPage::OnViewShow(intptr_t argument) {
 }
 
 void CChapterReaderPage::OnViewHide() {
-  if (m_pView && m_pView->IsVisible() && m_bSaveOnHide) SavePosition();
+  // The hosting page has taken the view off the screen already: what counts is a chapter on it.
+  const bool shown = m_bOnline ? m_chapter.chapterID != nullptr : m_pPackageChapter != nullptr;
+  if (m_pView && shown && m_bSaveOnHide) {
+    SavePosition();
+    // The catalogue offers the place left to continue from.
+    const int position = CurrentPosition();
+    const char16_t* chapter = m_bOnline ? m_chapter.chapterID : (m_pPackageChapter ? m_pPackageChapter->chapterID : nullptr);
+    const char16_t* name = m_bOnline ? m_chapter.chapterName : (m_pPackageChapter ? m_pPackageChapter->chapterName : nullptr);
+    if (position >= 0 && chapter && name && GetContentId() && ReadingEnv().pfnRememberReadingPosition)
+      ReadingEnv().pfnRememberReadingPosition(GetContentId(), chapter, name, position);
+  }
   // A transfer of this page still running is not wanted any more; another page's is left alone.
   CPortalChannel* channel = Channel();
   if (channel && channel->m_pListener == this && m_bSaveOnHide) channel->Cancel();

@@ -26,6 +26,10 @@ struct tagReadingEnv {
   CAppFrame* frame = nullptr;               // its page manager shows the pages
   // Opens the chapter catalogue page (id 6); goBack: return to the catalogue below instead.
   void (*pfnOpenChapterCatalog)(const tagCatalogOpenArgs* args, int goBack) = nullptr;
+  // Gives the chapter catalogue page the reading position saved on leaving the reading, for its
+  // "最近阅读:" row.
+  void (*pfnRememberReadingPosition)(const char16_t* contentId, const char16_t* chapterId,
+                                     const char16_t* chapterName, int position) = nullptr;
   // Starts the download of a content item from a downloadContent reply (comics and magazines).
   void (*pfnStartContentDownload)(const void* data, int length, const char16_t* contentId, const char16_t* chapterId,
                                   int kind) = nullptr;

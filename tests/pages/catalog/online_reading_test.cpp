@@ -377,3 +377,27 @@ TEST_F(OnlineReadingTest, OpenAtBookmarkKeepsThePictureAboveTheFirstTextInView) 
   EXPECT_TRUE(static_cast<CInlineImageItem*>(layout->GetItem(0))->IsLoaded());
   EXPECT_EQ(0, layout->GetWindowTop());
 }
+
+namespace {
+std::string g_remembered;
+void Remember(const char16_t* content, const char16_t* chapter, const char16_t* name, int position) {
+  g_remembered = U8(content) + " " + U8(chapter) + " " + U8(name) + " " + std::to_string(position);
+}
+}  // namespace
+
+// Leaving the reading hands the place left to the catalogue and sends it as a system bookmark.
+TEST_F(OnlineReadingTest, LeavingTheReadingRemembersThePlaceForTheCatalogue) {
+  g_remembered.clear();
+  ReadingEnv().pfnRememberReadingPosition = &Remember;
+  ReadingEnv().secondChannel = b.channel;
+  Open(u"C3001002");
+  const int position = Reader()->CurrentPosition();
+  ASSERT_GE(position, 0);
+  b.portal.ClearJournal();
+  b.root()->GoBack(0);
+  RunAll();
+  EXPECT_EQ("B3001 C3001002 第二章 灯塔 " + std::to_string(position), g_remembered);
+  auto marks = b.Requests("addSystemBookmark");
+  ASSERT_EQ(1u, marks.size());
+  EXPECT_NE(marks[0].body.find("<chapterID>C3001002</chapterID>"), std::string::npos);
+}
