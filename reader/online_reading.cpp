@@ -370,7 +370,7 @@ void CChapterReaderPage::OnlineChapter(int next) {
   RequestChapter(nullptr, id.c_str(), 1, 1, next ? Charged(mode) : 0, 0);
 }
 
-int CChapterReaderPage::OpenFeePrompt() {
+int CChapterReaderPage::OpenFeePrompt(const void* data, int length) {
   // The fee page reads the order offer from the reply; the reading stays below it.
   const std::u16string chapter = !m_pendingChapterId.empty() ? m_pendingChapterId : m_openChapterId;
   tagReaderFeeArgs args{};
@@ -379,6 +379,8 @@ int CChapterReaderPage::OpenFeePrompt() {
   args.contentId = m_contentId.c_str();
   args.bookName = m_bookName.c_str();
   args.online = 1;
+  args.data = data;
+  args.length = length;
   m_bSaveOnHide = 0;
   ShowPage(EPage_FeeProcess, reinterpret_cast<intptr_t>(&args));
   m_bSaveOnHide = 1;
@@ -403,7 +405,7 @@ void CChapterReaderPage::OnChapterReply(CPortalChannel* channel, int event, cons
       m_pendingTarget.clear();
       if (m_bShowReply) {
         if (code == 2016) {
-          OpenFeePrompt();
+          OpenFeePrompt(data, length);
           m_pendingChapterId.clear();
           return;
         }
@@ -431,7 +433,7 @@ void CChapterReaderPage::OnChapterReply(CPortalChannel* channel, int event, cons
         PrefetchNext(0);
       } else if (requestType == RT_SUBSCRIBE_CONTENT2_CHAPTER && data && length > 0) {
         if (code == 2016) {
-          OpenFeePrompt();
+          OpenFeePrompt(data, length);
           m_pendingChapterId.clear();
           return;
         }

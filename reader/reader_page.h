@@ -191,7 +191,7 @@ class CChapterReaderPage : public IReadingNavigator,
   int OnlinePart(int part);
   void OnlineChapter(int next);
   void FetchChapterAtOffset(const char16_t* chapterId, int part);
-  int OpenFeePrompt();
+  int OpenFeePrompt(const void* data, int length);
   void ShowClosingError(const char16_t* text);
   void DropImageQueue();
   void StartImageDownloads(int cancelPending);

@@ -79,8 +79,8 @@ struct tagReaderRecommendBooksArgs {  // page 31: recommended books
   int flag;
   const char16_t* contentID;
 };
-// Page 29 (the fee page) opened from the reading when the service asks for an order (result 2016)
-// before a chapter can be read; the reply with the order offer is the channel's last reply.
+// Page 29 (the fee page) opened when the service asks for an order (result 2016) before a chapter or
+// a download can be had; data is the reply with the order offer.
 struct tagReaderFeeArgs {
   int online;                 // 1: reading online
   int contentKind;            // 1 book, 2 comic, 3 magazine

@@ -23,7 +23,7 @@ namespace {
 // Page 29 (the fee page) as a probe: it records what it was opened with.
 struct FeeRecord {
   int shown = 0;
-  std::string contentId, chapterId;
+  std::string contentId, chapterId, offer;
 };
 FeeRecord g_fee;
 
@@ -37,6 +37,7 @@ class FeeProbe : public CPageBase {
     if (a) {
       g_fee.contentId = a->contentId ? U8(a->contentId) : "";
       g_fee.chapterId = a->chapterId ? U8(a->chapterId) : "";
+      g_fee.offer = a->data ? std::string(static_cast<const char*>(a->data), static_cast<size_t>(a->length)) : "";
     }
   }
 };
@@ -221,6 +222,7 @@ TEST_F(OnlineReadingTest, RefusedChapterOpensTheFeePageAndShowsNoText) {
   EXPECT_EQ(1, g_fee.shown);
   EXPECT_EQ("B3001", g_fee.contentId);
   EXPECT_EQ("C3001003", g_fee.chapterId);
+  EXPECT_NE(g_fee.offer.find("<productID>P3001003</productID>"), std::string::npos);
   EXPECT_EQ(EPage_FeeProcess, b.CurrentId());
   EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001003 p0"}), Calls());
   EXPECT_FALSE(Cached("C3001003_0.dat"));
