@@ -13,6 +13,7 @@
 
 #include "app/main_window.h"
 #include "app/app_pages.h"
+#include "app/reading_roads.h"
 #include "app/user_settings.h"
 #include "platform/download_session.h"
 #include "platform/pal.h"
@@ -23,8 +24,10 @@
 #include "core/codecs.h"
 #include "core/digest.h"
 #include "pages/catalog/catalog_env.h"
-#include "pages/comic/comic_opener.h"
+#include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/personal_env.h"
+#include "reader/content_fetcher.h"
+#include "reader/reading_env.h"
 #include "host/text.h"
 #include "ui/framework/app_services.h"
 #include "ui/framework/font_cache.h"
@@ -214,11 +217,14 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   CatalogEnv().channel = m_pChannel;
   CatalogEnv().loginInfo = &m_loginInfo;
   InstallCatalogChannelServices();
-  // Comics open from the catalogue through their chapter's address.
-  CatalogEnv().pfnOpenContent = &OpenCatalogContent;
   PersonalEnv().channel = m_pChannel;
   ReaderEnv().channel = m_pChannel;
   ReaderEnv().channel2 = m_pChannel2;
+  // The reading pages and the content opener: the main channel, the second one for bookmarks.
+  ReadingEnv().channel = m_pChannel;
+  ReadingEnv().secondChannel = m_pChannel2;
+  ReadingEnv().frame = this;
+  InstallReadingRoads();
   m_pDownloadSession = CreateDownloadSession(window, nullptr, ETimer_AppDownloader);
   m_pImeBar = CreateInputMethodBar(this);
   if (m_pImeBar) {
@@ -264,8 +270,11 @@ CReaderApp::~CReaderApp() {
   delete m_pLoadingView;
   m_pLoadingView = nullptr;
   CatalogEnv() = tagCatalogEnv();
+  CContentFetcher::Reset();
+  ReadingEnv() = tagReadingEnv();
   PersonalEnv() = tagPersonalEnv();
   ReaderEnv() = tagReaderEnv();
+  FeeHooks() = tagFeeHooks();
   delete m_pChannel2;
   delete m_pChannel3;
   delete m_pChannel;

@@ -83,8 +83,11 @@ void CBookReadingPage::OnReadingMenuCommand(int command) {
     Leave(m_bLeaveCaption ? 0 : 1);
     return;
   }
-  // Giving, recommending, flowers and comments lead to pages still to come.
-  ShowUnsupportedOperation(m_pFrame);
+  // The prompt's choices 5-8: present, recommend, flowers, comments.
+  static const int kCommands[] = {CMD_PRESENT, CMD_RECOMMEND, CMD_FLOWERS, CMD_COMMENT};
+  CChapterReaderPage* reader = GetReaderPage();
+  if (reader && command >= 5 && command <= 8) reader->OnMenuCommand(kCommands[command - 5]);
+  else ShowUnsupportedOperation(m_pFrame);
   Redraw();
 }
 
@@ -132,12 +135,13 @@ int CBookReadingPage::OnTitleCommand(int command) {
     if (reader->OfferLeavePrompt() == 1) Leave(m_bLeaveCaption ? 0 : 1);
     return EResult_Handled;
   }
-  if (command == CMD_CATALOGUE) {
+  // A downloaded book's catalogue comes from its package; every other command (and an online book's
+  // catalogue) goes through the reader.
+  if (command == CMD_CATALOGUE && !reader->IsOnline()) {
     OpenCatalogue();
     return EResult_Handled;
   }
-  // The community commands and the settings lead to pages still to come.
-  ShowUnsupportedOperation(m_pFrame);
+  reader->OnMenuCommand(command);
   return EResult_Handled;
 }
 
@@ -150,7 +154,7 @@ int CBookReadingPage::OnPageBarCommand(const tagCommandEvent& event) {
     case EPageCmd_PrevChapter: reader->PreviousChapter(); break;
     case EPageCmd_NextChapter: reader->NextChapter(); break;
     case EPageCmd_Go: reader->GoToPart(event.second); break;
-    case 10: ShowUnsupportedOperation(m_pFrame); break;
+    case 10: reader->RequestRecommendations(); break;
     default: break;
   }
   Redraw();

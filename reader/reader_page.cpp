@@ -8,7 +8,9 @@
 #include "reader/chapter_list_view.h"
 #include "reader/reader_env.h"
 #include "ui/framework/app_services.h"
+#include "core/ptr_array.h"
 #include "reader/image_element.h"
+#include "reader/reading_env.h"
 #include "ui/framework/app_frame.h"
 
 const char16_t kChapterDataErrorText[] = u"章节数据错误";
@@ -25,10 +27,19 @@ const int kPartBookPageChars = 6000;
 
 CChapterReaderPage::CChapterReaderPage(CAppFrame* frame)
     : m_pFrame(frame), m_pView(nullptr), m_pHistory(nullptr), m_pHost(nullptr), m_pfnFontChoice(nullptr),
-      m_pPackageChapter(nullptr), m_nPartIndex(0), m_bLeavePromptAllowed(0), m_bLeavePromptShown(0) {}
+      m_pPackageChapter(nullptr), m_nPartIndex(0), m_bLeavePromptAllowed(0), m_bLeavePromptShown(0), m_bOnline(0),
+      m_pChannel(nullptr), m_bPrefetchInChapter(1), m_nStartOffset(0), m_nTargetChargeMode(0), m_bNoPreview(1),
+      m_bPrefetchAllowed(1), m_bShowReply(0), m_bSaveOnHide(1), m_nRequestPart(-1), m_nDialogKind(255),
+      m_pImageQueue(nullptr), m_nImageIndex(0), m_pImageChannel(nullptr) {
+  InitChapterContent(&m_chapter);
+}
 
 CChapterReaderPage::~CChapterReaderPage() {
+  DropImageQueue();
+  delete m_pImageQueue;
+  delete m_pImageChannel;
   if (m_pView) DeleteWidgetObject(m_pView);
+  ReleaseChapterContent(&m_chapter);
 }
 
 void CChapterReaderPage::LoadSkin(int x, int y, int width, int height, int fontSizeChoice) {
@@ -47,7 +58,10 @@ void CChapterReaderPage::ShowChapterError() {
 }
 
 int CChapterReaderPage::Open(const tagReadingRequest& request) {
-  if (!m_pView || !m_pView->GetLayout() || !request.bookFile) return 0;
+  if (!m_pView || !m_pView->GetLayout()) return 0;
+  if (!request.bookFile || request.forceOnline) return OpenOnline(request);
+  m_bOnline = 0;
+  DropImageQueue();
   const bool sameBook = m_package.m_pPackageFile && m_package.m_catalog.count > 0 &&
                         std::u16string(m_package.m_pPackageFile) == request.bookFile &&
                         (!request.contentId || (m_package.m_pContentId &&
@@ -138,6 +152,20 @@ int CChapterReaderPage::MoveToPart(int part, int offset) {
 
 void CChapterReaderPage::UpdatePageBar() {
   if (!m_pHost || !m_pView || !m_pView->GetLayout()) return;
+  if (m_bOnline) {
+    CRichTextLayout* layout = m_pView->GetLayout();
+    const int count = m_pView->GetPageCount();
+    const int current = layout->GetPageIndex();
+    const char16_t* extra = nullptr;
+    // On the last page of the last chapter: more books when the book is finished, else the chapters
+    // still to come.
+    if (!m_chapter.pNextChapter && current + 1 >= count)
+      extra = m_chapter.isFinished ? u"更多精彩图书" : u"预订后续章节";
+    m_pHost->UpdatePageBar(count, current, current > 0, current + 1 < count, m_chapter.pPrevChapter != nullptr,
+                           m_chapter.pNextChapter != nullptr, extra);
+    m_pHost->RebuildMenu(m_chapter.contentChargeMode, 0);
+    return;
+  }
   const int count = m_pView->GetPageCount();
   const int current = IsPlainBook() ? m_pView->GetLayout()->GetPageIndex() : m_nPartIndex;
   m_pHost->UpdatePageBar(count, current, current > 0, current + 1 < count,
@@ -163,9 +191,21 @@ void CChapterReaderPage::OnViewShow(intptr_t argument) {
 }
 
 void CChapterReaderPage::OnViewHide() {
-  // The page has taken the view off the screen by now: a chapter laid out is what tells that there
-  // is a place to keep.
-  if (m_pView && m_pPackageChapter) SavePosition(1);
+  // The hosting page has taken the view off the screen already: what counts is a chapter on it.
+  const bool shown = m_bOnline ? m_chapter.chapterID != nullptr : m_pPackageChapter != nullptr;
+  if (m_pView && shown && m_bSaveOnHide) {
+    SavePosition();
+    // The catalogue offers the place left to continue from.
+    const int position = CurrentPosition();
+    const char16_t* chapter = m_bOnline ? m_chapter.chapterID : (m_pPackageChapter ? m_pPackageChapter->chapterID : nullptr);
+    const char16_t* name = m_bOnline ? m_chapter.chapterName : (m_pPackageChapter ? m_pPackageChapter->chapterName : nullptr);
+    auto remember = ReadingEnv().pfnRememberReadingPosition ? ReadingEnv().pfnRememberReadingPosition
+                                                            : &SetCatalogReadingPosition;
+    if (position >= 0 && chapter && GetContentId()) remember(GetContentId(), chapter, name ? name : u"", position);
+  }
+  // A transfer of this page still running is not wanted any more; another page's is left alone.
+  CPortalChannel* channel = Channel();
+  if (channel && channel->m_pListener == this && m_bSaveOnHide) channel->Cancel();
 }
 
 void CChapterReaderPage::OnViewReturn(CContainerWidget*, intptr_t) {
@@ -175,6 +215,7 @@ void CChapterReaderPage::OnViewReturn(CContainerWidget*, intptr_t) {
 }
 
 int CChapterReaderPage::GoToPart(int part) {
+  if (m_bOnline) return OnlinePart(part);
   if (!m_pPackageChapter || part < 0) return 0;
   if (IsPlainBook()) {
     CRichTextLayout* layout = m_pView->GetLayout();
@@ -193,6 +234,12 @@ int CChapterReaderPage::GoToPart(int part) {
 }
 
 int CChapterReaderPage::PreviousPart() {
+  if (m_bOnline) {
+    CRichTextLayout* layout = m_pView ? m_pView->GetLayout() : nullptr;
+    const int current = layout ? layout->GetPageIndex() : 0;
+    if (!layout || current <= 0 || current >= layout->GetPageCount()) return 0;
+    return OnlinePart(current - 1);
+  }
   if (!m_pPackageChapter) return 0;
   const int current = IsPlainBook() ? m_pView->GetLayout()->GetPageIndex() : m_nPartIndex;
   if (current <= 0) return 0;
@@ -200,6 +247,11 @@ int CChapterReaderPage::PreviousPart() {
 }
 
 int CChapterReaderPage::NextPart() {
+  if (m_bOnline) {
+    CRichTextLayout* layout = m_pView ? m_pView->GetLayout() : nullptr;
+    if (!layout || layout->GetPageIndex() + 1 >= layout->GetPageCount()) return 0;
+    return OnlinePart(layout->GetPageIndex() + 1);
+  }
   if (!m_pPackageChapter) return 0;
   const int current = IsPlainBook() ? m_pView->GetLayout()->GetPageIndex() : m_nPartIndex;
   return GoToPart(current + 1);
@@ -213,10 +265,18 @@ int CChapterReaderPage::OpenChapter(const char16_t* chapterId, int position) {
 }
 
 void CChapterReaderPage::PreviousChapter() {
+  if (m_bOnline) {
+    OnlineChapter(0);
+    return;
+  }
   if (m_pPackageChapter && m_pPackageChapter->pPrev) OpenChapter(m_pPackageChapter->pPrev->chapterID, 0);
 }
 
 void CChapterReaderPage::NextChapter() {
+  if (m_bOnline) {
+    OnlineChapter(1);
+    return;
+  }
   if (m_pPackageChapter && m_pPackageChapter->pNext) OpenChapter(m_pPackageChapter->pNext->chapterID, 0);
 }
 
@@ -228,6 +288,10 @@ int CChapterReaderPage::OfferLeavePrompt() {
 }
 
 void CChapterReaderPage::LoadItemImage(CInlineImageItem* item) {
+  if (m_bOnline) {
+    QueueOnlinePicture(item);
+    return;
+  }
   if (!item || !m_pPackageChapter) return;
   char16_t path[260];
   if (item->GetSource() && m_package.GetPicturePath(m_pPackageChapter, item->GetSource(), path, 260) &&
@@ -240,6 +304,7 @@ void CChapterReaderPage::LoadItemImage(CInlineImageItem* item) {
 }
 
 int CChapterReaderPage::CurrentPosition() {
+  if (m_bOnline) return OnlinePosition();
   CRichTextLayout* layout = m_pView ? m_pView->GetLayout() : nullptr;
   if (!layout || !m_pPackageChapter) return -1;
   int position = layout->GetPosition();
@@ -254,6 +319,10 @@ int CChapterReaderPage::CurrentPosition() {
 }
 
 int CChapterReaderPage::SavePosition(int updateCatalogue) {
+  if (m_bOnline) {
+    SaveOnlinePosition();
+    return 1;
+  }
   const int position = CurrentPosition();
   if (position < 0 || !m_package.m_pContentId || !m_pPackageChapter->chapterID) return 0;
   // Signed on, the portal keeps the position too, on the second channel so that nothing the page
@@ -273,6 +342,10 @@ void CChapterReaderPage::ChangeFontSize(int choice) {
 }
 
 void CChapterReaderPage::Leave() {
+  if (m_bOnline) {
+    SavePosition();
+    return;
+  }
   if (!m_pPackageChapter) return;
   SavePosition();
   m_package.RemoveChapterFiles(m_pPackageChapter);

@@ -7,12 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "portal/portal_channel.h"
+#include "reader/chapter_records.h"
 #include "reader/package_reader.h"
 #include "reader/reading_view.h"
 #include "reader/title_tab_page.h"
+#include "ui/controls/message_box.h"
 
 class CAppFrame;
 class CLocalBookmarks;
+class CInlineImageItem;
+struct CPtrArray;
 
 // What the book reading page is shown with.
 struct tagReadingRequest {
@@ -21,10 +26,24 @@ struct tagReadingRequest {
   const char16_t* bookName;   // null: the package's title
   const char16_t* chapterId;  // null: the first chapter of the book
   int position;               // character offset in the chapter
+  // Online reading (no downloaded book file, or forceOnline): a stored chapter reply to show, or null
+  // (the chapter is fetched); whether previews of charged chapters may be used.
+  const char16_t* chapterFile;
+  int allowPreview;
+  int forceOnline;
 };
+
+// Shows the book reading page (46) for a chapter read online: with a stored chapter reply, or
+// without one (the chapter is fetched from the portal). goBackFirst: the page manager first goes
+// back one page. The plain entry for other pages that open an online chapter.
+void OpenReadingFrame(const char16_t* chapterFile, const char16_t* contentId, const char16_t* bookName,
+                      const char16_t* chapterId, int position, int forceOnline, int allowPreview, int goBackFirst);
+// The same for the chapter catalogue: reads a chapter of an online book at a position.
+void OpenOnlineChapter(const char16_t* contentId, const char16_t* bookName, const char16_t* chapterId, int position);
 
 // The text shown when a chapter cannot be laid out.
 extern const char16_t kChapterDataErrorText[];
+extern const char16_t kBookmarkErrorText[];
 
 // The page that hosts the reader page: its page bar and menu follow what is on screen.
 class IReadingPageHost {
@@ -39,7 +58,11 @@ class IReadingPageHost {
   ~IReadingPageHost() = default;
 };
 
-class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource, public ITitleTabInnerView {
+class CChapterReaderPage : public IReadingNavigator,
+                           public IChapterImageSource,
+                           public ITitleTabInnerView,
+                           public IPortalListener,
+                           public IDialogListener {
  public:
   explicit CChapterReaderPage(CAppFrame* frame);
   ~CChapterReaderPage() override;
@@ -93,6 +116,29 @@ class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource,
   // IChapterImageSource
   void LoadItemImage(CInlineImageItem* item) override;
 
+  // IPortalListener: the chapters, the menu commands' replies and the pictures.
+  void OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length, int requestType,
+                        const char16_t* file) override;
+  // IDialogListener: an error whose dismissal closes the reading.
+  void OnDialogResult(CWidget* dialog, int result) override;
+  // The book reading page's menu commands (comment 0 ... summary 8, 30, 5000 leave, 5001 store).
+  int OnMenuCommand(int command);
+  // The page bar's recommendations button.
+  void RequestRecommendations();
+
+  // Online reading.
+  int IsOnline() const { return m_bOnline; }
+  const tagChapterContent& GetOnlineChapter() const { return m_chapter; }
+  const char16_t* GetContentId() const;
+  // Loads a chapter reply (the bytes of part `part`, or of the part that holds the start offset in
+  // position mode) and shows it; 1 when shown.
+  int LoadChapterData(int blocked, const void* bytes, int length, int part, int positionMode, int cancelPending,
+                      const char16_t* file);
+  void PrefetchNext(int cancelPending);
+  // Pictures waiting for download, the next one's place.
+  int GetImageQueueCount() const;
+  CPortalChannel* GetImageChannel() const { return m_pImageChannel; }
+
   CReadingView* GetView() const { return m_pView; }
   CBookPackage* GetPackage() { return &m_package; }
   tagCatalogEntry* GetChapter() const { return m_pPackageChapter; }
@@ -113,6 +159,50 @@ class CChapterReaderPage : public IReadingNavigator, public IChapterImageSource,
   int m_nPartIndex;
   int m_bLeavePromptAllowed;
   int m_bLeavePromptShown;
+
+  // Online state.
+  int m_bOnline;
+  tagChapterContent m_chapter;
+  std::u16string m_contentId;
+  CPortalChannel* m_pChannel;
+  int m_bPrefetchInChapter;
+  int m_nStartOffset;
+  std::u16string m_pendingChapterId;  // empty: none
+  std::u16string m_openChapterId;
+  std::u16string m_orderProductId;
+  std::u16string m_savedProductId;
+  int m_nTargetChargeMode;
+  std::u16string m_pendingTarget;
+  int m_bNoPreview;
+  int m_bPrefetchAllowed;
+  int m_bShowReply;
+  int m_bSaveOnHide;
+  int m_nRequestPart;      // the part the shown request asks for, -1 when the reply may be any part
+  int m_nDialogKind;       // 6: the message's dismissal closes the reading
+  std::u16string m_chapterName;
+  CPtrArray* m_pImageQueue;  // CInlineImageItem, not owned
+  int m_nImageIndex;
+  CPortalChannel* m_pImageChannel;  // owned
+
+  int OpenOnline(const tagReadingRequest& request);
+  void RequestChapter(const char16_t* partFile, const char16_t* chapterId, int showReply, int cancelPending,
+                      int charged, int part);
+  void OnChapterReply(CPortalChannel* channel, int event, const void* data, int length, int requestType,
+                      const char16_t* file);
+  int OnlinePart(int part);
+  void OnlineChapter(int next);
+  void FetchChapterAtOffset(const char16_t* chapterId, int part);
+  int OpenFeePrompt(const void* data, int length);
+  void ShowClosingError(const char16_t* text);
+  void DropImageQueue();
+  void StartImageDownloads(int cancelPending);
+  void OnPictureReply(int event, const char16_t* file);
+  void QueueOnlinePicture(CInlineImageItem* item);
+  void OnMenuReply(int requestType, const void* data, int length, const char16_t* file);
+  int OnlinePosition();
+  void SaveOnlinePosition();
+  CPortalChannel* Channel() const;
+  void ShowPage(int id, intptr_t argument);
 
   int IsPlainBook() const { return m_package.m_catalog.form == 1; }
   int ShowChapter(tagCatalogEntry* chapter, int position);

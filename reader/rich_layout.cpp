@@ -306,9 +306,17 @@ void CRichTextLayout::LayoutPage() {
 
 int CRichTextLayout::RefreshChangedPictures() {
   if (!m_context.m_bBoxesChanged) return 0;
+  // At the top of the page the window stays there: a picture above the first text must not scroll
+  // out of sight because the text's first character is the position.
+  const bool atTop = m_nWindowTop <= 0;
   const int offset = CurrentLayoutPage() ? OffsetInPage() : 0;
   LayoutPage();
-  ScrollToOffset(offset);
+  if (atTop) {
+    MoveWindowTop(0);
+    RefreshShownItems();
+  } else {
+    ScrollToOffset(offset);
+  }
   return 1;
 }
 

@@ -46,8 +46,8 @@ TEST(SignOnReplies, DemoSignOnFillsTheLoginRecord) {
   ASSERT_EQ(3, r.pages->GetCount());
   EXPECT_EQ("漫画", U8(static_cast<tagPageInfo*>(r.pages->GetAt(1))->pageName));
   EXPECT_EQ(2, r.messageCount);
-  EXPECT_EQ("B1001", U8(r.bookmark.contentID));
-  EXPECT_EQ(1280, r.bookmark.position);
+  EXPECT_EQ("B3001", U8(r.bookmark.contentID));
+  EXPECT_EQ(0, r.bookmark.position);
   EXPECT_EQ(1, r.bookmark.isUpdate);
   EXPECT_EQ(nullptr, r.bookmark.time);
   ASSERT_EQ(2, r.textAds->GetCount());

@@ -480,6 +480,23 @@ struct LocalPortal::Impl {
       std::string scenario = e.path.substr(1, api - 1);
       if (SafeNamePart(scenario)) names.push_back(base + "." + scenario);
     }
+    // A later part of a chapter is named after the chapter and the part ("<chapter>_<part>"), as the
+    // client's chapter cache names it; part 0 is the chapter's own reply.
+    {
+      std::string chapter, part;
+      size_t at = 0;
+      while (!e.query.empty() && at <= e.query.size()) {
+        size_t amp = e.query.find('&', at);
+        std::string item = e.query.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
+        if (item.compare(0, 10, "chapterId=") == 0) chapter = item.substr(10);
+        if (item.compare(0, 10, "pageOrder=") == 0) part = item.substr(10);
+        if (amp == std::string::npos) break;
+        at = amp + 1;
+      }
+      if (!chapter.empty() && !part.empty() && part != "0" && part != "-1" && SafeNamePart(chapter) &&
+          SafeNamePart(part))
+        names.push_back(base + "." + chapter + "_" + part);
+    }
     if (allSafe && values.size() > 1) {
       std::string joined = base;
       for (const auto& v : values) joined += "." + v;

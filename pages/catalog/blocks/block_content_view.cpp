@@ -14,6 +14,7 @@
 #include "portal/reply_frame.h"
 #include "portal/multipart_reply.h"
 #include "portal/signon_replies.h"
+#include "reader/content_fetcher.h"
 #include "ui/controls/list_panel.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
@@ -597,19 +598,20 @@ void CBlockContentView::OnBlockAction(CBlockListCtrl* list, int action, void* ro
     case EAct_LastReading: {
       auto* bm = control ? static_cast<const tagBookmark*>(control->payload[0]) : nullptr;
       if (!bm) break;
-      if (!CatalogEnv().pfnOpenContent) {
-        // No reader is there to open the last reading.
-        ShowUnsupportedOperation(m_pFrame);
-        break;
-      }
-      tagLastReadRequest r{};
-      r.contentID = bm->contentID;
-      r.contentName = bm->contentName;
-      r.chapterID = bm->chapterID;
-      r.chapterName = bm->contentType == 2 ? bm->chapterName : nullptr;
-      r.contentType = bm->contentType;
-      r.position = bm->position;
-      CatalogEnv().pfnOpenContent(&r, 48);
+      // The last reading opens through the content opener at its bookmark.
+      tagContentItem item{};
+      item.contentID = bm->contentID;
+      item.contentName = bm->contentName;
+      item.chapterID = bm->chapterID;
+      item.chapterName = bm->contentType == 2 ? bm->chapterName : nullptr;
+      tagOpenPosition at{};
+      at.contentID = bm->contentID;
+      at.contentKind = bm->contentType >= 1 && bm->contentType <= 3 ? bm->contentType : 1;
+      at.contentName = bm->contentName;
+      at.chapterID = bm->chapterID;
+      at.chapterName = item.chapterName;
+      at.position = bm->position;
+      CContentFetcher::OpenContent(&item, 48, 1, at.contentKind, 1, &at, nullptr, nullptr, nullptr, 0);
       break;
     }
     case EAct_UserSpace: {

@@ -160,6 +160,13 @@ struct CatalogBench::Impl : public CAppFrame {
     return (skins && path) ? skins->LoadImage(path, flags, cx, cy) : nullptr;
   }
   COrvoImage* LoadImage(const char16_t* path) override { return LoadImageEx(path, 0, 0, 0); }
+  // The frame's message box: recorded with the portal's messages; its listener is kept for the test.
+  void ShowMessageExW(IDialogListener* listener, const char16_t* title, const char16_t* text, const char16_t* left,
+                      const char16_t* right) override {
+    if (!g_bench) return;
+    g_bench->frameMessageListener = listener;
+    g_bench->app.shown.push_back({title ? title : u"", text ? text : u"", left ? left : u"", right ? right : u"", 0});
+  }
   ~Impl() override {
     delete m_pPageManager;
     m_pPageManager = nullptr;

@@ -21,6 +21,7 @@
 #include "ui/framework/root_view.h"
 
 class CSkinManager;
+class IDialogListener;
 class CChannelPage;
 
 struct ShownText {
@@ -88,6 +89,7 @@ class CatalogBench {
   CPortalChannel* channel = nullptr;
   tagAuthenticateResult login{};
   std::vector<ProbeRecord> probes;  // pages opened that the catalogue does not build
+  IDialogListener* frameMessageListener = nullptr;  // the listener of the frame's last message box
 
  private:
   struct Impl;

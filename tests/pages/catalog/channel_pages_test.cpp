@@ -9,6 +9,9 @@
 #include <set>
 
 #include "catalog_test_support.h"
+#include "reader/book_reading_page.h"
+#include "reader/content_fetcher.h"
+#include "reader/reading_env.h"
 #include "pages/catalog/blocks/block_content_view.h"
 #include "pages/catalog/blocks/block_list.h"
 #include "pages/catalog/blocks/block_row.h"
@@ -95,7 +98,7 @@ TEST_F(ChannelTest, HomeCatalogueBuildsOneRowPerDrawnBlockAfterTheWelcomeBlock) 
   auto* entry = static_cast<CEntryBlock*>(list->GetRow(0));
   EXPECT_EQ(3, entry->LineCount());
   EXPECT_EQ("新书上架: 灯塔守望者", Label(entry->FindControl(ECtl_TextAdvert)));
-  EXPECT_EQ("山间小屋的冬天 第三章 初雪", Label(entry->FindControl(ECtl_LastReading)));
+  EXPECT_EQ("雾港夜航 第一章 起锚", Label(entry->FindControl(ECtl_LastReading)));
   EXPECT_EQ("2条", Label(entry->FindControl(ECtl_MessageCount)));
   EXPECT_EQ("0.05元", Label(entry->FindControl(ECtl_Ticket)));
 
@@ -431,32 +434,27 @@ TEST_F(ChannelTest, ZoneBlocksMoreOpensTheZoneChannelOnTheCatalogueOfTheBlocksTy
   EXPECT_EQ("精品专区", SelectedTitle(b.Channel()));
 }
 
-namespace {
-std::vector<std::string> g_opened;
-void RecordOpen(const tagLastReadRequest* r, int whatCode) {
-  g_opened.push_back(std::to_string(whatCode) + " " + U8(r->contentID) + " " + U8(r->chapterID) + " " +
-                     (r->chapterName ? U8(r->chapterName) : std::string("-")));
-}
-}  // namespace
-
-TEST_F(ChannelTest, LastReadingOpensThroughTheReaderOrSaysThatNoneIsThere) {
+TEST_F(ChannelTest, LastReadingOpensTheBookmarkedChapterThroughTheContentOpener) {
+  CRootView::SetCreator(EPage_BookReading, &CreateBookReadingPage);
+  ReadingEnv().channel = b.channel;
+  ReadingEnv().frame = b.frame();
+  CContentFetcher::Reset();
   OpenBooks();
   CBlockListCtrl* list = ListOf(b);
   auto* entry = static_cast<CEntryBlock*>(list->GetRow(0));
-  b.app.shown.clear();
   b.portal.ClearJournal();
   TapControl(b, list, entry->FindControl(ECtl_LastReading));
   b.Run();
-  ASSERT_EQ(1u, b.app.shown.size());
-  EXPECT_EQ(u"不支持的操作", b.app.shown[0].text);
-  EXPECT_TRUE(b.portal.Journal().empty());
-  EXPECT_EQ(EPage_BookChannel, b.CurrentId());
-
-  g_opened.clear();
-  CatalogEnv().pfnOpenContent = &RecordOpen;
-  TapControl(b, ListOf(b), static_cast<CEntryBlock*>(ListOf(b)->GetRow(0))->FindControl(ECtl_LastReading));
-  // A book's bookmark: at its chapter, without the chapter name (comics only).
-  EXPECT_EQ((std::vector<std::string>{"48 B1001 C1001003 -"}), g_opened);
+  // The bookmark's chapter at its position (no part named), then the book reading page with it.
+  auto asked = b.Requests("getChapterInfo2");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ("B3001", asked[0].Param("contentId"));
+  EXPECT_EQ("C3001001", asked[0].Param("chapterId"));
+  EXPECT_EQ("0", asked[0].Param("offset"));
+  EXPECT_EQ("", asked[0].Param("pageOrder"));
+  EXPECT_EQ(EPage_BookReading, b.CurrentId());
+  ReadingEnv() = tagReadingEnv();
+  CContentFetcher::Reset();
 }
 
 // Pages share the main channel: a page hidden late never drops or takes the request of the page shown.

@@ -340,11 +340,6 @@ namespace {
 
 TEST_F(ComicReadingPageTest, TheOpenerRefusesWhatItCannotRead) {
   Launch();
-  // A book is not read here yet.
-  tagLastReadRequest book{u"B1001", u"山间小屋的冬天", nullptr, nullptr, 1, 0};
-  CatalogEnv().pfnOpenContent(&book, 48);
-  EXPECT_EQ(MessageText(), u"不支持的操作");
-  App()->HideMessage();
   // A chapter whose content names a file of the phone instead of a web address opens nothing.
   portal_tool::Reply info;
   ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getChapterInfo.M2001001",

@@ -1,0 +1,92 @@
+// Joins the hooks of the reading pages, the chapter catalogue, the fee page and the comic page.
+#include "app/reading_roads.h"
+
+#include "app/reader_app.h"
+#include "pages/catalog/catalog_env.h"
+#include "pages/catalog/catalog_records.h"
+#include "pages/catalog/order/fee_process_page.h"
+#include "pages/comic/comic_opener.h"
+#include "reader/chapter_list_view.h"
+#include "reader/content_fetcher.h"
+#include "reader/reader_env.h"
+#include "reader/reader_page.h"
+#include "reader/reading_env.h"
+#include "ui/framework/page_manager.h"
+
+namespace {
+
+CPageManager* Pages(CAppFrame* frame) {
+  if (!frame) frame = ReadingEnv().frame;
+  if (!frame) frame = GetReaderApp();
+  return frame ? frame->GetPageManager() : nullptr;
+}
+
+// A content item a catalogue page, a list or the bookshelf asks to read: comics open on the comic
+// page, everything else through the content opener.
+void OpenContentForPages(const tagLastReadRequest* r, int whatCode) {
+  if (!r) return;
+  if (r->contentType == EContent_Comic) {
+    OpenCatalogContent(r, whatCode);
+    return;
+  }
+  tagContentItem item{};
+  item.contentID = r->contentID;
+  item.contentName = r->contentName;
+  item.chapterID = r->chapterID;
+  item.chapterName = r->chapterName;
+  const int kind = r->contentType > 0 ? r->contentType : EContent_Book;
+  tagOpenPosition at{r->contentID, kind, r->contentName, r->chapterID, r->chapterName, r->position, nullptr};
+  CContentFetcher::OpenContent(&item, whatCode, 1, kind, 1, r->chapterID ? &at : nullptr, nullptr, nullptr,
+                               nullptr, 0);
+}
+
+void OpenCataloguePage(const tagCatalogOpenArgs* a, int goBack) {
+  if (!a) return;
+  tagOpenBookRequest request{a->bookName, a->contentId, a->file, a->contentKind, 0, a->online,
+                             {nullptr, a->chapterId, a->chapterName, a->position}};
+  OpenChapterCatalog(ReadingEnv().frame ? ReadingEnv().frame : GetReaderApp(), request, goBack);
+}
+
+// A chapter chosen in the catalogue of an online book, or of a comic.
+void OpenCatalogueChapter(CAppFrame* frame, const tagOnlineChapterRequest& r) {
+  if (r.contentKind == EContent_Comic) {
+    OpenComicChapter(Pages(frame), r.contentId, r.bookName, r.chapterId, 0);
+    return;
+  }
+  OpenOnlineChapter(r.contentId, r.bookName, r.chapterId, r.position);
+}
+
+// A chapter bought on the fee page: the reader asks the portal for it again, now ordered.
+void OpenOrderedChapter(CAppFrame*, const tagOrderedChapter& c) {
+  OpenOnlineChapter(c.contentId, c.contentName, c.chapterId, 0);
+}
+
+void OpenOrderedComicChapter(CAppFrame* frame, const tagOrderedComicChapter& c, int, int) {
+  if (c.reply && c.replyLength > 0 &&
+      ShowComicChapterReply(Pages(frame), c.reply, c.replyLength, c.contentId, c.contentName, 0))
+    return;
+  OpenComicChapter(Pages(frame), c.contentId, c.contentName, c.chapterId, 0);
+}
+
+}  // namespace
+
+void ShowReaderFeePage(const tagReaderFeeArgs* a, int requester) {
+  if (!a) return;
+  tagFeeRequest request{};
+  request.contentKind = a->contentKind > 0 ? a->contentKind : EContentKind_Book;
+  request.contentId = a->contentId;
+  request.contentName = a->bookName;
+  request.chapterId = a->chapterId;
+  if (ShowFeeProcessFor(Pages(nullptr), a->data, a->length, request, requester) == 0 && a->chapterId &&
+      request.contentKind == EContentKind_Book)
+    OpenOnlineChapter(a->contentId, a->bookName, a->chapterId, a->position);
+}
+
+void InstallReadingRoads() {
+  CatalogEnv().pfnOpenContent = &OpenContentForPages;
+  ReadingEnv().pfnOpenChapterCatalog = &OpenCataloguePage;
+  ReadingEnv().pfnShowFeePage = &ShowReaderFeePage;
+  ReaderEnv().pfnOpenOnlineChapter = &OpenCatalogueChapter;
+  FeeHooks().pfnOpenOrderedChapter = &OpenOrderedChapter;
+  FeeHooks().pfnOpenComicChapter = &OpenOrderedComicChapter;
+}

@@ -1,0 +1,6 @@
+#include "reader/reading_env.h"
+
+tagReadingEnv& ReadingEnv() {
+  static tagReadingEnv env;
+  return env;
+}

@@ -1,0 +1,41 @@
+# The online reading walk at 240x320 and 480x800, on a device root of its own (an empty chapter cache)
+# and the shared local portal: after start-up the books channel's last-reading row opens the demo book
+# B3001 at its first chapter (with its picture), read from the portal; a lower tap turns into the
+# chapter's second part, the next into the second chapter; then the title bar's menu.
+for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
+  case $size in
+    # The last-reading row; the lower taps that reach the chapter's second part (its first part with
+    # the picture takes two screens at 240x320).
+    240x320) done_at="185 170"; row_at="80 67"; to_part=2 ;;
+    480x800) done_at="366 418"; row_at="150 136"; to_part=1 ;;
+    320x240) done_at="225 157"; row_at="90 67"; to_part=2 ;;
+    *) continue ;;
+  esac
+  w=${size%x*}
+  h=${size#*x}
+  device="$work/online-device-$size"
+  rm -rf "$device"
+  mkdir -p "$device" "$shots/$size"
+  {
+    echo "wait 5000"
+    echo "tap $done_at"
+    echo "wait 1500"
+    echo "tap $row_at"
+    echo "wait 3000"
+    echo "shot 50-online-first-chapter.png"
+    for _ in $(seq 1 "$to_part"); do
+      echo "tap $((w / 2)) $((h * 3 / 4))"
+      echo "wait 1500"
+    done
+    echo "shot 51-online-second-part.png"
+    echo "tap $((w / 2)) $((h * 3 / 4))"
+    echo "wait 2000"
+    echo "shot 52-online-second-chapter.png"
+    echo "tap $((w / 2)) 4"
+    echo "wait 300"
+    echo "shot 53-online-menu.png"
+    echo quit
+  } >"$work/online-$size.txt"
+  LECTORIA_DEVICE_ROOT="$device" LECTORIA_SCREEN=$size LECTORIA_SCRIPT="$work/online-$size.txt" \
+    LECTORIA_SHOTS="$shots/$size" build/release/lectoria || status=$?
+done

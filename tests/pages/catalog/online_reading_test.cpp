@@ -1,0 +1,410 @@
+// Reading online against the local portal: chapters part by part through the chapter cache, the
+// prefetch, previews and orders of charged chapters, the fee page, broken replies, the reading menu's
+// operations and the chapter's pictures, checked on the portal's journal and the files in readol.
+#include <gtest/gtest.h>
+
+#include "app/reading_roads.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "catalog_test_support.h"
+#include "platform/pal.h"
+#include "reader/book_reading_page.h"
+#include "reader/content_fetcher.h"
+#include "reader/image_element.h"
+#include "reader/reading_env.h"
+#include "ui/controls/message_box.h"
+#include "ui/framework/page_base.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Page 29 (the fee page) as a probe: it records what it was opened with.
+struct FeeRecord {
+  int shown = 0;
+  std::string contentId, chapterId, offer;
+};
+FeeRecord g_fee;
+
+class FeeProbe : public CPageBase {
+ public:
+  explicit FeeProbe(CPageManager* m) : CPageBase(m) {}
+  int OnKey(int, int) override { return 0; }
+  void OnPageShow(intptr_t argument, CContainerWidget*) override {
+    auto* a = reinterpret_cast<const tagReaderFeeArgs*>(argument);
+    ++g_fee.shown;
+    if (a) {
+      g_fee.contentId = a->contentId ? U8(a->contentId) : "";
+      g_fee.chapterId = a->chapterId ? U8(a->chapterId) : "";
+      g_fee.offer = a->data ? std::string(static_cast<const char*>(a->data), static_cast<size_t>(a->length)) : "";
+    }
+  }
+};
+
+CContainerWidget* CreateFeeProbe(CAppFrame* frame, CRootView* root, int) {
+  auto* p = new FeeProbe(root);
+  p->Create(frame, 1);
+  p->SetSize(frame->GetScreenWidth(), frame->GetScreenHeight());
+  return p;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+class OnlineReadingTest : public ::testing::Test {
+ protected:
+  CatalogBench b;
+
+  void SetUp() override {
+    g_fee = FeeRecord();
+    CRootView::SetCreator(EPage_BookReading, &CreateBookReadingPage);
+    ReadingEnv().channel = b.channel;
+    ReadingEnv().frame = b.frame();
+    CContentFetcher::Reset();
+    // A page below the reading to go back to.
+    b.Show(EPage_BookShelf);
+    b.portal.ClearJournal();
+  }
+  void TearDown() override {
+    ReadingEnv() = tagReadingEnv();
+    CContentFetcher::Reset();
+  }
+
+  CChapterReaderPage* Reader() {
+    auto* page = dynamic_cast<CBookReadingPage*>(b.Current());
+    return page ? page->GetReaderPage() : nullptr;
+  }
+  // Both the main channel and the reader's picture channel idle.
+  void RunAll() {
+    for (int i = 0; i < 6; ++i) {
+      ASSERT_TRUE(b.RunUntil([this] {
+        CChapterReaderPage* r = Reader();
+        CPortalChannel* pictures = r ? r->GetImageChannel() : nullptr;
+        return b.channel->PendingCount() == 0 && (!pictures || pictures->PendingCount() == 0);
+      }, 120000));
+      b.Paint();
+    }
+  }
+  void Open(const char16_t* chapter, int position = 0, int allowPreview = 0) {
+    OpenReadingFrame(nullptr, u"B3001", u"雾港夜航", chapter, position, 1, allowPreview, 0);
+    RunAll();
+  }
+  std::string Shown() {
+    CChapterReaderPage* r = Reader();
+    return r && r->GetOnlineChapter().chapterID ? U8(r->GetOnlineChapter().chapterID) : "<none>";
+  }
+  // The chapter operations the portal received, in order: action, chapter and part.
+  std::vector<std::string> Calls() {
+    std::vector<std::string> out;
+    for (auto& e : b.portal.Journal()) {
+      std::string a = e.Header("Action");
+      if (a != "getChapterInfo2" && a != "getReloadChapterInfo" && a != "subscribeContent2") continue;
+      std::string order = e.Param("pageOrder");
+      out.push_back(a + " " + e.Param("chapterId") + (order.empty() ? "" : " p" + order));
+    }
+    return out;
+  }
+  std::string Readol(const std::string& name) {
+    return LinuxPath(b.dataFolder + u"\\readol\\B3001") + "/" + name;
+  }
+  bool Cached(const std::string& name) { return fs::exists(Readol(name)); }
+};
+
+TEST_F(OnlineReadingTest, UncachedChapterIsShownThenItsNextPartAndTheNextChapterArePrefetched) {
+  Open(u"C3001001");
+  EXPECT_EQ(EPage_BookReading, b.CurrentId());
+  EXPECT_EQ("C3001001", Shown());
+  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001001 p0", "getChapterInfo2 C3001001 p1",
+                                      "getChapterInfo2 C3001002 p0"}),
+            Calls());
+  EXPECT_NE(ReadText(Readol("C3001001_0.dat")).find("雾港的清晨"), std::string::npos);
+  EXPECT_NE(ReadText(Readol("C3001001_1.dat")).find("船离开码头"), std::string::npos);
+  EXPECT_TRUE(Cached("C3001002_0.dat"));
+  EXPECT_EQ(2, Reader()->GetView()->GetPageCount());
+
+  // Everything on the device: opening again and turning to part 1 and on to the next chapter send
+  // nothing.
+  b.portal.ClearJournal();
+  Open(u"C3001001");
+  Reader()->NextPart();
+  RunAll();
+  EXPECT_EQ(1, Reader()->GetView()->GetLayout()->GetPageIndex());
+  Reader()->NextChapter();
+  RunAll();
+  EXPECT_EQ("C3001002", Shown());
+  // The next chapter is charged and previews are not allowed: its part 0 is asked for plainly.
+  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001003 p0"}), Calls());
+}
+
+TEST_F(OnlineReadingTest, PositionInALaterPartFetchesThatPartAndNeverStoresPartZeroUnderItsName) {
+  // Part 0 holds 6 paragraphs; a position past its end lies in part 1.
+  Open(u"C3001001", 200);
+  auto calls = Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ("getChapterInfo2 C3001001 p0", calls[0]);
+  EXPECT_EQ("getChapterInfo2 C3001001 p1", calls[1]);
+  EXPECT_EQ(1, Reader()->GetView()->GetLayout()->GetPageIndex());
+  EXPECT_NE(ReadText(Readol("C3001001_1.dat")).find("船离开码头"), std::string::npos);
+  EXPECT_EQ(ReadText(Readol("C3001001_1.dat")).find("雾港的清晨"), std::string::npos);
+}
+
+TEST_F(OnlineReadingTest, ChargedNextChapterIsPreviewedShownAtOnceAndOrderedOnce) {
+  Open(u"C3001002", 0, 1);
+  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001002 p0", "getReloadChapterInfo C3001003"}), Calls());
+  EXPECT_TRUE(Cached("C3001003_0.dat.fchp"));
+  EXPECT_FALSE(Cached("C3001003_0.dat"));
+
+  b.portal.ClearJournal();
+  Reader()->NextChapter();
+  // The preview is on screen before any reply, with the order of the whole chapter in flight.
+  EXPECT_EQ("C3001003", Shown());
+  RunAll();
+  auto calls = Calls();
+  ASSERT_GE(calls.size(), 1u);
+  EXPECT_EQ("subscribeContent2 C3001003", calls[0]);  // no part named: the whole chapter
+  auto orders = b.Requests("subscribeContent2");
+  ASSERT_EQ(1u, orders.size());
+  EXPECT_EQ("P3001003", orders[0].Param("productId"));
+  // The order turned the preview into part 0; the prefetch went on to the next chapter, which lies
+  // in another fascicle and so is fetched plainly, never previewed.
+  EXPECT_TRUE(Cached("C3001003_0.dat"));
+  EXPECT_FALSE(Cached("C3001003_0.dat.fchp"));
+  EXPECT_EQ((std::vector<std::string>{"subscribeContent2 C3001003", "getChapterInfo2 C3001004 p0"}), calls);
+}
+
+TEST_F(OnlineReadingTest, PreviewsAreNeverUsedGoingBackNorAcrossFascicles) {
+  // A stale preview of the chapter before: going back fetches the chapter itself.
+  Open(u"C3001002", 0, 1);
+  { std::ofstream(Readol("C3001001_0.dat.fchp")) << "<Response/>"; }
+  b.portal.ClearJournal();
+  Reader()->PreviousChapter();
+  RunAll();
+  EXPECT_EQ("C3001001", Shown());
+  ASSERT_FALSE(Calls().empty());
+  EXPECT_EQ("getChapterInfo2 C3001001 p0", Calls()[0]);
+
+  // A preview found for a chapter of another fascicle is deleted when the reading moves there, and
+  // the chapter itself is fetched.
+  Open(u"C3001002", 0, 1);
+  Reader()->NextChapter();  // the preview of C3001003, ordered
+  RunAll();
+  ASSERT_EQ("C3001003", Shown());
+  fs::remove(Readol("C3001004_0.dat"));
+  { std::ofstream(Readol("C3001004_0.dat.fchp")) << "<Response/>"; }
+  b.portal.ClearJournal();
+  Reader()->NextChapter();
+  RunAll();
+  EXPECT_EQ("C3001004", Shown());
+  EXPECT_FALSE(Cached("C3001004_0.dat.fchp"));
+  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001004 p0"}), Calls());
+}
+
+// Without the road the page is shown with the reader's own record (here a probe that reads it).
+TEST_F(OnlineReadingTest, RefusedChapterOpensTheFeePageAndShowsNoText) {
+  CRootView::SetCreator(EPage_FeeProcess, &CreateFeeProbe);
+  Open(u"C3001002");
+  b.portal.ClearJournal();
+  Reader()->NextChapter();
+  RunAll();
+  EXPECT_EQ(1, g_fee.shown);
+  EXPECT_EQ("B3001", g_fee.contentId);
+  EXPECT_EQ("C3001003", g_fee.chapterId);
+  EXPECT_NE(g_fee.offer.find("<productID>P3001003</productID>"), std::string::npos);
+  EXPECT_EQ(EPage_FeeProcess, b.CurrentId());
+  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001003 p0"}), Calls());
+  EXPECT_FALSE(Cached("C3001003_0.dat"));
+}
+
+// The application's road shows its fee page with the offer; nothing is ordered before a choice.
+TEST_F(OnlineReadingTest, RefusedChapterReachesTheFeePageThroughTheApplicationsRoad) {
+  ReadingEnv().pfnShowFeePage = &ShowReaderFeePage;
+  Open(u"C3001003");
+  EXPECT_EQ(EPage_FeeProcess, b.CurrentId());
+  EXPECT_TRUE(b.Requests("subscribeContent2").empty());
+  EXPECT_FALSE(Cached("C3001003_0.dat"));
+}
+
+TEST_F(OnlineReadingTest, BrokenReplyShowsTheDataErrorClosesTheReadingAndIsNotKept) {
+  OpenReadingFrame(nullptr, u"B3001", u"雾港夜航", u"edge_no_chapter", 0, 1, 0, 0);
+  RunAll();
+  EXPECT_EQ("章节数据错误", U8(b.app.LastText()));
+  EXPECT_FALSE(Cached("edge_no_chapter_0.dat"));
+  ASSERT_NE(b.frameMessageListener, nullptr);
+  EXPECT_EQ(EPage_BookReading, b.CurrentId());
+  b.frameMessageListener->OnDialogResult(nullptr, 0);
+  EXPECT_EQ(EPage_BookShelf, b.CurrentId());
+}
+
+TEST_F(OnlineReadingTest, MenuCommandsSendTheirOperationsAndShowTheirAnswers) {
+  Open(u"C3001002");
+  struct Case {
+    int command;
+    const char* action;
+    std::vector<std::pair<const char*, const char*>> params;
+    const char* message;  // the message shown after the answer, "" when a page opens
+  };
+  const std::vector<Case> cases = {
+      {0, "getComment", {{"contentId", "B3001"}, {"start", "1"}, {"count", "20"}}, ""},
+      {2, "submitVote", {{"contentId", "B3001"}, {"vote", "1"}}, "送花成功!"},
+      {3, "addFavorite", {{"contentId", "B3001"}}, "收藏成功,请进入书架-收藏查看"},
+      {4, "getPresentBookInfo", {{"contentId", "B3001"}}, ""},
+      {5, "addUserBookmark", {{"contentID", "B3001"}, {"chapterID", "C3001002"}},
+       "您已成功将“第二章 灯塔”设为书签,请进入书架-书签查看"},
+      {6, "getChapterList", {{"contentId", "B3001"}, {"start", "1"}, {"count", "40"}}, "不支持的操作"},
+      {8, "getContentInfo", {{"contentId", "B3001"}, {"count", "4"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    b.portal.ClearJournal();
+    b.app.shown.clear();
+    Reader()->OnMenuCommand(c.command);
+    RunAll();
+    auto sent = b.Requests(c.action);
+    ASSERT_EQ(1u, sent.size());
+    for (auto& p : c.params) {
+      std::string value = sent[0].Param(p.first);
+      if (value.empty()) value = sent[0].body.find(std::string("<") + p.first + ">" + p.second) != std::string::npos ? p.second : "";
+      EXPECT_EQ(p.second, value) << p.first;
+    }
+    if (*c.message) {
+      ASSERT_FALSE(b.app.shown.empty());
+      EXPECT_EQ(c.message, U8(b.app.shown.back().text));
+    }
+    if (b.CurrentId() != EPage_BookReading) {
+      b.root()->GoBack(0);
+      RunAll();
+    }
+  }
+  // Recommending to a friend opens its page with nothing sent yet.
+  b.portal.ClearJournal();
+  Reader()->OnMenuCommand(1);
+  RunAll();
+  EXPECT_EQ(EPage_RecommandFriends, b.CurrentId());
+  EXPECT_TRUE(b.portal.Journal().empty());
+}
+
+TEST_F(OnlineReadingTest, PicturesDownloadOneByOneIntoTheChapterFolderAndHostileNamesStayContained) {
+  Open(u"C3001001");
+  const std::string folder = Readol("C3001001");
+  EXPECT_TRUE(fs::exists(folder + "/B1002.png"));
+  int fetched = 0;
+  for (auto& e : b.portal.Journal()) fetched += e.path == "/covers/B1002.png" ? 1 : 0;
+  EXPECT_EQ(1, fetched);
+
+  // A reply whose srcs try to climb out of the chapter's folder, and a chapter id that is a path.
+  std::string body = FixtureText("getChapterInfo2.C3001002.xml");
+  const std::string pictures =
+      "<img src=\"{{base}}/covers/..\" class=\"inlineimg\" width=\"10\" height=\"10\"/>"
+      "<img src=\"{{base}}/covers/x%2F..%2F..%2Fevil.png\" class=\"inlineimg\" width=\"10\" height=\"10\"/>"
+      "<img src=\"..\\\\..\\\\evil.png\" class=\"inlineimg\" width=\"10\" height=\"10\"/>"
+      "<img src=\"nothing.png\" class=\"inlineimg\" width=\"10\" height=\"10\"/>"
+      "<img src=\"{{base}}/covers/B1001.png?x=/../../evil\" class=\"inlineimg\" width=\"10\" height=\"10\"/>";
+  size_t at = body.find("<body>");
+  ASSERT_NE(at, std::string::npos);
+  body.insert(at + 6, pictures);
+  size_t base;
+  while ((base = body.find("{{base}}")) != std::string::npos) body.replace(base, 8, b.portal.BaseUrl());
+  const std::string file = LinuxPath(b.dataFolder) + "/hostile.xml";
+  { std::ofstream(file) << body; }
+  OpenReadingFrame((b.dataFolder + u"\\hostile.xml").c_str(), u"B3001", u"雾港夜航", u"C3001002", 0, 1, 0, 0);
+  RunAll();
+  EXPECT_EQ("C3001002", Shown());
+  // Whatever was written lies in the chapter's own folder.
+  for (auto& entry : fs::recursive_directory_iterator(LinuxPath(b.dataFolder))) {
+    const std::string p = entry.path().string();
+    if (p.find("evil") != std::string::npos) EXPECT_EQ(entry.path().parent_path().string(), Readol("C3001002")) << p;
+  }
+  EXPECT_TRUE(fs::exists(Readol("C3001002") + "/B1001.png"));
+
+  std::string hostile = FixtureText("getChapterInfo2.C3001002.xml");
+  const std::string from = "<chapterID>C3001002</chapterID>";
+  hostile.replace(hostile.find(from), from.size(), "<chapterID>..\\..\\x</chapterID>");
+  at = hostile.find("<body>");
+  hostile.insert(at + 6, "<img src=\"" + b.portal.BaseUrl() + "/covers/B1001.png\" class=\"inlineimg\" width=\"10\" height=\"10\"/>");
+  { std::ofstream(file) << hostile; }
+  b.portal.ClearJournal();
+  OpenReadingFrame((b.dataFolder + u"\\hostile.xml").c_str(), u"B3001", u"雾港夜航", u"C3001002", 0, 1, 0, 0);
+  RunAll();
+  for (auto& e : b.portal.Journal()) EXPECT_EQ(e.path.find("B1001.png"), std::string::npos) << e.path;
+  EXPECT_FALSE(fs::exists(LinuxPath(b.dataFolder) + "/x"));
+}
+
+// A picture without a declared size takes its box once it has arrived, and the text after it moves
+// below it.
+TEST_F(OnlineReadingTest, DownloadedPictureWithoutSizeLaysThePageOutAgain) {
+  std::string body = FixtureText("getChapterInfo2.C3001002.xml");
+  size_t at = body.find("<body>");
+  body.insert(at + 6, "<div><img src=\"" + b.portal.BaseUrl() + "/covers/B1001_big.png\" class=\"blockcenter\"/></div>");
+  const std::string file = LinuxPath(b.dataFolder) + "/sized.xml";
+  { std::ofstream(file) << body; }
+  OpenReadingFrame((b.dataFolder + u"\\sized.xml").c_str(), u"B3001", u"雾港夜航", u"C3001002", 0, 1, 0, 0);
+  RunAll();
+  CRichTextLayout* layout = Reader()->GetView()->GetLayout();
+  CInlineImageItem* picture = nullptr;
+  int pictureIndex = -1;
+  for (int i = 0; i < layout->GetItemCount() && !picture; ++i) {
+    if (layout->GetItem(i)->GetKind() == EElem_Image) {
+      picture = static_cast<CInlineImageItem*>(layout->GetItem(i));
+      pictureIndex = i;
+    }
+  }
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(picture->IsLoaded());
+  EXPECT_GT(picture->GetBoxHeight(), 0);
+  ASSERT_LT(pictureIndex + 1, layout->GetItemCount());
+  EXPECT_GE(layout->GetItem(pictureIndex + 1)->m_rect.top, picture->m_rect.bottom);
+}
+// Opened at a bookmark through the content opener: the chapter is asked for at the position, and
+// its picture above the first text stays on the first screen once it has arrived.
+TEST_F(OnlineReadingTest, OpenAtBookmarkKeepsThePictureAboveTheFirstTextInView) {
+  tagContentItem item{};
+  item.contentID = u"B3001";
+  item.chapterID = u"C3001001";
+  tagOpenPosition at{};
+  at.contentID = u"B3001";
+  at.contentKind = 1;
+  at.chapterID = u"C3001001";
+  CContentFetcher::OpenContent(&item, 48, 1, 1, 1, &at, nullptr, nullptr, nullptr, 0);
+  RunAll();
+  ASSERT_EQ(EPage_BookReading, b.CurrentId());
+  ASSERT_FALSE(Calls().empty());
+  EXPECT_EQ("getChapterInfo2 C3001001", Calls()[0]);
+  CRichTextLayout* layout = Reader()->GetView()->GetLayout();
+  ASSERT_GT(layout->GetItemCount(), 0);
+  ASSERT_EQ(EElem_Image, layout->GetItem(0)->GetKind());
+  EXPECT_TRUE(static_cast<CInlineImageItem*>(layout->GetItem(0))->IsLoaded());
+  EXPECT_EQ(0, layout->GetWindowTop());
+}
+
+namespace {
+std::string g_remembered;
+void Remember(const char16_t* content, const char16_t* chapter, const char16_t* name, int position) {
+  g_remembered = U8(content) + " " + U8(chapter) + " " + U8(name) + " " + std::to_string(position);
+}
+}  // namespace
+
+// Leaving the reading hands the place left to the catalogue and sends it as a system bookmark.
+TEST_F(OnlineReadingTest, LeavingTheReadingRemembersThePlaceForTheCatalogue) {
+  g_remembered.clear();
+  ReadingEnv().pfnRememberReadingPosition = &Remember;
+  ReadingEnv().secondChannel = b.channel;
+  Open(u"C3001002");
+  const int position = Reader()->CurrentPosition();
+  ASSERT_GE(position, 0);
+  b.portal.ClearJournal();
+  b.root()->GoBack(0);
+  RunAll();
+  EXPECT_EQ("B3001 C3001002 第二章 灯塔 " + std::to_string(position), g_remembered);
+  auto marks = b.Requests("addSystemBookmark");
+  ASSERT_EQ(1u, marks.size());
+  EXPECT_NE(marks[0].body.find("<chapterID>C3001002</chapterID>"), std::string::npos);
+}
