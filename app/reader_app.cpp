@@ -25,6 +25,7 @@
 #include "core/digest.h"
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/order/fee_process_page.h"
+#include "pages/personal/download_list_panel.h"
 #include "pages/personal/personal_env.h"
 #include "reader/content_fetcher.h"
 #include "reader/reading_env.h"
@@ -275,6 +276,7 @@ CReaderApp::~CReaderApp() {
   PersonalEnv() = tagPersonalEnv();
   ReaderEnv() = tagReaderEnv();
   FeeHooks() = tagFeeHooks();
+  DownloadOpenHooks() = tagDownloadOpenHooks();
   delete m_pChannel2;
   delete m_pChannel3;
   delete m_pChannel;

@@ -5,13 +5,18 @@
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/order/fee_process_page.h"
+#include "magazine/magazine_reading_page.h"
 #include "pages/comic/comic_opener.h"
+#include "pages/comic/reading_open_record.h"
+#include "pages/personal/download_list_panel.h"
+#include "pages/personal/download_task.h"
 #include "reader/chapter_list_view.h"
 #include "reader/content_fetcher.h"
 #include "reader/reader_env.h"
 #include "reader/reader_page.h"
 #include "reader/reading_env.h"
 #include "ui/framework/page_manager.h"
+#include "ui/framework/root_view.h"
 
 namespace {
 
@@ -68,6 +73,21 @@ void OpenOrderedComicChapter(CAppFrame* frame, const tagOrderedComicChapter& c, 
   OpenComicChapter(Pages(frame), c.contentId, c.contentName, c.chapterId, 0);
 }
 
+// A comic or a magazine finished downloading: its file opens in its viewer.
+void OpenDownloadedComic(CAppFrame* frame, const tagDownloadTask& t, int) {
+  CPageManager* pages = Pages(frame);
+  if (!pages || !t.filePath) return;
+  tagReadingOpenRecord record{t.contentID, t.filePath, t.chapterID, 0, t.contentName, t.chapterName, 0, nullptr};
+  pages->ShowPage(EPage_ComicReading, -1, reinterpret_cast<intptr_t>(&record), 0);
+}
+
+void OpenDownloadedMagazine(CAppFrame* frame, const tagDownloadTask& t, int) {
+  CPageManager* pages = Pages(frame);
+  if (!pages || !t.filePath) return;
+  tagMagazineOpenRecord record{t.contentID, t.contentName, t.filePath, 0};
+  pages->ShowPage(EPage_MagazineReading, -1, reinterpret_cast<intptr_t>(&record), 0);
+}
+
 }  // namespace
 
 void ShowReaderFeePage(const tagReaderFeeArgs* a, int requester) {
@@ -89,4 +109,6 @@ void InstallReadingRoads() {
   ReaderEnv().pfnOpenOnlineChapter = &OpenCatalogueChapter;
   FeeHooks().pfnOpenOrderedChapter = &OpenOrderedChapter;
   FeeHooks().pfnOpenComicChapter = &OpenOrderedComicChapter;
+  DownloadOpenHooks().pfnOpenComic = &OpenDownloadedComic;
+  DownloadOpenHooks().pfnOpenMagazine = &OpenDownloadedMagazine;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@
 #include "pages/catalog/catalog_records.h"
 #include "pages/comic/comic_opener.h"
 #include "pages/comic/comic_reading_page.h"
+#include "pages/personal/download_list_panel.h"
+#include "pages/personal/download_task.h"
 #include "platform/comic_engine_proxy.h"
 #include "support/temp_device_root.h"
 #include "tools/fixtures/qx_builder.h"
@@ -351,6 +354,30 @@ TEST_F(ComicReadingPageTest, TheOpenerRefusesWhatItCannotRead) {
   ASSERT_TRUE(RunUntil([&] { return !Requests("getChapterInfo").empty() && MessageText() == u"数据错误"; }, 10))
       << Requests("getChapterInfo").size() << " " << App()->IsMessageShown() << " " << CurrentId();
   EXPECT_EQ(CurrentId(), EPage_BookChannel);
+}
+
+}  // namespace
+
+namespace {
+
+// A comic that finished downloading opens from the bookshelf on this page, from its file on the phone,
+// without asking the portal for anything.
+TEST_F(ComicReadingPageTest, ADownloadedComicOpensFromItsFile) {
+  Launch();
+  fs::create_directories(fs::path(root_.path()) / "books");
+  {
+    std::ofstream out(fs::path(root_.path()) / "books" / "M9001.qx", std::ios::binary);
+    out << fixtures::BuildComic(fixtures::DemoComic(4));
+  }
+  tagDownloadTask task{};
+  std::u16string path = u"\\books\\M9001.qx", id = u"M9001", name = u"下载的漫画";
+  task.filePath = &path[0];
+  task.contentID = &id[0];
+  task.contentName = &name[0];
+  OpenDownloadedContent(App(), task, 2, 97);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_ComicReading && Engine() != nullptr; }, 10));
+  EXPECT_TRUE(MessageText().empty());
+  for (const auto& e : portal_.Journal()) EXPECT_EQ(e.path.find("/files/"), std::string::npos) << e.path;
 }
 
 }  // namespace

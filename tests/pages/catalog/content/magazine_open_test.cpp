@@ -1,6 +1,12 @@
 // A magazine of the magazines channel opens from its detail page: the reading page asks the portal for
 // the file (downloadContent), fetches it into the private staging folder and shows its first page; one
 // that must be bought first goes back after the portal's message.
+#include "app/reading_roads.h"
+#include "pages/catalog/order/fee_process_page.h"
+#include "pages/personal/download_list_panel.h"
+#include "pages/personal/download_task.h"
+#include "reader/reader_env.h"
+#include "reader/reading_env.h"
 #include <string>
 
 #include <gtest/gtest.h>
@@ -169,4 +175,30 @@ TEST_F(MagazineOpen, TurningForwardOnTheLastPageShowsTheEndMenu) {
   View()->Viewer()->TurnPage(0);
   View()->OnNotify(View()->EndMenu(), ERecommend_SecondLast, 0, 0);
   EXPECT_EQ(EPage_MagazineChannel, b.CurrentId());
+}
+
+// A magazine that finished downloading opens from the bookshelf through the application's road, from
+// its file, with nothing asked of the portal.
+TEST_F(MagazineOpen, ADownloadedMagazineOpensFromItsFile) {
+  b.Show(EPage_MagazineChannel);
+  b.Run();
+  const std::string bytes = fixtures::MakeDemoMagazine();
+  std::u16string path = b.dataFolder + u"\\downloaded.ql", id = u"Z3002", name = u"城市生活";
+  ASSERT_EQ(1, PalWriteFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 1));
+  InstallReadingRoads();
+  tagDownloadTask task{};
+  task.filePath = &path[0];
+  task.contentID = &id[0];
+  task.contentName = &name[0];
+  b.portal.ClearJournal();
+  OpenDownloadedContent(b.frame(), task, 3, 97);
+  DownloadOpenHooks() = tagDownloadOpenHooks();
+  FeeHooks() = tagFeeHooks();
+  ReaderEnv() = tagReaderEnv();
+  ReadingEnv().pfnOpenChapterCatalog = nullptr;
+  ReadingEnv().pfnShowFeePage = nullptr;
+  CatalogEnv().pfnOpenContent = nullptr;
+  ASSERT_NE(nullptr, View());
+  EXPECT_TRUE(View()->IsOpened());
+  EXPECT_TRUE(b.portal.Journal().empty());
 }
