@@ -1,20 +1,21 @@
 # The magazine walk (shots 65-69): from the magazines channel (the bottom bar's middle tab) a magazine's
-# cover opens its detail page, whose read button opens the magazine reading page; a hot spot is tapped,
+# cover opens its detail page, whose download button downloads it onto the bookshelf; the finished
+# magazine, the newest of the downloaded list, opens on the magazine reading page; a hot spot is tapped,
 # the zoom picture opened and closed, the page text scrolled into view, and the page turned with a
 # leftward swipe.
 for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   w=${size%x*}
   h=${size#*x}
   mkdir -p "$shots/$size"
-  # The quick tips' done button, the magazine's cover in the channel's shelf and the detail page's read
-  # button at each size.
+  # The quick tips' done button, the magazine's cover in the channel's shelf, the detail page's download
+  # button and the first row of the bookshelf's downloaded list at each size.
   case $size in
-    240x320) tips="185 170" ; cover="200 90" ; read="105 133" ;;
-    240x400) tips="185 210" ; cover="200 90" ; read="105 133" ;;
-    320x240) tips="225 157" ; cover="266 90" ; read="115 105" ;;
-    360x640) tips="277 337" ; cover="300 150" ; read="157 265" ;;
-    480x800) tips="366 418" ; cover="390 200" ; read="208 333" ;;
-    800x480) tips="527 309" ; cover="650 150" ; read="350 200" ;;
+    240x320) tips="185 170" ; cover="200 90" ; read="105 133" ; row="60 105" ;;
+    240x400) tips="185 210" ; cover="200 90" ; read="105 133" ; row="60 105" ;;
+    320x240) tips="225 157" ; cover="266 90" ; read="115 105" ; row="60 105" ;;
+    360x640) tips="277 337" ; cover="300 150" ; read="157 265" ; row="80 155" ;;
+    480x800) tips="366 418" ; cover="390 200" ; read="208 333" ; row="100 205" ;;
+    800x480) tips="527 309" ; cover="650 150" ; read="350 200" ; row="100 205" ;;
     *) continue ;;
   esac
   # The page's hot spots (the demo page is laid out in the page box: 240x320, or 480x640 at x 0).
@@ -42,6 +43,8 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     echo "wait 3000"
     echo "tap $read"
     echo "wait 6000"
+    echo "tap $row"
+    echo "wait 4000"
     echo "shot 65-magazine-page.png"
     echo "tap $text_spot"
     echo "wait 1500"
