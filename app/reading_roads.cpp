@@ -61,8 +61,12 @@ void OpenCatalogueChapter(CAppFrame* frame, const tagOnlineChapterRequest& r) {
   OpenOnlineChapter(r.contentId, r.bookName, r.chapterId, r.position);
 }
 
-// A chapter bought on the fee page: the reader asks the portal for it again, now ordered.
+// A chapter bought on the fee page: read from the answer that came with the order, else asked again.
 void OpenOrderedChapter(CAppFrame*, const tagOrderedChapter& c) {
+  if (c.file && *c.file) {
+    OpenReadingFrame(c.file, c.contentId, c.contentName, c.chapterId, 0, 1, 0, 0);
+    return;
+  }
   OpenOnlineChapter(c.contentId, c.contentName, c.chapterId, 0);
 }
 

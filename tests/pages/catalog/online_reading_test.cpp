@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/reading_roads.h"
+#include "pages/catalog/order/fee_process_page.h"
+#include "pages/personal/download_list_panel.h"
+#include "reader/reader_env.h"
 
 #include <filesystem>
 #include <fstream>
@@ -408,3 +411,27 @@ TEST_F(OnlineReadingTest, LeavingTheReadingRemembersThePlaceForTheCatalogue) {
   ASSERT_EQ(1u, marks.size());
   EXPECT_NE(marks[0].body.find("<chapterID>C3001002</chapterID>"), std::string::npos);
 }
+
+namespace {
+
+// A chapter bought on the fee page is read from the answer that came with the order: the portal is not
+// asked for it again.
+TEST_F(OnlineReadingTest, AnOrderedChapterIsReadFromTheOrdersAnswer) {
+  const std::string body = FixtureText("getChapterInfo2.C3001002.xml");
+  const std::u16string file = b.dataFolder + u"\\ordered_chapter.xml";
+  ASSERT_EQ(1, PalWriteFile(file.c_str(), body.data(), static_cast<int>(body.size()), 0, 0, 1));
+  InstallReadingRoads();
+  ASSERT_NE(nullptr, FeeHooks().pfnOpenOrderedChapter);
+  b.portal.ClearJournal();
+  FeeHooks().pfnOpenOrderedChapter(b.frame(), tagOrderedChapter{file.c_str(), u"B3001", u"雾港夜航", u"C3001002", nullptr});
+  RunAll();
+  FeeHooks() = tagFeeHooks();
+  DownloadOpenHooks() = tagDownloadOpenHooks();
+  ReaderEnv() = tagReaderEnv();
+  CatalogEnv().pfnOpenContent = nullptr;
+  EXPECT_EQ(EPage_BookReading, b.CurrentId());
+  EXPECT_EQ("C3001002", Shown());
+  for (const std::string& call : Calls()) EXPECT_NE(call, "getChapterInfo2 C3001002 p0");
+}
+
+}  // namespace
