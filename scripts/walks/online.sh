@@ -1,14 +1,15 @@
 # The online reading walk at 240x320 and 480x800, on a device root of its own (an empty chapter cache)
 # and the shared local portal: after start-up the books channel's last-reading row opens the demo book
 # B3001 at its first chapter (with its picture), read from the portal; a lower tap turns into the
-# chapter's second part, the next into the second chapter; then the title bar's menu.
+# chapter's second part, the next into the second chapter, the next onto the charged third chapter: the
+# fee page, its "订购本章", the order's message and the bought chapter read; then the title bar's menu.
 for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   case $size in
     # The last-reading row; the lower taps that reach the chapter's second part (its first part with
     # the picture takes two screens at 240x320).
-    240x320) done_at="185 170"; row_at="80 67"; to_part=2 ;;
-    480x800) done_at="366 418"; row_at="150 136"; to_part=1 ;;
-    320x240) done_at="225 157"; row_at="90 67"; to_part=2 ;;
+    240x320) done_at="185 170"; row_at="80 67"; to_part=2; order_at="120 82" ;;
+    480x800) done_at="366 418"; row_at="150 136"; to_part=1; order_at="240 160" ;;
+    320x240) done_at="225 157"; row_at="90 67"; to_part=2; order_at="160 82" ;;
     *) continue ;;
   esac
   w=${size%x*}
@@ -31,6 +32,16 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     echo "tap $((w / 2)) $((h * 3 / 4))"
     echo "wait 2000"
     echo "shot 52-online-second-chapter.png"
+    # The next lower tap moves onto the charged third chapter, whose answer asks for an order: the fee
+    # page with the chapter's offer.
+    echo "tap $((w / 2)) $((h * 3 / 4))"
+    echo "wait 3000"
+    echo "shot 54-online-fee.png"
+    echo "tap $order_at"
+    echo "wait 1000"
+    echo "shot 55-online-ordered.png"
+    echo "wait 4000"
+    echo "shot 56-online-bought-chapter.png"
     echo "tap $((w / 2)) 4"
     echo "wait 300"
     echo "shot 53-online-menu.png"
