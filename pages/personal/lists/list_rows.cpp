@@ -14,8 +14,8 @@
 #include "ui/framework/skin_manager.h"
 #include "ui/framework/ui_metrics.h"
 
-CUserListRow::CUserListRow(CAppFrame* frame, COrvoFont* font, const tagListRowSpec& spec)
-    : CListRow(font, 0), m_pFrame(frame), m_spec(spec), m_pClose(nullptr), m_pPush(nullptr), m_pLine(nullptr),
+CUserListRow::CUserListRow(CAppFrame* frame, COrvoFont* font, const tagListRowLook& look)
+    : CListRow(font, 0), m_pFrame(frame), m_look(look), m_pClose(nullptr), m_pPush(nullptr), m_pLine(nullptr),
       m_pNew(nullptr), m_pBand(nullptr), m_nWidth(0), m_bButtonPressed(0) {
   m_bAbsolutePen = 1;
   m_pData = LIST_ITEM_INERT;
@@ -25,17 +25,17 @@ CUserListRow::CUserListRow(CAppFrame* frame, COrvoFont* font, const tagListRowSp
     m_pBand = frame->LoadImage(u"\\selected.png");
   }
   const int fs = PersonalMetrics().listFont;
-  for (size_t i = 0; i < spec.lines.size(); ++i) {
-    if (spec.lines[i].empty()) continue;
-    CTextLabel* label = MakeRowLabel(frame, spec.lines[i].c_str(), 1, fs, 33, i == 0 ? 1 : 0);
+  for (size_t i = 0; i < look.lines.size(); ++i) {
+    if (look.lines[i].empty()) continue;
+    CTextLabel* label = MakeRowLabel(frame, look.lines[i].c_str(), 1, fs, 33, i == 0 ? 1 : 0);
     if (label) m_labels.push_back(label);
-    if (static_cast<int>(i) == spec.newMarkLine) m_spec.newMarkLine = static_cast<int>(m_labels.size()) - 1;
+    if (static_cast<int>(i) == look.newMarkLine) m_look.newMarkLine = static_cast<int>(m_labels.size()) - 1;
   }
-  if (spec.button == ERowButton_Close) {
+  if (look.button == ERowButton_Close) {
     m_pClose = CRowButton::Create(frame, this, nullptr);
-  } else if (spec.button == ERowButton_Caption) {
+  } else if (look.button == ERowButton_Caption) {
     m_pPush = CStretchButton::Make(frame, this, u"\\Control\\button_31.png", u"\\Control\\button_32.png",
-                                   spec.caption.c_str());
+                                   look.caption.c_str());
     if (m_pPush) m_pPush->FitCaption(PersonalMetrics().smallGap);
   }
 }
@@ -71,8 +71,8 @@ int CUserListRow::MeasureHeight(int width) {
   for (size_t i = 0; i < m_labels.size(); ++i) {
     CTextLabel* l = m_labels[i];
     if (!l) continue;
-    int lw = width - 2 * m_nLeftMargin - bw - (i > 0 ? m_spec.indent : 0);
-    if (static_cast<int>(i) == m_spec.newMarkLine) lw -= mark;
+    int lw = width - 2 * m_nLeftMargin - bw - (i > 0 ? m_look.indent : 0);
+    if (static_cast<int>(i) == m_look.newMarkLine) lw -= mark;
     // Short texts keep their own width so the mark can follow them.
     const int text = UiTextWidth(m_pFont, l->GetText()) + 2;
     l->SetSize(std::max(1, std::min(lw, std::max(text, i == 0 ? lw : text))), pm.listFont + pm.lineGap);
@@ -80,25 +80,25 @@ int CUserListRow::MeasureHeight(int width) {
     ++lines;
   }
   int h = lines * (pm.listFont + pm.lineGap) + (lines > 1 ? (lines - 1) * pm.smallGap : 0) + 2 * pm.rowPad;
-  if (m_spec.centred) h = std::max(h, 3 * pm.listFont);
+  if (m_look.centred) h = std::max(h, 3 * pm.listFont);
   if (Button()) h = std::max(h, Button()->GetHeight() + 2 * pm.smallGap);
-  return h + (m_spec.lineImage ? ImageHeight(m_pLine) : 0);
+  return h + (m_look.lineImage ? ImageHeight(m_pLine) : 0);
 }
 
 void CUserListRow::DrawContent(int selected, int x, int y, COrvoGfxEngine* engine, int width) {
   const auto& pm = PersonalMetrics();
-  const int lineH = m_spec.lineImage ? ImageHeight(m_pLine) : 0;
+  const int lineH = m_look.lineImage ? ImageHeight(m_pLine) : 0;
   const int body = m_nHeight - lineH;
   CWidget* button = Button();
   const int bw = button ? button->GetWidth() : 0;
-  if (m_spec.centred) {
+  if (m_look.centred) {
     const char16_t* text = LineText(0);
     if (text)
       UiDrawString(engine, x + (width - UiTextWidth(m_pFont, text)) / 2, y + (body - pm.listFont) / 2,
                    GetPaletteColor(2), m_pFont, text);
     return;
   }
-  if (selected && m_spec.selectable && engine && m_pBand && !m_bButtonPressed && m_pFrame) {
+  if (selected && m_look.selectable && engine && m_pBand && !m_bButtonPressed && m_pFrame) {
     // The band stops short of the button.
     const int bandW = width - (button ? bw + pm.buttonGap + pm.smallGap : 0);
     COrvoImage* band = m_pFrame->GetImageVariant(m_pBand, EImage_Scale, std::max(1, bandW), std::max(1, body));
@@ -112,10 +112,10 @@ void CUserListRow::DrawContent(int selected, int x, int y, COrvoGfxEngine* engin
   for (size_t i = 0; i < m_labels.size(); ++i) {
     CTextLabel* l = m_labels[i];
     if (!l) continue;
-    const int lx = x + m_nLeftMargin + (i > 0 ? m_spec.indent : 0);
+    const int lx = x + m_nLeftMargin + (i > 0 ? m_look.indent : 0);
     if (i == 0) l->SetFocus(selected && !m_bButtonPressed ? 1 : 0);
     DrawWidgetAt(l, lx, ty);
-    if (static_cast<int>(i) == m_spec.newMarkLine && engine && m_pNew) {
+    if (static_cast<int>(i) == m_look.newMarkLine && engine && m_pNew) {
       const int tw = std::min(l->GetWidth(), UiTextWidth(m_pFont, l->GetText()));
       engine->DrawTransImage(lx + tw + pm.smallGap, ty + (l->GetHeight() - ImageHeight(m_pNew)) / 2, m_pNew, 0);
     }
@@ -126,7 +126,7 @@ void CUserListRow::DrawContent(int selected, int x, int y, COrvoGfxEngine* engin
 }
 
 int CUserListRow::OnPenEvent(int action, int x, int y) {
-  if (m_spec.centred || !m_spec.selectable) return EResult_Handled;
+  if (m_look.centred || !m_look.selectable) return EResult_Handled;
   CWidget* button = Button();
   const int smallGap = PersonalMetrics().smallGap;
   if (button && x >= button->GetLeft() - smallGap) {
@@ -159,7 +159,7 @@ int CUserListRow::OnPenEvent(int action, int x, int y) {
 }
 
 int CUserListRow::OnKey(int key, int action) {
-  if (key == EUiKey_Select && action == EKeyAction_Release && m_spec.selectable && m_onOpen) {
+  if (key == EUiKey_Select && action == EKeyAction_Release && m_look.selectable && m_onOpen) {
     std::function<void()> open = m_onOpen;
     open();
     return EResult_Handled;

@@ -17,7 +17,7 @@ class CTextLabel;
 
 enum TListRowButton { ERowButton_None = 0, ERowButton_Close = 1, ERowButton_Caption = 2 };
 
-struct tagListRowSpec {
+struct tagListRowLook {
   std::vector<std::u16string> lines;  // line 0 is the title; empty lines are left out
   int newMarkLine = -1;               // the line the "new" mark follows, -1 none
   int button = ERowButton_None;
@@ -30,7 +30,7 @@ struct tagListRowSpec {
 
 class CUserListRow : public CListRow, public IWidgetListener {
  public:
-  CUserListRow(CAppFrame* frame, COrvoFont* font, const tagListRowSpec& spec);
+  CUserListRow(CAppFrame* frame, COrvoFont* font, const tagListRowLook& look);
   ~CUserListRow() override;
 
   int MeasureHeight(int width) override;
@@ -38,7 +38,7 @@ class CUserListRow : public CListRow, public IWidgetListener {
   int OnPenEvent(int action, int x, int y) override;
   int OnKey(int key, int action) override;
   void OnDeselect(int flag, int redraw) override;
-  int IsSelectable() override { return m_spec.selectable; }
+  int IsSelectable() override { return m_look.selectable; }
 
   // What a release on the row (open) and on its button (act) does.
   std::function<void()> m_onOpen;
@@ -52,7 +52,7 @@ class CUserListRow : public CListRow, public IWidgetListener {
 
  private:
   CAppFrame* m_pFrame;
-  tagListRowSpec m_spec;
+  tagListRowLook m_look;
   std::vector<CTextLabel*> m_labels;
   CRowButton* m_pClose;
   CStretchButton* m_pPush;

@@ -139,12 +139,12 @@ int CSystemBookmarkList::LoadReply(const void* data, int length) {
       if (c) m_entries.push_back(EntryOf(c));
     }
     for (const tagShelfEntry& e : m_entries) {
-      tagListRowSpec spec;
-      spec.lines = {Quoted(e.contentName), SecondLine(e)};
-      if (e.isUpdate) spec.newMarkLine = spec.lines[1].empty() ? 0 : 1;
-      spec.button = ERowButton_Close;
-      spec.indent = PersonalMetrics().margin;
-      auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, spec);
+      tagListRowLook look;
+      look.lines = {Quoted(e.contentName), SecondLine(e)};
+      if (e.isUpdate) look.newMarkLine = look.lines[1].empty() ? 0 : 1;
+      look.button = ERowButton_Close;
+      look.indent = PersonalMetrics().margin;
+      auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, look);
       if (!row) continue;
       row->m_onOpen = [this, e] { OpenForReading(e, 48); };
       row->m_onButton = [this, e] { AskDelete(e); };
@@ -241,7 +241,7 @@ int CUserBookmarkList::LoadReply(const void* data, int length) {
       auto* item = static_cast<const tagUserContentItem*>(user.items.GetAt(i));
       if (!item || !item->content) continue;
       const tagShelfEntry content = EntryOf(item->content);
-      tagListRowSpec header;
+      tagListRowLook header;
       header.lines = {Quoted(content.contentName.empty() ? u" " : content.contentName)};
       header.selectable = 0;
       header.lineImage = 0;
@@ -255,11 +255,11 @@ int CUserBookmarkList::LoadReply(const void* data, int length) {
         e.chapterID = Text(b->chapterID);
         e.chapterName = Text(b->chapterName);
         e.position = b->position;
-        tagListRowSpec spec;
-        spec.lines = {BookmarkText(content.contentType, e.chapterName, content.contentName, b->position)};
-        spec.button = ERowButton_Close;
-        spec.lineImage = 0;
-        auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, spec);
+        tagListRowLook look;
+        look.lines = {BookmarkText(content.contentType, e.chapterName, content.contentName, b->position)};
+        look.button = ERowButton_Close;
+        look.lineImage = 0;
+        auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, look);
         if (!row) continue;
         // The chapter name of the content part goes with the bookmark's own chapter.
         tagShelfEntry open = e;
@@ -268,7 +268,7 @@ int CUserBookmarkList::LoadReply(const void* data, int length) {
         row->m_onButton = [this, e] { AskDelete(e); };
         AddShelfRow(row);
       }
-      tagListRowSpec gap;
+      tagListRowLook gap;
       gap.selectable = 0;
       AddShelfRow(new (std::nothrow) CUserListRow(m_pFrame, m_pFont, gap));
     }
@@ -382,11 +382,11 @@ void CBookUpdateListPanel::OnPortalReply(CPortalChannel*, const void* data, int 
         if (!item) continue;
         // Ids and names are kept to 127 characters.
         const std::u16string id = Text(item->contentID).substr(0, 127);
-        tagListRowSpec spec;
-        spec.lines = {Quoted(Text(item->contentName).substr(0, 127))};
-        spec.button = ERowButton_Caption;
-        spec.caption = u"取消预订";
-        auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, spec);
+        tagListRowLook look;
+        look.lines = {Quoted(Text(item->contentName).substr(0, 127))};
+        look.button = ERowButton_Caption;
+        look.caption = u"取消预订";
+        auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, look);
         if (!row) continue;
         row->m_onOpen = [this, id] { AskDetail(id, u"-19"); };
         row->m_onButton = [this, id] { Unbook(id); };
@@ -452,10 +452,10 @@ void CSubscriptionListPanel::OnPortalReply(CPortalChannel*, const void* data, in
       }
       e.isUpdate = e.isSerial && item->lastestChapter ? 1 : 0;
       m_items.push_back(e);
-      tagListRowSpec spec;
-      spec.lines = {Quoted(e.contentName)};
-      if (e.isUpdate) spec.newMarkLine = 0;
-      auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, spec);
+      tagListRowLook look;
+      look.lines = {Quoted(e.contentName)};
+      if (e.isUpdate) look.newMarkLine = 0;
+      auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, look);
       if (!row) continue;
       row->m_onOpen = [this, e] {
         tagShelfEntry open = e;
@@ -523,11 +523,11 @@ void CCatalogSubscriptionPanel::OnPortalReply(CPortalChannel* channel, const voi
           auto* s = static_cast<const tagCatalogSubscription*>(list.subscriptions.GetAt(i));
           if (!s || (!s->catalogID && !s->catalogName)) continue;
           const std::u16string id = Text(s->catalogID), name = Text(s->catalogName);
-          tagListRowSpec spec;
-          spec.lines = {name};
-          spec.button = ERowButton_Caption;
-          spec.caption = u"退订";
-          auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, spec);
+          tagListRowLook look;
+          look.lines = {name};
+          look.button = ERowButton_Caption;
+          look.caption = u"退订";
+          auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, look);
           if (!row) continue;
           row->m_onOpen = [this, id, name] { OpenCatalog(id, name); };
           row->m_onButton = [this, id, name] { AskUnsubscribe(id, name); };
@@ -535,7 +535,7 @@ void CCatalogSubscriptionPanel::OnPortalReply(CPortalChannel* channel, const voi
           ++made;
         }
         if (made == 0) {
-          tagListRowSpec empty;
+          tagListRowLook empty;
           empty.lines = {u"暂无已办理包月书包"};
           empty.centred = 1;
           empty.selectable = 0;
@@ -637,14 +637,14 @@ void CFavoriteListPanel::OnPortalReply(CPortalChannel* channel, const void* data
       auto* item = static_cast<const tagUserContentItem*>(list.items.GetAt(i));
       if (!item || !item->content) continue;
       tagShelfEntry e = EntryOf(item->content);
-      tagListRowSpec spec;
+      tagListRowLook look;
       std::u16string latest;
       if (e.isSerial && item->lastestChapter) latest = Text(item->lastestChapter->chapterName);
-      spec.lines = {Quoted(e.contentName), latest, e.authorName.empty() ? u"" : u"作者: " + e.authorName};
-      if (!latest.empty()) spec.newMarkLine = 1;
-      spec.button = ERowButton_Close;
-      spec.indent = PersonalMetrics().buttonGap;
-      auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, spec);
+      look.lines = {Quoted(e.contentName), latest, e.authorName.empty() ? u"" : u"作者: " + e.authorName};
+      if (!latest.empty()) look.newMarkLine = 1;
+      look.button = ERowButton_Close;
+      look.indent = PersonalMetrics().buttonGap;
+      auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, look);
       if (!row) continue;
       const std::u16string id = e.contentID;
       row->m_onOpen = [this, id] { AskDetail(id, u"-13"); };

@@ -149,7 +149,7 @@ TEST_F(OnlineReadingTest, UncachedChapterIsShownThenItsNextPartAndTheNextChapter
 }
 
 TEST_F(OnlineReadingTest, PositionInALaterPartFetchesThatPartAndNeverStoresPartZeroUnderItsName) {
-  // Part 0 holds 6 paragraphs; a position past its end lies in part 1.
+  // The chapter's part 0 holds 6 paragraphs; a position past its end lies in part 1.
   Open(u"C3001001", 200);
   auto calls = Calls();
   ASSERT_GE(calls.size(), 2u);
