@@ -225,50 +225,6 @@ int CBookShelfDownloadTab::OnSearch(const char16_t* keyword, int flag) {
 // ---------------------------------------------------------------------------------------------
 // The list tabs
 
-CBookShelfListTab::CBookShelfListTab(CPageManager* manager, const char16_t* first, TPanelMaker firstMaker,
-                                     const char16_t* second, TPanelMaker secondMaker)
-    : CTabContainerPage(manager), m_titles{first, second}, m_makers{firstMaker, secondMaker} {}
-
-void CBookShelfListTab::AddTabs() {
-  AddTab(m_titles[0], 0);
-  AddTab(m_titles[1], 1);
-}
-
-CListPanel* CBookShelfListTab::MakePanel(int key, tagTabRecord*) {
-  if (key != 0 && key != 1) return nullptr;
-  if (CListPanel* panel = FindPanel(key)) return panel;
-  CListPanel* panel = m_makers[key] ? m_makers[key](m_pFrame) : nullptr;
-  if (!panel) return nullptr;
-  AttachPanel(panel, key);
-  if (FindPanel(key) != panel) {
-    delete panel;
-    return nullptr;
-  }
-  return panel;
-}
-
-int CBookShelfListTab::CurrentKey() const {
-  for (int i = 0; i < GetTabCount(); ++i)
-    if (tagTabRecord* r = GetTabRecord(i); r && r->page == m_pCurrentPanel) return r->key;
-  return 0;
-}
-
-void CBookShelfListTab::OnPageShow(intptr_t argument, CContainerWidget*) {
-  if (!m_pCurrentPanel) {
-    ShowFirstPanel(argument);
-    return;
-  }
-  const int key = CurrentKey();
-  CListPanel* panel = m_pCurrentPanel;
-  DetachPanel(panel);
-  SwitchToPanel(panel, argument, key);
-}
-
-void* CBookShelfListTab::HookA() {
-  if (m_pCurrentPanel) m_pCurrentPanel->ShowListWith(0, 0);
-  return this;
-}
-
 CListPanel* CBookShelfFavoriteTab::CreateInner(intptr_t) { return CreateFavoriteListPanel(m_pFrame); }
 
 void CBookShelfFavoriteTab::Refresh() {
@@ -338,10 +294,10 @@ CPageBase* CBookShelfPage::CreateTabPage(int key) {
     tab = new (std::nothrow) CBookShelfDownloadTab(m_pPageManager);
   } else if (key == 0) {
     tab = new (std::nothrow)
-        CBookShelfListTab(m_pPageManager, u"最近阅读", CreateSystemBookmarkList, u"我的书签", CreateUserBookmarkList);
+        CTwoListTabPage(m_pPageManager, u"最近阅读", CreateSystemBookmarkList, u"我的书签", CreateUserBookmarkList);
   } else if (key == 5) {
-    tab = new (std::nothrow) CBookShelfListTab(m_pPageManager, u"我的订购", CreateSubscriptionListPanel, u"我的包月",
-                                               CreateCatalogSubscriptionPanel);
+    tab = new (std::nothrow) CTwoListTabPage(m_pPageManager, u"我的订购", CreateSubscriptionListPanel, u"我的包月",
+                                             CreateCatalogSubscriptionPanel);
   }
   if (!tab) return nullptr;
   tab->CreateFromSkin(m_pFrame, u"BookShelf", 0);

@@ -47,27 +47,6 @@ class CBookShelfDownloadTab : public CTabContainerPage, public ISearchListener {
   int m_nBoxHeight;
 };
 
-// A bookshelf tab with two sub-tabs, each a list panel made at its first show: "书签" (recent reading
-// and the user's bookmarks) and "订购" (ordered books and book packages). Every show of the tab opens
-// its current sub-tab again.
-class CBookShelfListTab : public CTabContainerPage {
- public:
-  typedef CListPanel* (*TPanelMaker)(CAppFrame* frame);
-  CBookShelfListTab(CPageManager* manager, const char16_t* first, TPanelMaker firstMaker, const char16_t* second,
-                    TPanelMaker secondMaker);
-
-  void AddTabs() override;
-  CListPanel* MakePanel(int key, tagTabRecord* record) override;
-  void OnPageShow(intptr_t argument, CContainerWidget* page) override;
-  // The refresh: the current sub-tab asks its list again.
-  void* HookA() override;
-  int CurrentKey() const;
-
- private:
-  const char16_t* m_titles[2];
-  TPanelMaker m_makers[2];
-};
-
 // "收藏" and "预订": one panel each.
 class CBookShelfFavoriteTab : public CTabHolderPage {
  public:

@@ -67,3 +67,47 @@ int CTabHolderPage::OnPenEvent(int action, int x, int y) {
   // The inner panel is a child: the page base offers it the event.
   return CPageBase::OnPenEvent(action, x, y);
 }
+
+CTwoListTabPage::CTwoListTabPage(CPageManager* manager, const char16_t* first, TPanelMaker firstMaker,
+                                 const char16_t* second, TPanelMaker secondMaker)
+    : CTabContainerPage(manager), m_titles{first, second}, m_makers{firstMaker, secondMaker} {}
+
+void CTwoListTabPage::AddTabs() {
+  AddTab(m_titles[0], 0);
+  AddTab(m_titles[1], 1);
+}
+
+CListPanel* CTwoListTabPage::MakePanel(int key, tagTabRecord*) {
+  if (key != 0 && key != 1) return nullptr;
+  if (CListPanel* panel = FindPanel(key)) return panel;
+  CListPanel* panel = m_makers[key] ? m_makers[key](m_pFrame) : nullptr;
+  if (!panel) return nullptr;
+  AttachPanel(panel, key);
+  if (FindPanel(key) != panel) {
+    delete panel;
+    return nullptr;
+  }
+  return panel;
+}
+
+int CTwoListTabPage::CurrentKey() const {
+  for (int i = 0; i < GetTabCount(); ++i)
+    if (tagTabRecord* r = GetTabRecord(i); r && r->page == m_pCurrentPanel) return r->key;
+  return 0;
+}
+
+void CTwoListTabPage::OnPageShow(intptr_t argument, CContainerWidget*) {
+  if (!m_pCurrentPanel) {
+    ShowFirstPanel(argument);
+    return;
+  }
+  const int key = CurrentKey();
+  CListPanel* panel = m_pCurrentPanel;
+  DetachPanel(panel);
+  SwitchToPanel(panel, argument, key);
+}
+
+void* CTwoListTabPage::HookA() {
+  if (m_pCurrentPanel) m_pCurrentPanel->ShowListWith(0, 0);
+  return this;
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ui/framework/page_base.h"
+#include "ui/framework/tab_container.h"
 
 class CListPanel;
 
@@ -41,4 +42,23 @@ class CTabHolderPage : public CPageBase {
 
  protected:
   CListPanel* m_pInner;  // owned
+};
+
+// A tab of two sub-tabs, each a list panel made the first time it is chosen. Every show opens the
+// current sub-tab again (the first one the first time); the refresh asks its list again.
+class CTwoListTabPage : public CTabContainerPage {
+ public:
+  typedef CListPanel* (*TPanelMaker)(CAppFrame* frame);
+  CTwoListTabPage(CPageManager* manager, const char16_t* first, TPanelMaker firstMaker, const char16_t* second,
+                  TPanelMaker secondMaker);
+
+  void AddTabs() override;
+  CListPanel* MakePanel(int key, tagTabRecord* record) override;
+  void OnPageShow(intptr_t argument, CContainerWidget* page) override;
+  void* HookA() override;
+  int CurrentKey() const;
+
+ private:
+  const char16_t* m_titles[2];
+  TPanelMaker m_makers[2];
 };

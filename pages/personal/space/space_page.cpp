@@ -44,46 +44,10 @@ void CSpaceUserInfoTab::HideInner() {
   CTabHolderPage::HideInner();
 }
 
-void CSpaceGiftTab::AddTabs() {
-  AddTab(u"我获赠的书", 0);
-  AddTab(u"我赠出的书", 1);
-}
-
-CListPanel* CSpaceGiftTab::MakePanel(int key, tagTabRecord*) {
-  if (key != 0 && key != 1) return nullptr;
-  if (CListPanel* panel = FindPanel(key)) return panel;
-  CListPanel* panel = key == 0 ? CreateReceivedGiftsPanel(m_pFrame) : CreateGivenGiftsPanel(m_pFrame);
-  if (!panel) return nullptr;
-  AttachPanel(panel, key);
-  if (FindPanel(key) != panel) {
-    delete panel;
-    return nullptr;
-  }
-  return panel;
-}
-
-int CSpaceGiftTab::CurrentKey() const {
-  for (int i = 0; i < GetTabCount(); ++i)
-    if (tagTabRecord* r = GetTabRecord(i); r && r->page == m_pCurrentPanel) return r->key;
-  return 0;
-}
-
-void CSpaceGiftTab::OnPageShow(intptr_t argument, CContainerWidget*) {
-  // Every show opens the current sub-tab again (the first one the first time).
-  if (!m_pCurrentPanel) {
-    ShowFirstPanel(argument);
-    return;
-  }
-  const int key = CurrentKey();
-  CListPanel* panel = m_pCurrentPanel;
-  DetachPanel(panel);
-  SwitchToPanel(panel, argument, key);
-}
-
-void* CSpaceGiftTab::HookA() {
-  if (m_pCurrentPanel) m_pCurrentPanel->ShowListWith(0, 0);
-  return this;
-}
+CSpaceGiftTab::CSpaceGiftTab(CPageManager* manager)
+    : CTwoListTabPage(
+          manager, u"我获赠的书", [](CAppFrame* f) -> CListPanel* { return CreateReceivedGiftsPanel(f); },
+          u"我赠出的书", [](CAppFrame* f) -> CListPanel* { return CreateGivenGiftsPanel(f); }) {}
 
 // ---- page ---------------------------------------------------------------------------------------------
 

@@ -40,15 +40,9 @@ class CSpaceUserInfoTab : public CTabHolderPage {
   void HideInner() override;
 };
 
-class CSpaceGiftTab : public CTabContainerPage {
+class CSpaceGiftTab : public CTwoListTabPage {
  public:
-  explicit CSpaceGiftTab(CPageManager* manager) : CTabContainerPage(manager) {}
-  void AddTabs() override;
-  CListPanel* MakePanel(int key, tagTabRecord* record) override;
-  void OnPageShow(intptr_t argument, CContainerWidget* page) override;
-  // The refresh: the current sub-tab asks its first page again.
-  void* HookA() override;
-  int CurrentKey() const;
+  explicit CSpaceGiftTab(CPageManager* manager);
 };
 
 class CSpacePage : public CTabbedPage {
