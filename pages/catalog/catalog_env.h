@@ -19,8 +19,6 @@ struct tagCatalogEnv {
   int popupShown = 0;                         // set when the channel showed the popup view for a request
   // Opens a content item for reading (what-code 48: at the bookmark); absent until the readers exist.
   void (*pfnOpenContent)(const tagLastReadRequest* request, int whatCode) = nullptr;
-  // Downloads a content item (what-code 38) into the bookshelf; installed by the download pages.
-  void (*pfnDownloadContent)(const tagLastReadRequest* request, int whatCode) = nullptr;
 };
 
 tagCatalogEnv& CatalogEnv();

@@ -2,9 +2,7 @@
 #include "pages/personal/download_pages.h"
 
 #include "pages/personal/bookshelf_page.h"
-#include "pages/catalog/catalog_env.h"
 #include "pages/personal/download_list_panel.h"
-#include "pages/personal/download_starter.h"
 #include "pages/personal/offline_home_page.h"
 #include "ui/framework/root_view.h"
 
@@ -12,5 +10,4 @@ void RegisterDownloadPages() {
   CRootView::SetCreator(EPage_BookShelf, CreateBookShelfPage);
   CRootView::SetCreator(EPage_DownloadedBooks, CreateDownloadedBooksPage);
   if (!DownloadOpenHooks().pfnOpenDownloaded) DownloadOpenHooks().pfnOpenDownloaded = OpenDownloadedContent;
-  if (!CatalogEnv().pfnDownloadContent) CatalogEnv().pfnDownloadContent = StartContentDownload;
 }

@@ -10,6 +10,7 @@
 #include "host/paths.h"
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
+#include "pages/catalog/content/book_detail_page.h"
 #include "pages/personal/bookshelf_page.h"
 #include "pages/personal/download_list_panel.h"
 #include "tools/fixtures/package_writer.h"
@@ -121,9 +122,13 @@ TEST_F(BookShelfTest, ADownloadFromADetailPageAsksThePortalAndQueuesTheBook) {
   Launch(portal_.BaseUrl(), 240, 320);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   CloseTips();
-  ASSERT_NE(CatalogEnv().pfnDownloadContent, nullptr);
-  tagLastReadRequest r{u"B1003", u"纸船与河流", nullptr, nullptr, 1, 0};
-  CatalogEnv().pfnDownloadContent(&r, 38);
+  // The book's detail page, and its download button.
+  portal_tool::Reply info;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getContentInfo.B1003", &info));
+  tagReplyPageArgs args{info.body.data(), static_cast<int>(info.body.size()), nullptr};
+  App()->GetPageManager()->ShowPage(EPage_BookDetail, -1, reinterpret_cast<intptr_t>(&args), 0);
+  ASSERT_EQ(CurrentId(), EPage_BookDetail);
+  static_cast<CBookDetailPage*>(Current())->OpenContent(38);
   ASSERT_TRUE(RunUntil([&] { return Shelf() != nullptr; }));
   bool asked = false;
   for (const auto& e : portal_.Journal())
