@@ -97,12 +97,12 @@ void OpenDownloadedMagazine(CAppFrame* frame, const tagDownloadTask& t, int) {
 void ShowReaderFeePage(const tagReaderFeeArgs* a, int requester) {
   if (!a) return;
   tagFeeRequest request{};
-  request.contentKind = a->contentKind > 0 ? a->contentKind : EContentKind_Book;
+  request.contentKind = a->contentKind > 0 ? a->contentKind : EContent_Book;
   request.contentId = a->contentId;
   request.contentName = a->bookName;
   request.chapterId = a->chapterId;
   if (ShowFeeProcessFor(Pages(nullptr), a->data, a->length, request, requester) == 0 && a->chapterId &&
-      request.contentKind == EContentKind_Book)
+      request.contentKind == EContent_Book)
     OpenOnlineChapter(a->contentId, a->bookName, a->chapterId, a->position);
 }
 

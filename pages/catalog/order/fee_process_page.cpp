@@ -303,7 +303,7 @@ void CFeeProcessView::SendOrder() {
   }
   if (mode != EOrder_Product) return;
   const bool productList = !m_bIssueList && m_bProductList;
-  if (m_nChargeMode != 1 && m_nContentKind == EContentKind_Comic) {
+  if (m_nChargeMode != 1 && m_nContentKind == EContent_Comic) {
     ch->SubscribeContent(this, o->productID, content, chapter, fascicle, o->catalogID, o->serialCount, 1, 1);
   } else if (m_nChargeMode != 1 && !chapter && !fascicle) {
     ch->SubscribeContent(this, o->productID, content, u"-1", nullptr, o->catalogID, 0, 1, 1);
@@ -334,7 +334,7 @@ void CFeeProcessView::OnDialogResult(int result) {
     if (m_bOrderSucceeded) {
       m_bOrderSucceeded = 0;
       CPortalChannel* ch = CatalogEnv().channel;
-      if (!m_chapterId.empty() && m_nContentKind != EContentKind_Comic) {
+      if (!m_chapterId.empty() && m_nContentKind != EContent_Comic) {
         if (ch) ch->GetChapterInfo2(this, m_contentId.c_str(), m_chapterId.c_str(), 0, nullptr, -1, 0, nullptr, 1, 1);
       } else {
         RequestDownload();
@@ -597,7 +597,7 @@ int StartContentDownload(CPageManager* pages, const void* data, int length, cons
                          int chapterOnly, const char16_t* file, int requesterPageId, int afterOrder, int goBack) {
   if (!data || length <= 0) return 0;
   CAppFrame* frame = pages ? pages->GetFrame() : nullptr;
-  if (kind == EContentKind_Comic && chapterOnly) {
+  if (kind == EContent_Comic && chapterOnly) {
     tagChapterInfo info;
     InitChapterInfo(&info);
     if (!ParseGetChapterInfoRsp(data, length, &info) || !info.content || !info.content[0]) {
@@ -630,7 +630,7 @@ int StartContentDownload(CPageManager* pages, const void* data, int length, cons
   request.authorID = content.authorId;
   request.contentID = content.contentId;
   request.description = content.description;
-  request.fileKind = kind == EContentKind_Comic ? u".qx" : reply.mimeType;
+  request.fileKind = kind == EContent_Comic ? u".qx" : reply.mimeType;
   request.chapterID = content.chapterId;
   request.transactionId = reply.transactionId;
   request.chapterName = content.chapterName;

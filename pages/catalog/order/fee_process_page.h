@@ -20,6 +20,7 @@
 #include "portal/order_replies.h"
 #include "ui/controls/order_option.h"
 #include "portal/portal_app.h"
+#include "reader/content_fetcher.h"
 #include "ui/controls/list_panel.h"
 #include "ui/framework/tab_container.h"
 
@@ -31,11 +32,10 @@ class COrvoImage;
 
 enum TFeeReply { EFeeReply_Product = 0, EFeeReply_Issues = 2 };
 enum TOrderMode { EOrder_Package = 2, EOrder_Product = 3, EOrder_Idle = 255 };
-enum TFeeContentKind { EContentKind_Book = 1, EContentKind_Comic = 2, EContentKind_Magazine = 3 };
 
 // The opening record of page 29. Read once when the page is shown; the page keeps copies.
 struct tagFeeRequest {
-  int contentKind;                // TFeeContentKind
+  int contentKind;                // TContentKind
   const char16_t* chapterId;      // the chapter asked for, or null
   const char16_t* contentId;
   const char16_t* contentName;
