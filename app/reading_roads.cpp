@@ -1,5 +1,8 @@
-// Joins the hooks of the reading pages, the chapter catalogue, the fee page and the comic page.
+// Joins the hooks of the reading pages, the chapter catalogue, the fee page, the comic and magazine
+// pages and the bookshelf.
 #include "app/reading_roads.h"
+
+#include <string>
 
 #include "app/reader_app.h"
 #include "pages/catalog/catalog_env.h"
@@ -20,9 +23,13 @@
 
 namespace {
 
-CPageManager* Pages(CAppFrame* frame) {
+CAppFrame* Frame(CAppFrame* frame) {
   if (!frame) frame = ReadingEnv().frame;
-  if (!frame) frame = GetReaderApp();
+  return frame ? frame : GetReaderApp();
+}
+
+CPageManager* Pages(CAppFrame* frame) {
+  frame = Frame(frame);
   return frame ? frame->GetPageManager() : nullptr;
 }
 
@@ -49,7 +56,7 @@ void OpenCataloguePage(const tagCatalogOpenArgs* a, int goBack) {
   if (!a) return;
   tagOpenBookRequest request{a->bookName, a->contentId, a->file, a->contentKind, 0, a->online,
                              {nullptr, a->chapterId, a->chapterName, a->position}};
-  OpenChapterCatalog(ReadingEnv().frame ? ReadingEnv().frame : GetReaderApp(), request, goBack);
+  OpenChapterCatalog(Frame(nullptr), request, goBack);
 }
 
 // A chapter chosen in the catalogue of an online book, or of a comic.
@@ -101,9 +108,17 @@ void ShowReaderFeePage(const tagReaderFeeArgs* a, int requester) {
   request.contentId = a->contentId;
   request.contentName = a->bookName;
   request.chapterId = a->chapterId;
-  if (ShowFeeProcessFor(Pages(nullptr), a->data, a->length, request, requester) == 0 && a->chapterId &&
-      request.contentKind == EContent_Book)
-    OpenOnlineChapter(a->contentId, a->bookName, a->chapterId, a->position);
+  // No order needed after all: the chapter is asked once more, but not again for the same chapter, so
+  // that a portal repeating the same answer cannot keep the reader asking.
+  static std::u16string retried;
+  const std::u16string chapter = std::u16string(a->contentId ? a->contentId : u"") + u"/" + (a->chapterId ? a->chapterId : u"");
+  if (ShowFeeProcessFor(Pages(nullptr), a->data, a->length, request, requester) != 0 || !a->chapterId ||
+      request.contentKind != EContent_Book || retried == chapter) {
+    retried.clear();
+    return;
+  }
+  retried = chapter;
+  OpenOnlineChapter(a->contentId, a->bookName, a->chapterId, a->position);
 }
 
 void InstallReadingRoads() {

@@ -435,3 +435,28 @@ TEST_F(OnlineReadingTest, AnOrderedChapterIsReadFromTheOrdersAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A portal that keeps answering a chapter with an offer saying it is already ordered: the reader asks
+// once more, then stops instead of asking for ever.
+TEST_F(OnlineReadingTest, AnOfferThatNeedsNoOrderIsAskedAgainOnlyOnce) {
+  std::string offer = FixtureText("getChapterInfo2.C3001003.xml");
+  const std::string no = "<isOrdered>FALSE</isOrdered>";
+  ASSERT_NE(offer.find(no), std::string::npos);
+  offer.replace(offer.find(no), no.size(), "<isOrdered>TRUE</isOrdered>");
+  portal_tool::Reply reply;
+  reply.resultCode = 2016;
+  reply.body = offer;
+  b.portal.SetReply("getChapterInfo2", reply);
+  ReadingEnv().pfnShowFeePage = &ShowReaderFeePage;
+  b.portal.ClearJournal();
+  Open(u"C3001003");
+  RunAll();
+  int asked = 0;
+  for (const std::string& call : Calls()) asked += call == "getChapterInfo2 C3001003 p0";
+  EXPECT_EQ(2, asked);
+  EXPECT_NE(EPage_FeeProcess, b.CurrentId());
+}
+
+}  // namespace
