@@ -1,8 +1,10 @@
 // One full-screen step of a comic page transition (480 x 800, RGB565), one code of every family, beside
-// a plain memcpy of the same frame in the same run. The step measured is the one at half time, where
-// the moving families copy the most.
+// a plain memcpy of the same frame in the same run (x_memcpy: the step's time over the memcpy's; the
+// memcpy runs first). The step measured is the one at half time, where the moving families copy the
+// most.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,6 +15,10 @@
 namespace {
 
 constexpr int kW = 480, kH = 800, kD = 1600;
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds of one frame memcpy, measured first; each step reports its time as a multiple of it.
+double g_memcpyNs = 0;
 
 void Fill(CComicSurface* s, uint16_t seed) {
   for (int y = 0; y < kH; ++y) {
@@ -22,11 +28,13 @@ void Fill(CComicSurface* s, uint16_t seed) {
 
 void BM_FrameMemcpy(benchmark::State& state) {
   std::vector<uint16_t> a(kW * kH, 0x1234), b(kW * kH, 0x4321);
+  const auto start = Clock::now();
   for (auto _ : state) {
     std::memcpy(a.data(), b.data(), a.size() * 2);
     benchmark::DoNotOptimize(a.data());
     benchmark::ClobberMemory();
   }
+  g_memcpyNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / state.iterations();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 2);
 }
 BENCHMARK(BM_FrameMemcpy);
@@ -48,11 +56,14 @@ void BM_TransitionStep(benchmark::State& state) {
   Fill(t.NewPicture(), 0x8000);
   t.PreparePass();
   const int T = kD / 2 - 80;  // the zoom's first phase at its largest; the others at about half time
+  const auto start = Clock::now();
   for (auto _ : state) {
     t.DrawStep(T - 80, T);
     benchmark::DoNotOptimize(screen->Row(0));
     benchmark::ClobberMemory();
   }
+  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / state.iterations();
+  if (g_memcpyNs > 0) state.counters["x_memcpy"] = ns / g_memcpyNs;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 2);
 }
 // slide, push, uncover, wipe, staggered wipe, door, comb, blinds, growing box, shrinking rectangle,

@@ -2,6 +2,7 @@
 #include "comic/comic_surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "host/imaging.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 CComicSurface* CComicSurface::Create(int width, int height) {
@@ -99,29 +100,74 @@ void ComicBlitToBitmap(host::HostBitmap* dst, int dx, int dy, int w, int h, cons
 namespace {
 
 // Row gathering for the stretched copy. The column map is the same for every row, so it is turned once
-// into byte shuffles of 8 output pixels each: a group whose 8 source pixels lie within 32 consecutive
-// pixels takes one load and one shuffle per 8 source pixels it spans and one store per row; other
-// groups are copied pixel by pixel. Rows are done two at a time so they share the shuffles.
-struct RowGather {
-  std::vector<int> vectorGroups;  // output offsets (multiples of 8) done by shuffles
-  std::vector<int> groupBase;     // their first source column
-  std::vector<uint8_t> masks;     // 64 bytes per vector group: one shuffle per source block
-  std::vector<int> scalar;        // output offsets copied one by one
-  int maxBlocks = 0;
-  bool simd = false;
+// into vector groups; columns no group takes are copied one by one. Rows are done several at a time
+// so they share the group tables.
+// - Wide groups (processors with 512-bit word permutes): up to 32 output pixels whose sources lie in a
+//   64-pixel window, one two-register permute and one masked store per row.
+// - Narrow groups (SSSE3): 8 output pixels whose sources lie within 32 consecutive pixels, one load and
+//   one byte shuffle per 8 source pixels spanned and one store per row.
+struct alignas(64) WideGroup {
+  uint16_t index[32];  // window offset of each output
+  int base;            // first source column of the window
+  int out;             // first output offset
+  uint32_t keep;       // the outputs the group stores
 };
 
+struct RowGather {
+  int level = 0;                  // 2 wide, 1 narrow, 0 pixel by pixel
+  std::vector<WideGroup> wide;    // wide groups
+  std::vector<int> vectorGroups;  // narrow groups: first output offset
+  std::vector<int> groupBase;     // narrow groups: first source column
+  std::vector<uint8_t> masks;     // narrow groups: 64 bytes each, one shuffle per source block
+  std::vector<int> scalar;        // output offsets copied one by one
+  int maxBlocks = 0;
+};
+
+std::atomic<int> g_stretchLimit{2};
+
 #if defined(__x86_64__) || defined(__i386__)
-bool HasShuffles() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
+int ProcessorLevel() {
+  static const int level = __builtin_cpu_supports("avx512bw") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+  return level;
+}
+// Four rows at a time share a group's permute table. The source lines about four rows further down
+// are asked for meanwhile, so they arrive while these rows are done.
+__attribute__((target("avx512bw"))) void GatherRowsWide(uint16_t* const* d, const uint16_t* const* s,
+                                                        const RowGather& g) {
+  const WideGroup* group = g.wide.data();
+  const WideGroup* const end = group + g.wide.size();
+  uint16_t* const d0 = d[0];
+  uint16_t* const d1 = d[1];
+  uint16_t* const d2 = d[2];
+  uint16_t* const d3 = d[3];
+  const uint16_t* const s0 = s[0];
+  const uint16_t* const s1 = s[1];
+  const uint16_t* const s2 = s[2];
+  const uint16_t* const s3 = s[3];
+  // About four rows further down (prefetches never fault, so the last rows may look past the surface).
+  const uintptr_t ahead = static_cast<uintptr_t>(2 * ((s3 - s0) + (s3 - s2)));
+  for (; group < end; ++group) {
+    const __m512i ix = _mm512_load_si512(group->index);
+    const int base = group->base, out = group->out;
+    const __mmask32 keep = group->keep;
+    const uint16_t* const from[4] = {s0 + base, s1 + base, s2 + base, s3 + base};
+    uint16_t* const to[4] = {d0 + out, d1 + out, d2 + out, d3 + out};
+    for (int r = 0; r < 4; ++r) {
+      const uintptr_t next = reinterpret_cast<uintptr_t>(from[r]) + ahead;
+      _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(next + 64), _MM_HINT_T0);
+      const __m512i v =
+          _mm512_permutex2var_epi16(_mm512_loadu_si512(from[r]), ix, _mm512_loadu_si512(from[r] + 32));
+      _mm512_mask_storeu_epi16(to[r], keep, v);
+    }
+  }
 }
 __attribute__((target("ssse3"))) inline __m128i Part(const uint16_t* from, const uint8_t* m, int block) {
   return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 8 * block)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 16 * block)));
 }
-// Two rows at once share the group's shuffles. Every group of a call takes the same number of source
-// blocks (the most any group needs; unused blocks shuffle to nothing), so the loop does not branch.
+// Every narrow group of a call takes the same number of source blocks (the most any group needs;
+// unused blocks shuffle to nothing), so the loop does not branch.
 template <int B>
 __attribute__((target("ssse3"))) void GatherRowsBlocks(uint16_t* d0, const uint16_t* s0, uint16_t* d1,
                                                        const uint16_t* s1, const RowGather& g) {
@@ -141,7 +187,7 @@ __attribute__((target("ssse3"))) void GatherRowsBlocks(uint16_t* d0, const uint1
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + out[k]), vb);
   }
 }
-void GatherRowsShuffled(uint16_t* d0, const uint16_t* s0, uint16_t* d1, const uint16_t* s1, const RowGather& g) {
+void GatherRowsNarrow(uint16_t* d0, const uint16_t* s0, uint16_t* d1, const uint16_t* s1, const RowGather& g) {
   switch (g.maxBlocks) {
     case 1: GatherRowsBlocks<1>(d0, s0, d1, s1, g); break;
     case 2: GatherRowsBlocks<2>(d0, s0, d1, s1, g); break;
@@ -149,35 +195,69 @@ void GatherRowsShuffled(uint16_t* d0, const uint16_t* s0, uint16_t* d1, const ui
     default: GatherRowsBlocks<4>(d0, s0, d1, s1, g); break;
   }
 }
-// One row alone (the last of an odd count) goes through the same loop, written twice.
-void GatherRowShuffled(uint16_t* d, const uint16_t* s, const RowGather& g) { GatherRowsShuffled(d, s, d, s, g); }
 #else
-bool HasShuffles() { return false; }
-void GatherRowShuffled(uint16_t*, const uint16_t*, const RowGather&) {}
-void GatherRowsShuffled(uint16_t*, const uint16_t*, uint16_t*, const uint16_t*, const RowGather&) {}
+int ProcessorLevel() { return 0; }
+void GatherRowsWide(uint16_t* const*, const uint16_t* const*, const RowGather&) {}
+void GatherRowsNarrow(uint16_t*, const uint16_t*, uint16_t*, const uint16_t*, const RowGather&) {}
 #endif
+// The gathered rows of one call: four at a time on the wide path, two at a time on the narrow one. A
+// short last batch repeats its last row, which is then written more than once.
+void GatherRows(uint16_t* const* d, const uint16_t* const* s, size_t rows, const RowGather& g) {
+  if (rows == 0) return;
+  if (g.level == 2) {
+    for (size_t k = 0; k < rows; k += 4) {
+      if (k + 4 <= rows) {
+        GatherRowsWide(d + k, s + k, g);
+        continue;
+      }
+      uint16_t* dk[4];
+      const uint16_t* sk[4];
+      for (size_t r = 0; r < 4; ++r) {
+        dk[r] = d[std::min(k + r, rows - 1)];
+        sk[r] = s[std::min(k + r, rows - 1)];
+      }
+      GatherRowsWide(dk, sk, g);
+    }
+    return;
+  }
+  size_t k = 0;
+  for (; k + 1 < rows; k += 2) GatherRowsNarrow(d[k], s[k], d[k + 1], s[k + 1], g);
+  if (k < rows) GatherRowsNarrow(d[k], s[k], d[k], s[k], g);
+}
 
-void PlanGather(const int* col, int n, int srcW, RowGather* g) {
-  g->vectorGroups.clear();
-  g->groupBase.clear();
-  g->masks.clear();
-  g->scalar.clear();
-  g->maxBlocks = 0;
-  g->simd = HasShuffles() && srcW >= 32;
-  const int groups = g->simd ? n / 8 : 0;
+// Wide groups: each starts at the first column not yet taken and takes up to 32 outputs whose sources
+// fit the 64-pixel window; a group of fewer than 8 (a very strong shrink) is left to the pixel copy.
+void PlanWide(const int* col, int n, int srcW, RowGather* g) {
+  for (int i = 0; i < n;) {
+    const int base = std::min(col[i], srcW - 64);
+    int count = 0;
+    while (count < 32 && i + count < n && col[i + count] - base < 64) ++count;
+    if (count < 8) {
+      for (int j = 0; j < count; ++j) g->scalar.push_back(i + j);
+    } else {
+      g->wide.emplace_back();
+      WideGroup& w = g->wide.back();
+      for (int j = 0; j < 32; ++j) w.index[j] = static_cast<uint16_t>(j < count ? col[i + j] - base : 0);
+      w.base = base;
+      w.out = i;
+      w.keep = count == 32 ? 0xFFFFFFFFu : (1u << count) - 1;
+    }
+    i += count;
+  }
+}
+
+void PlanNarrow(const int* col, int n, int srcW, RowGather* g) {
+  const int groups = n / 8;
   // First the number of 8-pixel source blocks every group is given: the most any group needs (a group
   // spanning more than 32 pixels is copied pixel by pixel).
-  std::vector<bool> fits(static_cast<size_t>(groups), false);
   for (int k = 0; k < groups; ++k) {
     const int span = col[8 * k + 7] - col[8 * k];
-    if (span > 31) continue;
-    fits[k] = true;
-    g->maxBlocks = std::max(g->maxBlocks, span / 8 + 1);
+    if (span <= 31) g->maxBlocks = std::max(g->maxBlocks, span / 8 + 1);
   }
   const int blocks = g->maxBlocks;
   for (int k = 0; k < groups; ++k) {
     const int i = 8 * k;
-    if (!fits[k]) {
+    if (col[i + 7] - col[i] > 31) {
       for (int j = 0; j < 8; ++j) g->scalar.push_back(i + j);
       continue;
     }
@@ -199,7 +279,27 @@ void PlanGather(const int* col, int n, int srcW, RowGather* g) {
   for (int i = 8 * groups; i < n; ++i) g->scalar.push_back(i);
 }
 
+void PlanGather(const int* col, int n, int srcW, RowGather* g) {
+  g->vectorGroups.clear();
+  g->groupBase.clear();
+  g->masks.clear();
+  g->wide.clear();
+  g->scalar.clear();
+  g->maxBlocks = 0;
+  const int level = std::min(ProcessorLevel(), g_stretchLimit.load(std::memory_order_relaxed));
+  g->level = level >= 2 && srcW >= 64 ? 2 : level >= 1 && srcW >= 32 ? 1 : 0;
+  if (g->level == 2) {
+    PlanWide(col, n, srcW, g);
+  } else if (g->level == 1) {
+    PlanNarrow(col, n, srcW, g);
+  } else {
+    for (int i = 0; i < n; ++i) g->scalar.push_back(i);
+  }
+}
+
 }  // namespace
+
+void LimitComicStretchForTest(int level) { g_stretchLimit.store(level, std::memory_order_relaxed); }
 
 void ComicStretchCopy(CComicSurface* dst, int dx, int dy, int dw, int dh, const CComicSurface* src, int sx, int sy,
                       int sw, int sh) {
@@ -211,8 +311,17 @@ void ComicStretchCopy(CComicSurface* dst, int dx, int dy, int dw, int dh, const 
   int first = -1, last = -1;
   thread_local std::vector<int> srcCol;
   srcCol.resize(static_cast<size_t>(cols));
+  // Source column sx + i * sw / dw, stepped without a division per column.
+  const int stepQ = sw / dw, stepR = sw % dw;
+  int colQ = 0, colR = 0;
   for (int i = 0; i < cols; ++i) {
-    const int c = sx + static_cast<int>(static_cast<int64_t>(i) * sw / dw);
+    const int c = sx + colQ;
+    colQ += stepQ;
+    colR += stepR;
+    if (colR >= dw) {
+      ++colQ;
+      colR -= dw;
+    }
     srcCol[i] = c;
     const bool inside = dx + i >= 0 && dx + i < W && c >= 0 && c < src->Width();
     if (inside && first < 0) first = i;
@@ -225,52 +334,67 @@ void ComicStretchCopy(CComicSurface* dst, int dx, int dy, int dw, int dh, const 
   const bool identity = col[n - 1] - col[0] == n - 1;
   thread_local RowGather gather;
   if (!identity) PlanGather(col, n, src->Width(), &gather);
-  int lastRow = -1, lastY = -1;
-  // A gathered row waits for a second one so both share the group shuffles.
-  uint16_t* heldD = nullptr;
-  const uint16_t* heldS = nullptr;
+  // Destination rows dy + j, j in [j0, j1), lie inside the surface; source rows stop at rowEnd.
+  const int j0 = std::max(0, -dy), j1 = std::min(dh, H - dy);
+  if (j0 >= j1) return;
+  const int rowEnd = std::min(src->Height(), sy + sh);
+  // Gathered rows are collected and done together, several at a time so they share the group tables;
+  // rows that repeat the source row before them are copied from it once those are done.
+  thread_local std::vector<uint16_t*> gatherD, repeatD, repeatFrom;
+  thread_local std::vector<const uint16_t*> gatherS;
+  const size_t most = static_cast<size_t>(j1 - j0);
+  gatherD.resize(most);
+  gatherS.resize(most);
+  repeatD.resize(most);
+  repeatFrom.resize(most);
+  uint16_t** gd = gatherD.data();
+  const uint16_t** gs = gatherS.data();
+  uint16_t** rd = repeatD.data();
+  uint16_t** rf = repeatFrom.data();
+  size_t gathered = 0, repeated = 0;
+  const bool vector = !identity && gather.level > 0;
+  const bool scalar = !identity && !gather.scalar.empty();
+  const bool inPlace = dst == src;
+  int lastRow = -1;
+  uint16_t* lastD = nullptr;
   // Source row sy + j * sh / dh, stepped without a division per row.
-  int64_t rowQuotient = 0, rowRemainder = 0;
-  for (int j = 0; j < dh; ++j) {
-    const int sr = sy + static_cast<int>(rowQuotient);
-    rowRemainder += sh;
+  const int rowStepQ = sh / dh, rowStepR = sh % dh;
+  int rowQuotient = static_cast<int>(static_cast<int64_t>(j0) * sh / dh);
+  int rowRemainder = static_cast<int>(static_cast<int64_t>(j0) * sh % dh);
+  for (int j = j0; j < j1; ++j) {
+    const int sr = sy + rowQuotient;
+    rowQuotient += rowStepQ;
+    rowRemainder += rowStepR;
     if (rowRemainder >= dh) {
-      rowQuotient += rowRemainder / dh;
-      rowRemainder %= dh;
+      ++rowQuotient;
+      rowRemainder -= dh;
     }
-    const int y = dy + j;
-    if (y < 0) continue;
-    if (y >= H) break;
-    if (sr < 0 || sr >= src->Height() || sr >= sy + sh) continue;
-    uint16_t* d = dst->Row(y) + dx + first;
+    if (sr >= rowEnd) break;
+    if (sr < 0) continue;
+    uint16_t* d = dst->Row(dy + j) + dx + first;
     if (sr == lastRow) {
-      // The same source row as the row before: copy that row.
-      if (heldD) {
-        GatherRowShuffled(heldD, heldS, gather);
-        heldD = nullptr;
-      }
-      std::memcpy(d, dst->Row(lastY) + dx + first, static_cast<size_t>(n) * 2);
+      rd[repeated] = d;
+      rf[repeated++] = lastD;
     } else if (identity) {
       std::memmove(d, src->Row(sr) + col[0], static_cast<size_t>(n) * 2);
     } else {
       const uint16_t* s = src->Row(sr);
-      if (gather.simd) {
-        if (heldD) {
-          GatherRowsShuffled(heldD, heldS, d, s, gather);
-          heldD = nullptr;
-        } else {
-          heldD = d;
-          heldS = s;
-        }
+      if (vector) {
+        gd[gathered] = d;
+        gs[gathered++] = s;
       }
-      for (int i : gather.scalar) d[i] = s[col[i]];
+      if (scalar) {
+        for (int i : gather.scalar) d[i] = s[col[i]];
+      }
     }
-    if (dst != src) {
+    if (!inPlace) {
       lastRow = sr;
-      lastY = y;
+      lastD = d;
     }
   }
-  if (heldD) GatherRowShuffled(heldD, heldS, gather);
+  GatherRows(gd, gs, gathered, gather);
+  // In order: a repeated row may itself be the source of the next one.
+  for (size_t k = 0; k < repeated; ++k) std::memcpy(rd[k], rf[k], static_cast<size_t>(n) * 2);
 }
 
 uint16_t ComicColor565(uint32_t c) {

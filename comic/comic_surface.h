@@ -42,6 +42,9 @@ void ComicBlitToBitmap(host::HostBitmap* dst, int dx, int dy, int w, int h, cons
 // positive; destination columns stop at the scratch width (the view width).
 void ComicStretchCopy(CComicSurface* dst, int dx, int dy, int dw, int dh, const CComicSurface* src, int sx, int sy,
                       int sw, int sh);
+// Tests run the stretched copy on each of its row paths in turn: 0 pixel by pixel, 1 at most the
+// 128-bit shuffles, 2 (the default) whatever the processor has.
+void LimitComicStretchForTest(int level);
 
 // A GDI colour 0x00BBGGRR as RGB565.
 uint16_t ComicColor565(uint32_t colorRef);

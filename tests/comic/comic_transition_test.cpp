@@ -425,33 +425,45 @@ TEST(ComicTransitionEngine, BackgroundPiecesAreFilledWithoutAnOutline) {
 }
 
 // The stretched copy against its definition: destination (dx + i, dy + j) takes source
-// (sx + i * sw / dw, sy + j * sh / dh), for shrinking, growing and clipped rectangles.
+// (sx + i * sw / dw, sy + j * sh / dh), for shrinking, growing and clipped rectangles, on every row
+// path the processor has (pixel by pixel, 128-bit shuffles, 512-bit permutes) and surfaces narrower
+// and wider than their vector windows.
 TEST(ComicTransition, StretchCopyIsNearestNeighbour) {
-  const int W = 97, H = 61;
-  std::unique_ptr<CComicSurface> src(CComicSurface::Create(W, H)), dst(CComicSurface::Create(W, H));
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) src->SetPixel(x, y, static_cast<uint16_t>(y * 256 + x));
-  }
-  uint32_t seed = 12345;
-  auto next = [&seed](int n) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  struct Size {
+    int w, h;
   };
-  for (int round = 0; round < 400; ++round) {
-    const int dx = next(W + 20) - 10, dy = next(H + 20) - 10, dw = 1 + next(2 * W), dh = 1 + next(2 * H);
-    const int sx = next(W / 2), sy = next(H / 2), sw = 1 + next(W - sx), sh = 1 + next(H - sy);
-    dst->FillAll(0xFFFF);
-    ComicStretchCopy(dst.get(), dx, dy, dw, dh, src.get(), sx, sy, sw, sh);
+  for (const Size size : {Size{97, 61}, Size{30, 9}, Size{480, 12}}) {
+    const int W = size.w, H = size.h;
+    std::unique_ptr<CComicSurface> src(CComicSurface::Create(W, H)), dst(CComicSurface::Create(W, H));
     for (int y = 0; y < H; ++y) {
-      for (int x = 0; x < W; ++x) {
-        const int i = x - dx, j = y - dy;
-        uint16_t want = 0xFFFF;
-        if (i >= 0 && j >= 0 && i < dw && j < dh && i < W) {
-          want = src->Pixel(sx + i * sw / dw, sy + j * sh / dh);
+      for (int x = 0; x < W; ++x) src->SetPixel(x, y, static_cast<uint16_t>(y * 1024 + x));
+    }
+    for (int level = 0; level <= 2; ++level) {
+      LimitComicStretchForTest(level);
+      uint32_t seed = 12345;
+      auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+      };
+      for (int round = 0; round < 300; ++round) {
+        const int dx = next(W + 20) - 10, dy = next(H + 20) - 10, dw = 1 + next(2 * W), dh = 1 + next(2 * H);
+        const int sx = next(W / 2), sy = next(H / 2), sw = 1 + next(W - sx), sh = 1 + next(H - sy);
+        dst->FillAll(0xFFFF);
+        ComicStretchCopy(dst.get(), dx, dy, dw, dh, src.get(), sx, sy, sw, sh);
+        for (int y = 0; y < H; ++y) {
+          for (int x = 0; x < W; ++x) {
+            const int i = x - dx, j = y - dy;
+            uint16_t want = 0xFFFF;
+            if (i >= 0 && j >= 0 && i < dw && j < dh && i < W) {
+              want = src->Pixel(sx + i * sw / dw, sy + j * sh / dh);
+            }
+            ASSERT_EQ(dst->Pixel(x, y), want) << W << "x" << H << " level " << level << " round " << round
+                                              << " at " << x << "," << y;
+          }
         }
-        ASSERT_EQ(dst->Pixel(x, y), want) << "round " << round << " at " << x << "," << y;
       }
     }
+    LimitComicStretchForTest(2);
   }
 }
 
