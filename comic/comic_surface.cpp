@@ -200,24 +200,26 @@ int ProcessorLevel() { return 0; }
 void GatherRowsWide(uint16_t* const*, const uint16_t* const*, const RowGather&) {}
 void GatherRowsNarrow(uint16_t*, const uint16_t*, uint16_t*, const uint16_t*, const RowGather&) {}
 #endif
-// The gathered rows of one call: four at a time on the wide path, two at a time on the narrow one. A
-// short last batch repeats its last row, which is then written more than once.
+// Rows k to k + 3 of the gathered rows on the wide path; a short last batch repeats its last row,
+// which is then written more than once. Nothing when k is past the rows.
+void GatherWideBatch(uint16_t* const* d, const uint16_t* const* s, size_t rows, size_t k, const RowGather& g) {
+  if (k >= rows) return;
+  if (k + 4 <= rows) return GatherRowsWide(d + k, s + k, g);
+  uint16_t* dk[4];
+  const uint16_t* sk[4];
+  for (size_t r = 0; r < 4; ++r) {
+    dk[r] = d[std::min(k + r, rows - 1)];
+    sk[r] = s[std::min(k + r, rows - 1)];
+  }
+  GatherRowsWide(dk, sk, g);
+}
+
+// The gathered rows of one call: four at a time on the wide path, two at a time on the narrow one (a
+// last row alone is written twice).
 void GatherRows(uint16_t* const* d, const uint16_t* const* s, size_t rows, const RowGather& g) {
   if (rows == 0) return;
   if (g.level == 2) {
-    for (size_t k = 0; k < rows; k += 4) {
-      if (k + 4 <= rows) {
-        GatherRowsWide(d + k, s + k, g);
-        continue;
-      }
-      uint16_t* dk[4];
-      const uint16_t* sk[4];
-      for (size_t r = 0; r < 4; ++r) {
-        dk[r] = d[std::min(k + r, rows - 1)];
-        sk[r] = s[std::min(k + r, rows - 1)];
-      }
-      GatherRowsWide(dk, sk, g);
-    }
+    for (size_t k = 0; k < rows; k += 4) GatherWideBatch(d, s, rows, k, g);
     return;
   }
   size_t k = 0;
@@ -301,15 +303,31 @@ void PlanGather(const int* col, int n, int srcW, RowGather* g) {
 
 void LimitComicStretchForTest(int level) { g_stretchLimit.store(level, std::memory_order_relaxed); }
 
-void ComicStretchCopy(CComicSurface* dst, int dx, int dy, int dw, int dh, const CComicSurface* src, int sx, int sy,
-                      int sw, int sh) {
+namespace {
+
+// One stretched copy between its planning and its gathered rows: rows copied whole (an unchanged
+// column map) and columns copied one by one are done while planning; gathered rows and rows that
+// repeat the one before them wait here.
+struct StretchJob {
+  RowGather gather;
+  std::vector<int> srcCol;
+  std::vector<uint16_t*> gatherD, repeatD, repeatFrom;
+  std::vector<const uint16_t*> gatherS;
+  size_t gathered = 0, repeated = 0;
+  int n = 0;
+};
+
+void PrepareStretch(StretchJob* job, CComicSurface* dst, const tagComicStretch& r) {
+  job->gathered = job->repeated = 0;
+  const CComicSurface* src = r.src;
+  const int dx = r.dx, dy = r.dy, dw = r.dw, dh = r.dh, sx = r.sx, sy = r.sy, sw = r.sw, sh = r.sh;
   if (!dst || !src || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   // Columns go through a scratch as wide as the view: columns at or past it are never copied.
   const int W = dst->Width(), H = dst->Height();
   const int cols = std::min(dw, W);
   // The destination columns that land inside both surfaces form one run [first, last].
   int first = -1, last = -1;
-  thread_local std::vector<int> srcCol;
+  std::vector<int>& srcCol = job->srcCol;
   srcCol.resize(static_cast<size_t>(cols));
   // Source column sx + i * sw / dw, stepped without a division per column.
   const int stepQ = sw / dw, stepR = sw % dw;
@@ -330,27 +348,24 @@ void ComicStretchCopy(CComicSurface* dst, int dx, int dy, int dw, int dh, const 
   if (first < 0) return;
   // Columns grow with i, so once inside the run stays inside up to its last column.
   const int n = last - first + 1;
+  job->n = n;
   const int* col = srcCol.data() + first;
   const bool identity = col[n - 1] - col[0] == n - 1;
-  thread_local RowGather gather;
+  RowGather& gather = job->gather;
   if (!identity) PlanGather(col, n, src->Width(), &gather);
   // Destination rows dy + j, j in [j0, j1), lie inside the surface; source rows stop at rowEnd.
   const int j0 = std::max(0, -dy), j1 = std::min(dh, H - dy);
   if (j0 >= j1) return;
   const int rowEnd = std::min(src->Height(), sy + sh);
-  // Gathered rows are collected and done together, several at a time so they share the group tables;
-  // rows that repeat the source row before them are copied from it once those are done.
-  thread_local std::vector<uint16_t*> gatherD, repeatD, repeatFrom;
-  thread_local std::vector<const uint16_t*> gatherS;
   const size_t most = static_cast<size_t>(j1 - j0);
-  gatherD.resize(most);
-  gatherS.resize(most);
-  repeatD.resize(most);
-  repeatFrom.resize(most);
-  uint16_t** gd = gatherD.data();
-  const uint16_t** gs = gatherS.data();
-  uint16_t** rd = repeatD.data();
-  uint16_t** rf = repeatFrom.data();
+  job->gatherD.resize(most);
+  job->gatherS.resize(most);
+  job->repeatD.resize(most);
+  job->repeatFrom.resize(most);
+  uint16_t** gd = job->gatherD.data();
+  const uint16_t** gs = job->gatherS.data();
+  uint16_t** rd = job->repeatD.data();
+  uint16_t** rf = job->repeatFrom.data();
   size_t gathered = 0, repeated = 0;
   const bool vector = !identity && gather.level > 0;
   const bool scalar = !identity && !gather.scalar.empty();
@@ -392,9 +407,61 @@ void ComicStretchCopy(CComicSurface* dst, int dx, int dy, int dw, int dh, const 
       lastD = d;
     }
   }
-  GatherRows(gd, gs, gathered, gather);
-  // In order: a repeated row may itself be the source of the next one.
-  for (size_t k = 0; k < repeated; ++k) std::memcpy(rd[k], rf[k], static_cast<size_t>(n) * 2);
+  job->gathered = gathered;
+  job->repeated = repeated;
+}
+
+// In order: a repeated row may itself be the source of the next one.
+void CopyRepeatedRows(const StretchJob& job) {
+  for (size_t k = 0; k < job.repeated; ++k) {
+    std::memcpy(job.repeatD[k], job.repeatFrom[k], static_cast<size_t>(job.n) * 2);
+  }
+}
+
+void FinishStretch(const StretchJob& job) {
+  GatherRows(job.gatherD.data(), job.gatherS.data(), job.gathered, job.gather);
+  CopyRepeatedRows(job);
+}
+
+bool Overlap(const tagComicStretch& a, const tagComicStretch& b) {
+  return a.dx < b.dx + b.dw && b.dx < a.dx + a.dw && a.dy < b.dy + b.dh && b.dy < a.dy + a.dh;
+}
+
+}  // namespace
+
+void ComicStretchCopy(CComicSurface* dst, int dx, int dy, int dw, int dh, const CComicSurface* src, int sx, int sy,
+                      int sw, int sh) {
+  thread_local StretchJob job;
+  PrepareStretch(&job, dst, tagComicStretch{dx, dy, dw, dh, src, sx, sy, sw, sh});
+  FinishStretch(job);
+}
+
+void ComicStretchCopyPair(CComicSurface* dst, const tagComicStretch& a, const tagComicStretch& b) {
+  thread_local StretchJob first, second;
+  PrepareStretch(&first, dst, a);
+  // Interleaving keeps the result of one copy after the other only when neither reads or writes
+  // what the other writes.
+  const bool apart = !Overlap(a, b) && a.src != dst && b.src != dst;
+  if (!apart || first.gather.level != 2) {
+    FinishStretch(first);
+    PrepareStretch(&second, dst, b);
+    FinishStretch(second);
+    return;
+  }
+  PrepareStretch(&second, dst, b);
+  if (second.gather.level != 2) {
+    FinishStretch(first);
+    FinishStretch(second);
+    return;
+  }
+  // Four rows of one, then four rows of the other: twice the reads in flight.
+  const size_t rows = std::max(first.gathered, second.gathered);
+  for (size_t k = 0; k < rows; k += 4) {
+    GatherWideBatch(first.gatherD.data(), first.gatherS.data(), first.gathered, k, first.gather);
+    GatherWideBatch(second.gatherD.data(), second.gatherS.data(), second.gathered, k, second.gather);
+  }
+  CopyRepeatedRows(first);
+  CopyRepeatedRows(second);
 }
 
 uint16_t ComicColor565(uint32_t c) {

@@ -42,6 +42,15 @@ void ComicBlitToBitmap(host::HostBitmap* dst, int dx, int dy, int w, int h, cons
 // positive; destination columns stop at the scratch width (the view width).
 void ComicStretchCopy(CComicSurface* dst, int dx, int dy, int dw, int dh, const CComicSurface* src, int sx, int sy,
                       int sw, int sh);
+// One stretched copy's rectangles and source, as ComicStretchCopy takes them.
+struct tagComicStretch {
+  int dx, dy, dw, dh;
+  const CComicSurface* src;
+  int sx, sy, sw, sh;
+};
+// Two stretched copies into one destination, with the result of one done after the other. When they
+// neither overlap nor read the destination, their rows are interleaved: more reads are in flight.
+void ComicStretchCopyPair(CComicSurface* dst, const tagComicStretch& first, const tagComicStretch& second);
 // Tests run the stretched copy on each of its row paths in turn: 0 pixel by pixel, 1 at most the
 // 128-bit shuffles, 2 (the default) whatever the processor has.
 void LimitComicStretchForTest(int level);

@@ -501,8 +501,12 @@ void CComicTransition::Animate(int Ep, int T) {
         case 111: case 115: { int a[4] = {0, 0, W, b}, o[4] = {0, b, W, H - b}; std::memcpy(nr, a, sizeof a); std::memcpy(orr, o, sizeof o); break; }
         default: { int a[4] = {0, H - b, W, b}, o[4] = {0, 0, W, H - b}; std::memcpy(nr, a, sizeof a); std::memcpy(orr, o, sizeof o); break; }
       }
-      ComicStretchCopy(m_pScreen, nr[0], nr[1], nr[2], nr[3], m_pNew, 0, 0, W, H);
-      if (old) ComicStretchCopy(m_pScreen, orr[0], orr[1], orr[2], orr[3], m_pOld, 0, 0, W, H);
+      const tagComicStretch newPart{nr[0], nr[1], nr[2], nr[3], m_pNew, 0, 0, W, H};
+      if (old) {
+        ComicStretchCopyPair(m_pScreen, newPart, tagComicStretch{orr[0], orr[1], orr[2], orr[3], m_pOld, 0, 0, W, H});
+      } else {
+        ComicStretchCopy(m_pScreen, newPart.dx, newPart.dy, newPart.dw, newPart.dh, m_pNew, 0, 0, W, H);
+      }
       m_bDrew = 1;
       break;
     }

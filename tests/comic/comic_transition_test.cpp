@@ -467,6 +467,56 @@ TEST(ComicTransition, StretchCopyIsNearestNeighbour) {
   }
 }
 
+// Two copies at once give what the two give one after the other (the pixel-by-pixel path), whether
+// their rectangles lie apart (rows interleaved), overlap, or one reads the destination.
+TEST(ComicTransition, StretchCopyPairIsBothCopiesInOrder) {
+  const int W = 160, H = 40;
+  std::unique_ptr<CComicSurface> a(CComicSurface::Create(W, H)), b(CComicSurface::Create(W, H)),
+      got(CComicSurface::Create(W, H)), want(CComicSurface::Create(W, H));
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      a->SetPixel(x, y, static_cast<uint16_t>(y * 256 + x));
+      b->SetPixel(x, y, static_cast<uint16_t>(0x8000 + y * 256 + x));
+    }
+  }
+  uint32_t seed = 777;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int round = 0; round < 300; ++round) {
+    // Even rounds: the squeeze layout (side by side or one above the other); odd rounds: anywhere.
+    const int split = 1 + next(W - 1);
+    tagComicStretch first{0, 0, split, H, a.get(), 0, 0, W, H};
+    tagComicStretch second{split, 0, W - split, H, b.get(), 0, 0, W, H};
+    if (round % 2) {
+      first = {next(W) - 20, next(H) - 10, 1 + next(2 * W), 1 + next(2 * H), a.get(), next(W / 2), next(H / 2),
+               1 + next(W / 2), 1 + next(H / 2)};
+      second = {next(W) - 20, next(H) - 10, 1 + next(2 * W), 1 + next(2 * H), b.get(), next(W / 2), next(H / 2),
+                1 + next(W / 2), 1 + next(H / 2)};
+    }
+    const bool readsDestination = round % 10 == 5;
+    if (readsDestination) second.src = got.get();
+    for (CComicSurface* s : {got.get(), want.get()}) {
+      for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) s->SetPixel(x, y, static_cast<uint16_t>(x * 3 + y));
+      }
+    }
+    // A copy inside one surface has no one answer where it reads what it wrote: there the pair must
+    // simply run the two copies in turn.
+    LimitComicStretchForTest(readsDestination ? 2 : 0);
+    for (const tagComicStretch& r : {first, second}) {
+      const CComicSurface* src = r.src == got.get() ? want.get() : r.src;
+      ComicStretchCopy(want.get(), r.dx, r.dy, r.dw, r.dh, src, r.sx, r.sy, r.sw, r.sh);
+    }
+    LimitComicStretchForTest(2);
+    ComicStretchCopyPair(got.get(), first, second);
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) ASSERT_EQ(got->Pixel(x, y), want->Pixel(x, y)) << round << " at " << x << "," << y;
+    }
+  }
+}
+
 // A layout record with a height of 0 scales no zoom rectangle (it would divide by it).
 TEST(ComicTransitionEngine, ZoomWithAZeroLayoutHeight) {
   fixtures::QxComic c = fixtures::TransitionComic({146}, 32, 32, 1);
