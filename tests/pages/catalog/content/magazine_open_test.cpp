@@ -5,6 +5,7 @@
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/download_task.h"
+#include "reader/content_fetcher.h"
 #include "reader/reader_env.h"
 #include "reader/reading_env.h"
 #include <string>
@@ -197,8 +198,130 @@ TEST_F(MagazineOpen, ADownloadedMagazineOpensFromItsFile) {
   ReaderEnv() = tagReaderEnv();
   ReadingEnv().pfnOpenChapterCatalog = nullptr;
   ReadingEnv().pfnShowFeePage = nullptr;
+  ReadingEnv().pfnStartContentDownload = nullptr;
+  ReadingEnv().pfnOpenDownloadedCopy = nullptr;
   CatalogEnv().pfnOpenContent = nullptr;
   ASSERT_NE(nullptr, View());
   EXPECT_TRUE(View()->IsOpened());
   EXPECT_TRUE(b.portal.Journal().empty());
+}
+
+// The content opener's roads for magazines, with the application's roads joined: a download joins the
+// bookshelf's queue, a bookmark opens the downloaded issue, and an issue whose file is gone is offered
+// again through its detail page.
+namespace {
+
+struct MagazineFetch : public MagazineOpen {
+  MagazineFetch() {
+    ReadingEnv().channel = b.channel;
+    ReadingEnv().frame = b.frame();
+    InstallReadingRoads();
+    b.Show(EPage_MagazineChannel);
+    b.Run();
+  }
+  ~MagazineFetch() override {
+    CContentFetcher::Reset();
+    DownloadOpenHooks() = tagDownloadOpenHooks();
+    FeeHooks() = tagFeeHooks();
+    ReaderEnv() = tagReaderEnv();
+    ReadingEnv() = tagReadingEnv();
+    CatalogEnv().pfnOpenContent = nullptr;
+  }
+  // A finished download of the issue, its file written from the demo magazine.
+  std::u16string WriteDownloadedIssue(const std::u16string& id) {
+    const std::string bytes = fixtures::MakeDemoMagazine();
+    const std::u16string file = b.dataFolder + u"\\" + id + u".ql";
+    EXPECT_EQ(1, PalWriteFile(file.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 1));
+    tagDownloadTask* t = NewDownloadTask();
+    SetTaskText(&t->contentID, id.c_str());
+    SetTaskText(&t->filePath, file.c_str());
+    SetTaskText(&t->fileKind, u".ql");
+    t->state = ETask_Complete;
+    t->totalSize = t->downloadedSize = static_cast<int>(bytes.size());
+    const std::string ifo = BuildTaskFileBytes(*t);
+    FreeDownloadTask(t, 1);
+    const std::u16string folder = b.dataFolder + u"\\downcatch";
+    PalCreateFolder(folder.c_str());
+    const std::u16string path = folder + u"\\" + id + u".ifo";
+    EXPECT_EQ(1, PalWriteFile(path.c_str(), ifo.data(), static_cast<int>(ifo.size()), 0, 0, 1));
+    return file;
+  }
+  int Open(int what, int page) {
+    tagContentItem item{};
+    item.contentID = u"Z3002";
+    item.contentName = u"城市生活";
+    tagOpenPosition at{u"Z3002", EContent_Magazine, u"城市生活", u"Z3002", nullptr, page, nullptr};
+    return CContentFetcher::OpenContent(&item, what, 1, EContent_Magazine, 1, page ? &at : nullptr, nullptr, nullptr,
+                                        nullptr, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(MagazineFetch, ADownloadJoinsTheBookshelfsQueueWithTheFileTheAnswerNames) {
+  b.portal.ClearJournal();
+  ASSERT_EQ(1, Open(38, 0));
+  b.Run();
+  auto asked = b.Requests("downloadContent");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("Z3002", asked[0].Param("contentId"));
+  ASSERT_FALSE(b.probes.empty());
+  const ProbeRecord& shelf = b.probes.back();
+  EXPECT_EQ(EPage_BookShelf, shelf.pageId);
+  EXPECT_EQ("Z3002", shelf.fields.at("contentID"));
+  EXPECT_EQ(b.portal.BaseUrl() + "/files/Z3002.ql", shelf.fields.at("url"));
+  EXPECT_EQ("1", shelf.fields.at("subTab"));
+  // An answer without a file says so instead of queuing nothing.
+  b.probes.clear();
+  b.app.shown.clear();
+  tagContentItem broken{};
+  broken.contentID = u"edge_no_url";
+  CContentFetcher::OpenContent(&broken, 38, 1, EContent_Magazine, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  b.Run();
+  EXPECT_TRUE(b.probes.empty());
+  ASSERT_FALSE(b.app.shown.empty());
+  EXPECT_EQ(u"未知服务器错误", b.app.shown.back().text);
+}
+
+TEST_F(MagazineFetch, ABookmarkOpensTheDownloadedIssueAtItsPageWithoutAskingThePortal) {
+  const std::u16string file = WriteDownloadedIssue(u"Z3002");
+  b.portal.ClearJournal();
+  ASSERT_EQ(1, Open(48, 3));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened(); }));
+  EXPECT_EQ(3, GetMagazineCurrentPage(View()->Module()));
+  EXPECT_TRUE(b.Requests("downloadContent").empty());
+  EXPECT_TRUE(b.Requests("getNewBookmark").empty());
+}
+
+TEST_F(MagazineFetch, AnIssueWhoseFileIsGoneIsOfferedAgainOnItsDetailPage) {
+  for (int what : {48, 96}) {
+    SCOPED_TRACE(what);
+    const std::u16string file = WriteDownloadedIssue(u"Z3002");
+    PalDeletePath(file.c_str(), 0);
+    b.portal.ClearJournal();
+    b.app.shown.clear();
+    b.probes.clear();
+    Open(what, 2);
+    b.Run();
+    // Nothing is asked before the reader answers.
+    EXPECT_TRUE(b.portal.Journal().empty());
+    ASSERT_FALSE(b.app.shown.empty());
+    EXPECT_EQ(u"您选择的杂志已被删除,是否进入摘要页重新下载?", b.app.shown.back().text);
+    EXPECT_EQ(u"错误", b.app.shown.back().title);
+    ASSERT_NE(nullptr, b.frameMessageListener);
+    b.frameMessageListener->OnDialogResult(nullptr, 2);  // 取消
+    b.Run();
+    EXPECT_TRUE(b.portal.Journal().empty());
+    b.frameMessageListener->OnDialogResult(nullptr, 0);  // 确定
+    b.Run();
+    // The second time the detail comes from the channel's cache.
+    auto asked = b.Requests("getContentInfo");
+    if (what == 48) {
+      ASSERT_EQ(1u, asked.size());
+      EXPECT_EQ("Z3002", asked[0].Param("contentId"));
+    }
+    EXPECT_EQ(EPage_BookDetail, b.CurrentId());
+    b.Show(EPage_MagazineChannel);
+    b.Run();
+  }
 }
