@@ -325,3 +325,81 @@ TEST_F(MagazineFetch, AnIssueWhoseFileIsGoneIsOfferedAgainOnItsDetailPage) {
     b.Run();
   }
 }
+
+// The end menu names the issues before and after this one, as the portal tells them; choosing one
+// opens its downloaded copy in place, else downloads it into the bookshelf's queue.
+TEST_F(MagazineFetch, TheEndMenuOffersTheOtherIssueWhichOpensInPlaceOrIsDownloaded) {
+  const std::u16string file = WriteDownloadedIssue(u"Z3002");
+  b.portal.ClearJournal();
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 4};
+  b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && View()->IssueInfo(); }));
+  auto asked = b.Requests("getChapterInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("Z3002", asked[0].Param("contentId"));
+  EXPECT_EQ("Z3002", asked[0].Param("chapterId"));
+
+  auto endMenu = [&] {
+    View()->Viewer()->GoToPage(GetMagazinePageCount(View()->Module()));
+    View()->Viewer()->TurnPage(0);
+    CRecommendBox* menu = View()->EndMenu();
+    std::vector<std::u16string> texts;
+    for (int i = 0; menu && i < menu->GetEntryCount(); ++i) texts.push_back(menu->GetEntry(i)->pText);
+    return texts;
+  };
+  const std::vector<std::u16string> expected{u"[推荐您接着看]", u"上一集", u"城市生活 2024年第2期", u"结束阅读",
+                                             u"重新阅读"};
+  ASSERT_EQ(expected, endMenu());
+  // Not on the phone: downloaded into the queue.
+  b.portal.ClearJournal();
+  b.probes.clear();
+  View()->OnNotify(View()->EndMenu(), ERecommend_Entry, 0, reinterpret_cast<intptr_t>(View()->EndMenu()->GetEntry(2)));
+  b.Run();
+  asked = b.Requests("downloadContent");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("Z3006", asked[0].Param("contentId"));
+  ASSERT_FALSE(b.probes.empty());
+  EXPECT_EQ(EPage_BookShelf, b.probes.back().pageId);
+  EXPECT_EQ("Z3006", b.probes.back().fields.at("contentID"));
+
+  // On the phone: it opens here at once, and its own end menu leads forward.
+  WriteDownloadedIssue(u"Z3006");
+  b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && View()->IssueInfo(); }));
+  ASSERT_EQ(expected, endMenu());
+  b.portal.ClearJournal();
+  View()->OnNotify(View()->EndMenu(), ERecommend_Entry, 0, reinterpret_cast<intptr_t>(View()->EndMenu()->GetEntry(2)));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && View()->IssueInfo(); }));
+  EXPECT_EQ(EPage_MagazineReading, b.CurrentId());
+  EXPECT_TRUE(b.Requests("downloadContent").empty());
+  EXPECT_EQ(1, GetMagazineCurrentPage(View()->Module()));
+  EXPECT_EQ((std::vector<std::u16string>{u"[推荐您接着看]", u"下一集", u"城市生活 2024年第3期", u"结束阅读", u"重新阅读"}),
+            endMenu());
+}
+
+// The reading menu's comment, recommend and summary commands reach their pages with this issue.
+TEST_F(MagazineFetch, CommentRecommendAndSummaryReachTheirPages) {
+  const std::u16string file = WriteDownloadedIssue(u"Z3002");
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 2};
+  struct Case {
+    int command;
+    const char* action;  // the request it sends, or null
+    int page;
+  };
+  const Case cases[] = {{CMagazineReadingPage::CMD_COMMENT, "getComment", EPage_Remark},
+                        {CMagazineReadingPage::CMD_RECOMMEND, nullptr, EPage_RecommandFriends},
+                        {CMagazineReadingPage::CMD_SUMMARY, "getContentInfo", EPage_BookDetail}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+    ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && View()->IssueInfo(); }));
+    b.portal.ClearJournal();
+    View()->OnMenuCommand(c.command);
+    EXPECT_TRUE(b.RunUntil([&] { return b.CurrentId() == c.page; }));
+    if (c.action) {
+      auto asked = b.Requests(c.action);
+      ASSERT_EQ(1u, asked.size());
+      EXPECT_EQ("Z3002", asked[0].Param("contentId"));
+    }
+  }
+}
