@@ -13,6 +13,7 @@
 #include "pages/comic/reading_open_record.h"
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/download_task.h"
+#include "pages/personal/settings_panels.h"
 #include "reader/chapter_list_view.h"
 #include "reader/content_fetcher.h"
 #include "reader/reader_env.h"
@@ -122,6 +123,9 @@ void OpenFetcherCopy(int kind, const tagOpenPosition* at, const char16_t* file) 
   }
 }
 
+int UpdateTypePending() { return g_bUpdateTypePending; }
+void StoreUserInfo(const void* data, int length) { StoreUpdateTypeOfUserInfo(data, length); }
+
 }  // namespace
 
 void ShowReaderFeePage(const tagReaderFeeArgs* a, int requester) {
@@ -155,4 +159,6 @@ void InstallReadingRoads() {
   DownloadOpenHooks().pfnOpenMagazine = &OpenDownloadedMagazine;
   ReadingEnv().pfnStartContentDownload = &StartFetcherDownload;
   ReadingEnv().pfnOpenDownloadedCopy = &OpenFetcherCopy;
+  ReadingEnv().pfnUpdateTypePending = &UpdateTypePending;
+  ReadingEnv().pfnStoreUserInfo = &StoreUserInfo;
 }

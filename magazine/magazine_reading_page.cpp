@@ -616,7 +616,7 @@ void CMagazineReadingPage::OnShow(intptr_t argument) {
   CContainerWidget* below = GetPrevPage();
   const char16_t* title = below ? below->GetTitle().m_pText : nullptr;
   if (CReadingTitleBar* bar = GetReadingTitleBar()) {
-    bar->SetCaptions(title && title[0] ? title : u"返回", UiIsLoggedIn() ? u"杂志" : nullptr);
+    bar->SetReadingCaptions(title, UiIsLoggedIn() ? u"杂志" : nullptr);
     bar->ClearMenu();
     bar->SetFocus(0);
   }

@@ -97,7 +97,9 @@ int CContentFetcher::Open(const tagContentItem* item, int what, int online, int 
   m_description = Str(item->description);
   CPortalChannel* ch = Channel();
   if (what == 7) {
-    if (ch && UiIsLoggedIn()) return ch->GetUserInfo(this, 1, 1);
+    // The portal is asked only while the reminder mode it holds is not known to be the one stored.
+    const int pending = ReadingEnv().pfnUpdateTypePending ? ReadingEnv().pfnUpdateTypePending() : 1;
+    if (ch && pending && UiIsLoggedIn()) return ch->GetUserInfo(this, 1, 1);
     OnPortalResponse(ch, EPortal_Reply, nullptr, 0, RT_GET_USER_INFO, nullptr);
     return 1;
   }
@@ -260,6 +262,7 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
   const int code = channel ? channel->GetResultCode() : 0;
   switch (requestType) {
     case RT_GET_USER_INFO:
+      if (data && length > 0 && ReadingEnv().pfnStoreUserInfo) ReadingEnv().pfnStoreUserInfo(data, length);
       ShowPageById(EPage_Settings, 0);
       break;
     case RT_GET_CONTENT_INFO: {
@@ -337,7 +340,8 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
       }
       tagContentItem item{OrNull(m_cover), OrNull(m_contentName), OrNull(m_authorName), OrNull(m_authorId),
                           OrNull(m_contentId), OrNull(m_description), OrNull(m_chapterId), OrNull(m_chapterName)};
-      const int chapterOnly = m_nKind == EContent_Comic && !m_chapterId.empty() ? 1 : 0;
+      // A comic chapter asked for reading (not for the download queue) comes as the chapter's answer.
+      const int chapterOnly = m_nKind == EContent_Comic && m_bOnline && !m_chapterId.empty() ? 1 : 0;
       if (!data || length <= 0 ||
           !ReadingEnv().pfnStartContentDownload(data, length, &item, m_nKind, chapterOnly)) {
         // An answer without a file to fetch.

@@ -38,6 +38,10 @@ struct tagReadingEnv {
   // download queue or the comic page; 1 when it was taken.
   int (*pfnStartContentDownload)(const void* data, int length, const struct tagContentItem* item, int kind,
                                  int chapterOnly) = nullptr;
+  // The user's update reminder mode: 1 while the portal has not confirmed it (the settings then ask
+  // for the user's information first); storing takes the mode of a getUserInfo answer.
+  int (*pfnUpdateTypePending)() = nullptr;
+  void (*pfnStoreUserInfo)(const void* data, int length) = nullptr;
   // Opens the downloaded copy of a comic chapter (kind 2) or a magazine (kind 3) from its file.
   void (*pfnOpenDownloadedCopy)(int kind, const struct tagOpenPosition* at, const char16_t* file) = nullptr;
 };

@@ -75,6 +75,15 @@ void CReadingTitleBar::SetCaptions(const char16_t* first, const char16_t* second
   PlaceCaptions();
 }
 
+void CReadingTitleBar::SetReadingCaptions(const char16_t* below, const char16_t* store) {
+  const char16_t* first = below && below[0] ? below : u"返回";
+  SetCaptions(first, store);
+  if (store && std::u16string(first) == store) {
+    m_captions[1].clear();
+    if (m_nCaptionFocus == 1) m_nCaptionFocus = -1;
+  }
+}
+
 int CReadingTitleBar::AddMenuItem(const char16_t* caption, const char16_t*, int command) {
   if (!m_pMenu) return -1;
   return m_pMenu->AddMenuItem(caption, command, 0);

@@ -9,6 +9,7 @@
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "platform/pal.h"
+#include "reader/content_fetcher.h"
 #include "portal/reply_frame.h"
 #include "portal/signon_replies.h"
 #include "ui/controls/tab_bar.h"
@@ -270,6 +271,46 @@ void CDetailTabPanel::OnItemPart(void* data, intptr_t, int part) {
   TapRow(static_cast<int>(reinterpret_cast<intptr_t>(data)), part);
 }
 
+// A chapter row of the details: a book's chapter is read online, a comic's shown on the comic page
+// (its "[下载]" link downloads it instead), a magazine's article opens the magazine; the more button
+// opens the whole catalogue.
+void CDetailTabPanel::OpenChapterRow(const tagContentInfo& info, const tagDetailRow& r, int part) {
+  const int kind = info.contentType;
+  if (kind == 3) {
+    if (Pages() && Pages()->CanCreatePage(EPage_MagazineReading)) ShowOnlineMagazine(Pages(), info.contentID, info.contentName);
+    else ShowUnsupportedOperation(m_pFrame);
+    return;
+  }
+  if (part != EItemPart_More && !r.data) return;
+  tagContentItem item{};
+  item.smallLogo = info.smallLogo;
+  item.contentName = info.contentName;
+  item.authorName = info.authorName;
+  item.authorID = info.authorID;
+  item.contentID = info.contentID;
+  item.description = info.description;
+  if (part == EItemPart_More) {
+    CContentFetcher::OpenContent(&item, 25, 1, kind, 1, nullptr, nullptr, nullptr, nullptr, 0);
+    return;
+  }
+  if (r.kind == EDetailRow_LatestChapter) {
+    auto* c = static_cast<const tagLastestChapter*>(r.data);
+    item.chapterID = c->chapterID;
+    item.chapterName = c->chapterName;
+  } else {
+    auto* c = static_cast<const tagChapterItem*>(r.data);
+    item.chapterID = c->chapterID;
+    item.chapterName = c->chapterName;
+  }
+  if (!item.chapterID) return;
+  if (kind == 2) {
+    CContentFetcher::OpenContent(&item, 38, part == EItemPart_Link ? 0 : 1, kind, 1, nullptr, nullptr, nullptr,
+                                 nullptr, 0);
+    return;
+  }
+  CContentFetcher::OpenContent(&item, 32, 1, kind, 1, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
 CPageManager* CDetailTabPanel::Pages() const { return m_pFrame ? m_pFrame->GetPageManager() : nullptr; }
 
 void CDetailTabPanel::TapRow(int index, int part) {
@@ -312,10 +353,12 @@ void CDetailTabPanel::TapRow(int index, int part) {
       }
       break;
     }
-    case EDetailRow_Fascicle:
     case EDetailRow_LatestChapter:
     case EDetailRow_Chapter:
-      // Reading, downloading and the issue list lead to pages the program does not have yet.
+      OpenChapterRow(*info, r, part);
+      break;
+    case EDetailRow_Fascicle:
+      // The issue list leads to a page the program does not have yet.
       ShowUnsupportedOperation(m_pFrame);
       break;
     default:
