@@ -358,8 +358,8 @@ void CDetailTabPanel::TapRow(int index, int part) {
       OpenChapterRow(*info, r, part);
       break;
     case EDetailRow_Fascicle:
-      // The issue list leads to a page the program does not have yet.
-      ShowUnsupportedOperation(m_pFrame);
+      // "点击查看": the issues, shown on the fee page's issue list.
+      if (ch && Has(info->contentID)) ch->GetFascicleList(this, info->contentID, 1, 20, 0, 1, 1);
       break;
     default:
       break;
@@ -391,6 +391,23 @@ void CDetailTabPanel::OnPortalReply(CPortalChannel*, const void* data, int lengt
     case RT_GET_SERIAL_CONTENT_INFO: {
       tagSeriesPageArgs args{data, length, info->contentID};
       ShowPageKeepingHistory(pages, EPage_SeriesMore, reinterpret_cast<intptr_t>(&args));
+      break;
+    }
+    case RT_GET_FASCICLE_LIST: {
+      if (!pages->CanCreatePage(EPage_FeeProcess)) {
+        ShowUnsupportedOperation(m_pFrame);
+        break;
+      }
+      OpenFeeProcess(pages, data, length, EFeeReply_Issues);
+      tagFeeRequest request{};
+      request.contentKind = info->contentType;
+      request.contentId = info->contentID;
+      request.contentName = info->contentName;
+      request.authorName = info->authorName;
+      request.authorId = info->authorID;
+      request.coverUrl = info->smallLogo;
+      request.description = info->description;
+      ShowPageKeepingHistory(pages, EPage_FeeProcess, reinterpret_cast<intptr_t>(&request));
       break;
     }
     default:
