@@ -501,8 +501,8 @@ void CMagazineReadingView::ShowEndMenu() {
   if (m_pEndMenu) {
     m_pEndMenu->Clear();
   } else {
-    m_pEndMenu = new (std::nothrow) CRecommendBox(m_pFrame, 0, 0, m_pFrame->GetScreenWidth(),
-                                                  m_pFrame->GetScreenHeight(), this);
+    // Centred on the screen, as the comic page's.
+    m_pEndMenu = new (std::nothrow) CRecommendBox(m_pFrame, -1, -1, -1, -1, this);
     if (!m_pEndMenu) return;
   }
   int current = 0;
@@ -676,6 +676,10 @@ int CMagazineReadingPage::OnPenEvent(int action, int x, int y) {
   CReadingTitleBar* title = GetReadingTitleBar();
   const bool onBar = (title && title->IsVisible() && y < title->GetBottom()) ||
                      (m_pPageBar && m_pPageBar->IsVisible() && y >= m_pPageBar->GetTop());
+  // The title strip opens the reading menu; the magazine view under it never sees that tap.
+  if (onBar && title && title->IsVisible() && y < title->GetBottom() &&
+      title->OnPenEvent(action, x, y) == EResult_Handled)
+    return EResult_Handled;
   if (onBar || !View()) return CTitleTabViewPage::OnPenEvent(action, x, y);
   if (title) {
     // An open title bar menu takes the pen first.

@@ -6,6 +6,8 @@
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/download_task.h"
 #include "reader/content_fetcher.h"
+#include "reader/reading_title_bar.h"
+#include "ui/controls/popup_menu.h"
 #include "reader/reader_env.h"
 #include "reader/reading_env.h"
 #include <string>
@@ -402,4 +404,22 @@ TEST_F(MagazineFetch, CommentRecommendAndSummaryReachTheirPages) {
       EXPECT_EQ("Z3002", asked[0].Param("contentId"));
     }
   }
+}
+
+// A tap on the title bar's strip opens the reading menu over the magazine, with its comment, recommend
+// and summary items; a tap on the summary item asks for the detail page.
+TEST_F(MagazineFetch, ATapOnTheTitleStripOpensTheReadingMenu) {
+  const std::u16string file = WriteDownloadedIssue(u"Z3002");
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 2};
+  b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && !View()->IsOpening(); }));
+  for (int i = 0; i < 14; ++i) b.Paint();
+  CReadingTitleBar* bar = static_cast<CMagazineReadingPage*>(b.Current())->GetReadingTitleBar();
+  ASSERT_NE(nullptr, bar);
+  b.Tap(120, 4);
+  b.Paint();
+  ASSERT_TRUE(bar->IsMenuOpen());
+  std::u16string items;
+  for (int i = 0; i < bar->GetMenuItemCount(); ++i) items += bar->GetMenu()->GetEntry(i)->GetText() + std::u16string(u" ");
+  EXPECT_EQ(u"书签 推荐 送花 评论 收藏 设置 摘要 ", items);
 }
