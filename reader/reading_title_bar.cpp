@@ -102,7 +102,10 @@ void CReadingTitleBar::LayoutMenu() {
   const int screen = m_pFrame ? m_pFrame->GetScreenWidth() : m_nWidth;
   const int count = m_pMenu->GetItemCount();
   m_pMenu->SetPosition(m_nX, m_nY + m_nHeight);
-  m_pMenu->SetSize(screen / 2, count * m_pMenu->EntryHeight());
+  // As wide as the rows' strips, so that the captions are centred on them and a tap beside them
+  // falls on the page.
+  const int strip = m_pMenu->StripWidth();
+  m_pMenu->SetSize(strip > 0 && strip < screen / 2 ? strip : screen / 2, count * m_pMenu->EntryHeight());
   m_pMenu->SetRows(count);
   m_pMenu->UpdateLayout();
 }
