@@ -190,7 +190,10 @@ void CDetailTabPanel::Build() {
     CBadgeTextItem* item = new (std::nothrow) CBadgeTextItem(m_pFrame, m_pFont, this, rowHeight);
     if (!item) break;
     item->m_pData = reinterpret_cast<void*>(static_cast<intptr_t>(i));
-    item->SetContent(r.text.c_str(), r.badge, 0, r.selectable, 1, r.more, r.more);
+    // A comic's chapters can be downloaded from their rows.
+    const int link = m_nKey == 0 && info->contentType == 2 &&
+                     (r.kind == EDetailRow_Chapter || r.kind == EDetailRow_LatestChapter) ? 1 : 0;
+    item->SetContent(r.text.c_str(), r.badge, link, r.selectable, 1, r.more, r.more);
     item->Layout(width, r.more);
     AddRow(item);
   }

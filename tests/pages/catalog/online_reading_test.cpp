@@ -523,3 +523,41 @@ TEST_F(OnlineReadingTest, TheDetailPagesChapterRowsAreReadOnlineAndItsMoreButton
 }
 
 }  // namespace
+
+namespace {
+
+// A comic's chapter row carries the "[下载]" link: the chapter's file joins the bookshelf's downloads.
+TEST_F(OnlineReadingTest, AComicChaptersDownloadLinkQueuesTheChaptersFile) {
+  CRootView::SetCreator(EPage_BookDetail, &CreateBookDetailPage);
+  InstallReadingRoads();
+  const std::string reply = FixtureText("getContentInfo.M2001.xml");
+  tagReplyPageArgs args{reply.data(), static_cast<int>(reply.size()), nullptr};
+  b.Show(EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+  b.Run();
+  auto* page = dynamic_cast<CBookDetailPage*>(b.Current());
+  ASSERT_NE(nullptr, page);
+  auto* panel = static_cast<CDetailTabPanel*>(page->TabView()->FindPanel(0));
+  int row = -1;
+  for (size_t i = 0; i < panel->Rows().size(); ++i)
+    if (panel->Rows()[i].kind == EDetailRow_Chapter && U8(panel->Rows()[i].text) == "第2话 雨夜的铃声") row = static_cast<int>(i);
+  ASSERT_GE(row, 0);
+  b.portal.ClearJournal();
+  b.probes.clear();
+  panel->TapRow(row, EItemPart_Link);
+  b.Run();
+  auto asked = b.Requests("downloadContent");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("M2001", asked[0].Param("contentId"));
+  EXPECT_EQ("M2001002", asked[0].Param("chapterId"));
+  EXPECT_TRUE(b.Requests("getChapterInfo").empty());
+  ASSERT_FALSE(b.probes.empty());
+  EXPECT_EQ(EPage_BookShelf, b.probes.back().pageId);
+  EXPECT_EQ(".qx", b.probes.back().fields.at("fileKind"));
+  EXPECT_EQ(b.portal.BaseUrl() + "/files/M2001002.cmc", b.probes.back().fields.at("url"));
+  FeeHooks() = tagFeeHooks();
+  DownloadOpenHooks() = tagDownloadOpenHooks();
+  ReaderEnv() = tagReaderEnv();
+  CatalogEnv().pfnOpenContent = nullptr;
+}
+
+}  // namespace
