@@ -1,6 +1,8 @@
 // The reading title bar: captions, clock and the menu.
 #include "reader/reading_title_bar.h"
 
+#include "gfx/orvo_gfx_engine.h"
+
 #include <cstdio>
 #include <new>
 
@@ -207,8 +209,14 @@ void CReadingTitleBar::OnDraw() {
       const tagUiRect& r = m_captionRects[i];
       const int colour = m_nCaptionFocus == i ? m_nTextHiColor : (i == 0 ? m_nTextColor : 36);
       const int x = r.left + (i == 0 ? UiMetrics().m_nLen5a : 0);
-      UiDrawString(m_pEngine, x, r.top + (r.bottom - r.top - fh) / 2, GetPaletteColor(colour), m_pFont,
-                   m_captions[i].c_str());
+      // A caption wider than its third is shortened with "..." rather than run into the next one.
+      const int room = r.right - x - UiMetrics().m_nLen5a;
+      const char16_t* shown = m_captions[i].c_str();
+      if (room > 0 && UiTextWidth(m_pFont, shown) > room) {
+        const char16_t* cut = COrvoGfxEngine::EllipsisString(shown, -1, m_pFont, room);
+        if (cut) shown = cut;
+      }
+      UiDrawString(m_pEngine, x, r.top + (r.bottom - r.top - fh) / 2, GetPaletteColor(colour), m_pFont, shown);
     }
     PalSystemTime now{};
     PalGetCurrentTime(&now);
