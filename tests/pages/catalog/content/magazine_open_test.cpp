@@ -423,3 +423,15 @@ TEST_F(MagazineFetch, ATapOnTheTitleStripOpensTheReadingMenu) {
   for (int i = 0; i < bar->GetMenuItemCount(); ++i) items += bar->GetMenu()->GetEntry(i)->GetText() + std::u16string(u" ");
   EXPECT_EQ(u"书签 推荐 送花 评论 收藏 设置 摘要 ", items);
 }
+
+// Opening with the newest bookmark asks the portal's bookmarks first; without one for this issue the
+// downloaded issue opens from its file at its first page.
+TEST_F(MagazineFetch, TheNewestBookmarkIsAskedThenTheDownloadedIssueOpens) {
+  WriteDownloadedIssue(u"Z3002");
+  b.portal.ClearJournal();
+  ASSERT_EQ(1, Open(96, 0));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened(); }));
+  EXPECT_EQ(1u, b.Requests("getNewBookmark").size());
+  EXPECT_TRUE(b.Requests("downloadContent").empty());
+  EXPECT_EQ(1, GetMagazineCurrentPage(View()->Module()));
+}
