@@ -374,7 +374,7 @@ void CContentFetcher::AskMagazineAgain() {
 
 void CContentFetcher::OnDialogResult(CWidget*, int result) {
   CPortalChannel* ch = Channel();
-  if (result != 0 || !ch || m_contentId.empty()) return;
+  if (result != EDlg_Left || !ch || m_contentId.empty()) return;
   ch->GetContentInfo(this, m_contentId.c_str(), nullptr, 4, 11, 1, 1, 1);
 }
 
