@@ -13,6 +13,7 @@
 #include "pages/comic/reading_open_record.h"
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/download_task.h"
+#include "pages/personal/settings_panels.h"
 #include "reader/chapter_list_view.h"
 #include "reader/content_fetcher.h"
 #include "reader/reader_env.h"
@@ -99,6 +100,32 @@ void OpenDownloadedMagazine(CAppFrame* frame, const tagDownloadTask& t, int) {
   pages->ShowPage(EPage_MagazineReading, -1, reinterpret_cast<intptr_t>(&record), 0);
 }
 
+// The content opener's download answer: to the bookshelf's download queue, or a comic chapter to the
+// comic page, the same road the detail page's download takes.
+int StartFetcherDownload(const void* data, int length, const tagContentItem* item, int kind, int chapterOnly) {
+  if (!item) return 0;
+  tagFeeContent content{item->smallLogo, item->contentName, item->authorName, item->authorID,
+                        item->contentID, item->description, item->chapterID, item->chapterName};
+  return StartContentDownload(Pages(nullptr), data, length, content, kind, chapterOnly, nullptr, -1, 0, 0);
+}
+
+// A downloaded comic chapter or magazine issue the opener found on the device.
+void OpenFetcherCopy(int kind, const tagOpenPosition* at, const char16_t* file) {
+  CPageManager* pages = Pages(nullptr);
+  if (!pages || !at || !file) return;
+  if (kind == EContent_Comic) {
+    tagReadingOpenRecord record{at->contentID, file, at->chapterID, at->position, at->contentName, at->chapterName, 0,
+                                nullptr};
+    pages->ShowPage(EPage_ComicReading, -1, reinterpret_cast<intptr_t>(&record), 0);
+  } else if (kind == EContent_Magazine) {
+    tagMagazineOpenRecord record{at->contentID, at->contentName, file, at->position};
+    pages->ShowPage(EPage_MagazineReading, -1, reinterpret_cast<intptr_t>(&record), 0);
+  }
+}
+
+int UpdateTypePending() { return g_bUpdateTypePending; }
+void StoreUserInfo(const void* data, int length) { StoreUpdateTypeOfUserInfo(data, length); }
+
 }  // namespace
 
 void ShowReaderFeePage(const tagReaderFeeArgs* a, int requester) {
@@ -130,4 +157,8 @@ void InstallReadingRoads() {
   FeeHooks().pfnOpenComicChapter = &OpenOrderedComicChapter;
   DownloadOpenHooks().pfnOpenComic = &OpenDownloadedComic;
   DownloadOpenHooks().pfnOpenMagazine = &OpenDownloadedMagazine;
+  ReadingEnv().pfnStartContentDownload = &StartFetcherDownload;
+  ReadingEnv().pfnOpenDownloadedCopy = &OpenFetcherCopy;
+  ReadingEnv().pfnUpdateTypePending = &UpdateTypePending;
+  ReadingEnv().pfnStoreUserInfo = &StoreUserInfo;
 }

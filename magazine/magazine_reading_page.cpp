@@ -14,8 +14,11 @@
 #include "magazine/magazine_document.h"
 #include "host/text.h"
 #include "platform/pal.h"
+#include "portal/chapter_replies.h"
 #include "portal/order_replies.h"
 #include "portal/portal_app.h"
+#include "reader/content_fetcher.h"
+#include "reader/reading_env.h"
 #include "reader/reading_title_bar.h"
 #include "reader/rich_layout.h"
 #include "ui/controls/choice_popup.h"
@@ -66,6 +69,14 @@ CMagazineReadingView::~CMagazineReadingView() {
   }
   if (m_pWaiting) DeleteWidgetObject(m_pWaiting);
   if (m_pEndMenu) DeleteWidgetObject(m_pEndMenu);
+  DropIssueInfo();
+}
+
+void CMagazineReadingView::DropIssueInfo() {
+  if (!m_pChapterInfo) return;
+  ReleaseChapterInfo(m_pChapterInfo);
+  delete m_pChapterInfo;
+  m_pChapterInfo = nullptr;
 }
 
 void CMagazineReadingView::CreateView(CAppFrame* frame, int, int, int, int) {
@@ -114,6 +125,7 @@ void CMagazineReadingView::OnViewShow(intptr_t argument) {
   m_bOpened = 0;
   m_bFetching = 0;
   m_location.clear();
+  DropIssueInfo();
   if (m_pEndMenu) m_pEndMenu->SetVisible(0);
   ShowWaiting(0);
   m_bOpening = 1;
@@ -167,6 +179,10 @@ void CMagazineReadingView::OpenLocation(const char16_t* location, int startPage)
   m_location = location ? location : u"";
   if (!m_pModule) return;
   m_bOpened = OpenMagazineFile(m_pModule, location, startPage) == 1 ? 1 : 0;
+  // The issue's neighbours, for the end menu.
+  CPortalChannel* channel = Channel();
+  if (m_bOpened && channel && !m_contentId.empty() && !m_pChapterInfo)
+    channel->GetChapterInfo(this, m_contentId.c_str(), m_contentId.c_str(), 0, 1);
   RequestRepaint();
 }
 
@@ -381,9 +397,36 @@ void CMagazineReadingView::OnPortalResponse(CPortalChannel*, int event, const vo
     OpenLocation(file ? file : StagedMagazinePath(m_contentId.c_str()).c_str(), m_nStartPage);
     return;
   }
+  if (requestType == RT_GET_CHAPTER_INFO) {
+    // Kept only when it speaks of this issue.
+    if (event != EPortal_Reply || !data || length <= 0) return;
+    auto* info = new (std::nothrow) tagChapterInfo;
+    if (!info) return;
+    InitChapterInfo(info);
+    if (ParseGetChapterInfoRsp(data, length, info) && info->chapterInfo && info->chapterInfo->chapterID &&
+        m_contentId == info->chapterInfo->chapterID) {
+      DropIssueInfo();
+      m_pChapterInfo = info;
+    } else {
+      ReleaseChapterInfo(info);
+      delete info;
+    }
+    return;
+  }
   ShowWaiting(0);
   if (event != EPortal_Reply) return;
+  CPageManager* manager = m_pPage ? m_pPage->GetPageManager() : nullptr;
   switch (requestType) {
+    case RT_GET_CONTENT_INFO: {
+      tagReaderReplyArgs args{data, length, file};
+      if (manager) manager->ShowPage(EPage_BookDetail, -1, reinterpret_cast<intptr_t>(&args), 0);
+      break;
+    }
+    case RT_GET_COMMENT: {
+      tagReaderRemarkArgs args{m_contentId.c_str(), data, length};
+      if (manager) manager->ShowPage(EPage_Remark, -1, reinterpret_cast<intptr_t>(&args), 0);
+      break;
+    }
     case RT_ADD_USER_BOOKMARK: {
       char16_t text[256];
       host::FormatUtf16(text, 256, u"您已成功将“%s”设为书签,请进入书架-书签查看", m_contentName.c_str());
@@ -420,9 +463,19 @@ void CMagazineReadingView::OnMenuCommand(int command) {
     case CMagazineReadingPage::CMD_SETTINGS:
       if (m_pPage && m_pPage->GetPageManager()) m_pPage->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
       break;
+    case CMagazineReadingPage::CMD_COMMENT:
+      if (channel && !m_contentId.empty()) channel->GetComment(this, m_contentId.c_str(), 1, 20, 0, 1, 1);
+      break;
+    case CMagazineReadingPage::CMD_RECOMMEND:
+      if (p > 0 && !m_contentId.empty() && m_pPage && m_pPage->GetPageManager()) {
+        tagReaderRecommendArgs args{m_contentId.c_str(), nullptr};
+        m_pPage->GetPageManager()->ShowPage(EPage_RecommandFriends, -1, reinterpret_cast<intptr_t>(&args), 0);
+      }
+      break;
+    case CMagazineReadingPage::CMD_SUMMARY:
+      if (channel && !m_contentId.empty()) channel->GetContentInfo(this, m_contentId.c_str(), nullptr, 4, 11, 1, 1, 1);
+      break;
     default:
-      // Comments, recommending and the summary lead to pages the reading screens do not reach yet.
-      ShowUnsupportedOperation(m_pFrame);
       break;
   }
 }
@@ -448,21 +501,43 @@ void CMagazineReadingView::ShowEndMenu() {
   if (m_pEndMenu) {
     m_pEndMenu->Clear();
   } else {
-    m_pEndMenu = new (std::nothrow) CRecommendBox(m_pFrame, 0, 0, m_pFrame->GetScreenWidth(),
-                                                  m_pFrame->GetScreenHeight(), this);
+    // Centred on the screen, as the comic page's.
+    m_pEndMenu = new (std::nothrow) CRecommendBox(m_pFrame, -1, -1, -1, -1, this);
     if (!m_pEndMenu) return;
   }
-  // No other issue is named to this page: the menu offers leaving and reading again.
-  m_pEndMenu->AddEntry(nullptr, 0, u"结束阅读", 0, 1, 1, 0, 0, 1);
-  m_pEndMenu->AddEntry(nullptr, 0, u"重新阅读", 0, 1, 1, 0, 0, 1);
+  int current = 0;
+  if (m_pChapterInfo) {
+    // The issues after and before this one, when the portal named them.
+    m_pEndMenu->AddEntry(nullptr, 0, u"[推荐您接着看]", 1, 0, 0, 0, 0, 1);
+    const tagChapterItem* next = m_pChapterInfo->nextChapter;
+    const tagChapterItem* prev = m_pChapterInfo->prevChapter;
+    if (next && next->chapterName && next->chapterID) {
+      m_pEndMenu->AddEntry(nullptr, 0, u"下一集", 1, 0, 0, 0, 0, 1);
+      m_pEndMenu->AddEntry(next->chapterID, 1, next->chapterName, 1, 1, 0, next->chargeMode, next->type,
+                           next->chargeMode != 0);
+      current = 2;
+    }
+    if (prev && prev->chapterName && prev->chapterID) {
+      m_pEndMenu->AddEntry(nullptr, 0, u"上一集", 1, 0, 0, 0, 0, 1);
+      m_pEndMenu->AddEntry(prev->chapterID, 1, prev->chapterName, 1, 1, 0, prev->chargeMode, prev->type,
+                           prev->chargeMode != 0);
+      if (!current) current = 2;
+    }
+  }
+  m_pEndMenu->AddEntry(nullptr, 0, u"结束阅读", 1, 1, 1, 0, 0, 1);
+  m_pEndMenu->AddEntry(nullptr, 0, u"重新阅读", 1, 1, 1, 0, 0, 1);
   m_pEndMenu->FitToEntries();
-  m_pEndMenu->SetCurrent(0);
+  m_pEndMenu->SetCurrent(current);
   m_pEndMenu->SetVisible(1);
   RequestRepaint();
 }
 
-int CMagazineReadingView::OnNotify(CWidget* sender, int a, int, intptr_t) {
+int CMagazineReadingView::OnNotify(CWidget* sender, int a, int, intptr_t value) {
   if (!sender || sender != m_pEndMenu) return 0;
+  if (a == ERecommend_Entry) {
+    OpenRecommended(reinterpret_cast<const tagRecommendEntry*>(value));
+    return 1;
+  }
   if (a == ERecommend_Last) {
     GoToMagazinePage(m_pModule, 1);
     UpdatePageBar();
@@ -472,6 +547,27 @@ int CMagazineReadingView::OnNotify(CWidget* sender, int a, int, intptr_t) {
   }
   RequestRepaint();
   return 1;
+}
+
+void CMagazineReadingView::OpenRecommended(const tagRecommendEntry* entry) {
+  if (!entry || !entry->pLink || !entry->pLink[0]) return;
+  m_recommendedId = entry->pLink;
+  const std::u16string name = entry->pText ? entry->pText : u"";
+  if (m_pEndMenu) m_pEndMenu->SetVisible(0);
+  // An issue already on the phone opens in place.
+  const std::u16string file = ReadDownloadedBookPath(m_recommendedId.c_str());
+  if (!file.empty() && PalPathExists(file.c_str())) {
+    const std::u16string id = m_recommendedId;
+    tagMagazineOpenRecord record{id.c_str(), name.c_str(), file.c_str(), 1};
+    OnViewShow(reinterpret_cast<intptr_t>(&record));
+    return;
+  }
+  // Else it is downloaded: the download joins the bookshelf's queue.
+  tagContentItem item{};
+  item.contentID = m_recommendedId.c_str();
+  item.contentName = name.c_str();
+  CContentFetcher::OpenContent(&item, 38, 1, EContent_Magazine, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  RequestRepaint();
 }
 
 void CMagazineReadingView::CloseIssue() {
@@ -520,7 +616,7 @@ void CMagazineReadingPage::OnShow(intptr_t argument) {
   CContainerWidget* below = GetPrevPage();
   const char16_t* title = below ? below->GetTitle().m_pText : nullptr;
   if (CReadingTitleBar* bar = GetReadingTitleBar()) {
-    bar->SetCaptions(title && title[0] ? title : u"返回", UiIsLoggedIn() ? u"杂志" : nullptr);
+    bar->SetReadingCaptions(title, UiIsLoggedIn() ? u"杂志" : nullptr);
     bar->ClearMenu();
     bar->SetFocus(0);
   }
@@ -537,12 +633,19 @@ void CMagazineReadingPage::BuildMenu() {
   if (m_bMenuBuilt || !bar) return;
   bar->ClearMenu();
   if (UiIsLoggedIn()) {
-    bar->AddMenuItem(u"评论", u"\\readbookinfo\\comment.png", CMD_COMMENT);
-    bar->AddMenuItem(u"送花", u"\\readbookinfo\\flowers.png", CMD_FLOWERS);
-    bar->AddMenuItem(u"收藏", u"\\readbookinfo\\collect.png", CMD_COLLECT);
     bar->AddMenuItem(u"书签", u"\\readbookinfo\\bookmark.png", CMD_BOOKMARK);
+    bar->AddMenuItem(u"推荐", u"\\readbookinfo\\recommend.png", CMD_RECOMMEND);
+    bar->AddMenuItem(u"送花", u"\\readbookinfo\\flowers.png", CMD_FLOWERS);
+    bar->AddMenuItem(u"评论", u"\\readbookinfo\\comment.png", CMD_COMMENT);
+    bar->AddMenuItem(u"收藏", u"\\readbookinfo\\collect.png", CMD_COLLECT);
   }
   bar->AddMenuItem(u"设置", u"\\readbookinfo\\set.png", CMD_SETTINGS);
+  // The summary is the detail page; not offered when the magazine was opened from it.
+  CContainerWidget* below = GetPrevPage();
+  const bool fromDetail = below && (below->GetPageId() == EPage_BookDetail ||
+                                    (below->GetPageId() == EPage_FeeProcess && below->GetPrevPage() &&
+                                     below->GetPrevPage()->GetPageId() == EPage_BookDetail));
+  if (UiIsLoggedIn() && !fromDetail) bar->AddMenuItem(u"摘要", u"\\readbookinfo\\summary.png", CMD_SUMMARY);
   bar->LayoutMenu();
   m_bMenuBuilt = 1;
 }
@@ -573,6 +676,10 @@ int CMagazineReadingPage::OnPenEvent(int action, int x, int y) {
   CReadingTitleBar* title = GetReadingTitleBar();
   const bool onBar = (title && title->IsVisible() && y < title->GetBottom()) ||
                      (m_pPageBar && m_pPageBar->IsVisible() && y >= m_pPageBar->GetTop());
+  // The title strip opens the reading menu; the magazine view under it never sees that tap.
+  if (onBar && title && title->IsVisible() && y < title->GetBottom() &&
+      title->OnPenEvent(action, x, y) == EResult_Handled)
+    return EResult_Handled;
   if (onBar || !View()) return CTitleTabViewPage::OnPenEvent(action, x, y);
   if (title) {
     // An open title bar menu takes the pen first.

@@ -13,6 +13,8 @@
 
 class CRecommendBox;
 class CRootView;
+struct tagChapterInfo;
+struct tagRecommendEntry;
 class CWaitingAnimation;
 
 // What the page is shown with.
@@ -66,6 +68,10 @@ class CMagazineReadingView : public CWidget,
   void CloseIssue();
   void ShowEndMenu();
   CRecommendBox* EndMenu() const { return m_pEndMenu; }
+  // The issue chosen in the end menu: its downloaded copy opens here, else it is downloaded.
+  void OpenRecommended(const tagRecommendEntry* entry);
+  // The issue's own information (the issues before and after it), or null.
+  const tagChapterInfo* IssueInfo() const { return m_pChapterInfo; }
 
   tagMagazineModule* Module() const { return m_pModule; }
   CMagazineViewer* Viewer() const { return m_pModule ? m_pModule->viewer : nullptr; }
@@ -78,6 +84,7 @@ class CMagazineReadingView : public CWidget,
 
  private:
   void OpenLocation(const char16_t* location, int startPage);
+  void DropIssueInfo();
   void ShowWaiting(int show);
   int HandlePopupPen(int action, int x, int y);
 
@@ -95,6 +102,8 @@ class CMagazineReadingView : public CWidget,
   int m_nOpeningCount = 0;
   int m_bOpening = 0;
   int m_bFetching = 0;
+  tagChapterInfo* m_pChapterInfo = nullptr;
+  std::u16string m_recommendedId;
 };
 
 class CMagazineReadingPage : public CTitleTabViewPage {

@@ -221,6 +221,10 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
   int DownloadContent(IPortalListener* listener, const char16_t* contentId, const char16_t* catalogId,
                       const char16_t* chapterId, int contentKind, int chapterOnly, int showProgress,
                       int cancelPending);
+  // getChapterInfo of one chapter; a magazine issue is asked for with its own id as the chapter, and
+  // the answer names the issues before and after it.
+  int GetChapterInfo(IPortalListener* listener, const char16_t* contentId, const char16_t* chapterId,
+                     int showProgress, int cancelPending);
   int DeleteBookmark(IPortalListener* listener, const char16_t* bookmarkId, int showProgress, int cancelPending);
   int DeleteAllSystemBookmark(IPortalListener* listener, int showProgress, int cancelPending);
   int DeleteAllUserBookmark(IPortalListener* listener, int showProgress, int cancelPending);

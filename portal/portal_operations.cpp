@@ -231,6 +231,13 @@ int CPortalChannel::DownloadContent(IPortalListener* l, const char16_t* contentI
   return SendQuery(l, sp, cp, u"downloadContent", q.text, RT_DOWNLOAD_CONTENT, 0, 0, u"");
 }
 
+int CPortalChannel::GetChapterInfo(IPortalListener* l, const char16_t* contentId, const char16_t* chapterId, int sp,
+                                   int cp) {
+  Query q;
+  q.Text(u"contentId", contentId).Text(u"chapterId", chapterId);
+  return SendQuery(l, sp, cp, u"getChapterInfo", q.text, RT_GET_CHAPTER_INFO, 0, 0, u"");
+}
+
 int CPortalChannel::DeleteBookmark(IPortalListener* l, const char16_t* bookmarkId, int sp, int cp) {
   Query q;
   q.Text(u"bookmarkId", bookmarkId);

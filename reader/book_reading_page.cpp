@@ -107,7 +107,7 @@ void CBookReadingPage::OnShow(intptr_t argument) {
   if (below && below->GetPageId() == EPage_FeeProcess && below->GetPrevPage()) below = below->GetPrevPage();
   const char16_t* title = below ? below->GetTitle().m_pText : nullptr;
   if (CReadingTitleBar* bar = GetReadingTitleBar()) {
-    bar->SetCaptions(title && title[0] ? title : u"返回", LoggedIn(m_pFrame) ? u"图书" : nullptr);
+    bar->SetReadingCaptions(title, LoggedIn(m_pFrame) ? u"图书" : nullptr);
     bar->SetFocus(0);
   }
   if (m_pPageBar) {

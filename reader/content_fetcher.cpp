@@ -9,6 +9,8 @@
 #include "platform/pal.h"
 #include "portal/chapter_replies.h"
 #include "portal/portal_support.h"
+#include "portal/user_list_replies.h"
+#include "portal/list_replies.h"
 #include "reader/chapter_fetch.h"
 #include "reader/reader_page.h"
 #include "reader/reading_env.h"
@@ -89,9 +91,15 @@ int CContentFetcher::Open(const tagContentItem* item, int what, int online, int 
   m_contentName = Str(item->contentName);
   m_chapterId = Str(item->chapterID);
   m_chapterName = Str(item->chapterName);
+  m_cover = Str(item->smallLogo);
+  m_authorName = Str(item->authorName);
+  m_authorId = Str(item->authorID);
+  m_description = Str(item->description);
   CPortalChannel* ch = Channel();
   if (what == 7) {
-    if (ch && UiIsLoggedIn()) return ch->GetUserInfo(this, 1, 1);
+    // The portal is asked only while the reminder mode it holds is not known to be the one stored.
+    const int pending = ReadingEnv().pfnUpdateTypePending ? ReadingEnv().pfnUpdateTypePending() : 1;
+    if (ch && pending && UiIsLoggedIn()) return ch->GetUserInfo(this, 1, 1);
     OnPortalResponse(ch, EPortal_Reply, nullptr, 0, RT_GET_USER_INFO, nullptr);
     return 1;
   }
@@ -134,14 +142,30 @@ int CContentFetcher::Open(const tagContentItem* item, int what, int online, int 
         std::u16string target = file.empty() ? std::u16string() : file + u".open";
         return ch->GetChapterInfo2(this, content, at, -1, nullptr, position->position, 0, OrNull(target), 1, 1);
       }
-      // Comics and magazines open in their own viewers, which this road does not reach yet.
-      Unsupported();
-      return 0;
+      if (kind == EContent_Comic) {
+        m_bOnline = 1;
+        if (position->chapterID) m_chapterId = position->chapterID;
+        return DownloadComicChapter();
+      }
+      m_bOnline = 1;
+      AskMagazineAgain();
+      return 1;
     case 96:
       m_bLocalFallback = 1;
-      if (kind == EContent_Book && content) return ch->GetChapterList(this, content, 1, 40, 0, 0, 1, 1);
-      Unsupported();
-      return 0;
+      if (kind == EContent_Book) return content ? ch->GetChapterList(this, content, 1, 40, 0, 0, 1, 1) : 0;
+      if (kind == EContent_Comic && !chapter) {
+        m_bLocalFallback = 0;
+        return content ? ch->GetChapterList(this, content, 1, 40, 0, 0, 1, 1) : 0;
+      }
+      if (kind == EContent_Magazine) {
+        const std::u16string file = ReadDownloadedBookPath(content);
+        if (file.empty() || !PalPathExists(file.c_str())) {
+          AskMagazineAgain();
+          return 1;
+        }
+      }
+      m_bOnline = 1;
+      return ch->GetNewBookmark(this, 1, 30, 0, 0, 0, 1, 1);
     case 97:
       return OpenLocalCopy(0, nullptr, 1);
     default:
@@ -162,9 +186,31 @@ void CContentFetcher::OpenReader(const char16_t* file, int online, const char16_
 }
 
 int CContentFetcher::OpenLocalCopy(int check, const tagOpenPosition* position, int useLocal) {
-  if (m_nKind != EContent_Book) return 0;
   const std::u16string content = position && position->contentID ? Str(position->contentID) : m_contentId;
   const std::u16string chapter = position && position->chapterID ? Str(position->chapterID) : m_chapterId;
+  if (m_nKind == EContent_Comic || m_nKind == EContent_Magazine) {
+    // A comic is kept per chapter, a magazine per issue; each opens in its own viewer.
+    const std::u16string file = ReadDownloadedBookPath(m_nKind == EContent_Comic ? chapter.c_str() : content.c_str());
+    if (file.empty() || !PalPathExists(file.c_str()) || !ReadingEnv().pfnOpenDownloadedCopy) return 0;
+    const std::u16string chapterName = position && position->chapterName ? Str(position->chapterName) : m_chapterName;
+    int at = position ? position->position : m_nPosition;
+    const char16_t* localChapter = nullptr;
+    const char16_t* localTime = nullptr;
+    int localPosition = 0;
+    CLocalBookmarks* history = useLocal ? History() : nullptr;
+    const char16_t* markChapter = m_nKind == EContent_Comic ? OrNull(chapter) : content.c_str();
+    if (history && history->Find(content.c_str(), markChapter, &localChapter, &localPosition, &localTime) == 1) {
+      // The local bookmark wins when there is no other or it is the newer one.
+      const char16_t* given = position ? position->time : nullptr;
+      if (!position || (given && localTime && std::u16string(localTime) > std::u16string(given))) at = localPosition;
+    }
+    tagOpenPosition open{content.c_str(), m_nKind, OrNull(m_contentName), OrNull(chapter), OrNull(chapterName), at,
+                         nullptr};
+    if (CAppFrame* frame = ReadingEnv().frame) frame->HideMessage();
+    ReadingEnv().pfnOpenDownloadedCopy(m_nKind, &open, file.c_str());
+    return 1;
+  }
+  if (m_nKind != EContent_Book) return 0;
   const std::u16string file = ReadDownloadedBookPath(content.c_str());
   if (file.empty() || !PalPathExists(file.c_str())) {
     if (check) return 0;
@@ -216,6 +262,7 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
   const int code = channel ? channel->GetResultCode() : 0;
   switch (requestType) {
     case RT_GET_USER_INFO:
+      if (data && length > 0 && ReadingEnv().pfnStoreUserInfo) ReadingEnv().pfnStoreUserInfo(data, length);
       ShowPageById(EPage_Settings, 0);
       break;
     case RT_GET_CONTENT_INFO: {
@@ -282,14 +329,28 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
       OpenReader(file, 1, OrNull(m_chapterId), m_nPosition);
       break;
     case RT_GET_CHAPTER_INFO:
-    case RT_DOWNLOAD_CONTENT:
+    case RT_DOWNLOAD_CONTENT: {
       if (code == 2016) {
         OpenFeePage(data, length);
-      } else if (data && length > 0 && ReadingEnv().pfnStartContentDownload) {
-        ReadingEnv().pfnStartContentDownload(data, length, OrNull(m_contentId), OrNull(m_chapterId), m_nKind);
-      } else {
-        Unsupported();
+        break;
       }
+      if (!ReadingEnv().pfnStartContentDownload) {
+        Unsupported();
+        break;
+      }
+      tagContentItem item{OrNull(m_cover), OrNull(m_contentName), OrNull(m_authorName), OrNull(m_authorId),
+                          OrNull(m_contentId), OrNull(m_description), OrNull(m_chapterId), OrNull(m_chapterName)};
+      // A comic chapter asked for reading (not for the download queue) comes as the chapter's answer.
+      const int chapterOnly = m_nKind == EContent_Comic && m_bOnline && !m_chapterId.empty() ? 1 : 0;
+      if (!data || length <= 0 ||
+          !ReadingEnv().pfnStartContentDownload(data, length, &item, m_nKind, chapterOnly)) {
+        // An answer without a file to fetch.
+        if (CAppFrame* frame = ReadingEnv().frame) frame->ShowMessageExW(nullptr, nullptr, u"未知服务器错误", u"确定", nullptr);
+      }
+      break;
+    }
+    case RT_GET_NEW_BOOKMARK:
+      OnBookmarkReply(data, length);
       break;
     case RT_SUBSCRIBE_CONTENT2:
     case RT_SUBSCRIBE_CONTENT3:
@@ -298,4 +359,55 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
     default:
       break;
   }
+}
+
+int CContentFetcher::DownloadComicChapter() {
+  CPortalChannel* ch = Channel();
+  if (!ch || m_contentId.empty() || m_chapterId.empty()) return 0;
+  return ch->DownloadContent(this, m_contentId.c_str(), nullptr, m_chapterId.c_str(), EContent_Comic, 1, 1, 1);
+}
+
+void CContentFetcher::AskMagazineAgain() {
+  if (CAppFrame* frame = ReadingEnv().frame)
+    frame->ShowMessageExW(this, u"错误", u"您选择的杂志已被删除,是否进入摘要页重新下载?", u"确定", u"取消");
+}
+
+void CContentFetcher::OnDialogResult(CWidget*, int result) {
+  CPortalChannel* ch = Channel();
+  if (result != EDlg_Left || !ch || m_contentId.empty()) return;
+  ch->GetContentInfo(this, m_contentId.c_str(), nullptr, 4, 11, 1, 1, 1);
+}
+
+void CContentFetcher::OnBookmarkReply(const void* data, int length) {
+  tagSystemBookmarkList marks{};
+  tagUserContentList users{};
+  InitSystemBookmarkList(&marks);
+  InitUserContentList(&users);
+  if (!data || length <= 0 || !ParseGetNewBookmarkRsp(data, length, &marks, &users)) {
+    if (m_bLocalFallback) OpenLocalCopy(1, nullptr, 1);
+  } else {
+    // The newest server bookmark of this item (and chapter, when one is asked for).
+    const tagUserContent* found = nullptr;
+    for (int i = 0; !found && i < marks.items.m_nCount; ++i) {
+      auto* c = static_cast<const tagUserContent*>(marks.items.GetAt(i));
+      if (!c || c->contentType != m_nKind || Str(c->contentID) != m_contentId) continue;
+      if (!m_chapterId.empty() && Str(c->chapterID) != m_chapterId) continue;
+      found = c;
+    }
+    tagOpenPosition at{};
+    std::u16string chapter, chapterName, time;
+    if (found) {
+      chapter = Str(found->chapterID);
+      chapterName = Str(found->chapterName);
+      time = Str(found->time);
+      at = tagOpenPosition{OrNull(m_contentId), m_nKind, OrNull(m_contentName), OrNull(chapter), OrNull(chapterName),
+                           found->position, OrNull(time)};
+    }
+    if (!OpenLocalCopy(1, found ? &at : nullptr, 1) && m_nKind == EContent_Comic) {
+      if (found && !chapter.empty()) m_chapterId = chapter;
+      DownloadComicChapter();
+    }
+  }
+  ReleaseSystemBookmarkList(&marks);
+  ReleaseUserContentList(&users);
 }

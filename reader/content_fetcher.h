@@ -15,6 +15,7 @@
 #include <string>
 
 #include "portal/portal_channel.h"
+#include "ui/controls/message_box.h"
 
 struct tagContentItem {
   const char16_t* smallLogo;
@@ -40,7 +41,7 @@ struct tagOpenPosition {
 
 enum TContentKind { EContent_Book = 1, EContent_Comic = 2, EContent_Magazine = 3 };
 
-class CContentFetcher : public IPortalListener {
+class CContentFetcher : public IPortalListener, public IDialogListener {
  public:
   // The one opener, over ReadingEnv's main channel (made on first use).
   static CContentFetcher* Instance();
@@ -56,6 +57,9 @@ class CContentFetcher : public IPortalListener {
   void OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length, int requestType,
                         const char16_t* file) override;
 
+  // The answer to "the magazine was deleted, download it again?": yes opens its detail page.
+  void OnDialogResult(CWidget* dialog, int result) override;
+
   // Opens the downloaded copy (check: 0 when it is missing); 1 when a page was opened.
   int OpenLocalCopy(int check, const tagOpenPosition* position, int useLocal);
 
@@ -65,8 +69,12 @@ class CContentFetcher : public IPortalListener {
   void OpenReader(const char16_t* file, int online, const char16_t* chapterId, int position);
   int OpenFeePage(const void* data, int length);
   CPortalChannel* Channel() const;
+  void AskMagazineAgain();
+  int DownloadComicChapter();
+  void OnBookmarkReply(const void* data, int length);
 
   std::u16string m_contentId, m_contentName, m_chapterId, m_chapterName;
+  std::u16string m_cover, m_authorName, m_authorId, m_description;
   int m_bOnline = 0;
   int m_nKind = EContent_Book;
   int m_bFree = 1;

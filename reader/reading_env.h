@@ -34,9 +34,16 @@ struct tagReadingEnv {
   // absent the page is shown with the reader's own record (tagReaderFeeArgs). The application always
   // sets it: its fee page reads a record of its own.
   void (*pfnShowFeePage)(const struct tagReaderFeeArgs* args, int requesterPageId) = nullptr;
-  // Starts the download of a content item from a downloadContent reply (comics and magazines).
-  void (*pfnStartContentDownload)(const void* data, int length, const char16_t* contentId, const char16_t* chapterId,
-                                  int kind) = nullptr;
+  // Hands a downloadContent answer (a comic chapter's getChapterInfo answer when chapterOnly) to the
+  // download queue or the comic page; 1 when it was taken.
+  int (*pfnStartContentDownload)(const void* data, int length, const struct tagContentItem* item, int kind,
+                                 int chapterOnly) = nullptr;
+  // The user's update reminder mode: 1 while the portal has not confirmed it (the settings then ask
+  // for the user's information first); storing takes the mode of a getUserInfo answer.
+  int (*pfnUpdateTypePending)() = nullptr;
+  void (*pfnStoreUserInfo)(const void* data, int length) = nullptr;
+  // Opens the downloaded copy of a comic chapter (kind 2) or a magazine (kind 3) from its file.
+  void (*pfnOpenDownloadedCopy)(int kind, const struct tagOpenPosition* at, const char16_t* file) = nullptr;
 };
 
 tagReadingEnv& ReadingEnv();

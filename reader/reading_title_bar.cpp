@@ -1,6 +1,8 @@
 // The reading title bar: captions, clock and the menu.
 #include "reader/reading_title_bar.h"
 
+#include "gfx/orvo_gfx_engine.h"
+
 #include <cstdio>
 #include <new>
 
@@ -75,6 +77,15 @@ void CReadingTitleBar::SetCaptions(const char16_t* first, const char16_t* second
   PlaceCaptions();
 }
 
+void CReadingTitleBar::SetReadingCaptions(const char16_t* below, const char16_t* store) {
+  const char16_t* first = below && below[0] ? below : u"返回";
+  SetCaptions(first, store);
+  if (store && std::u16string(first) == store) {
+    m_captions[1].clear();
+    if (m_nCaptionFocus == 1) m_nCaptionFocus = -1;
+  }
+}
+
 int CReadingTitleBar::AddMenuItem(const char16_t* caption, const char16_t*, int command) {
   if (!m_pMenu) return -1;
   return m_pMenu->AddMenuItem(caption, command, 0);
@@ -93,7 +104,10 @@ void CReadingTitleBar::LayoutMenu() {
   const int screen = m_pFrame ? m_pFrame->GetScreenWidth() : m_nWidth;
   const int count = m_pMenu->GetItemCount();
   m_pMenu->SetPosition(m_nX, m_nY + m_nHeight);
-  m_pMenu->SetSize(screen / 2, count * m_pMenu->EntryHeight());
+  // As wide as the rows' strips, so that the captions are centred on them and a tap beside them
+  // falls on the page.
+  const int strip = m_pMenu->StripWidth();
+  m_pMenu->SetSize(strip > 0 && strip < screen / 2 ? strip : screen / 2, count * m_pMenu->EntryHeight());
   m_pMenu->SetRows(count);
   m_pMenu->UpdateLayout();
 }
@@ -195,8 +209,14 @@ void CReadingTitleBar::OnDraw() {
       const tagUiRect& r = m_captionRects[i];
       const int colour = m_nCaptionFocus == i ? m_nTextHiColor : (i == 0 ? m_nTextColor : 36);
       const int x = r.left + (i == 0 ? UiMetrics().m_nLen5a : 0);
-      UiDrawString(m_pEngine, x, r.top + (r.bottom - r.top - fh) / 2, GetPaletteColor(colour), m_pFont,
-                   m_captions[i].c_str());
+      // A caption wider than its third is shortened with "..." rather than run into the next one.
+      const int room = r.right - x - UiMetrics().m_nLen5a;
+      const char16_t* shown = m_captions[i].c_str();
+      if (room > 0 && UiTextWidth(m_pFont, shown) > room) {
+        const char16_t* cut = COrvoGfxEngine::EllipsisString(shown, -1, m_pFont, room);
+        if (cut) shown = cut;
+      }
+      UiDrawString(m_pEngine, x, r.top + (r.bottom - r.top - fh) / 2, GetPaletteColor(colour), m_pFont, shown);
     }
     PalSystemTime now{};
     PalGetCurrentTime(&now);

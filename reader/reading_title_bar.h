@@ -26,6 +26,10 @@ class CReadingTitleBar : public CTabBar, public IMenuOwner {
   void Init();
   // "<<" and at most 47 characters of each non-null text; a null text keeps that caption.
   void SetCaptions(const char16_t* first, const char16_t* second);
+  // A reading page's captions: back to the page below (its title, or "返回"), and to the channel of
+  // the page's kind (store: its word; null when not signed on). When the page below is that channel
+  // both would read and lead the same: the channel's caption is then left out.
+  void SetReadingCaptions(const char16_t* below, const char16_t* store);
   int AddMenuItem(const char16_t* caption, const char16_t* image, int command);
   int GetMenuItemCount() const;
   void ClearMenu();

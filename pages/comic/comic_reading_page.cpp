@@ -851,7 +851,7 @@ void CComicPage::OnShow(intptr_t argument) {
   if (below && below->GetPageId() == EPage_FeeProcess && below->GetPrevPage()) below = below->GetPrevPage();
   const char16_t* title = below ? below->GetTitle().m_pText : nullptr;
   if (CReadingTitleBar* bar = GetReadingTitleBar()) {
-    bar->SetCaptions(title && title[0] ? title : u"返回", UiIsLoggedIn() ? u"漫画" : nullptr);
+    bar->SetReadingCaptions(title, UiIsLoggedIn() ? u"漫画" : nullptr);
     bar->SetFocus(0);
   }
   BuildReadingMenu(1);

@@ -985,6 +985,26 @@ int ReminderModeOfTypeValue(const char16_t* value) {
   return -1;
 }
 
+int StoreUpdateTypeOfUserInfo(const void* data, int length) {
+  if (!data || length <= 0) return 0;
+  int total = 0, stored = 0;
+  CParameterList params;
+  if (ParseGetUserInfoRsp(data, length, &total, &params) == 1) {
+    const int mode = ReminderModeOfTypeValue(params.Get(u"UpdateType"));
+    CUserSettings* s = App() ? App()->m_pSettings : nullptr;
+    if (s && mode >= 0) {
+      if (mode != s->m_nUpdateType) {
+        s->m_nUpdateType = mode;
+        s->Save(1, 1);
+      }
+      g_bUpdateTypePending = 0;
+      stored = 1;
+    }
+  }
+  params.Destroy();
+  return stored;
+}
+
 namespace {
 
 class CUpdateTypeFetch : public IPortalListener {
@@ -993,22 +1013,8 @@ class CUpdateTypeFetch : public IPortalListener {
                         const char16_t*) override {
     if (requestType != RT_GET_USER_INFO) return;
     if (channel && channel->m_pListener == this) channel->SetListener(nullptr);
-    if (event != 13 || !data || length <= 0) return;
-    int total = 0;
-    CParameterList params;
-    if (ParseGetUserInfoRsp(data, length, &total, &params) == 1) {
-      const int mode = ReminderModeOfTypeValue(params.Get(u"UpdateType"));
-      CUserSettings* s = App() ? App()->m_pSettings : nullptr;
-      if (s && mode >= 0) {
-        if (mode != s->m_nUpdateType) {
-          s->m_nUpdateType = mode;
-          s->Save(1, 1);
-        }
-        g_bUpdateTypePending = 0;
-        RefreshShownSettings();
-      }
-    }
-    params.Destroy();
+    if (event != 13) return;
+    if (StoreUpdateTypeOfUserInfo(data, length)) RefreshShownSettings();
   }
 
  private:

@@ -228,6 +228,9 @@ class CSettingsPage : public CSubViewPage, public ISkinChangeListener {
 int FetchPendingUpdateType();
 // The reminder mode of an "UpdateType" value, -1 for a value that names none.
 int ReminderModeOfTypeValue(const char16_t* value);
+// Takes the reminder mode of a getUserInfo answer into the settings (written at once when it changed)
+// and ends the wait for it. 1 when the answer named a mode.
+int StoreUpdateTypeOfUserInfo(const void* data, int length);
 
 CContainerWidget* CreateSettingsPage(CAppFrame* frame, CRootView* rootView, int kind);
 // Hands the settings page's creator and the two panels' makers to the page factory.

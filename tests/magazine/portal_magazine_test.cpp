@@ -11,7 +11,8 @@
 TEST_F(MagazineTest, LocalPortalServesGeneratedMagazines) {
   portal_tool::LocalPortal portal;
   const std::vector<std::string> paths = portal_tool::AddDemoMagazines(portal);
-  ASSERT_EQ(paths.size(), 3u);
+  ASSERT_EQ(paths.size(), 4u);
+  EXPECT_EQ(paths[3], "/files/Z3006.ql");
   EXPECT_EQ(paths[1], "/files/Z3002.ql");
   const int port = portal.Start();
   ASSERT_GT(port, 0);

@@ -158,7 +158,8 @@ TEST_P(BookReadingPageTest, OpensTurnsScreensAndShowsItsBars) {
   CReadingTitleBar* bar = page->GetReadingTitleBar();
   const char16_t* below = root()->GetStackPage(0) ? page->GetPrevPage()->GetTitle().m_pText : nullptr;
   EXPECT_EQ(u"<<" + std::u16string(below && below[0] ? below : u"返回"), std::u16string(bar->GetCaption(0)));
-  EXPECT_EQ(u"<<图书", std::u16string(bar->GetCaption(1)));
+  // The books channel is below: its caption is the first one only.
+  EXPECT_EQ(u"", std::u16string(bar->GetCaption(1)));
   // The menu of a signed-on reader of a package book opened from the store (no catalogue below).
   std::u16string items;
   for (int i = 0; i < bar->GetMenuItemCount(); ++i) items += bar->GetMenu()->GetEntry(i)->GetText() + std::u16string(u" ");
@@ -262,6 +263,30 @@ TEST_F(BookReadingPageFlow, SwipeRightOffersThePromptWhenSignedOn) {
   // Once shown, a second swipe leaves; choosing the buttons of the prompt would too.
   page->OnReadingMenuCommand(10);
   EXPECT_EQ(EPage_BookChannel, root()->GetCurrentPage()->GetPageId());
+}
+
+}  // namespace
+
+namespace {
+
+// Opened from the books channel itself (titled "图书" as in the program), the back caption already
+// leads there: the channel's caption is left out rather than shown twice; opened from elsewhere it
+// is offered again.
+TEST_F(BookReadingPageFlow, TheChannelsCaptionIsNotRepeatedWhenThePageBelowIsThatChannel) {
+  Start(240, 320, true);
+  root()->GetCurrentPage()->GetTitle().Free();
+  root()->GetCurrentPage()->GetTitle().Assign(u"图书", -1);
+  Open(u"\\books\\2002.rm", u"c2", 0);
+  CReadingTitleBar* bar = Page()->GetReadingTitleBar();
+  EXPECT_EQ(u"<<图书", std::u16string(bar->GetCaption(0)));
+  EXPECT_EQ(u"", std::u16string(bar->GetCaption(1)));
+
+  root()->GoBack(0);
+  root()->GetCurrentPage()->GetTitle().Free();
+  root()->GetCurrentPage()->GetTitle().Assign(u"书城", -1);
+  Open(u"\\books\\2002.rm", u"c2", 0);
+  EXPECT_EQ(u"<<书城", std::u16string(Page()->GetReadingTitleBar()->GetCaption(0)));
+  EXPECT_EQ(u"<<图书", std::u16string(Page()->GetReadingTitleBar()->GetCaption(1)));
 }
 
 }  // namespace

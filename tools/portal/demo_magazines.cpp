@@ -11,7 +11,8 @@ std::vector<std::string> AddDemoMagazines(LocalPortal& portal) {
     const char* title;
     int pages;
   };
-  const Issue issues[] = {{"Z3001", "海风月刊", 8}, {"Z3002", "城市生活", 4}, {"Z3003", "旅行家", 5}};
+  const Issue issues[] = {{"Z3001", "海风月刊", 8}, {"Z3002", "城市生活", 4}, {"Z3003", "旅行家", 5},
+                         {"Z3006", "城市生活", 3}};
   std::vector<std::string> paths;
   for (const Issue& issue : issues) {
     fixtures::DemoMagazineOptions o;

@@ -428,3 +428,5 @@ int CCommandMenu::OnPen(int action, int x, int y) {
   if (!HitTest(tagUiPoint{x, y})) return 0;
   return CListCtrl::OnPen(action, x, y);
 }
+
+int CCommandMenu::StripWidth() const { return m_pUnsel2 ? m_pUnsel2->Width() : 0; }

@@ -120,6 +120,8 @@ class CCommandMenu : public CPopupMenu {
   virtual void RemoveAllItems();
   void ResetTopMargin();
   int TopBandHeight() const { return ImageHeight(m_pUnsel1); }
+  // The width of the rows' strip picture (0 without one).
+  int StripWidth() const;
 
  protected:
   COrvoImage* m_pUnsel1;

@@ -9,6 +9,7 @@
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "platform/pal.h"
+#include "reader/content_fetcher.h"
 #include "portal/reply_frame.h"
 #include "portal/signon_replies.h"
 #include "ui/controls/tab_bar.h"
@@ -189,7 +190,10 @@ void CDetailTabPanel::Build() {
     CBadgeTextItem* item = new (std::nothrow) CBadgeTextItem(m_pFrame, m_pFont, this, rowHeight);
     if (!item) break;
     item->m_pData = reinterpret_cast<void*>(static_cast<intptr_t>(i));
-    item->SetContent(r.text.c_str(), r.badge, 0, r.selectable, 1, r.more, r.more);
+    // A comic's chapters can be downloaded from their rows.
+    const int link = m_nKey == 0 && info->contentType == 2 &&
+                     (r.kind == EDetailRow_Chapter || r.kind == EDetailRow_LatestChapter) ? 1 : 0;
+    item->SetContent(r.text.c_str(), r.badge, link, r.selectable, 1, r.more, r.more);
     item->Layout(width, r.more);
     AddRow(item);
   }
@@ -270,6 +274,46 @@ void CDetailTabPanel::OnItemPart(void* data, intptr_t, int part) {
   TapRow(static_cast<int>(reinterpret_cast<intptr_t>(data)), part);
 }
 
+// A chapter row of the details: a book's chapter is read online, a comic's shown on the comic page
+// (its "[下载]" link downloads it instead), a magazine's article opens the magazine; the more button
+// opens the whole catalogue.
+void CDetailTabPanel::OpenChapterRow(const tagContentInfo& info, const tagDetailRow& r, int part) {
+  const int kind = info.contentType;
+  if (kind == 3) {
+    if (Pages() && Pages()->CanCreatePage(EPage_MagazineReading)) ShowOnlineMagazine(Pages(), info.contentID, info.contentName);
+    else ShowUnsupportedOperation(m_pFrame);
+    return;
+  }
+  if (part != EItemPart_More && !r.data) return;
+  tagContentItem item{};
+  item.smallLogo = info.smallLogo;
+  item.contentName = info.contentName;
+  item.authorName = info.authorName;
+  item.authorID = info.authorID;
+  item.contentID = info.contentID;
+  item.description = info.description;
+  if (part == EItemPart_More) {
+    CContentFetcher::OpenContent(&item, 25, 1, kind, 1, nullptr, nullptr, nullptr, nullptr, 0);
+    return;
+  }
+  if (r.kind == EDetailRow_LatestChapter) {
+    auto* c = static_cast<const tagLastestChapter*>(r.data);
+    item.chapterID = c->chapterID;
+    item.chapterName = c->chapterName;
+  } else {
+    auto* c = static_cast<const tagChapterItem*>(r.data);
+    item.chapterID = c->chapterID;
+    item.chapterName = c->chapterName;
+  }
+  if (!item.chapterID) return;
+  if (kind == 2) {
+    CContentFetcher::OpenContent(&item, 38, part == EItemPart_Link ? 0 : 1, kind, 1, nullptr, nullptr, nullptr,
+                                 nullptr, 0);
+    return;
+  }
+  CContentFetcher::OpenContent(&item, 32, 1, kind, 1, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
 CPageManager* CDetailTabPanel::Pages() const { return m_pFrame ? m_pFrame->GetPageManager() : nullptr; }
 
 void CDetailTabPanel::TapRow(int index, int part) {
@@ -312,11 +356,13 @@ void CDetailTabPanel::TapRow(int index, int part) {
       }
       break;
     }
-    case EDetailRow_Fascicle:
     case EDetailRow_LatestChapter:
     case EDetailRow_Chapter:
-      // Reading, downloading and the issue list lead to pages the program does not have yet.
-      ShowUnsupportedOperation(m_pFrame);
+      OpenChapterRow(*info, r, part);
+      break;
+    case EDetailRow_Fascicle:
+      // "点击查看": the issues, shown on the fee page's issue list.
+      if (ch && Has(info->contentID)) ch->GetFascicleList(this, info->contentID, 1, 20, 0, 1, 1);
       break;
     default:
       break;
@@ -348,6 +394,23 @@ void CDetailTabPanel::OnPortalReply(CPortalChannel*, const void* data, int lengt
     case RT_GET_SERIAL_CONTENT_INFO: {
       tagSeriesPageArgs args{data, length, info->contentID};
       ShowPageKeepingHistory(pages, EPage_SeriesMore, reinterpret_cast<intptr_t>(&args));
+      break;
+    }
+    case RT_GET_FASCICLE_LIST: {
+      if (!pages->CanCreatePage(EPage_FeeProcess)) {
+        ShowUnsupportedOperation(m_pFrame);
+        break;
+      }
+      OpenFeeProcess(pages, data, length, EFeeReply_Issues);
+      tagFeeRequest request{};
+      request.contentKind = info->contentType;
+      request.contentId = info->contentID;
+      request.contentName = info->contentName;
+      request.authorName = info->authorName;
+      request.authorId = info->authorID;
+      request.coverUrl = info->smallLogo;
+      request.description = info->description;
+      ShowPageKeepingHistory(pages, EPage_FeeProcess, reinterpret_cast<intptr_t>(&request));
       break;
     }
     default:

@@ -86,6 +86,7 @@ class CDetailTabPanel : public CListPanel, public IListItemOwner, public IGridSe
   CGridSelector* m_pGrid;  // owned by the list
   void Build();
   void AddCatalogGrid(const tagContentInfo& info, int width, int rowHeight);
+  void OpenChapterRow(const tagContentInfo& info, const tagDetailRow& r, int part);
   CPageManager* Pages() const;
 };
 

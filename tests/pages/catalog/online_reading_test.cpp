@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/reading_roads.h"
+#include "pages/catalog/catalog_records.h"
+#include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
 #include "reader/reader_env.h"
@@ -457,6 +459,105 @@ TEST_F(OnlineReadingTest, AnOfferThatNeedsNoOrderIsAskedAgainOnlyOnce) {
   for (const std::string& call : Calls()) asked += call == "getChapterInfo2 C3001003 p0";
   EXPECT_EQ(2, asked);
   EXPECT_NE(EPage_FeeProcess, b.CurrentId());
+}
+
+}  // namespace
+
+namespace {
+
+// The detail page's chapter rows: the latest chapter and each of the first chapters is read online
+// through the content opener; the more button opens the whole catalogue.
+TEST_F(OnlineReadingTest, TheDetailPagesChapterRowsAreReadOnlineAndItsMoreButtonOpensTheCatalogue) {
+  CRootView::SetCreator(EPage_BookDetail, &CreateBookDetailPage);
+  RegisterReaderPages();
+  InstallReadingRoads();
+  const std::string reply = FixtureText("getContentInfo.B3001.xml");
+  auto details = [&]() -> CDetailTabPanel* {
+    tagReplyPageArgs args{reply.data(), static_cast<int>(reply.size()), nullptr};
+    b.Show(EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+    b.Run();
+    auto* page = dynamic_cast<CBookDetailPage*>(b.Current());
+    return page ? static_cast<CDetailTabPanel*>(page->TabView()->FindPanel(0)) : nullptr;
+  };
+  auto rowOf = [](CDetailTabPanel* panel, int kind, const std::string& text) {
+    for (size_t i = 0; i < panel->Rows().size(); ++i)
+      if (panel->Rows()[i].kind == kind && U8(panel->Rows()[i].text) == text) return static_cast<int>(i);
+    return -1;
+  };
+  struct Case {
+    int kind;
+    const char* row;
+    const char* chapter;
+  };
+  for (const Case& c : {Case{EDetailRow_Chapter, "第二章 灯塔", "C3001002"},
+                        Case{EDetailRow_LatestChapter, "第四章 回航", "C3001004"}}) {
+    SCOPED_TRACE(c.row);
+    CDetailTabPanel* panel = details();
+    ASSERT_NE(nullptr, panel);
+    const int row = rowOf(panel, c.kind, c.row);
+    ASSERT_GE(row, 0);
+    b.portal.ClearJournal();
+    panel->TapRow(row, EItemPart_Text);
+    RunAll();
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_EQ(std::string("getChapterInfo2 ") + c.chapter + " p0", Calls()[0]);
+    EXPECT_EQ(EPage_BookReading, b.CurrentId());
+    EXPECT_EQ(c.chapter, Shown());
+  }
+  CDetailTabPanel* panel = details();
+  ASSERT_NE(nullptr, panel);
+  const int third = rowOf(panel, EDetailRow_Chapter, "第三章 暗礁");
+  ASSERT_GE(third, 0);
+  ASSERT_EQ(1, panel->Rows()[third].more);
+  b.portal.ClearJournal();
+  panel->TapRow(third, EItemPart_More);
+  RunAll();
+  auto asked = b.Requests("getChapterList");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("B3001", asked[0].Param("contentId"));
+  EXPECT_EQ(EPage_KYTView, b.CurrentId());
+  FeeHooks() = tagFeeHooks();
+  DownloadOpenHooks() = tagDownloadOpenHooks();
+  ReaderEnv() = tagReaderEnv();
+  CatalogEnv().pfnOpenContent = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A comic's chapter row carries the "[下载]" link: the chapter's file joins the bookshelf's downloads.
+TEST_F(OnlineReadingTest, AComicChaptersDownloadLinkQueuesTheChaptersFile) {
+  CRootView::SetCreator(EPage_BookDetail, &CreateBookDetailPage);
+  InstallReadingRoads();
+  const std::string reply = FixtureText("getContentInfo.M2001.xml");
+  tagReplyPageArgs args{reply.data(), static_cast<int>(reply.size()), nullptr};
+  b.Show(EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+  b.Run();
+  auto* page = dynamic_cast<CBookDetailPage*>(b.Current());
+  ASSERT_NE(nullptr, page);
+  auto* panel = static_cast<CDetailTabPanel*>(page->TabView()->FindPanel(0));
+  int row = -1;
+  for (size_t i = 0; i < panel->Rows().size(); ++i)
+    if (panel->Rows()[i].kind == EDetailRow_Chapter && U8(panel->Rows()[i].text) == "第2话 雨夜的铃声") row = static_cast<int>(i);
+  ASSERT_GE(row, 0);
+  b.portal.ClearJournal();
+  b.probes.clear();
+  panel->TapRow(row, EItemPart_Link);
+  b.Run();
+  auto asked = b.Requests("downloadContent");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("M2001", asked[0].Param("contentId"));
+  EXPECT_EQ("M2001002", asked[0].Param("chapterId"));
+  EXPECT_TRUE(b.Requests("getChapterInfo").empty());
+  ASSERT_FALSE(b.probes.empty());
+  EXPECT_EQ(EPage_BookShelf, b.probes.back().pageId);
+  EXPECT_EQ(".qx", b.probes.back().fields.at("fileKind"));
+  EXPECT_EQ(b.portal.BaseUrl() + "/files/M2001002.cmc", b.probes.back().fields.at("url"));
+  FeeHooks() = tagFeeHooks();
+  DownloadOpenHooks() = tagDownloadOpenHooks();
+  ReaderEnv() = tagReaderEnv();
+  CatalogEnv().pfnOpenContent = nullptr;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/download_task.h"
 #include "platform/comic_engine_proxy.h"
+#include "reader/content_fetcher.h"
 #include "support/temp_device_root.h"
 #include "tools/fixtures/qx_builder.h"
 #include "tools/portal/demo_comics.h"
@@ -378,6 +379,56 @@ TEST_F(ComicReadingPageTest, ADownloadedComicOpensFromItsFile) {
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_ComicReading && Engine() != nullptr; }, 10));
   EXPECT_TRUE(MessageText().empty());
   for (const auto& e : portal_.Journal()) EXPECT_EQ(e.path.find("/files/"), std::string::npos) << e.path;
+}
+
+}  // namespace
+
+namespace {
+
+// The content opener with a comic at a bookmark (a bookshelf or block bookmark): the chapter that was
+// downloaded opens from its file at the bookmark's page; one that was not is asked for by its chapter
+// id and read online.
+TEST_F(ComicReadingPageTest, TheOpenerReadsABookmarkedChapterFromItsFileElseAsksForThatChapter) {
+  Launch();
+  fs::create_directories(fs::path(root_.path()) / "books");
+  {
+    std::ofstream out(fs::path(root_.path()) / "books" / "M2001002.qx", std::ios::binary);
+    out << fixtures::BuildComic(fixtures::DemoComic(4));
+  }
+  tagDownloadTask* t = NewDownloadTask();
+  SetTaskText(&t->contentID, u"M2001");
+  SetTaskText(&t->chapterID, u"M2001002");
+  SetTaskText(&t->filePath, u"\\books\\M2001002.qx");
+  SetTaskText(&t->fileKind, u".qx");
+  t->state = ETask_Complete;
+  const std::string ifo = BuildTaskFileBytes(*t);
+  FreeDownloadTask(t, 1);
+  fs::create_directories(data_ / "downcatch");
+  {
+    std::ofstream out(data_ / "downcatch" / "M2001002.ifo", std::ios::binary);
+    out << ifo;
+  }
+  auto open = [&](const char16_t* chapter) {
+    tagContentItem item{};
+    item.contentID = u"M2001";
+    item.contentName = u"猫咪侦探社";
+    item.chapterID = chapter;
+    tagOpenPosition at{u"M2001", EContent_Comic, u"猫咪侦探社", chapter, nullptr, 3, nullptr};
+    return CContentFetcher::OpenContent(&item, 48, 1, EContent_Comic, 1, &at, nullptr, nullptr, nullptr, 0);
+  };
+  ASSERT_EQ(open(u"M2001002"), 1);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_ComicReading && Engine() != nullptr; }, 10));
+  EXPECT_EQ(View()->ChapterId(), u"M2001002");
+  EXPECT_TRUE(Requests("getChapterInfo").empty());
+  for (const auto& e : portal_.Journal()) EXPECT_EQ(e.path.find("/files/"), std::string::npos) << e.path;
+
+  portal_.ClearJournal();
+  ASSERT_EQ(open(u"M2001003"), 1);
+  ASSERT_TRUE(RunUntil([&] { return View() && View()->ChapterId() == u"M2001003" && PageShown(); }));
+  auto info = Requests("getChapterInfo");
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].Param("chapterId"), "M2001003");
+  EXPECT_TRUE(MessageText().empty());
 }
 
 }  // namespace

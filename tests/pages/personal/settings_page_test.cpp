@@ -23,6 +23,8 @@
 #include "pages/personal/settings_panels.h"
 #include "platform/screen_metrics.h"
 #include "portal/portal_support.h"
+#include "reader/content_fetcher.h"
+#include "reader/reading_env.h"
 #include "reader/rich_layout.h"
 #include "support/temp_device_root.h"
 #include "tools/portal/local_portal.h"
@@ -210,6 +212,37 @@ TEST(UpdateTypeTest, PortalValuesNameTheirModes) {
     int mode;
   } cases[] = {{u"3", 0}, {u"1", 1}, {u"2", 2}, {u"0", -1}, {u"", -1}, {nullptr, -1}, {u"12", -1}};
   for (const Case& c : cases) EXPECT_EQ(ReminderModeOfTypeValue(c.value), c.mode);
+}
+
+// The reading menu's settings go through the content opener: while the reminder mode is unconfirmed
+// it asks the portal, stores the answer's mode and then shows the settings; otherwise it asks nothing.
+TEST_F(SettingsPageTest, TheContentOpenerStoresTheReminderModeBeforeShowingTheSettings) {
+  Launch();
+  ASSERT_NE(ReadingEnv().pfnStoreUserInfo, nullptr);
+  tagContentItem item{};
+  portal_.ClearJournal();
+  CContentFetcher::OpenContent(&item, 7, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_Settings; }));
+  host::AdvanceClock(300);
+  EXPECT_TRUE(Requests("getUserInfo").empty());
+  Leave();
+
+  g_bUpdateTypePending = 1;
+  App()->m_pSettings->m_nUpdateType = 2;
+  fs::remove(data_ / "userinfo.txt");
+  portal_.ClearJournal();
+  CContentFetcher::OpenContent(&item, 7, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_Settings; }));
+  host::AdvanceClock(300);
+  EXPECT_EQ(g_bUpdateTypePending, 0);
+  // One question: the settings page does not ask again.
+  EXPECT_EQ(Requests("getUserInfo").size(), 1u);
+  EXPECT_EQ(App()->m_pSettings->m_nUpdateType, 1);
+  EXPECT_EQ(SavedLines(), "4\n0\n0\n0\n2\n2\n1\n1\n1\n1\n0\n");
+  auto* page = static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+  CUpdateReminderPanel* system = System(page);
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->m_pReminderRow->GetSelection(), 1);
 }
 
 TEST_F(SettingsPageTest, AnUnconfirmedReminderModeIsTakenFromThePortalWhenTheSettingsOpen) {

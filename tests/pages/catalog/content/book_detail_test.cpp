@@ -10,6 +10,7 @@
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/content/series_more_page.h"
+#include "pages/catalog/order/fee_process_page.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/push_button.h"
 #include "ui/framework/titled_page.h"
@@ -404,3 +405,29 @@ TEST(BookDetailShots, DetailAndCommentsAtTwoSizes) {
 }
 
 }  // namespace
+
+// A magazine's issue row ("点击查看") asks for its issues and shows them on the fee page's issue list.
+TEST_F(BookDetailTest, TheIssueRowShowsTheIssueListOnTheFeePage) {
+  CBookDetailPage* page = Open("getContentInfo.Z3001.xml");
+  ASSERT_NE(page, nullptr);
+  auto* details = static_cast<CDetailTabPanel*>(page->TabView()->FindPanel(0));
+  ASSERT_NE(details, nullptr);
+  int row = -1;
+  for (size_t i = 0; i < details->Rows().size(); ++i)
+    if (details->Rows()[i].kind == EDetailRow_Fascicle) row = static_cast<int>(i);
+  ASSERT_GE(row, 0);
+  b.portal.ClearJournal();
+  details->TapRow(row, 0);
+  b.Run();
+  auto asked = b.Requests("getFascicleList");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("Z3001", asked[0].Param("contentId"));
+  EXPECT_EQ("1", asked[0].Param("start"));
+  EXPECT_EQ(EPage_FeeProcess, b.CurrentId());
+  ASSERT_NE(nullptr, CFeeProcessView::Instance());
+  EXPECT_TRUE(CFeeProcessView::Instance()->HasIssueList());
+  // Back on the detail page it came from.
+  b.root()->GoBack(0);
+  b.Run();
+  EXPECT_EQ(EPage_BookDetail, b.CurrentId());
+}

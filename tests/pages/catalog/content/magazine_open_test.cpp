@@ -5,6 +5,9 @@
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/download_task.h"
+#include "reader/content_fetcher.h"
+#include "reader/reading_title_bar.h"
+#include "ui/controls/popup_menu.h"
 #include "reader/reader_env.h"
 #include "reader/reading_env.h"
 #include <string>
@@ -197,8 +200,238 @@ TEST_F(MagazineOpen, ADownloadedMagazineOpensFromItsFile) {
   ReaderEnv() = tagReaderEnv();
   ReadingEnv().pfnOpenChapterCatalog = nullptr;
   ReadingEnv().pfnShowFeePage = nullptr;
+  ReadingEnv().pfnStartContentDownload = nullptr;
+  ReadingEnv().pfnOpenDownloadedCopy = nullptr;
   CatalogEnv().pfnOpenContent = nullptr;
   ASSERT_NE(nullptr, View());
   EXPECT_TRUE(View()->IsOpened());
   EXPECT_TRUE(b.portal.Journal().empty());
+}
+
+// The content opener's roads for magazines, with the application's roads joined: a download joins the
+// bookshelf's queue, a bookmark opens the downloaded issue, and an issue whose file is gone is offered
+// again through its detail page.
+namespace {
+
+struct MagazineFetch : public MagazineOpen {
+  MagazineFetch() {
+    ReadingEnv().channel = b.channel;
+    ReadingEnv().frame = b.frame();
+    InstallReadingRoads();
+    b.Show(EPage_MagazineChannel);
+    b.Run();
+  }
+  ~MagazineFetch() override {
+    CContentFetcher::Reset();
+    DownloadOpenHooks() = tagDownloadOpenHooks();
+    FeeHooks() = tagFeeHooks();
+    ReaderEnv() = tagReaderEnv();
+    ReadingEnv() = tagReadingEnv();
+    CatalogEnv().pfnOpenContent = nullptr;
+  }
+  // A finished download of the issue, its file written from the demo magazine.
+  std::u16string WriteDownloadedIssue(const std::u16string& id) {
+    const std::string bytes = fixtures::MakeDemoMagazine();
+    const std::u16string file = b.dataFolder + u"\\" + id + u".ql";
+    EXPECT_EQ(1, PalWriteFile(file.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 1));
+    tagDownloadTask* t = NewDownloadTask();
+    SetTaskText(&t->contentID, id.c_str());
+    SetTaskText(&t->filePath, file.c_str());
+    SetTaskText(&t->fileKind, u".ql");
+    t->state = ETask_Complete;
+    t->totalSize = t->downloadedSize = static_cast<int>(bytes.size());
+    const std::string ifo = BuildTaskFileBytes(*t);
+    FreeDownloadTask(t, 1);
+    const std::u16string folder = b.dataFolder + u"\\downcatch";
+    PalCreateFolder(folder.c_str());
+    const std::u16string path = folder + u"\\" + id + u".ifo";
+    EXPECT_EQ(1, PalWriteFile(path.c_str(), ifo.data(), static_cast<int>(ifo.size()), 0, 0, 1));
+    return file;
+  }
+  int Open(int what, int page) {
+    tagContentItem item{};
+    item.contentID = u"Z3002";
+    item.contentName = u"城市生活";
+    tagOpenPosition at{u"Z3002", EContent_Magazine, u"城市生活", u"Z3002", nullptr, page, nullptr};
+    return CContentFetcher::OpenContent(&item, what, 1, EContent_Magazine, 1, page ? &at : nullptr, nullptr, nullptr,
+                                        nullptr, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(MagazineFetch, ADownloadJoinsTheBookshelfsQueueWithTheFileTheAnswerNames) {
+  b.portal.ClearJournal();
+  ASSERT_EQ(1, Open(38, 0));
+  b.Run();
+  auto asked = b.Requests("downloadContent");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("Z3002", asked[0].Param("contentId"));
+  ASSERT_FALSE(b.probes.empty());
+  const ProbeRecord& shelf = b.probes.back();
+  EXPECT_EQ(EPage_BookShelf, shelf.pageId);
+  EXPECT_EQ("Z3002", shelf.fields.at("contentID"));
+  EXPECT_EQ(b.portal.BaseUrl() + "/files/Z3002.ql", shelf.fields.at("url"));
+  EXPECT_EQ("1", shelf.fields.at("subTab"));
+  // An answer without a file says so instead of queuing nothing.
+  b.probes.clear();
+  b.app.shown.clear();
+  tagContentItem broken{};
+  broken.contentID = u"edge_no_url";
+  CContentFetcher::OpenContent(&broken, 38, 1, EContent_Magazine, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  b.Run();
+  EXPECT_TRUE(b.probes.empty());
+  ASSERT_FALSE(b.app.shown.empty());
+  EXPECT_EQ(u"未知服务器错误", b.app.shown.back().text);
+}
+
+TEST_F(MagazineFetch, ABookmarkOpensTheDownloadedIssueAtItsPageWithoutAskingThePortal) {
+  const std::u16string file = WriteDownloadedIssue(u"Z3002");
+  b.portal.ClearJournal();
+  ASSERT_EQ(1, Open(48, 3));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened(); }));
+  EXPECT_EQ(3, GetMagazineCurrentPage(View()->Module()));
+  EXPECT_TRUE(b.Requests("downloadContent").empty());
+  EXPECT_TRUE(b.Requests("getNewBookmark").empty());
+}
+
+TEST_F(MagazineFetch, AnIssueWhoseFileIsGoneIsOfferedAgainOnItsDetailPage) {
+  for (int what : {48, 96}) {
+    SCOPED_TRACE(what);
+    const std::u16string file = WriteDownloadedIssue(u"Z3002");
+    PalDeletePath(file.c_str(), 0);
+    b.portal.ClearJournal();
+    b.app.shown.clear();
+    b.probes.clear();
+    Open(what, 2);
+    b.Run();
+    // Nothing is asked before the reader answers.
+    EXPECT_TRUE(b.portal.Journal().empty());
+    ASSERT_FALSE(b.app.shown.empty());
+    EXPECT_EQ(u"您选择的杂志已被删除,是否进入摘要页重新下载?", b.app.shown.back().text);
+    EXPECT_EQ(u"错误", b.app.shown.back().title);
+    ASSERT_NE(nullptr, b.frameMessageListener);
+    b.frameMessageListener->OnDialogResult(nullptr, 2);  // 取消
+    b.Run();
+    EXPECT_TRUE(b.portal.Journal().empty());
+    b.frameMessageListener->OnDialogResult(nullptr, 0);  // 确定
+    b.Run();
+    // The second time the detail comes from the channel's cache.
+    auto asked = b.Requests("getContentInfo");
+    if (what == 48) {
+      ASSERT_EQ(1u, asked.size());
+      EXPECT_EQ("Z3002", asked[0].Param("contentId"));
+    }
+    EXPECT_EQ(EPage_BookDetail, b.CurrentId());
+    b.Show(EPage_MagazineChannel);
+    b.Run();
+  }
+}
+
+// The end menu names the issues before and after this one, as the portal tells them; choosing one
+// opens its downloaded copy in place, else downloads it into the bookshelf's queue.
+TEST_F(MagazineFetch, TheEndMenuOffersTheOtherIssueWhichOpensInPlaceOrIsDownloaded) {
+  const std::u16string file = WriteDownloadedIssue(u"Z3002");
+  b.portal.ClearJournal();
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 4};
+  b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && View()->IssueInfo(); }));
+  auto asked = b.Requests("getChapterInfo");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("Z3002", asked[0].Param("contentId"));
+  EXPECT_EQ("Z3002", asked[0].Param("chapterId"));
+
+  auto endMenu = [&] {
+    View()->Viewer()->GoToPage(GetMagazinePageCount(View()->Module()));
+    View()->Viewer()->TurnPage(0);
+    CRecommendBox* menu = View()->EndMenu();
+    std::vector<std::u16string> texts;
+    for (int i = 0; menu && i < menu->GetEntryCount(); ++i) texts.push_back(menu->GetEntry(i)->pText);
+    return texts;
+  };
+  const std::vector<std::u16string> expected{u"[推荐您接着看]", u"上一集", u"城市生活 2024年第2期", u"结束阅读",
+                                             u"重新阅读"};
+  ASSERT_EQ(expected, endMenu());
+  // Not on the phone: downloaded into the queue.
+  b.portal.ClearJournal();
+  b.probes.clear();
+  View()->OnNotify(View()->EndMenu(), ERecommend_Entry, 0, reinterpret_cast<intptr_t>(View()->EndMenu()->GetEntry(2)));
+  b.Run();
+  asked = b.Requests("downloadContent");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("Z3006", asked[0].Param("contentId"));
+  ASSERT_FALSE(b.probes.empty());
+  EXPECT_EQ(EPage_BookShelf, b.probes.back().pageId);
+  EXPECT_EQ("Z3006", b.probes.back().fields.at("contentID"));
+
+  // On the phone: it opens here at once, and its own end menu leads forward.
+  WriteDownloadedIssue(u"Z3006");
+  b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && View()->IssueInfo(); }));
+  ASSERT_EQ(expected, endMenu());
+  b.portal.ClearJournal();
+  View()->OnNotify(View()->EndMenu(), ERecommend_Entry, 0, reinterpret_cast<intptr_t>(View()->EndMenu()->GetEntry(2)));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && View()->IssueInfo(); }));
+  EXPECT_EQ(EPage_MagazineReading, b.CurrentId());
+  EXPECT_TRUE(b.Requests("downloadContent").empty());
+  EXPECT_EQ(1, GetMagazineCurrentPage(View()->Module()));
+  EXPECT_EQ((std::vector<std::u16string>{u"[推荐您接着看]", u"下一集", u"城市生活 2024年第3期", u"结束阅读", u"重新阅读"}),
+            endMenu());
+}
+
+// The reading menu's comment, recommend and summary commands reach their pages with this issue.
+TEST_F(MagazineFetch, CommentRecommendAndSummaryReachTheirPages) {
+  const std::u16string file = WriteDownloadedIssue(u"Z3002");
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 2};
+  struct Case {
+    int command;
+    const char* action;  // the request it sends, or null
+    int page;
+  };
+  const Case cases[] = {{CMagazineReadingPage::CMD_COMMENT, "getComment", EPage_Remark},
+                        {CMagazineReadingPage::CMD_RECOMMEND, nullptr, EPage_RecommandFriends},
+                        {CMagazineReadingPage::CMD_SUMMARY, "getContentInfo", EPage_BookDetail}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+    ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && View()->IssueInfo(); }));
+    b.portal.ClearJournal();
+    View()->OnMenuCommand(c.command);
+    EXPECT_TRUE(b.RunUntil([&] { return b.CurrentId() == c.page; }));
+    if (c.action) {
+      auto asked = b.Requests(c.action);
+      ASSERT_EQ(1u, asked.size());
+      EXPECT_EQ("Z3002", asked[0].Param("contentId"));
+    }
+  }
+}
+
+// A tap on the title bar's strip opens the reading menu over the magazine, with its comment, recommend
+// and summary items; a tap on the summary item asks for the detail page.
+TEST_F(MagazineFetch, ATapOnTheTitleStripOpensTheReadingMenu) {
+  const std::u16string file = WriteDownloadedIssue(u"Z3002");
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 2};
+  b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && !View()->IsOpening(); }));
+  for (int i = 0; i < 14; ++i) b.Paint();
+  CReadingTitleBar* bar = static_cast<CMagazineReadingPage*>(b.Current())->GetReadingTitleBar();
+  ASSERT_NE(nullptr, bar);
+  b.Tap(120, 4);
+  b.Paint();
+  ASSERT_TRUE(bar->IsMenuOpen());
+  std::u16string items;
+  for (int i = 0; i < bar->GetMenuItemCount(); ++i) items += bar->GetMenu()->GetEntry(i)->GetText() + std::u16string(u" ");
+  EXPECT_EQ(u"书签 推荐 送花 评论 收藏 设置 摘要 ", items);
+}
+
+// Opening with the newest bookmark asks the portal's bookmarks first; without one for this issue the
+// downloaded issue opens from its file at its first page.
+TEST_F(MagazineFetch, TheNewestBookmarkIsAskedThenTheDownloadedIssueOpens) {
+  WriteDownloadedIssue(u"Z3002");
+  b.portal.ClearJournal();
+  ASSERT_EQ(1, Open(96, 0));
+  ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened(); }));
+  EXPECT_EQ(1u, b.Requests("getNewBookmark").size());
+  EXPECT_TRUE(b.Requests("downloadContent").empty());
+  EXPECT_EQ(1, GetMagazineCurrentPage(View()->Module()));
 }
