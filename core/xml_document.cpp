@@ -28,6 +28,9 @@ char16_t* CopyText(const char16_t* text, size_t length) {
 
 // Output of one write may not exceed this many characters (indentation grows with depth, so a
 // deeply nested tree would otherwise ask for gigabytes).
+// The largest UTF-8 input read (as much as the converter takes in one piece).
+const size_t kMaxLoadBytes = static_cast<size_t>(1) << 30;
+
 const size_t kMaxWriteChars = static_cast<size_t>(1) << 24;
 
 // Growable or fixed UTF-16 output for the writer.
@@ -371,6 +374,31 @@ CXmlElement* CXmlArena::NewTextNode(const char16_t* text, size_t n) {
   return e;
 }
 
+CXmlElement* CXmlArena::NewTextNodeUtf8(const unsigned char* bytes, size_t n) {
+  // UTF-8 never takes fewer bytes than the UTF-16 units it becomes; the unused tail is given back.
+  size_t taken = sizeof(CXmlElement) + (n + 1) * sizeof(char16_t);
+  void* at = Take(taken);
+  if (!at) return nullptr;
+  CXmlElement* e = ::new (at) CXmlElement(CXmlElement::TextTag{});
+  char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
+  size_t m = host::Utf8ToUtf16(bytes, n, copy);
+  copy[m] = 0;
+  e->m_pText = copy;
+  e->m_nBlockFlags |= CXmlNode::kTextInBlock;
+  Shrink(at, taken, sizeof(CXmlElement) + (m + 1) * sizeof(char16_t));
+  return e;
+}
+
+void CXmlArena::Shrink(void* block, size_t taken, size_t bytes) {
+  size_t was = (sizeof(NodeHeader) + taken + 15) & ~static_cast<size_t>(15);
+  size_t now = (sizeof(NodeHeader) + bytes + 15) & ~static_cast<size_t>(15);
+  char* start = static_cast<char*>(block) - sizeof(NodeHeader);
+  if (now < was && m_pChunk && HeaderOf(block)->chunk == m_pChunk && start + was == m_pNext) {
+    m_pNext -= was - now;
+    m_nLeft += was - now;
+  }
+}
+
 CXmlNode::CXmlNode() : m_pText(nullptr), m_nBlockFlags(0) {}
 
 CXmlNode::~CXmlNode() {
@@ -556,11 +584,16 @@ int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encod
   m_pRoot = nullptr;
   m_nTextLength = 0;
   if (!bytes || length == 0) return 0;
+  if (encoding == 1) {
+    // UTF-8 is read as it is, without a converted copy of the whole input.
+    if (!m_pParser || length > kMaxLoadBytes) return 0;
+    m_nTextLength = static_cast<int>(host::Utf8ToUtf16Length(bytes, length));
+    m_pRoot = m_pParser->ParseUtf8(bytes, length);
+    return m_pRoot ? 1 : 0;
+  }
   size_t chars = 0;
   char16_t* text = nullptr;
-  if (encoding == 1) {
-    text = host::NewUtf16FromUtf8(bytes, length, &chars);
-  } else if (length <= 0x7FFFFFFF) {
+  if (length <= 0x7FFFFFFF) {
     int n = 0;
     if (PalAnsiToWide(reinterpret_cast<const char*>(bytes), static_cast<int>(length), &text, &n) && n > 0) {
       chars = static_cast<size_t>(n);

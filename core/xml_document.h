@@ -179,9 +179,13 @@ class CXmlArena {
   void* Take(size_t bytes);
   // A "Text" node holding n characters of text.
   CXmlElement* NewTextNode(const char16_t* text, size_t n);
+  // A "Text" node holding n bytes of UTF-8 converted to UTF-16.
+  CXmlElement* NewTextNodeUtf8(const unsigned char* bytes, size_t n);
   void Drop();
 
  private:
+  // Gives back the tail of the block last carved when it needs only `bytes` of its `taken`.
+  void Shrink(void* block, size_t taken, size_t bytes);
   struct tagXmlChunk* m_pChunk;
   char* m_pNext;
   size_t m_nLeft;

@@ -126,6 +126,63 @@ size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
   return o;
 }
 
+size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length) {
+  if (!bytes) return 0;
+  size_t o = 0;
+  size_t i = 0;
+  while (i < length) {
+#if defined(__SSE2__)
+    while (i + 16 <= length) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      if (_mm_movemask_epi8(v)) break;
+      i += 16;
+      o += 16;
+    }
+    if (i >= length) break;
+#endif
+    unsigned char b = bytes[i];
+    if (b < 0x80) {
+      ++o;
+      ++i;
+      continue;
+    }
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < length && (bytes[i + 1] & 0xC0) == 0x80 &&
+        (bytes[i + 2] & 0xC0) == 0x80) {
+      ++o;
+      i += 3;
+      continue;
+    }
+    uint32_t c;
+    size_t need;
+    uint32_t min;
+    if (b >= 0xC2 && b <= 0xDF) {
+      c = b & 0x1F; need = 1; min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      c = b & 0x0F; need = 2; min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      c = b & 0x07; need = 3; min = 0x10000;
+    } else {
+      ++o;
+      ++i;
+      continue;
+    }
+    size_t k = 1;
+    for (; k <= need && i + k < length; ++k) {
+      unsigned char t = bytes[i + k];
+      if ((t & 0xC0) != 0x80) break;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (k <= need || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      ++o;
+      i += k;
+      continue;
+    }
+    i += need + 1;
+    o += c >= 0x10000 ? 2 : 1;
+  }
+  return o;
+}
+
 size_t Utf16ToUtf8(const char16_t* text, size_t length, char* out) {
   if (!text || !out) return 0;
   size_t o = 0;
