@@ -119,6 +119,22 @@ inline size_t FindFoldOrReference(const unsigned char* t, size_t i, size_t to) {
   return i;
 }
 
+// How many units of the input make up the first UTF-16 unit at t[0] (n units readable): always one
+// for UTF-16. For UTF-8, the bytes of the character there, or 0 when it becomes a surrogate pair
+// (so that no unit of the input ends after its first half).
+inline size_t FirstUnitWidth(const char16_t*, size_t) { return 1; }
+
+inline size_t FirstUnitWidth(const unsigned char* t, size_t n) {
+  if (n == 0 || t[0] < 0x80) return 1;
+  size_t have = n < 4 ? n : 4;
+  char16_t first[4];
+  host::Utf8ToUtf16(t, have, first);
+  if (first[0] >= 0xD800 && first[0] <= 0xDBFF) return 0;
+  size_t w = 1;
+  while (w < have && host::Utf8ToUtf16Length(t, w + 1) == 1) ++w;
+  return w;
+}
+
 // True when the units at t spell the ASCII literal (n units).
 template <class C>
 inline bool SpellsAscii(const C* t, const char* literal, size_t n) {
@@ -241,7 +257,7 @@ void CXmlLexer::RunText(const C* t, size_t len) {
       m_nState = 2;
       ++pos;
     } else if (c == '>') {
-      ReadTag(t, mark + 1, pos);
+      ReadTagAfter(t, mark, pos);
       ++pos;
       if (m_nState == 2) {
         m_nState = 3;
@@ -249,7 +265,8 @@ void CXmlLexer::RunText(const C* t, size_t len) {
       }
     } else if (c == '-') {
       ++pos;
-      if (pos == mark + 4 && SpellsAscii(t + mark + 1, "!--", 3)) {
+      size_t w = FirstUnitWidth(t + mark, len - mark);
+      if (w && pos == mark + w + 3 && SpellsAscii(t + mark + w, "!--", 3)) {
         // A comment runs to the first "-->" after its opening.
         size_t start = pos;
         size_t q = start + 2;
@@ -262,7 +279,8 @@ void CXmlLexer::RunText(const C* t, size_t len) {
       }
     } else {  // '['
       ++pos;
-      if (pos == mark + 9 && SpellsAscii(t + mark + 1, "![CDATA[", 8)) {
+      size_t w = FirstUnitWidth(t + mark, len - mark);
+      if (w && pos == mark + w + 8 && SpellsAscii(t + mark + w, "![CDATA[", 8)) {
         size_t start = pos;
         size_t q = start + 2;
         while (q < len && !(t[q] == '>' && t[q - 1] == ']' && t[q - 2] == ']')) ++q;
@@ -420,12 +438,18 @@ size_t CXmlLexer::DecodeEntities(char16_t* text, size_t n) const {
   return o;
 }
 
-void CXmlLexer::ReadTag(const unsigned char* t, size_t from, size_t to) {
-  if (from >= to) return;
-  // Tags are short: the whole tag is converted and read as UTF-16.
+// Reads the tag that follows the first unit at mark (its '<', or in loose text whatever comes
+// first) up to the '>' at end.
+void CXmlLexer::ReadTagAfter(const char16_t* t, size_t mark, size_t end) { ReadTag(t, mark + 1, end); }
+
+void CXmlLexer::ReadTagAfter(const unsigned char* t, size_t mark, size_t end) {
+  if (mark >= end) return;
+  // Tags are short: the whole tag is converted and read as UTF-16. A character other than ASCII
+  // at mark is converted with it and its first unit skipped, as in UTF-16 text.
+  size_t skip = t[mark] < 0x80 ? 1 : 0;
   size_t n = 0;
-  const char16_t* w = Widen(t + from, to - from, &n);
-  if (w) ReadTag(w, 0, n);
+  const char16_t* w = Widen(t + mark + skip, end - mark - skip, &n);
+  if (w) ReadTag(w, 1 - skip, n);
 }
 
 void CXmlLexer::ReadTag(const char16_t* t, size_t from, size_t to) {

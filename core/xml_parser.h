@@ -54,8 +54,9 @@ class CXmlLexer {
   void DeliverText(const char16_t* t, size_t from, size_t to);
   void DeliverText(const unsigned char* t, size_t from, size_t to);
   void DeliverFolded(const char16_t* t, size_t from, size_t i, size_t to);
+  void ReadTagAfter(const char16_t* t, size_t mark, size_t end);
+  void ReadTagAfter(const unsigned char* t, size_t mark, size_t end);
   void ReadTag(const char16_t* t, size_t from, size_t to);
-  void ReadTag(const unsigned char* t, size_t from, size_t to);
   void ReportComment(const char16_t* t, size_t n);
   void ReportComment(const unsigned char* t, size_t n);
   void ReportRawText(const char16_t* t, size_t n);
