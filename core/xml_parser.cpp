@@ -225,7 +225,22 @@ bool CXmlLexer::Reserve(char16_t*& buf, size_t& cap, size_t need) {
 const char16_t* CXmlLexer::Widen(const unsigned char* bytes, size_t n, size_t* outN) {
   // UTF-8 never takes fewer bytes than the UTF-16 units it becomes.
   if (!Reserve(m_pWideBuf, m_nWideCap, n + 1)) return nullptr;
-  size_t m = host::Utf8ToUtf16(bytes, n, m_pWideBuf);
+  // Short ASCII pieces (most tags) are widened here.
+  size_t m = 0;
+  if (n <= 64) {
+    unsigned char any = 0;
+    for (size_t i = 0; i < n; ++i) {
+      any |= bytes[i];
+      m_pWideBuf[i] = bytes[i];
+    }
+    if (any & 0x80) {
+      m = host::Utf8ToUtf16(bytes, n, m_pWideBuf);
+    } else {
+      m = n;
+    }
+  } else {
+    m = host::Utf8ToUtf16(bytes, n, m_pWideBuf);
+  }
   m_pWideBuf[m] = 0;
   *outN = m;
   return m_pWideBuf;

@@ -132,11 +132,38 @@ size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length) {
   size_t i = 0;
   while (i < length) {
 #if defined(__SSE2__)
+    // Sixteen bytes at a time while they hold only ASCII and well-formed two- and three-byte
+    // sequences (each one unit); a sequence cut by the end of the block waits for the next one.
     while (i + 16 <= length) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      if (_mm_movemask_epi8(v)) break;
-      i += 16;
-      o += 16;
+      unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (!high) {
+        i += 16;
+        o += 16;
+        continue;
+      }
+      // As signed bytes: 80-BF are -128..-65, C2-DF -62..-33, E1-EC -31..-20, EE-EF -18..-17.
+      unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+      unsigned lead2 = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+      unsigned lead3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(
+          _mm_cmpeq_epi8(v, _mm_set1_epi8(-19)),
+          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-32)), _mm_cmplt_epi8(v, _mm_set1_epi8(-16))))));
+      unsigned expected = (((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFF;
+      if ((high & ~(cont | lead2 | lead3)) || cont != expected) break;
+      size_t p = 16;
+      if (lead3 & 0x4000) {
+        p = 14;
+      } else if ((lead3 | lead2) & 0x8000) {
+        p = 15;
+      }
+      unsigned m = cont & ((1u << p) - 1);  // set bits counted without a popcount instruction
+      m = m - ((m >> 1) & 0x5555u);
+      m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+      m = (m + (m >> 4)) & 0x0F0Fu;
+      m = (m + (m >> 8)) & 0x1Fu;
+      o += p - m;
+      i += p;
     }
     if (i >= length) break;
 #endif
