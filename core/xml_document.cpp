@@ -216,7 +216,7 @@ size_t XmlTrimFold(char16_t* text, size_t length) {
 // its own from the heap.
 struct tagXmlChunk {
   size_t m_nLive;  // nodes carved from the chunk and not yet deleted, plus the arena's reference
-  size_t m_nStandard;  // 1 for a chunk of the standard size, which may be kept for reuse
+  size_t m_nStandard;  // 1 for a chunk of the standard size, which may be kept for reuse; 2 for a large one
 };
 
 namespace {
@@ -227,6 +227,11 @@ struct NodeHeader {
 };
 
 const size_t kChunkBytes = 64 * 1024;
+
+// A long document goes on in large chunks once it has filled this many standard ones: their pages
+// are faulted in 2 MB at a time, where fresh 4 KB pages would cost a fault each on every parse.
+const size_t kChunksBeforeLarge = 16;
+const size_t kLargeChunkBytes = PAL_LARGE_BLOCK_ALIGN;
 
 // Standard chunks freed by a thread are kept (up to a few megabytes) for its next parse: a reply
 // read again and again would otherwise hand its pages back to the system and fault them in anew.
@@ -242,7 +247,9 @@ thread_local KeptChunks t_kept;
 
 void ReleaseChunk(tagXmlChunk* c) {
   if (--c->m_nLive != 0) return;
-  if (c->m_nStandard && t_kept.count < kKeptChunks) {
+  if (c->m_nStandard == 2) {
+    PalFreeLargeBlock(c, kLargeChunkBytes);
+  } else if (c->m_nStandard && t_kept.count < kKeptChunks) {
     t_kept.chunks[t_kept.count++] = c;
   } else {
     ::operator delete(c);
@@ -323,16 +330,23 @@ void* CXmlArena::Take(size_t bytes) {
     chunk->m_nStandard = 0;
     at = static_cast<char*>(raw) + sizeof(NodeHeader);
   } else {
-    void* raw = NewStandardChunk();
+    size_t size = kChunkBytes;
+    void* raw = nullptr;
+    if (m_nChunks >= kChunksBeforeLarge) {
+      raw = PalAllocLargeBlock(kLargeChunkBytes);
+      if (raw) size = kLargeChunkBytes;
+    }
+    if (!raw) raw = NewStandardChunk();
     if (!raw) return nullptr;
-    Drop();
+    if (m_pChunk) ReleaseChunk(m_pChunk);
     chunk = static_cast<tagXmlChunk*>(raw);
     chunk->m_nLive = 1;  // the arena's own reference
-    chunk->m_nStandard = 1;
+    chunk->m_nStandard = size == kChunkBytes ? 1 : 2;
     m_pChunk = chunk;
+    ++m_nChunks;
     at = static_cast<char*>(raw) + sizeof(NodeHeader);
     m_pNext = at + bytes;
-    m_nLeft = kChunkBytes - sizeof(NodeHeader) - bytes;
+    m_nLeft = size - sizeof(NodeHeader) - bytes;
   }
   ++chunk->m_nLive;
   NodeHeader* h = reinterpret_cast<NodeHeader*>(at);
@@ -345,6 +359,7 @@ void CXmlArena::Drop() {
   m_pChunk = nullptr;
   m_pNext = nullptr;
   m_nLeft = 0;
+  m_nChunks = 0;
 }
 
 CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n) {

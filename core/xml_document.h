@@ -168,7 +168,7 @@ class CXmlDocument {
 // until Drop.
 class CXmlArena {
  public:
-  CXmlArena() : m_pChunk(nullptr), m_pNext(nullptr), m_nLeft(0) {}
+  CXmlArena() : m_pChunk(nullptr), m_pNext(nullptr), m_nLeft(0), m_nChunks(0) {}
   ~CXmlArena() { Drop(); }
   CXmlArena(const CXmlArena&) = delete;
   CXmlArena& operator=(const CXmlArena&) = delete;
@@ -181,6 +181,7 @@ class CXmlArena {
   CXmlElement* NewTextNode(const char16_t* text, size_t n);
   // A "Text" node holding n bytes of UTF-8 converted to UTF-16.
   CXmlElement* NewTextNodeUtf8(const unsigned char* bytes, size_t n);
+  // Lets go of the chunk being filled; the next parse starts again with standard chunks.
   void Drop();
 
  private:
@@ -189,6 +190,7 @@ class CXmlArena {
   struct tagXmlChunk* m_pChunk;
   char* m_pNext;
   size_t m_nLeft;
+  size_t m_nChunks;  // chunks taken since the last Drop
 };
 
 // Trims space, tab, CR and LF at both ends of the text and folds each inner run of spaces, tabs
