@@ -223,8 +223,11 @@ namespace {
 
 struct NodeHeader {
   tagXmlChunk* chunk;
-  size_t pad;  // keeps the node 16-byte aligned
 };
+
+// Blocks in a chunk are rounded to this; the model holds nothing aligned wider than a pointer.
+const size_t kBlockAlign = alignof(void*);
+inline size_t BlockBytes(size_t bytes) { return (sizeof(NodeHeader) + bytes + kBlockAlign - 1) & ~(kBlockAlign - 1); }
 
 const size_t kChunkBytes = 64 * 1024;
 
@@ -245,10 +248,26 @@ struct KeptChunks {
 };
 thread_local KeptChunks t_kept;
 
+// Likewise a few large chunks (a long chapter's worth), so that reading such documents one after
+// the other does not fault their pages in anew each time.
+const int kKeptLargeChunks = 4;
+struct KeptLargeChunks {
+  tagXmlChunk* chunks[kKeptLargeChunks];
+  int count = 0;
+  ~KeptLargeChunks() {
+    while (count > 0) PalFreeLargeBlock(chunks[--count], PAL_LARGE_BLOCK_ALIGN);
+  }
+};
+thread_local KeptLargeChunks t_keptLarge;
+
 void ReleaseChunk(tagXmlChunk* c) {
   if (--c->m_nLive != 0) return;
   if (c->m_nStandard == 2) {
-    PalFreeLargeBlock(c, kLargeChunkBytes);
+    if (t_keptLarge.count < kKeptLargeChunks) {
+      t_keptLarge.chunks[t_keptLarge.count++] = c;
+    } else {
+      PalFreeLargeBlock(c, kLargeChunkBytes);
+    }
   } else if (c->m_nStandard && t_kept.count < kKeptChunks) {
     t_kept.chunks[t_kept.count++] = c;
   } else {
@@ -313,7 +332,7 @@ void* CXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept { retu
 void CXmlNode::operator delete(void* p) noexcept { XmlFree(p); }
 
 void* CXmlArena::Take(size_t bytes) {
-  bytes = (sizeof(NodeHeader) + bytes + 15) & ~static_cast<size_t>(15);
+  bytes = BlockBytes(bytes);
   tagXmlChunk* chunk;
   char* at;
   if (bytes <= m_nLeft) {
@@ -323,17 +342,17 @@ void* CXmlArena::Take(size_t bytes) {
     m_nLeft -= bytes;
   } else if (bytes > kChunkBytes / 4) {
     // A large node gets a chunk of its own, freed with it.
-    void* raw = ::operator new(sizeof(NodeHeader) + bytes, std::nothrow);
+    void* raw = ::operator new(sizeof(tagXmlChunk) + bytes, std::nothrow);
     if (!raw) return nullptr;
     chunk = static_cast<tagXmlChunk*>(raw);
     chunk->m_nLive = 0;
     chunk->m_nStandard = 0;
-    at = static_cast<char*>(raw) + sizeof(NodeHeader);
+    at = static_cast<char*>(raw) + sizeof(tagXmlChunk);
   } else {
     size_t size = kChunkBytes;
     void* raw = nullptr;
     if (m_nChunks >= kChunksBeforeLarge) {
-      raw = PalAllocLargeBlock(kLargeChunkBytes);
+      raw = t_keptLarge.count > 0 ? t_keptLarge.chunks[--t_keptLarge.count] : PalAllocLargeBlock(kLargeChunkBytes);
       if (raw) size = kLargeChunkBytes;
     }
     if (!raw) raw = NewStandardChunk();
@@ -344,9 +363,9 @@ void* CXmlArena::Take(size_t bytes) {
     chunk->m_nStandard = size == kChunkBytes ? 1 : 2;
     m_pChunk = chunk;
     ++m_nChunks;
-    at = static_cast<char*>(raw) + sizeof(NodeHeader);
+    at = static_cast<char*>(raw) + sizeof(tagXmlChunk);
     m_pNext = at + bytes;
-    m_nLeft = size - sizeof(NodeHeader) - bytes;
+    m_nLeft = size - sizeof(tagXmlChunk) - bytes;
   }
   ++chunk->m_nLive;
   NodeHeader* h = reinterpret_cast<NodeHeader*>(at);
@@ -405,8 +424,8 @@ CXmlElement* CXmlArena::NewTextNodeUtf8(const unsigned char* bytes, size_t n) {
 }
 
 void CXmlArena::Shrink(void* block, size_t taken, size_t bytes) {
-  size_t was = (sizeof(NodeHeader) + taken + 15) & ~static_cast<size_t>(15);
-  size_t now = (sizeof(NodeHeader) + bytes + 15) & ~static_cast<size_t>(15);
+  size_t was = BlockBytes(taken);
+  size_t now = BlockBytes(bytes);
   char* start = static_cast<char*>(block) - sizeof(NodeHeader);
   if (now < was && m_pChunk && HeaderOf(block)->chunk == m_pChunk && start + was == m_pNext) {
     m_pNext -= was - now;
@@ -414,18 +433,18 @@ void CXmlArena::Shrink(void* block, size_t taken, size_t bytes) {
   }
 }
 
-CXmlNode::CXmlNode() : m_pText(nullptr), m_nBlockFlags(0) {}
+CXmlNode::CXmlNode() : m_pText(nullptr), m_nBlockFlags(0), m_nParseFlags(0) {}
 
 CXmlNode::~CXmlNode() {
   if (!(m_nBlockFlags & kTextInBlock)) delete[] m_pText;
   for (int i = 0; i < m_arrAttributes.m_nCount; ++i) XmlFree(m_arrAttributes.m_ppData[i]);
 }
 
-CXmlElement::CXmlElement(const char16_t* name) : m_pParent(nullptr), m_pName(nullptr), m_nParseFlags(0) {
+CXmlElement::CXmlElement(const char16_t* name) : m_pParent(nullptr), m_pName(nullptr) {
   if (name) m_pName = CopyText(name, WcsLen(name));
 }
 
-CXmlElement::CXmlElement(TextTag) : m_pParent(nullptr), m_pName(kTextName), m_nParseFlags(0) {}
+CXmlElement::CXmlElement(TextTag) : m_pParent(nullptr), m_pName(kTextName) {}
 
 CXmlElement::~CXmlElement() {
   // Every descendant is unlinked from its parent before it is deleted, so each delete below

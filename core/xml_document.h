@@ -82,8 +82,10 @@ class CXmlNode {
 
  protected:
   friend class CXmlArena;
+  friend class CXmlParser;
   enum : unsigned char { kTextInBlock = 1, kNameInBlock = 2 };
   unsigned char m_nBlockFlags;  // which texts live in the node's own block (never freed alone)
+  unsigned char m_nParseFlags;  // the parser's bookkeeping: which of its lists holds the element
 };
 
 class CXmlElement : public CXmlNode {
@@ -127,7 +129,6 @@ class CXmlElement : public CXmlNode {
   friend class CXmlArena;
   struct TextTag {};
   CXmlElement(TextTag);
-  unsigned char m_nParseFlags;  // the parser's bookkeeping: which of its lists holds the element
 };
 
 class CXmlDocument {
