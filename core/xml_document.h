@@ -217,7 +217,8 @@ template <class T>
 bool CXmlPtrList<T>::InsertAt(T* item, int index, CXmlArena* arena) {
   if (m_nCount == m_nCapacity) {
     if (m_nCapacity > 0x3FFFFFFF) return false;
-    if (!Reserve(m_nCapacity < 4 ? 4 : m_nCapacity * 2, arena)) return false;
+    // Most elements hold one child (their text): the first slot comes alone.
+    if (!Reserve(m_nCapacity == 0 ? 1 : m_nCapacity < 4 ? 4 : m_nCapacity * 2, arena)) return false;
   }
   if (index < 0) index = 0;
   if (index > m_nCount) index = m_nCount;
