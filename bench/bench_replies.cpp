@@ -1,9 +1,10 @@
 // Long portal lists: a catalogue content list, a chapter list in one volume and a comment page of
-// 1,000 and 10,000 items, parsed into their records and released. Times per item should stay flat
-// from 1,000 to 10,000 items: the lists grow by five slots at a time, which would make filling them
+// 1,000, 10,000 and 100,000 items, parsed into their records and released, with the default
+// allocator settings (no tuning of when freed memory goes back to the system). Times per item
+// should stay flat from 1,000 to 100,000 items: the lists grow by five slots at a time, which would make filling them
 // quadratic if the readers did not reserve a list's slots in one step (the two append benchmarks
 // show both ways up to 100,000 items). Beside them in the same run: our XML reader alone on the same
-// text, and expat parsing the same bytes.
+// text (from UTF-16 text and from the UTF-8 bytes), and expat parsing the same bytes.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -130,6 +131,15 @@ void BM_Baseline_XmlDocumentOnly(benchmark::State& state) {
   Finish(state, reply.size());
 }
 
+void BM_Baseline_XmlDocumentFromBytes(benchmark::State& state) {
+  const std::string reply = CatalogContentReply(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    CXmlDocument document;
+    benchmark::DoNotOptimize(document.LoadBytes(reinterpret_cast<const unsigned char*>(reply.data()), reply.size(), 1));
+  }
+  Finish(state, reply.size());
+}
+
 void BM_Baseline_Expat(benchmark::State& state) {
   const std::string reply = CatalogContentReply(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -146,12 +156,13 @@ void BM_Baseline_Expat(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CatalogContent)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChapterList)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Comments)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogContent)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChapterList)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Comments)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrowByFiveAppend)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReservedAppend)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_XmlDocumentOnly)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_Expat)->Arg(1000)->Arg(10000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_XmlDocumentOnly)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_XmlDocumentFromBytes)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_Expat)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

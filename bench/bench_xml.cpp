@@ -1,13 +1,19 @@
 // XML reading: a 100 KB portal answer and a 1 MB chapter, read by our parser into the UTF-16 tree
 // (from UTF-16 text, and from UTF-8 bytes including the conversion) beside expat (events only),
-// libxml2 and pugixml (trees) on the same bytes in the same run.
+// libxml2 and pugixml (trees) on the same bytes in the same run. At the end it prints, per input,
+// the ratio of our time to pugixml's for UTF-8 bytes and for UTF-16 text (goal: 1.5 for UTF-8).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <expat.h>
 #include <libxml/parser.h>
 
 #include <pugixml.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/text.h"
 #include "core/xml_document.h"
@@ -146,6 +152,76 @@ BENCHMARK(Expat)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibXml2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PugiXml)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Mean seconds per call of run over enough calls to take about 20 ms.
+template <class F>
+double SecondsPerCall(F run) {
+  using Clock = std::chrono::steady_clock;
+  int calls = 1;
+  for (;;) {
+    auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) run();
+    double took = std::chrono::duration<double>(Clock::now() - start).count();
+    if (took > 0.02 || calls >= (1 << 20)) return took / calls;
+    calls *= 2;
+  }
+}
+
+// Median of alternating rounds of the two sides, so both meet the same machine state.
+double MedianRatio(double (*ours)(const Input&), double (*theirs)(const Input&), const Input& in, double* oursSeconds,
+                   double* theirsSeconds) {
+  std::vector<double> a, b;
+  for (int round = 0; round < 9; ++round) {
+    a.push_back(ours(in));
+    b.push_back(theirs(in));
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  *oursSeconds = a[a.size() / 2];
+  *theirsSeconds = b[b.size() / 2];
+  return *oursSeconds / *theirsSeconds;
+}
+
+double TimeOursUtf8(const Input& in) {
+  return SecondsPerCall([&] {
+    CXmlDocument doc;
+    doc.LoadBytes(reinterpret_cast<const unsigned char*>(in.utf8.data()), in.utf8.size(), 1);
+    benchmark::DoNotOptimize(doc.GetRoot());
+  });
+}
+
+double TimeOursUtf16(const Input& in) {
+  return SecondsPerCall([&] {
+    CXmlDocument doc;
+    doc.Parse(in.utf16.c_str(), static_cast<int>(in.utf16.size()));
+    benchmark::DoNotOptimize(doc.GetRoot());
+  });
+}
+
+double TimePugi(const Input& in) {
+  return SecondsPerCall([&] {
+    pugi::xml_document doc;
+    doc.load_buffer(in.utf8.data(), in.utf8.size());
+    benchmark::DoNotOptimize(doc.first_child());
+  });
+}
+
+void PrintRatios() {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 1) load[0] = -1;
+  std::printf("load average %.2f\n", load[0]);
+  const char* const names[] = {"100 KB portal answer", "1 MB chapter"};
+  for (int which = 0; which < 2; ++which) {
+    const Input& in = Pick(which);
+    double ours = 0, pugi = 0;
+    double r8 = MedianRatio(TimeOursUtf8, TimePugi, in, &ours, &pugi);
+    std::printf("%s, UTF-8 bytes: ours %.1f us, pugixml %.1f us; ratio %.2f (goal 1.50)\n", names[which], ours * 1e6,
+                pugi * 1e6, r8);
+    double r16 = MedianRatio(TimeOursUtf16, TimePugi, in, &ours, &pugi);
+    std::printf("%s, UTF-16 text: ours %.1f us, pugixml %.1f us; ratio %.2f\n", names[which], ours * 1e6, pugi * 1e6,
+                r16);
+  }
+}
+
 }  // namespace
 
 // Freed memory stays with the allocator, so every parser is measured without the cost of the
@@ -156,6 +232,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  PrintRatios();
   benchmark::Shutdown();
   return 0;
 }

@@ -28,6 +28,9 @@ char16_t* CopyText(const char16_t* text, size_t length) {
 
 // Output of one write may not exceed this many characters (indentation grows with depth, so a
 // deeply nested tree would otherwise ask for gigabytes).
+// The largest UTF-8 input read (as much as the converter takes in one piece).
+const size_t kMaxLoadBytes = static_cast<size_t>(1) << 30;
+
 const size_t kMaxWriteChars = static_cast<size_t>(1) << 24;
 
 // Growable or fixed UTF-16 output for the writer.
@@ -213,17 +216,25 @@ size_t XmlTrimFold(char16_t* text, size_t length) {
 // its own from the heap.
 struct tagXmlChunk {
   size_t m_nLive;  // nodes carved from the chunk and not yet deleted, plus the arena's reference
-  size_t m_nStandard;  // 1 for a chunk of the standard size, which may be kept for reuse
+  size_t m_nStandard;  // 1 for a chunk of the standard size, which may be kept for reuse; 2 for a large one
 };
 
 namespace {
 
 struct NodeHeader {
   tagXmlChunk* chunk;
-  size_t pad;  // keeps the node 16-byte aligned
 };
 
+// Blocks in a chunk are rounded to this; the model holds nothing aligned wider than a pointer.
+const size_t kBlockAlign = alignof(void*);
+inline size_t BlockBytes(size_t bytes) { return (sizeof(NodeHeader) + bytes + kBlockAlign - 1) & ~(kBlockAlign - 1); }
+
 const size_t kChunkBytes = 64 * 1024;
+
+// A long document goes on in large chunks once it has filled this many standard ones: their pages
+// are faulted in 2 MB at a time, where fresh 4 KB pages would cost a fault each on every parse.
+const size_t kChunksBeforeLarge = 16;
+const size_t kLargeChunkBytes = PAL_LARGE_BLOCK_ALIGN;
 
 // Standard chunks freed by a thread are kept (up to a few megabytes) for its next parse: a reply
 // read again and again would otherwise hand its pages back to the system and fault them in anew.
@@ -237,9 +248,27 @@ struct KeptChunks {
 };
 thread_local KeptChunks t_kept;
 
+// Likewise a few large chunks (a long chapter's worth), so that reading such documents one after
+// the other does not fault their pages in anew each time.
+const int kKeptLargeChunks = 4;
+struct KeptLargeChunks {
+  tagXmlChunk* chunks[kKeptLargeChunks];
+  int count = 0;
+  ~KeptLargeChunks() {
+    while (count > 0) PalFreeLargeBlock(chunks[--count], PAL_LARGE_BLOCK_ALIGN);
+  }
+};
+thread_local KeptLargeChunks t_keptLarge;
+
 void ReleaseChunk(tagXmlChunk* c) {
   if (--c->m_nLive != 0) return;
-  if (c->m_nStandard && t_kept.count < kKeptChunks) {
+  if (c->m_nStandard == 2) {
+    if (t_keptLarge.count < kKeptLargeChunks) {
+      t_keptLarge.chunks[t_keptLarge.count++] = c;
+    } else {
+      PalFreeLargeBlock(c, kLargeChunkBytes);
+    }
+  } else if (c->m_nStandard && t_kept.count < kKeptChunks) {
     t_kept.chunks[t_kept.count++] = c;
   } else {
     ::operator delete(c);
@@ -303,7 +332,7 @@ void* CXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept { retu
 void CXmlNode::operator delete(void* p) noexcept { XmlFree(p); }
 
 void* CXmlArena::Take(size_t bytes) {
-  bytes = (sizeof(NodeHeader) + bytes + 15) & ~static_cast<size_t>(15);
+  bytes = BlockBytes(bytes);
   tagXmlChunk* chunk;
   char* at;
   if (bytes <= m_nLeft) {
@@ -313,23 +342,30 @@ void* CXmlArena::Take(size_t bytes) {
     m_nLeft -= bytes;
   } else if (bytes > kChunkBytes / 4) {
     // A large node gets a chunk of its own, freed with it.
-    void* raw = ::operator new(sizeof(NodeHeader) + bytes, std::nothrow);
+    void* raw = ::operator new(sizeof(tagXmlChunk) + bytes, std::nothrow);
     if (!raw) return nullptr;
     chunk = static_cast<tagXmlChunk*>(raw);
     chunk->m_nLive = 0;
     chunk->m_nStandard = 0;
-    at = static_cast<char*>(raw) + sizeof(NodeHeader);
+    at = static_cast<char*>(raw) + sizeof(tagXmlChunk);
   } else {
-    void* raw = NewStandardChunk();
+    size_t size = kChunkBytes;
+    void* raw = nullptr;
+    if (m_nChunks >= kChunksBeforeLarge) {
+      raw = t_keptLarge.count > 0 ? t_keptLarge.chunks[--t_keptLarge.count] : PalAllocLargeBlock(kLargeChunkBytes);
+      if (raw) size = kLargeChunkBytes;
+    }
+    if (!raw) raw = NewStandardChunk();
     if (!raw) return nullptr;
-    Drop();
+    if (m_pChunk) ReleaseChunk(m_pChunk);
     chunk = static_cast<tagXmlChunk*>(raw);
     chunk->m_nLive = 1;  // the arena's own reference
-    chunk->m_nStandard = 1;
+    chunk->m_nStandard = size == kChunkBytes ? 1 : 2;
     m_pChunk = chunk;
-    at = static_cast<char*>(raw) + sizeof(NodeHeader);
+    ++m_nChunks;
+    at = static_cast<char*>(raw) + sizeof(tagXmlChunk);
     m_pNext = at + bytes;
-    m_nLeft = kChunkBytes - sizeof(NodeHeader) - bytes;
+    m_nLeft = size - sizeof(tagXmlChunk) - bytes;
   }
   ++chunk->m_nLive;
   NodeHeader* h = reinterpret_cast<NodeHeader*>(at);
@@ -342,6 +378,7 @@ void CXmlArena::Drop() {
   m_pChunk = nullptr;
   m_pNext = nullptr;
   m_nLeft = 0;
+  m_nChunks = 0;
 }
 
 CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n) {
@@ -371,18 +408,43 @@ CXmlElement* CXmlArena::NewTextNode(const char16_t* text, size_t n) {
   return e;
 }
 
-CXmlNode::CXmlNode() : m_pText(nullptr), m_nBlockFlags(0) {}
+CXmlElement* CXmlArena::NewTextNodeUtf8(const unsigned char* bytes, size_t n) {
+  // UTF-8 never takes fewer bytes than the UTF-16 units it becomes; the unused tail is given back.
+  size_t taken = sizeof(CXmlElement) + (n + 1) * sizeof(char16_t);
+  void* at = Take(taken);
+  if (!at) return nullptr;
+  CXmlElement* e = ::new (at) CXmlElement(CXmlElement::TextTag{});
+  char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
+  size_t m = host::Utf8ToUtf16(bytes, n, copy);
+  copy[m] = 0;
+  e->m_pText = copy;
+  e->m_nBlockFlags |= CXmlNode::kTextInBlock;
+  Shrink(at, taken, sizeof(CXmlElement) + (m + 1) * sizeof(char16_t));
+  return e;
+}
+
+void CXmlArena::Shrink(void* block, size_t taken, size_t bytes) {
+  size_t was = BlockBytes(taken);
+  size_t now = BlockBytes(bytes);
+  char* start = static_cast<char*>(block) - sizeof(NodeHeader);
+  if (now < was && m_pChunk && HeaderOf(block)->chunk == m_pChunk && start + was == m_pNext) {
+    m_pNext -= was - now;
+    m_nLeft += was - now;
+  }
+}
+
+CXmlNode::CXmlNode() : m_pText(nullptr), m_nBlockFlags(0), m_nParseFlags(0) {}
 
 CXmlNode::~CXmlNode() {
   if (!(m_nBlockFlags & kTextInBlock)) delete[] m_pText;
   for (int i = 0; i < m_arrAttributes.m_nCount; ++i) XmlFree(m_arrAttributes.m_ppData[i]);
 }
 
-CXmlElement::CXmlElement(const char16_t* name) : m_pParent(nullptr), m_pName(nullptr), m_nParseFlags(0) {
+CXmlElement::CXmlElement(const char16_t* name) : m_pParent(nullptr), m_pName(nullptr) {
   if (name) m_pName = CopyText(name, WcsLen(name));
 }
 
-CXmlElement::CXmlElement(TextTag) : m_pParent(nullptr), m_pName(kTextName), m_nParseFlags(0) {}
+CXmlElement::CXmlElement(TextTag) : m_pParent(nullptr), m_pName(kTextName) {}
 
 CXmlElement::~CXmlElement() {
   // Every descendant is unlinked from its parent before it is deleted, so each delete below
@@ -556,11 +618,16 @@ int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encod
   m_pRoot = nullptr;
   m_nTextLength = 0;
   if (!bytes || length == 0) return 0;
+  if (encoding == 1) {
+    // UTF-8 is read as it is, without a converted copy of the whole input.
+    if (!m_pParser || length > kMaxLoadBytes) return 0;
+    m_nTextLength = static_cast<int>(host::Utf8ToUtf16Length(bytes, length));
+    m_pRoot = m_pParser->ParseUtf8(bytes, length);
+    return m_pRoot ? 1 : 0;
+  }
   size_t chars = 0;
   char16_t* text = nullptr;
-  if (encoding == 1) {
-    text = host::NewUtf16FromUtf8(bytes, length, &chars);
-  } else if (length <= 0x7FFFFFFF) {
+  if (length <= 0x7FFFFFFF) {
     int n = 0;
     if (PalAnsiToWide(reinterpret_cast<const char*>(bytes), static_cast<int>(length), &text, &n) && n > 0) {
       chars = static_cast<size_t>(n);

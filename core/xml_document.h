@@ -82,8 +82,10 @@ class CXmlNode {
 
  protected:
   friend class CXmlArena;
+  friend class CXmlParser;
   enum : unsigned char { kTextInBlock = 1, kNameInBlock = 2 };
   unsigned char m_nBlockFlags;  // which texts live in the node's own block (never freed alone)
+  unsigned char m_nParseFlags;  // the parser's bookkeeping: which of its lists holds the element
 };
 
 class CXmlElement : public CXmlNode {
@@ -127,7 +129,6 @@ class CXmlElement : public CXmlNode {
   friend class CXmlArena;
   struct TextTag {};
   CXmlElement(TextTag);
-  unsigned char m_nParseFlags;  // the parser's bookkeeping: which of its lists holds the element
 };
 
 class CXmlDocument {
@@ -168,7 +169,7 @@ class CXmlDocument {
 // until Drop.
 class CXmlArena {
  public:
-  CXmlArena() : m_pChunk(nullptr), m_pNext(nullptr), m_nLeft(0) {}
+  CXmlArena() : m_pChunk(nullptr), m_pNext(nullptr), m_nLeft(0), m_nChunks(0) {}
   ~CXmlArena() { Drop(); }
   CXmlArena(const CXmlArena&) = delete;
   CXmlArena& operator=(const CXmlArena&) = delete;
@@ -179,12 +180,18 @@ class CXmlArena {
   void* Take(size_t bytes);
   // A "Text" node holding n characters of text.
   CXmlElement* NewTextNode(const char16_t* text, size_t n);
+  // A "Text" node holding n bytes of UTF-8 converted to UTF-16.
+  CXmlElement* NewTextNodeUtf8(const unsigned char* bytes, size_t n);
+  // Lets go of the chunk being filled; the next parse starts again with standard chunks.
   void Drop();
 
  private:
+  // Gives back the tail of the block last carved when it needs only `bytes` of its `taken`.
+  void Shrink(void* block, size_t taken, size_t bytes);
   struct tagXmlChunk* m_pChunk;
   char* m_pNext;
   size_t m_nLeft;
+  size_t m_nChunks;  // chunks taken since the last Drop
 };
 
 // Trims space, tab, CR and LF at both ends of the text and folds each inner run of spaces, tabs
@@ -210,7 +217,8 @@ template <class T>
 bool CXmlPtrList<T>::InsertAt(T* item, int index, CXmlArena* arena) {
   if (m_nCount == m_nCapacity) {
     if (m_nCapacity > 0x3FFFFFFF) return false;
-    if (!Reserve(m_nCapacity < 4 ? 4 : m_nCapacity * 2, arena)) return false;
+    // Most elements hold one child (their text): the first slot comes alone.
+    if (!Reserve(m_nCapacity == 0 ? 1 : m_nCapacity < 4 ? 4 : m_nCapacity * 2, arena)) return false;
   }
   if (index < 0) index = 0;
   if (index > m_nCount) index = m_nCount;

@@ -10,6 +10,7 @@
 #endif
 
 #include "core/codecs.h"
+#include "host/text.h"
 #include "core/wide_string.h"
 
 namespace {
@@ -47,6 +48,27 @@ inline size_t FindSpecial(const char16_t* t, size_t pos, size_t len) {
   return len;
 }
 
+// The same over UTF-8 bytes, sixteen at a time.
+inline size_t FindSpecial(const unsigned char* t, size_t pos, size_t len) {
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+  const __m128i hy = _mm_set1_epi8('-'), br = _mm_set1_epi8('[');
+  while (pos + 16 <= len) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, hy), _mm_cmpeq_epi8(v, br)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask) return pos + static_cast<size_t>(__builtin_ctz(mask));
+    pos += 16;
+  }
+#endif
+  for (; pos < len; ++pos) {
+    unsigned char c = t[pos];
+    if (c < 128 && kSpecial.v[c]) return pos;
+  }
+  return len;
+}
+
 // Position of the first character in [from, to) that needs folding or decoding: an ampersand, a
 // tab, a CR, or a space followed by a space, tab or CR. t[to] must be readable.
 inline size_t FindFoldOrReference(const char16_t* t, size_t i, size_t to) {
@@ -73,7 +95,57 @@ inline size_t FindFoldOrReference(const char16_t* t, size_t i, size_t to) {
   return i;
 }
 
-inline bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+inline size_t FindFoldOrReference(const unsigned char* t, size_t i, size_t to) {
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi8('&'), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r');
+  const __m128i sp = _mm_set1_epi8(' ');
+  while (i + 16 <= to) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+    __m128i nextBlank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(n, sp), _mm_cmpeq_epi8(n, tab)), _mm_cmpeq_epi8(n, cr));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, tab)),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_and_si128(_mm_cmpeq_epi8(v, sp), nextBlank)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask) return i + static_cast<size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
+  for (; i < to; ++i) {
+    unsigned char c = t[i];
+    if (c == '&' || c == '\t' || c == '\r' || (c == ' ' && (t[i + 1] == ' ' || t[i + 1] == '\t' || t[i + 1] == '\r'))) {
+      break;
+    }
+  }
+  return i;
+}
+
+// How many units of the input make up the first UTF-16 unit at t[0] (n units readable): always one
+// for UTF-16. For UTF-8, the bytes of the character there, or 0 when it becomes a surrogate pair
+// (so that no unit of the input ends after its first half).
+inline size_t FirstUnitWidth(const char16_t*, size_t) { return 1; }
+
+inline size_t FirstUnitWidth(const unsigned char* t, size_t n) {
+  if (n == 0 || t[0] < 0x80) return 1;
+  size_t have = n < 4 ? n : 4;
+  char16_t first[4];
+  host::Utf8ToUtf16(t, have, first);
+  if (first[0] >= 0xD800 && first[0] <= 0xDBFF) return 0;
+  size_t w = 1;
+  while (w < have && host::Utf8ToUtf16Length(t, w + 1) == 1) ++w;
+  return w;
+}
+
+// True when the units at t spell the ASCII literal (n units).
+template <class C>
+inline bool SpellsAscii(const C* t, const char* literal, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (t[i] != static_cast<unsigned char>(literal[i])) return false;
+  }
+  return true;
+}
+
+template <class C>
+inline bool IsWhite(C c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 inline bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
 inline bool IsHex(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -116,20 +188,26 @@ int PutCodePoint(unsigned long v, char16_t* out) {
 CXmlLexer::CXmlLexer(CXmlParser* parser)
     : m_entities{{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u' '}},
       m_pParser(parser),
-      m_pInput(nullptr),
-      m_nLength(0),
       m_nState(1),
       m_pTextBuf(nullptr),
       m_nTextCap(0),
       m_pAttrBuf(nullptr),
       m_nAttrCap(0),
+      m_pWideBuf(nullptr),
+      m_nWideCap(0),
       m_pAttrs(nullptr),
       m_nAttrsCap(0) {}
 
-CXmlLexer::~CXmlLexer() {
+CXmlLexer::~CXmlLexer() { ReleaseBuffers(); }
+
+void CXmlLexer::ReleaseBuffers() {
   delete[] m_pTextBuf;
   delete[] m_pAttrBuf;
+  delete[] m_pWideBuf;
   delete[] m_pAttrs;
+  m_pTextBuf = m_pAttrBuf = m_pWideBuf = nullptr;
+  m_pAttrs = nullptr;
+  m_nTextCap = m_nAttrCap = m_nWideCap = m_nAttrsCap = 0;
 }
 
 bool CXmlLexer::Reserve(char16_t*& buf, size_t& cap, size_t need) {
@@ -144,11 +222,42 @@ bool CXmlLexer::Reserve(char16_t*& buf, size_t& cap, size_t need) {
   return true;
 }
 
+const char16_t* CXmlLexer::Widen(const unsigned char* bytes, size_t n, size_t* outN) {
+  // UTF-8 never takes fewer bytes than the UTF-16 units it becomes.
+  if (!Reserve(m_pWideBuf, m_nWideCap, n + 1)) return nullptr;
+  // Short ASCII pieces (most tags) are widened here.
+  size_t m = 0;
+  if (n <= 64) {
+    unsigned char any = 0;
+    for (size_t i = 0; i < n; ++i) {
+      any |= bytes[i];
+      m_pWideBuf[i] = bytes[i];
+    }
+    if (any & 0x80) {
+      m = host::Utf8ToUtf16(bytes, n, m_pWideBuf);
+    } else {
+      m = n;
+    }
+  } else {
+    m = host::Utf8ToUtf16(bytes, n, m_pWideBuf);
+  }
+  m_pWideBuf[m] = 0;
+  *outN = m;
+  return m_pWideBuf;
+}
+
 void CXmlLexer::Run(const char16_t* text, size_t length) {
-  const char16_t* t = text;
-  const size_t len = length;
-  m_pInput = t;
-  m_nLength = len;
+  RunText(text, length);
+  ReleaseBuffers();
+}
+
+void CXmlLexer::RunUtf8(const unsigned char* bytes, size_t length) {
+  RunText(bytes, length);
+  ReleaseBuffers();
+}
+
+template <class C>
+void CXmlLexer::RunText(const C* t, size_t len) {
   m_nState = 1;
   size_t pos = 0;
   size_t mark = 0;
@@ -156,59 +265,70 @@ void CXmlLexer::Run(const char16_t* text, size_t length) {
     // Pass over ordinary characters; quotation marks protect nothing.
     pos = FindSpecial(t, pos, len);
     if (pos == len) break;
-    char16_t c = t[pos];
-    if (c == u'<') {
-      if (m_nState == 3) DeliverText(mark, pos);
+    C c = t[pos];
+    if (c == '<') {
+      if (m_nState == 3) DeliverText(t, mark, pos);
       mark = pos;
       m_nState = 2;
       ++pos;
-    } else if (c == u'>') {
-      ReadTag(mark + 1, pos);
+    } else if (c == '>') {
+      ReadTagAfter(t, mark, pos);
       ++pos;
       if (m_nState == 2) {
         m_nState = 3;
         mark = pos;
       }
-    } else if (c == u'-') {
+    } else if (c == '-') {
       ++pos;
-      if (pos == mark + 4 && t[mark + 1] == u'!' && t[mark + 2] == u'-' && t[mark + 3] == u'-') {
+      size_t w = FirstUnitWidth(t + mark, len - mark);
+      if (w && pos == mark + w + 3 && SpellsAscii(t + mark + w, "!--", 3)) {
         // A comment runs to the first "-->" after its opening.
         size_t start = pos;
         size_t q = start + 2;
-        while (q < len && !(t[q] == u'>' && t[q - 1] == u'-' && t[q - 2] == u'-')) ++q;
+        while (q < len && !(t[q] == '>' && t[q - 1] == '-' && t[q - 2] == '-')) ++q;
         if (q >= len) break;
-        m_pParser->OnComment(t + start, q - 2 - start);
+        ReportComment(t + start, q - 2 - start);
         pos = q + 1;
         mark = pos;
         m_nState = 3;
       }
     } else {  // '['
       ++pos;
-      if (pos == mark + 9 && std::memcmp(t + mark + 1, u"![CDATA[", 8 * sizeof(char16_t)) == 0) {
+      size_t w = FirstUnitWidth(t + mark, len - mark);
+      if (w && pos == mark + w + 8 && SpellsAscii(t + mark + w, "![CDATA[", 8)) {
         size_t start = pos;
         size_t q = start + 2;
-        while (q < len && !(t[q] == u'>' && t[q - 1] == u']' && t[q - 2] == u']')) ++q;
+        while (q < len && !(t[q] == '>' && t[q - 1] == ']' && t[q - 2] == ']')) ++q;
         if (q >= len) break;
-        m_pParser->OnText(t + start, q - 2 - start);
+        ReportRawText(t + start, q - 2 - start);
         pos = q + 1;
         mark = pos;
         m_nState = 3;
       }
     }
   }
-  m_pInput = nullptr;
-  m_nLength = 0;
-  // The working buffers are released after each run.
-  delete[] m_pTextBuf;
-  delete[] m_pAttrBuf;
-  delete[] m_pAttrs;
-  m_pTextBuf = m_pAttrBuf = nullptr;
-  m_pAttrs = nullptr;
-  m_nTextCap = m_nAttrCap = m_nAttrsCap = 0;
 }
 
-void CXmlLexer::DeliverText(size_t from, size_t to) {
-  const char16_t* t = m_pInput;
+template void CXmlLexer::RunText<char16_t>(const char16_t*, size_t);
+template void CXmlLexer::RunText<unsigned char>(const unsigned char*, size_t);
+
+void CXmlLexer::ReportComment(const char16_t* t, size_t n) { m_pParser->OnComment(t, n); }
+
+void CXmlLexer::ReportComment(const unsigned char* t, size_t n) {
+  size_t m = 0;
+  const char16_t* w = Widen(t, n, &m);
+  if (w) m_pParser->OnComment(w, m);
+}
+
+void CXmlLexer::ReportRawText(const char16_t* t, size_t n) { m_pParser->OnText(t, n); }
+
+void CXmlLexer::ReportRawText(const unsigned char* t, size_t n) {
+  size_t m = 0;
+  const char16_t* w = Widen(t, n, &m);
+  if (w) m_pParser->OnText(w, m);  // out of memory drops this piece
+}
+
+void CXmlLexer::DeliverText(const char16_t* t, size_t from, size_t to) {
   while (from < to && IsWhite(t[from])) ++from;
   while (to > from && IsWhite(t[to - 1])) --to;
   if (from == to) return;
@@ -218,6 +338,27 @@ void CXmlLexer::DeliverText(size_t from, size_t to) {
     m_pParser->OnText(t + from, to - from);
     return;
   }
+  DeliverFolded(t, from, i, to);
+}
+
+void CXmlLexer::DeliverText(const unsigned char* t, size_t from, size_t to) {
+  while (from < to && IsWhite(t[from])) ++from;
+  while (to > from && IsWhite(t[to - 1])) --to;
+  if (from == to) return;
+  // Plain runs are converted straight into their node; the rest are converted first and then
+  // folded and decoded as UTF-16 text is.
+  if (FindFoldOrReference(t, from, to) == to) {
+    m_pParser->OnTextUtf8(t + from, to - from);
+    return;
+  }
+  size_t n = 0;
+  const char16_t* w = Widen(t + from, to - from, &n);
+  if (!w) return;  // out of memory drops this piece
+  DeliverFolded(w, 0, FindFoldOrReference(w, 0, n), n);
+}
+
+// Delivers t[from, to), which is trimmed, folding and decoding from i on (t[from, i) is plain).
+void CXmlLexer::DeliverFolded(const char16_t* t, size_t from, size_t i, size_t to) {
   if (!Reserve(m_pTextBuf, m_nTextCap, to - from + 1)) return;  // out of memory drops this piece
   // Copy the plain head, then fold runs of spaces, tabs and CRs to their first character (a tab as
   // a space) for the rest; the run is trimmed already.
@@ -285,8 +426,9 @@ int CXmlLexer::DecodeReference(const char16_t* body, size_t n, char16_t* out) co
 }
 
 size_t CXmlLexer::DecodeEntities(char16_t* text, size_t n) const {
-  size_t o = 0;
   size_t i = 0;
+  while (i < n && text[i] != u'&') ++i;
+  size_t o = i;
   while (i < n) {
     char16_t c = text[i];
     if (c != u'&') {
@@ -311,9 +453,22 @@ size_t CXmlLexer::DecodeEntities(char16_t* text, size_t n) const {
   return o;
 }
 
-void CXmlLexer::ReadTag(size_t from, size_t to) {
+// Reads the tag that follows the first unit at mark (its '<', or in loose text whatever comes
+// first) up to the '>' at end.
+void CXmlLexer::ReadTagAfter(const char16_t* t, size_t mark, size_t end) { ReadTag(t, mark + 1, end); }
+
+void CXmlLexer::ReadTagAfter(const unsigned char* t, size_t mark, size_t end) {
+  if (mark >= end) return;
+  // Tags are short: the whole tag is converted and read as UTF-16. A character other than ASCII
+  // at mark is converted with it and its first unit skipped, as in UTF-16 text.
+  size_t skip = t[mark] < 0x80 ? 1 : 0;
+  size_t n = 0;
+  const char16_t* w = Widen(t + mark + skip, end - mark - skip, &n);
+  if (w) ReadTag(w, 1 - skip, n);
+}
+
+void CXmlLexer::ReadTag(const char16_t* t, size_t from, size_t to) {
   if (from >= to) return;
-  const char16_t* t = m_pInput;
   size_t k = from;
   while (k < to && t[k] != u' ' && t[k] != u'\r' && t[k] != u'\n') ++k;
   tagXmlSpan whole{t + from, k - from};
@@ -332,7 +487,7 @@ void CXmlLexer::ReadTag(size_t from, size_t to) {
   SplitName(whole, &local, &prefix);
   size_t count = 0;
   if (k < to) {
-    if (ReadAttributes(k, to, &count)) selfClosing = true;
+    if (ReadAttributes(t, k, to, &count)) selfClosing = true;
   }
   m_pParser->OnStartElement(local, prefix, m_pAttrs, count);
   if (selfClosing) m_pParser->OnEndElement(local, prefix);
@@ -340,8 +495,7 @@ void CXmlLexer::ReadTag(size_t from, size_t to) {
 
 // Reads the attribute list of a start tag into m_pAttrs and returns whether a slash marked the
 // element self-closing.
-bool CXmlLexer::ReadAttributes(size_t from, size_t to, size_t* outCount) {
-  const char16_t* t = m_pInput;
+bool CXmlLexer::ReadAttributes(const char16_t* t, size_t from, size_t to, size_t* outCount) {
   // Decoded values never grow, so the value buffer is sized once for the whole tag.
   *outCount = 0;
   size_t maxAttrs = (to - from) / 2 + 2;
@@ -434,6 +588,17 @@ CXmlElement* CXmlParser::Parse(const char16_t* text, int length) {
   if (!m_pLexer || !text) return nullptr;
   size_t len = length > 0 ? static_cast<size_t>(length) : WcsLen(text);
   m_pLexer->Run(text, len);
+  return Finish();
+}
+
+CXmlElement* CXmlParser::ParseUtf8(const unsigned char* bytes, size_t length) {
+  Reset();
+  if (!m_pLexer || !bytes) return nullptr;
+  m_pLexer->RunUtf8(bytes, length);
+  return Finish();
+}
+
+CXmlElement* CXmlParser::Finish() {
   m_arena.Drop();
   CXmlElement* result = m_pCurrent;
   m_pCurrent = nullptr;
@@ -558,6 +723,14 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
 void CXmlParser::OnText(const char16_t* text, size_t length) {
   if (!m_pCurrent) return;
   CXmlElement* t = m_arena.NewTextNode(text, length);
+  if (!t) return;
+  t->m_pParent = m_pCurrent;
+  if (!m_pCurrent->m_arrChildren.Add(t, &m_arena)) delete t;
+}
+
+void CXmlParser::OnTextUtf8(const unsigned char* bytes, size_t length) {
+  if (!m_pCurrent) return;
+  CXmlElement* t = m_arena.NewTextNodeUtf8(bytes, length);
   if (!t) return;
   t->m_pParent = m_pCurrent;
   if (!m_pCurrent->m_arrChildren.Add(t, &m_arena)) delete t;

@@ -27,7 +27,10 @@ struct tagXmlEntity {
 
 class CXmlParser;
 
-// Walks the text with a position and a mark and reports tags, character data and comments.
+// Walks the text with a position and a mark and reports tags, character data and comments. It
+// reads UTF-16 text, or UTF-8 bytes directly: every character the lexer acts on is ASCII, so
+// each name, text and value is converted to UTF-16 once, when it is reported, and the result is
+// the same as converting the whole input first.
 class CXmlLexer {
  public:
   explicit CXmlLexer(CXmlParser* parser);
@@ -36,6 +39,7 @@ class CXmlLexer {
   CXmlLexer& operator=(const CXmlLexer&) = delete;
 
   void Run(const char16_t* text, size_t length);
+  void RunUtf8(const unsigned char* bytes, size_t length);
 
   // Decodes character and entity references in place; returns the new length. A reference that
   // is not closed by ";" (the text ends, another "&" or white space comes first) stays as written;
@@ -45,15 +49,26 @@ class CXmlLexer {
   tagXmlEntity m_entities[6];
 
  private:
-  void DeliverText(size_t from, size_t to);
-  void ReadTag(size_t from, size_t to);
-  bool ReadAttributes(size_t from, size_t to, size_t* outCount);
+  template <class C>
+  void RunText(const C* t, size_t len);
+  void DeliverText(const char16_t* t, size_t from, size_t to);
+  void DeliverText(const unsigned char* t, size_t from, size_t to);
+  void DeliverFolded(const char16_t* t, size_t from, size_t i, size_t to);
+  void ReadTagAfter(const char16_t* t, size_t mark, size_t end);
+  void ReadTagAfter(const unsigned char* t, size_t mark, size_t end);
+  void ReadTag(const char16_t* t, size_t from, size_t to);
+  void ReportComment(const char16_t* t, size_t n);
+  void ReportComment(const unsigned char* t, size_t n);
+  void ReportRawText(const char16_t* t, size_t n);
+  void ReportRawText(const unsigned char* t, size_t n);
+  bool ReadAttributes(const char16_t* t, size_t from, size_t to, size_t* outCount);
   int DecodeReference(const char16_t* body, size_t n, char16_t* out) const;
   bool Reserve(char16_t*& buf, size_t& cap, size_t need);
+  // Converts n bytes into the wide working buffer (terminated); null when out of memory.
+  const char16_t* Widen(const unsigned char* bytes, size_t n, size_t* outN);
+  void ReleaseBuffers();
 
   CXmlParser* m_pParser;
-  const char16_t* m_pInput;
-  size_t m_nLength;
   int m_nState;  // 1 before the first tag, 2 inside a tag, 3 in character data after a tag
 
   // Working buffers, reused between runs and released at the end of each run.
@@ -61,6 +76,8 @@ class CXmlLexer {
   size_t m_nTextCap;
   char16_t* m_pAttrBuf;
   size_t m_nAttrCap;
+  char16_t* m_pWideBuf;
+  size_t m_nWideCap;
   tagXmlAttrSpan* m_pAttrs;
   size_t m_nAttrsCap;
 };
@@ -81,6 +98,10 @@ class CXmlParser {
 
   // Builds a tree from text (length 0: up to the terminator). The caller owns the result.
   CXmlElement* Parse(const char16_t* text, int length);
+  // The same from UTF-8 bytes, converting each name, text and value once as it is stored.
+  CXmlElement* ParseUtf8(const unsigned char* bytes, size_t length);
+  // Character data given as UTF-8 bytes that need neither folding nor decoding.
+  void OnTextUtf8(const unsigned char* bytes, size_t length);
   // Deletes what the previous parse left behind and empties the stack.
   void Reset();
 
@@ -93,6 +114,7 @@ class CXmlParser {
   CXmlArena m_arena;  // nodes of the tree being built
 
  private:
+  CXmlElement* Finish();
   void Abandon(CXmlElement* e);
   bool NameMatches(const CXmlElement* e, tagXmlSpan name) const;
 };

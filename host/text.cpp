@@ -58,21 +58,75 @@ namespace {
 const size_t kMaxConvertChars = static_cast<size_t>(1) << 30;
 }
 
+#if defined(__SSE2__)
+// For sixteen bytes that start a character: the length of their head made only of ASCII and
+// well-formed two- and three-byte sequences (each one UTF-16 unit), stopping before a sequence cut
+// by the end of the block; 0 when anything else (four-byte sequences, E0 and ED leads, malformed
+// bytes) comes up. *cont receives the continuation bytes of that head as bits.
+inline size_t SimpleUtf8Head(__m128i v, unsigned high, unsigned* cont) {
+  // As signed bytes: 80-BF are -128..-65, C2-DF -62..-33, E1-EC -31..-20, EE-EF -18..-17.
+  unsigned c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+  unsigned lead2 = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+  unsigned lead3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(
+      _mm_cmpeq_epi8(v, _mm_set1_epi8(-19)),
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-32)), _mm_cmplt_epi8(v, _mm_set1_epi8(-16))))));
+  unsigned expected = (((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFF;
+  if ((high & ~(c | lead2 | lead3)) || c != expected) return 0;
+  size_t p = 16;
+  if (lead3 & 0x4000) {
+    p = 14;
+  } else if ((lead3 | lead2) & 0x8000) {
+    p = 15;
+  }
+  *cont = c & ((1u << p) - 1);
+  return p;
+}
+#endif
+
 size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
   if (!bytes || !out) return 0;
   size_t o = 0;
   size_t i = 0;
   while (i < length) {
 #if defined(__SSE2__)
-    // Sixteen ASCII bytes at a time.
+    // Sixteen bytes at a time: ASCII is widened in one step; a block of well-formed short
+    // sequences is decoded without further checks. Output never runs ahead of input, so the
+    // sixteen units stored at o always fit.
     while (i + 16 <= length) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      if (_mm_movemask_epi8(v)) break;
       __m128i zero = _mm_setzero_si128();
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(v, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(v, zero));
-      i += 16;
-      o += 16;
+      unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (!high) {
+        i += 16;
+        o += 16;
+        continue;
+      }
+      unsigned cont = 0;
+      size_t p = SimpleUtf8Head(v, high, &cont);
+      size_t k = static_cast<size_t>(__builtin_ctz(high));  // the ASCII head is stored already
+      o += k;
+      if (!p) {
+        i += k;
+        break;
+      }
+      const unsigned char* s = bytes + i;
+      while (k < p) {
+        unsigned b = s[k];
+        if (b < 0x80) {
+          out[o++] = static_cast<char16_t>(b);
+          ++k;
+        } else if (b < 0xE0) {
+          out[o++] = static_cast<char16_t>((b & 0x1F) << 6 | (s[k + 1] & 0x3F));
+          k += 2;
+        } else {
+          out[o++] = static_cast<char16_t>((b & 0x0F) << 12 | (s[k + 1] & 0x3F) << 6 | (s[k + 2] & 0x3F));
+          k += 3;
+        }
+      }
+      i += p;
     }
     if (i >= length) break;
 #endif
@@ -122,6 +176,78 @@ size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
     } else {
       out[o++] = static_cast<char16_t>(c);
     }
+  }
+  return o;
+}
+
+size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length) {
+  if (!bytes) return 0;
+  size_t o = 0;
+  size_t i = 0;
+  while (i < length) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they hold only ASCII and well-formed two- and three-byte
+    // sequences (each one unit); a sequence cut by the end of the block waits for the next one.
+    while (i + 16 <= length) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (!high) {
+        i += 16;
+        o += 16;
+        continue;
+      }
+      unsigned cont = 0;
+      size_t p = SimpleUtf8Head(v, high, &cont);
+      if (!p) break;
+      unsigned m = cont;  // set bits counted without a popcount instruction
+      m = m - ((m >> 1) & 0x5555u);
+      m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+      m = (m + (m >> 4)) & 0x0F0Fu;
+      m = (m + (m >> 8)) & 0x1Fu;
+      o += p - m;
+      i += p;
+    }
+    if (i >= length) break;
+#endif
+    unsigned char b = bytes[i];
+    if (b < 0x80) {
+      ++o;
+      ++i;
+      continue;
+    }
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < length && (bytes[i + 1] & 0xC0) == 0x80 &&
+        (bytes[i + 2] & 0xC0) == 0x80) {
+      ++o;
+      i += 3;
+      continue;
+    }
+    uint32_t c;
+    size_t need;
+    uint32_t min;
+    if (b >= 0xC2 && b <= 0xDF) {
+      c = b & 0x1F; need = 1; min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      c = b & 0x0F; need = 2; min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      c = b & 0x07; need = 3; min = 0x10000;
+    } else {
+      ++o;
+      ++i;
+      continue;
+    }
+    size_t k = 1;
+    for (; k <= need && i + k < length; ++k) {
+      unsigned char t = bytes[i + k];
+      if ((t & 0xC0) != 0x80) break;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (k <= need || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      ++o;
+      i += k;
+      continue;
+    }
+    i += need + 1;
+    o += c >= 0x10000 ? 2 : 1;
   }
   return o;
 }

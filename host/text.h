@@ -25,6 +25,8 @@ int Utf16CompareNoCase(const char16_t* a, const char16_t* b);
 // units or bytes written, no terminator.
 size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out);
 size_t Utf16ToUtf8(const char16_t* text, size_t length, char* out);
+// The number of units Utf8ToUtf16 writes for the same bytes, without writing them.
+size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length);
 // Into a new[] block with a terminator, which the caller frees with delete[]; null when out of
 // memory or too large (over 2^30 units).
 char16_t* NewUtf16FromUtf8(const unsigned char* bytes, size_t length, size_t* outLength);

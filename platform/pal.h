@@ -270,3 +270,12 @@ int PalFolderFileExists(PalFolder* folder, const char16_t* relative);
 // or not at all (it is written unnamed, or under a temporary name, and then linked in); an existing
 // file is never replaced. 1 when the file was created, 0 otherwise (also when it existed).
 int PalFolderCreateFile(PalFolder* folder, const char16_t* relative, const void* data, int size);
+
+// ---------------------------------------------------------------------------------------------
+// Large blocks for short-lived bulk data (the trees of long XML documents): a zeroed block of
+// `bytes` (a multiple of 2 MB) aligned to 2 MB and backed by large pages where the system offers
+// them, so that filling it faults once per 2 MB instead of once per 4 KB page. Null when out of
+// memory. Freed with PalFreeLargeBlock and the same size.
+constexpr size_t PAL_LARGE_BLOCK_ALIGN = static_cast<size_t>(2) << 20;
+void* PalAllocLargeBlock(size_t bytes);
+void PalFreeLargeBlock(void* block, size_t bytes);

@@ -6,20 +6,50 @@
 #include <string>
 #include <vector>
 
+#include "host/text.h"
+#include "platform/pal.h"
 #include "portal/portal_support.h"
 
 int DecodeUtf8Reply(const void* bytes, int length, char16_t** text) {
   if (!bytes || length <= 0 || !text) return 0;
-  std::u16string wide;
-  if (!portal_support::Utf8ToUtf16(static_cast<const uint8_t*>(bytes), static_cast<size_t>(length), &wide) ||
-      wide.empty()) {
+  // Converted once, straight into the block handed to the caller.
+  size_t n = 0;
+  char16_t* wide = host::NewUtf16FromUtf8(static_cast<const unsigned char*>(bytes), static_cast<size_t>(length), &n);
+  if (!wide || n == 0) {
+    delete[] wide;
     return 0;
   }
-  char16_t* copy = new (std::nothrow) char16_t[wide.size() + 1];
-  if (!copy) return 0;
-  std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
-  *text = copy;
-  return static_cast<int>(wide.size());
+  *text = wide;
+  return static_cast<int>(n);
+}
+
+namespace {
+// Texts from this size on go into large blocks.
+const size_t kLargeReplyTextBytes = 2 * PAL_LARGE_BLOCK_ALIGN;
+}  // namespace
+
+CReplyText::~CReplyText() {
+  if (m_nBlockBytes) {
+    PalFreeLargeBlock(m_pText, m_nBlockBytes);
+  } else {
+    delete[] m_pText;
+  }
+}
+
+int CReplyText::Decode(const void* bytes, int length) {
+  if (m_pText || !bytes || length <= 0) return 0;
+  size_t need = (static_cast<size_t>(length) + 1) * sizeof(char16_t);  // never fewer bytes than units
+  if (need < kLargeReplyTextBytes) {
+    return DecodeUtf8Reply(bytes, length, &m_pText);
+  }
+  size_t block = (need + PAL_LARGE_BLOCK_ALIGN - 1) / PAL_LARGE_BLOCK_ALIGN * PAL_LARGE_BLOCK_ALIGN;
+  void* p = PalAllocLargeBlock(block);
+  if (!p) return DecodeUtf8Reply(bytes, length, &m_pText);
+  m_pText = static_cast<char16_t*>(p);
+  m_nBlockBytes = block;
+  size_t n = host::Utf8ToUtf16(static_cast<const unsigned char*>(bytes), static_cast<size_t>(length), m_pText);
+  m_pText[n] = 0;
+  return static_cast<int>(n);
 }
 
 int ReadReplyFile(const char16_t* path, char16_t** text) {

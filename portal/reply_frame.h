@@ -106,15 +106,30 @@ int ReadReplyText(const char16_t* text, int length, const char16_t* replyName, F
   return read(reply);
 }
 
+// The decoded text of a reply while it is read. A long reply's text goes into a large block, so
+// that reading long lists again and again does not fault fresh pages in one by one each time.
+class CReplyText {
+ public:
+  CReplyText() = default;
+  ~CReplyText();
+  CReplyText(const CReplyText&) = delete;
+  CReplyText& operator=(const CReplyText&) = delete;
+  // Converts the UTF-8 bytes; the length in characters, or 0 when there is nothing to read.
+  int Decode(const void* bytes, int length);
+  const char16_t* Text() const { return m_pText; }
+
+ private:
+  char16_t* m_pText = nullptr;
+  size_t m_nBlockBytes = 0;  // size of the large block holding the text, 0 for a new[] text
+};
+
 // The entry frame: decodes the UTF-8 reply, hands the text to read(text, length) and frees it.
 template <class F>
 int ParseReplyBytes(const void* bytes, int length, F read) {
-  char16_t* text = nullptr;
-  int n = DecodeUtf8Reply(bytes, length, &text);
+  CReplyText text;
+  int n = text.Decode(bytes, length);
   if (!n) return 0;
-  int result = read(text, n);
-  delete[] text;
-  return result;
+  return read(text.Text(), n);
 }
 
 // Single-value replies.

@@ -101,6 +101,24 @@ TEST(XmlDocument, NodesTakenFromAParsedTreeOutliveTheDocument) {
   delete a;
 }
 
+// A long document fills standard chunks first and large ones after; nodes taken from either kind
+// keep their memory after the document is gone.
+TEST(XmlDocument, NodesTakenFromALongDocumentOutliveIt) {
+  std::string text = "<r>";
+  for (int i = 0; i < 40000; ++i) text += "<p n=\"" + std::to_string(i) + "\">\xE4\xB8\xAD" + std::to_string(i) + "</p>";
+  text += "</r>";
+  CXmlDocument* doc = CXmlDocument::Create();
+  ASSERT_EQ(doc->LoadBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 1), 1);
+  ASSERT_EQ(doc->GetRoot()->GetChildCount(), 40000);
+  CXmlElement* last = doc->GetRoot()->RemoveChildAt(39999);
+  CXmlElement* first = doc->GetRoot()->RemoveChildAt(0);
+  delete doc;
+  EXPECT_EQ(XmlTreeString(first), "p{n=0}(\"中0\")");
+  EXPECT_EQ(XmlTreeString(last), "p{n=39999}(\"中39999\")");
+  delete first;
+  delete last;
+}
+
 TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   CXmlDocument doc;
   const char bom[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a t=\"\xE4\xB8\xAD\">\xE6\x96\x87</a>";

@@ -83,6 +83,33 @@ TEST(TextTest, Utf8ConversionRoundTripsAndReplacesBrokenInput) {
   EXPECT_EQ(Utf16ToUtf8(lone, 3), "x\xEF\xBF\xBDy");
 }
 
+// Long inputs go through the sixteen-byte paths. Built from pieces that each convert on their own
+// (a broken fragment is always followed by ASCII, which ends it), the whole must convert to the
+// pieces' conversions in a row, at every offset against the block edges.
+TEST(TextTest, Utf8ConversionOfLongMixedInputMatchesPieceByPiece) {
+  const char* const pieces[] = {"a",        " ",        "word ",     "\xC3\xA9",     "\xE4\xB8\xAD", "\xEE\x80\x80",
+                                "\xE0\xA4\x80", "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\xE4\xB8x",  "\x80y",      "\xC0\xAFz",
+                                "\xED\xA0\x80w", "\xF4\x90\x80\x80v", "\xFFu",  "\xE1\x80t",  "\xC2s",      "\xEF\xBF\xBF"};
+  uint32_t seed = 99;
+  for (int round = 0; round < 3000; ++round) {
+    std::string whole;
+    std::u16string expect;
+    int n = static_cast<int>(round % 60);
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      // Mostly long runs of one kind, so that whole blocks of ASCII or of CJK text occur.
+      const char* piece = pieces[(seed >> 8) % (round % 3 == 0 ? 6 : sizeof pieces / sizeof pieces[0])];
+      int repeat = 1 + static_cast<int>((seed >> 20) % 8);
+      for (int r = 0; r < repeat; ++r) {
+        whole += piece;
+        expect += Utf8ToUtf16(std::string(piece));
+      }
+    }
+    ASSERT_EQ(Utf8ToUtf16(whole), expect) << round;
+    ASSERT_EQ(Utf8ToUtf16Length(reinterpret_cast<const unsigned char*>(whole.data()), whole.size()), expect.size());
+  }
+}
+
 TEST(TextTest, CodePage936RoundTrip) {
   std::u16string text = u"掌上书苑 abc 第1章€";
   std::string gbk;
