@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -329,21 +330,36 @@ void PrepareStretch(StretchJob* job, CComicSurface* dst, const tagComicStretch& 
   int first = -1, last = -1;
   std::vector<int>& srcCol = job->srcCol;
   srcCol.resize(static_cast<size_t>(cols));
-  // Source column sx + i * sw / dw, stepped without a division per column.
-  const int stepQ = sw / dw, stepR = sw % dw;
-  int colQ = 0, colR = 0;
-  for (int i = 0; i < cols; ++i) {
-    const int c = sx + colQ;
-    colQ += stepQ;
-    colR += stepR;
-    if (colR >= dw) {
-      ++colQ;
-      colR -= dw;
+  // Source column sx + i * sw / dw, stepped without a division per column: four interleaved steps of
+  // four columns each (one chain would wait on its own carries), the carry taken without a branch as it
+  // comes and goes unpredictably at a fractional ratio.
+  int* column = srcCol.data();
+  const int64_t step4 = 4 * static_cast<int64_t>(sw);
+  const int64_t stepQ = step4 / dw;
+  const int stepR = static_cast<int>(step4 % dw);
+  int64_t colQ[4];
+  int colR[4];
+  for (int k = 0; k < 4; ++k) {
+    colQ[k] = sx + k * static_cast<int64_t>(sw) / dw;
+    colR[k] = static_cast<int>(k * static_cast<int64_t>(sw) % dw);
+  }
+  // Columns past the int range are past every surface: they are kept at its end.
+  for (int i = 0; i < cols; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      if (i + k < cols) column[i + k] = static_cast<int>(std::min<int64_t>(colQ[k], INT_MAX));
+      colR[k] += stepR;
+      const int carry = colR[k] >= dw;
+      colQ[k] += stepQ + carry;
+      colR[k] -= carry * dw;
     }
-    srcCol[i] = c;
-    const bool inside = dx + i >= 0 && dx + i < W && c >= 0 && c < src->Width();
-    if (inside && first < 0) first = i;
-    if (inside) last = i;
+  }
+  // Columns grow with i: the run inside both surfaces is one stretch of i.
+  const int srcW = src->Width();
+  for (int i = std::max(0, -dx); i < cols && dx + i < W; ++i) {
+    if (column[i] < 0) continue;
+    if (column[i] >= srcW) break;
+    if (first < 0) first = i;
+    last = i;
   }
   if (first < 0) return;
   // Columns grow with i, so once inside the run stays inside up to its last column.
@@ -370,20 +386,18 @@ void PrepareStretch(StretchJob* job, CComicSurface* dst, const tagComicStretch& 
   const bool vector = !identity && gather.level > 0;
   const bool scalar = !identity && !gather.scalar.empty();
   const bool inPlace = dst == src;
-  int lastRow = -1;
+  int64_t lastRow = -1;
   uint16_t* lastD = nullptr;
   // Source row sy + j * sh / dh, stepped without a division per row.
   const int rowStepQ = sh / dh, rowStepR = sh % dh;
-  int rowQuotient = static_cast<int>(static_cast<int64_t>(j0) * sh / dh);
+  int64_t rowQuotient = static_cast<int64_t>(j0) * sh / dh;
   int rowRemainder = static_cast<int>(static_cast<int64_t>(j0) * sh % dh);
   for (int j = j0; j < j1; ++j) {
-    const int sr = sy + rowQuotient;
-    rowQuotient += rowStepQ;
+    const int64_t sr = sy + rowQuotient;
     rowRemainder += rowStepR;
-    if (rowRemainder >= dh) {
-      ++rowQuotient;
-      rowRemainder -= dh;
-    }
+    const int carry = rowRemainder >= dh;
+    rowQuotient += rowStepQ + carry;
+    rowRemainder -= carry * dh;
     if (sr >= rowEnd) break;
     if (sr < 0) continue;
     uint16_t* d = dst->Row(dy + j) + dx + first;
@@ -391,9 +405,9 @@ void PrepareStretch(StretchJob* job, CComicSurface* dst, const tagComicStretch& 
       rd[repeated] = d;
       rf[repeated++] = lastD;
     } else if (identity) {
-      std::memmove(d, src->Row(sr) + col[0], static_cast<size_t>(n) * 2);
+      std::memmove(d, src->Row(static_cast<int>(sr)) + col[0], static_cast<size_t>(n) * 2);
     } else {
-      const uint16_t* s = src->Row(sr);
+      const uint16_t* s = src->Row(static_cast<int>(sr));
       if (vector) {
         gd[gathered] = d;
         gs[gathered++] = s;
