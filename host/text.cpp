@@ -84,6 +84,44 @@ inline size_t SimpleUtf8Head(__m128i v, unsigned high, unsigned* cont) {
 }
 #endif
 
+// Decodes the sequence that starts at bytes[i] with a byte of 0x80 or more: returns how many bytes it
+// takes and sets *c to its code point, or to U+FFFD for a malformed sequence (which then takes its
+// lead byte and the continuation bytes that were valid).
+inline size_t DecodeUtf8Sequence(const unsigned char* bytes, size_t i, size_t length, uint32_t* c) {
+  const unsigned char b = bytes[i];
+  // Well-formed three-byte sequences (CJK text) take a short path.
+  if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < length && (bytes[i + 1] & 0xC0) == 0x80 &&
+      (bytes[i + 2] & 0xC0) == 0x80) {
+    *c = (b & 0x0Fu) << 12 | (bytes[i + 1] & 0x3Fu) << 6 | (bytes[i + 2] & 0x3Fu);
+    return 3;
+  }
+  uint32_t v;
+  size_t need;
+  uint32_t min;
+  if (b >= 0xC2 && b <= 0xDF) {
+    v = b & 0x1F; need = 1; min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    v = b & 0x0F; need = 2; min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    v = b & 0x07; need = 3; min = 0x10000;
+  } else {
+    *c = 0xFFFD;
+    return 1;
+  }
+  size_t k = 1;
+  for (; k <= need && i + k < length; ++k) {
+    unsigned char t = bytes[i + k];
+    if ((t & 0xC0) != 0x80) break;
+    v = (v << 6) | (t & 0x3F);
+  }
+  if (k <= need || v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+    *c = 0xFFFD;
+    return k;
+  }
+  *c = v;
+  return need + 1;
+}
+
 size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
   if (!bytes || !out) return 0;
   size_t o = 0;
@@ -136,39 +174,8 @@ size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
       ++i;
       continue;
     }
-    // Well-formed three-byte sequences (CJK text) take a short path.
-    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < length && (bytes[i + 1] & 0xC0) == 0x80 &&
-        (bytes[i + 2] & 0xC0) == 0x80) {
-      out[o++] = static_cast<char16_t>((b & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
-      i += 3;
-      continue;
-    }
     uint32_t c;
-    size_t need;
-    uint32_t min;
-    if (b >= 0xC2 && b <= 0xDF) {
-      c = b & 0x1F; need = 1; min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      c = b & 0x0F; need = 2; min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      c = b & 0x07; need = 3; min = 0x10000;
-    } else {
-      out[o++] = 0xFFFD;
-      ++i;
-      continue;
-    }
-    size_t k = 1;
-    for (; k <= need && i + k < length; ++k) {
-      unsigned char t = bytes[i + k];
-      if ((t & 0xC0) != 0x80) break;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (k <= need || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out[o++] = 0xFFFD;
-      i += k;  // the lead byte and the continuation bytes that were valid
-      continue;
-    }
-    i += need + 1;
+    i += DecodeUtf8Sequence(bytes, i, length, &c);
     if (c >= 0x10000) {
       c -= 0x10000;
       out[o++] = static_cast<char16_t>(0xD800 + (c >> 10));
@@ -209,44 +216,13 @@ size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length) {
     }
     if (i >= length) break;
 #endif
-    unsigned char b = bytes[i];
-    if (b < 0x80) {
+    if (bytes[i] < 0x80) {
       ++o;
       ++i;
-      continue;
-    }
-    if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < length && (bytes[i + 1] & 0xC0) == 0x80 &&
-        (bytes[i + 2] & 0xC0) == 0x80) {
-      ++o;
-      i += 3;
       continue;
     }
     uint32_t c;
-    size_t need;
-    uint32_t min;
-    if (b >= 0xC2 && b <= 0xDF) {
-      c = b & 0x1F; need = 1; min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      c = b & 0x0F; need = 2; min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      c = b & 0x07; need = 3; min = 0x10000;
-    } else {
-      ++o;
-      ++i;
-      continue;
-    }
-    size_t k = 1;
-    for (; k <= need && i + k < length; ++k) {
-      unsigned char t = bytes[i + k];
-      if ((t & 0xC0) != 0x80) break;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (k <= need || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      ++o;
-      i += k;
-      continue;
-    }
-    i += need + 1;
+    i += DecodeUtf8Sequence(bytes, i, length, &c);
     o += c >= 0x10000 ? 2 : 1;
   }
   return o;
