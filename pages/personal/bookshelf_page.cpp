@@ -254,15 +254,8 @@ CContainerWidget* CreateBookShelfPage(CAppFrame* frame, CRootView* rootView, int
 void CBookShelfPage::LoadSkin(CAppFrame* frame) {
   CreateFromSkin(frame, u"BookShelf", 0);
   if (!m_pTitleBar) OnCreate();
-  if (frame) {
-    SetPosition(0, 0);
-    SetSize(frame->GetScreenWidth(), frame->GetScreenHeight());
-  }
-  if (m_pTitleBar) {
-    m_pTitleBar->Layout(0, 1);
-    m_pTitleBar->SelectByKey(GetFirstKey());
-  }
-  if (m_pNaviTabBar) m_pNaviTabBar->Layout(0, 1);
+  FitScreen(frame);
+  if (m_pTitleBar) m_pTitleBar->SelectByKey(GetFirstKey());
   GetTitle().Assign(u"书架", -1);
 }
 

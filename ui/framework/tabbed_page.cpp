@@ -193,6 +193,15 @@ int CTabbedPage::OnBackRequest() {
 
 void* CTabbedPage::HookD() { return m_pCurrentTab ? m_pCurrentTab->HookD() : nullptr; }
 
+void CTabbedPage::FitScreen(CAppFrame* frame) {
+  if (frame) {
+    SetPosition(0, 0);
+    SetSize(frame->GetScreenWidth(), frame->GetScreenHeight());
+  }
+  if (m_pTitleBar) m_pTitleBar->Layout(0, 1);
+  if (m_pNaviTabBar) m_pNaviTabBar->Layout(0, 1);
+}
+
 void CTabbedPage::SelectOwnId() {
   if (m_pNaviBar && m_nPageId != -1) m_pNaviBar->SelectByKey(m_nPageId);
 }

@@ -79,4 +79,6 @@ class CTabbedPage : public CNaviPage {
 
   void SelectOwnId();
   void PlaceView(CWidget* view);
+  // After the skin is read: the page fills the frame's screen and both bars are laid out for it.
+  void FitScreen(CAppFrame* frame);
 };

@@ -93,12 +93,7 @@ void CChannelPage::LoadSkin(CAppFrame* frame) {
   // The section's creation runs OnCreate: the title strip, the navigation bar and the tabs.
   CreateFromSkin(frame, u"ChannelPage", 0);
   if (!m_pTitleBar) OnCreate();
-  if (frame) {
-    SetPosition(0, 0);
-    SetSize(frame->GetScreenWidth(), frame->GetScreenHeight());
-  }
-  if (m_pTitleBar) m_pTitleBar->Layout(0, 1);
-  if (m_pNaviTabBar) m_pNaviTabBar->Layout(0, 1);
+  FitScreen(frame);
   m_pView = CreateBlockContentView(frame, m_pPageManager, m_nKind, EViewMode_Channel);
   if (m_pView) {
     AttachTabPage(m_pView, 1);

@@ -571,15 +571,8 @@ CContainerWidget* CreateRankPage(CAppFrame* frame, CRootView* rootView, int) {
 void CRankPage::LoadSkin(CAppFrame* frame) {
   CreateFromSkin(frame, u"Rank", 0);
   if (!m_pTitleBar) OnCreate();
-  if (frame) {
-    SetPosition(0, 0);
-    SetSize(frame->GetScreenWidth(), frame->GetScreenHeight());
-  }
-  if (m_pTitleBar) {
-    m_pTitleBar->Layout(0, 1);
-    m_pTitleBar->SelectByKey(GetFirstKey());
-  }
-  if (m_pNaviTabBar) m_pNaviTabBar->Layout(0, 1);
+  FitScreen(frame);
+  if (m_pTitleBar) m_pTitleBar->SelectByKey(GetFirstKey());
 }
 
 void CRankPage::OnCreate() {

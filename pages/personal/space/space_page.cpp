@@ -60,12 +60,7 @@ CContainerWidget* CreateSpacePage(CAppFrame* frame, CRootView* rootView, int) {
 
 void CSpacePage::LoadSkin(CAppFrame* frame) {
   CreateFromSkin(frame, u"Space", 1);
-  if (frame) {
-    SetPosition(0, 0);
-    SetSize(frame->GetScreenWidth(), frame->GetScreenHeight());
-  }
-  if (m_pTitleBar) m_pTitleBar->Layout(0, 1);
-  if (m_pNaviTabBar) m_pNaviTabBar->Layout(0, 1);
+  FitScreen(frame);
 }
 
 void CSpacePage::OnCreate() {
