@@ -5,10 +5,18 @@
 // quadratic if the readers did not reserve a list's slots in one step (the two append benchmarks
 // show both ways up to 100,000 items). Beside them in the same run: our XML reader alone on the same
 // text (from UTF-16 text and from the UTF-8 bytes), and expat parsing the same bytes.
+// At the end it prints, per reply, the time per item at 100,000 items over the time per item at
+// 1,000 (goal: 1.5 at most, time linear in the number of items) and the ratio to expat reading the
+// same bytes, each from the median of rounds that follow a warm-up parse: a process reads many
+// replies, so what counts is the steady state, not the first parse after start-up.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/ptr_array.h"
 #include "core/xml_document.h"
@@ -154,7 +162,86 @@ void BM_Baseline_Expat(benchmark::State& state) {
   Finish(state, reply.size());
 }
 
+// Expat parsing the bytes with element and text handlers: the least a reader of them must do.
+void ExpatParse(const std::string& reply) {
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  long events = 0;
+  XML_SetUserData(parser, &events);
+  XML_SetElementHandler(parser, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(u); },
+                        [](void*, const XML_Char*) {});
+  XML_SetCharacterDataHandler(parser, [](void* u, const XML_Char*, int) { ++*static_cast<long*>(u); });
+  XML_Parse(parser, reply.data(), static_cast<int>(reply.size()), 1);
+  XML_ParserFree(parser);
+  benchmark::DoNotOptimize(events);
+}
+
+void ParseComments(const std::string& reply) {
+  tagCommentList record;
+  InitCommentList(&record);
+  benchmark::DoNotOptimize(ParseGetCommentRsp(reply.data(), static_cast<int>(reply.size()), &record));
+  ReleaseCommentList(&record);
+}
+
+void ParseCatalogContent(const std::string& reply) {
+  tagCatalogContent record;
+  InitCatalogContent(&record);
+  benchmark::DoNotOptimize(ParseGetCatalogContentRsp(reply.data(), static_cast<int>(reply.size()), &record));
+  ReleaseCatalogContent(&record);
+}
+
+// Median seconds of one call over seven rounds of enough calls to take about 50 ms, after one
+// call that is not counted.
+double MedianSeconds(void (*parse)(const std::string&), const std::string& reply) {
+  using Clock = std::chrono::steady_clock;
+  parse(reply);
+  std::vector<double> rounds;
+  for (int round = 0; round < 7; ++round) {
+    int calls = 1;
+    for (;;) {
+      auto start = Clock::now();
+      for (int i = 0; i < calls; ++i) parse(reply);
+      double took = std::chrono::duration<double>(Clock::now() - start).count();
+      if (took > 0.05 || calls >= (1 << 16)) {
+        rounds.push_back(took / calls);
+        break;
+      }
+      calls *= 2;
+    }
+  }
+  std::sort(rounds.begin(), rounds.end());
+  return rounds[rounds.size() / 2];
+}
+
+void PrintRatios() {
+  struct Reply {
+    const char* name;
+    std::string (*make)(int);
+    void (*parse)(const std::string&);
+  };
+  const Reply replies[] = {{"comment page", CommentReply, ParseComments},
+                           {"catalogue content list", CatalogContentReply, ParseCatalogContent}};
+  for (const Reply& r : replies) {
+    const std::string small = r.make(1000), large = r.make(100000);
+    double perItemSmall = MedianSeconds(r.parse, small) / 1000;
+    double perItemLarge = MedianSeconds(r.parse, large) / 100000;
+    double expatLarge = MedianSeconds(ExpatParse, large) / 100000;
+    std::printf("%s: %.2f us per item at 1,000 items, %.2f us at 100,000; ratio %.2f (goal 1.50); "
+                "expat %.2f us at 100,000, ratio to expat %.2f\n",
+                r.name, perItemSmall * 1e6, perItemLarge * 1e6, perItemLarge / perItemSmall, expatLarge * 1e6,
+                perItemLarge / expatLarge);
+  }
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
 
 BENCHMARK(BM_CatalogContent)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChapterList)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
@@ -165,4 +252,3 @@ BENCHMARK(BM_Baseline_XmlDocumentOnly)->Arg(1000)->Arg(10000)->Arg(100000)->MinW
 BENCHMARK(BM_Baseline_XmlDocumentFromBytes)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_Expat)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(0.3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();

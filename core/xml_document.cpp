@@ -248,14 +248,25 @@ struct KeptChunks {
 };
 thread_local KeptChunks t_kept;
 
-// Likewise a few large chunks (a long chapter's worth), so that reading such documents one after
-// the other does not fault their pages in anew each time.
+// Likewise the large chunks: a few (a long chapter's worth) as they are, so that reading such
+// documents one after the other does not fault their pages in anew each time; beyond those, up to
+// a long list's worth resting (the system may take their pages back when it runs short). A tree
+// of a hundred thousand items then costs the same per item as one of a thousand, parse after parse.
 const int kKeptLargeChunks = 4;
+const int kRestingLargeChunks = 192;  // 384 MB of address space at most
 struct KeptLargeChunks {
   tagXmlChunk* chunks[kKeptLargeChunks];
   int count = 0;
+  tagXmlChunk* resting[kRestingLargeChunks];
+  int restingCount = 0;
   ~KeptLargeChunks() {
     while (count > 0) PalFreeLargeBlock(chunks[--count], PAL_LARGE_BLOCK_ALIGN);
+    while (restingCount > 0) PalFreeLargeBlock(resting[--restingCount], PAL_LARGE_BLOCK_ALIGN);
+  }
+  void* Take() {
+    if (count > 0) return chunks[--count];
+    if (restingCount > 0) return resting[--restingCount];
+    return nullptr;
   }
 };
 thread_local KeptLargeChunks t_keptLarge;
@@ -265,6 +276,9 @@ void ReleaseChunk(tagXmlChunk* c) {
   if (c->m_nStandard == 2) {
     if (t_keptLarge.count < kKeptLargeChunks) {
       t_keptLarge.chunks[t_keptLarge.count++] = c;
+    } else if (t_keptLarge.restingCount < kRestingLargeChunks) {
+      PalRestLargeBlock(c, kLargeChunkBytes);
+      t_keptLarge.resting[t_keptLarge.restingCount++] = c;
     } else {
       PalFreeLargeBlock(c, kLargeChunkBytes);
     }
@@ -352,7 +366,8 @@ void* CXmlArena::Take(size_t bytes) {
     size_t size = kChunkBytes;
     void* raw = nullptr;
     if (m_nChunks >= kChunksBeforeLarge) {
-      raw = t_keptLarge.count > 0 ? t_keptLarge.chunks[--t_keptLarge.count] : PalAllocLargeBlock(kLargeChunkBytes);
+      raw = t_keptLarge.Take();
+      if (!raw) raw = PalAllocLargeBlock(kLargeChunkBytes);
       if (raw) size = kLargeChunkBytes;
     }
     if (!raw) raw = NewStandardChunk();
@@ -382,12 +397,16 @@ void CXmlArena::Drop() {
 }
 
 CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n) {
+  // The block holds the element, the slot of its first child (most elements have one) and its name.
+  static_assert(sizeof(CXmlElement) % alignof(CXmlElement*) == 0, "the slot follows the element");
+  const size_t head = sizeof(CXmlElement) + sizeof(CXmlElement*);
   size_t extra = name ? (n + 1) * sizeof(char16_t) : 0;
-  void* at = Take(sizeof(CXmlElement) + extra);
+  void* at = Take(head + extra);
   if (!at) return nullptr;
   CXmlElement* e = ::new (at) CXmlElement(static_cast<const char16_t*>(nullptr));
+  e->m_arrChildren.Borrow(reinterpret_cast<CXmlElement**>(static_cast<char*>(at) + sizeof(CXmlElement)), 1);
   if (name) {
-    char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
+    char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + head);
     if (n) std::memcpy(copy, name, n * sizeof(char16_t));
     copy[n] = 0;
     e->m_pName = copy;

@@ -15,7 +15,9 @@ void* XmlAlloc(size_t bytes, CXmlArena* arena);
 void XmlFree(void* block);
 
 // Ordered list of pointers used inside the XML model. It grows geometrically, since a chapter may
-// hold tens of thousands of paragraphs under one element; out of memory leaves it unchanged.
+// hold tens of thousands of paragraphs under one element; out of memory leaves it unchanged. Its
+// first slots may be borrowed from the block of the node that holds the list (a negative
+// capacity): those are never freed, and growing moves the items to a block of the list's own.
 template <class T>
 struct CXmlPtrList {
   int m_nCount = 0;
@@ -25,12 +27,18 @@ struct CXmlPtrList {
   CXmlPtrList() = default;
   CXmlPtrList(const CXmlPtrList&) = delete;
   CXmlPtrList& operator=(const CXmlPtrList&) = delete;
-  ~CXmlPtrList() { XmlFree(m_ppData); }
+  ~CXmlPtrList() { FreeData(); }
 
+  int Capacity() const { return m_nCapacity < 0 ? -m_nCapacity : m_nCapacity; }
+  // Starts the empty list on n slots that belong to someone else.
+  void Borrow(T** slots, int n) {
+    m_ppData = slots;
+    m_nCapacity = -n;
+  }
   T* GetAt(int i) const { return i >= 0 && i < m_nCount ? m_ppData[i] : nullptr; }
   bool Reserve(int capacity, CXmlArena* arena = nullptr);
   bool Add(T* item, CXmlArena* arena = nullptr) {
-    if (m_nCount < m_nCapacity) {
+    if (m_nCount < Capacity()) {
       m_ppData[m_nCount++] = item;
       return true;
     }
@@ -41,9 +49,14 @@ struct CXmlPtrList {
   T* Pop() { return m_nCount > 0 ? m_ppData[--m_nCount] : nullptr; }
   int Find(const T* item) const;
   void RemoveAll() {
-    XmlFree(m_ppData);
+    FreeData();
     m_ppData = nullptr;
     m_nCount = m_nCapacity = 0;
+  }
+
+ private:
+  void FreeData() {
+    if (m_nCapacity > 0) XmlFree(m_ppData);
   }
 };
 
@@ -203,11 +216,11 @@ size_t XmlTrimFold(char16_t* text, size_t length);
 
 template <class T>
 bool CXmlPtrList<T>::Reserve(int capacity, CXmlArena* arena) {
-  if (capacity <= m_nCapacity) return true;
+  if (capacity <= Capacity()) return true;
   T** block = static_cast<T**>(XmlAlloc(static_cast<size_t>(capacity) * sizeof(T*), arena));
   if (!block) return false;
   for (int i = 0; i < m_nCount; ++i) block[i] = m_ppData[i];
-  XmlFree(m_ppData);
+  FreeData();
   m_ppData = block;
   m_nCapacity = capacity;
   return true;
@@ -215,10 +228,11 @@ bool CXmlPtrList<T>::Reserve(int capacity, CXmlArena* arena) {
 
 template <class T>
 bool CXmlPtrList<T>::InsertAt(T* item, int index, CXmlArena* arena) {
-  if (m_nCount == m_nCapacity) {
-    if (m_nCapacity > 0x3FFFFFFF) return false;
+  if (m_nCount == Capacity()) {
+    int have = Capacity();
+    if (have > 0x3FFFFFFF) return false;
     // Most elements hold one child (their text): the first slot comes alone.
-    if (!Reserve(m_nCapacity == 0 ? 1 : m_nCapacity < 4 ? 4 : m_nCapacity * 2, arena)) return false;
+    if (!Reserve(have == 0 ? 1 : have < 4 ? 4 : have * 2, arena)) return false;
   }
   if (index < 0) index = 0;
   if (index > m_nCount) index = m_nCount;

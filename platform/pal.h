@@ -279,3 +279,7 @@ int PalFolderCreateFile(PalFolder* folder, const char16_t* relative, const void*
 constexpr size_t PAL_LARGE_BLOCK_ALIGN = static_cast<size_t>(2) << 20;
 void* PalAllocLargeBlock(size_t bytes);
 void PalFreeLargeBlock(void* block, size_t bytes);
+// Lets the system take back the pages of a large block that is kept for later use, when it needs
+// the memory; until then the block's pages stay in place and using it again costs no page faults.
+// The contents are undefined afterwards (old bytes or zeros), the block stays valid.
+void PalRestLargeBlock(void* block, size_t bytes);

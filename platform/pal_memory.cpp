@@ -25,3 +25,12 @@ void* PalAllocLargeBlock(size_t bytes) {
 void PalFreeLargeBlock(void* block, size_t bytes) {
   if (block) munmap(block, bytes);
 }
+
+void PalRestLargeBlock(void* block, size_t bytes) {
+  if (!block) return;
+#if defined(MADV_FREE)
+  madvise(block, bytes, MADV_FREE);
+#else
+  (void)bytes;
+#endif
+}
