@@ -70,48 +70,43 @@ inline size_t FindSpecial(const unsigned char* t, size_t pos, size_t len) {
 }
 
 // Position of the first character in [from, to) that needs folding or decoding: an ampersand, a
-// tab, a CR, or a space followed by a space, tab or CR. t[to] must be readable.
-inline size_t FindFoldOrReference(const char16_t* t, size_t i, size_t to) {
+// tab, a CR, or a space followed by a space, tab or CR. t[to] must be readable; so is everything
+// up to t[limit - 1], which lets the last partial block be read whole and its tail masked off.
 #if defined(__SSE2__)
-  const __m128i amp = _mm_set1_epi16('&'), tab = _mm_set1_epi16('\t'), cr = _mm_set1_epi16('\r');
-  const __m128i sp = _mm_set1_epi16(' ');
-  while (i + 8 <= to) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-    __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+inline __m128i FoldOrReferenceHits(__m128i v, __m128i n, __m128i amp, __m128i tab, __m128i cr, __m128i sp, bool wide) {
+  if (wide) {
     __m128i nextBlank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(n, sp), _mm_cmpeq_epi16(n, tab)), _mm_cmpeq_epi16(n, cr));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, tab)),
-                               _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_and_si128(_mm_cmpeq_epi16(v, sp), nextBlank)));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
-    i += 8;
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, tab)),
+                        _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_and_si128(_mm_cmpeq_epi16(v, sp), nextBlank)));
   }
-#endif
-  for (; i < to; ++i) {
-    char16_t c = t[i];
-    if (c == u'&' || c == u'\t' || c == u'\r' || (c == u' ' && (t[i + 1] == u' ' || t[i + 1] == u'\t' || t[i + 1] == u'\r'))) {
-      break;
-    }
-  }
-  return i;
+  __m128i nextBlank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(n, sp), _mm_cmpeq_epi8(n, tab)), _mm_cmpeq_epi8(n, cr));
+  return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, tab)),
+                      _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_and_si128(_mm_cmpeq_epi8(v, sp), nextBlank)));
 }
+#endif
 
-inline size_t FindFoldOrReference(const unsigned char* t, size_t i, size_t to) {
+template <class C>
+inline size_t FindFoldOrReference(const C* t, size_t i, size_t to, size_t limit) {
 #if defined(__SSE2__)
-  const __m128i amp = _mm_set1_epi8('&'), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r');
-  const __m128i sp = _mm_set1_epi8(' ');
-  while (i + 16 <= to) {
+  constexpr bool kWide = sizeof(C) == 2;
+  constexpr size_t kUnits = 16 / sizeof(C);
+  const __m128i amp = kWide ? _mm_set1_epi16('&') : _mm_set1_epi8('&');
+  const __m128i tab = kWide ? _mm_set1_epi16('\t') : _mm_set1_epi8('\t');
+  const __m128i cr = kWide ? _mm_set1_epi16('\r') : _mm_set1_epi8('\r');
+  const __m128i sp = kWide ? _mm_set1_epi16(' ') : _mm_set1_epi8(' ');
+  while (i < to && i + kUnits + 1 <= limit) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
     __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
-    __m128i nextBlank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(n, sp), _mm_cmpeq_epi8(n, tab)), _mm_cmpeq_epi8(n, cr));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, tab)),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_and_si128(_mm_cmpeq_epi8(v, sp), nextBlank)));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask) return i + static_cast<size_t>(__builtin_ctz(mask));
-    i += 16;
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(FoldOrReferenceHits(v, n, amp, tab, cr, sp, kWide)));
+    if (to - i < kUnits) mask &= (1u << ((to - i) * sizeof(C))) - 1;
+    if (mask) return i + static_cast<size_t>(__builtin_ctz(mask)) / sizeof(C);
+    if (to - i <= kUnits) return to;
+    i += kUnits;
   }
 #endif
+  (void)limit;
   for (; i < to; ++i) {
-    unsigned char c = t[i];
+    C c = t[i];
     if (c == '&' || c == '\t' || c == '\r' || (c == ' ' && (t[i + 1] == ' ' || t[i + 1] == '\t' || t[i + 1] == '\r'))) {
       break;
     }
@@ -189,6 +184,7 @@ CXmlLexer::CXmlLexer(CXmlParser* parser)
     : m_entities{{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u' '}},
       m_pParser(parser),
       m_nState(1),
+      m_nLength(0),
       m_pTextBuf(nullptr),
       m_nTextCap(0),
       m_pAttrBuf(nullptr),
@@ -259,6 +255,7 @@ void CXmlLexer::RunUtf8(const unsigned char* bytes, size_t length) {
 template <class C>
 void CXmlLexer::RunText(const C* t, size_t len) {
   m_nState = 1;
+  m_nLength = len;
   size_t pos = 0;
   size_t mark = 0;
   while (pos < len) {
@@ -333,7 +330,7 @@ void CXmlLexer::DeliverText(const char16_t* t, size_t from, size_t to) {
   while (to > from && IsWhite(t[to - 1])) --to;
   if (from == to) return;
   // Most runs need neither folding nor decoding: those go to the builder straight from the input.
-  size_t i = FindFoldOrReference(t, from, to);
+  size_t i = FindFoldOrReference(t, from, to, m_nLength);
   if (i == to) {
     m_pParser->OnText(t + from, to - from);
     return;
@@ -347,14 +344,14 @@ void CXmlLexer::DeliverText(const unsigned char* t, size_t from, size_t to) {
   if (from == to) return;
   // Plain runs are converted straight into their node; the rest are converted first and then
   // folded and decoded as UTF-16 text is.
-  if (FindFoldOrReference(t, from, to) == to) {
+  if (FindFoldOrReference(t, from, to, m_nLength) == to) {
     m_pParser->OnTextUtf8(t + from, to - from);
     return;
   }
   size_t n = 0;
   const char16_t* w = Widen(t + from, to - from, &n);
   if (!w) return;  // out of memory drops this piece
-  DeliverFolded(w, 0, FindFoldOrReference(w, 0, n), n);
+  DeliverFolded(w, 0, FindFoldOrReference(w, 0, n, n + 1), n);
 }
 
 // Delivers t[from, to), which is trimmed, folding and decoding from i on (t[from, i) is plain).
@@ -565,22 +562,69 @@ bool CXmlLexer::ReadAttributes(const char16_t* t, size_t from, size_t to, size_t
 
 // ----- CXmlParser --------------------------------------------------------------------------------
 
-CXmlParser::CXmlParser() : m_pCurrent(nullptr), m_pLexer(nullptr), m_nCaseSensitive(1) {
+CXmlParser::CXmlParser()
+    : m_pCurrent(nullptr), m_pLexer(nullptr), m_nCaseSensitive(1), m_pMarks(nullptr), m_nMarksCap(0) {
   m_pLexer = new (std::nothrow) CXmlLexer(this);
 }
 
 CXmlParser::~CXmlParser() {
   Reset();
   delete m_pLexer;
+  delete[] m_pMarks;
 }
 
 void CXmlParser::Reset() {
   for (int i = 0; i < m_arrAbandoned.m_nCount; ++i) delete m_arrAbandoned.m_ppData[i];
   for (int i = 0; i < m_arrFinished.m_nCount; ++i) delete m_arrFinished.m_ppData[i];
+  for (int i = 0; i < m_arrPending.m_nCount; ++i) delete m_arrPending.m_ppData[i];
   m_arrAbandoned.m_nCount = 0;
   m_arrFinished.m_nCount = 0;
+  m_arrPending.m_nCount = 0;
   m_arrStack.m_nCount = 0;
   m_pCurrent = nullptr;
+}
+
+bool CXmlParser::PushOpen(CXmlElement* e) {
+  int depth = m_arrStack.m_nCount;
+  if (depth == m_nMarksCap) {
+    int want = m_nMarksCap < 16 ? 16 : m_nMarksCap * 2;
+    int* marks = new (std::nothrow) int[want];
+    if (!marks) return false;
+    if (depth) std::memcpy(marks, m_pMarks, static_cast<size_t>(depth) * sizeof(int));
+    delete[] m_pMarks;
+    m_pMarks = marks;
+    m_nMarksCap = want;
+  }
+  if (!m_arrStack.Add(e)) return false;
+  m_pMarks[depth] = m_arrPending.m_nCount;
+  return true;
+}
+
+CXmlElement* CXmlParser::PopOpen() {
+  CXmlElement* e = m_arrStack.Pop();
+  if (!e) return nullptr;
+  int from = m_pMarks[m_arrStack.m_nCount];
+  int n = m_arrPending.m_nCount - from;
+  CXmlElement** pending = m_arrPending.m_ppData + from;
+  if (n > 0) {
+    CXmlPtrList<CXmlElement>& children = e->m_arrChildren;
+    if (n == 1 && children.m_nCount < children.Capacity()) {
+      children.m_ppData[children.m_nCount++] = pending[0];  // the usual case: one text in the element's slot
+    } else if (children.Reserve(children.m_nCount + n, &m_arena)) {
+      for (int i = 0; i < n; ++i) children.m_ppData[children.m_nCount++] = pending[i];
+    } else {
+      for (int i = 0; i < n; ++i) delete pending[i];  // out of memory: the children are lost, not leaked
+    }
+  }
+  m_arrPending.m_nCount = from;
+  return e;
+}
+
+void CXmlParser::AddToCurrent(CXmlElement* child) {
+  child->m_pParent = m_pCurrent;
+  bool open = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == m_pCurrent;
+  bool added = open ? m_arrPending.Add(child) : m_pCurrent->m_arrChildren.Add(child, &m_arena);
+  if (!added) delete child;
 }
 
 CXmlElement* CXmlParser::Parse(const char16_t* text, int length) {
@@ -613,7 +657,7 @@ CXmlElement* CXmlParser::Finish() {
   // Elements still open are the result's ancestors; they stay alive until the next parse, so the
   // result's parent link remains valid while the parser lives.
   while (m_arrStack.m_nCount > 0) {
-    CXmlElement* e = m_arrStack.Pop();
+    CXmlElement* e = PopOpen();
     if (e != result) Abandon(e);
   }
   if (result) result->m_nParseFlags = 0;
@@ -656,7 +700,7 @@ void CXmlParser::OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXml
     }
   }
   e->m_pParent = m_arrStack.m_nCount > 0 ? m_arrStack.m_ppData[m_arrStack.m_nCount - 1] : nullptr;
-  if (!m_arrStack.Add(e)) {
+  if (!PushOpen(e)) {
     delete e;
     return;
   }
@@ -667,6 +711,8 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
   (void)prefix;
   CXmlElement* cur = m_pCurrent;
   if (!cur) return;
+  bool curOnTop = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == cur;
+  if (curOnTop) PopOpen();
   // An anchor without text of its own shows its title.
   if (cur->m_pName && WcsCmp(cur->m_pName, u"anchor") == 0) {
     bool hasText = false;
@@ -680,16 +726,13 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
       }
     }
   }
-  bool curOnTop = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == cur;
   CXmlElement* closed = nullptr;
   if (NameMatches(cur, name)) {
-    if (curOnTop) m_arrStack.Pop();
     closed = cur;
   } else {
-    if (curOnTop) m_arrStack.Pop();
     Abandon(cur);
     while (m_arrStack.m_nCount > 0) {
-      CXmlElement* e = m_arrStack.Pop();
+      CXmlElement* e = PopOpen();
       if (NameMatches(e, name)) {
         closed = e;
         break;
@@ -704,7 +747,7 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
   if (m_arrStack.m_nCount > 0) {
     CXmlElement* parent = m_arrStack.m_ppData[m_arrStack.m_nCount - 1];
     closed->m_pParent = parent;
-    if (!parent->m_arrChildren.Add(closed, &m_arena)) Abandon(closed);
+    if (!m_arrPending.Add(closed)) Abandon(closed);
     m_pCurrent = parent;
     return;
   }
@@ -723,27 +766,23 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
 void CXmlParser::OnText(const char16_t* text, size_t length) {
   if (!m_pCurrent) return;
   CXmlElement* t = m_arena.NewTextNode(text, length);
-  if (!t) return;
-  t->m_pParent = m_pCurrent;
-  if (!m_pCurrent->m_arrChildren.Add(t, &m_arena)) delete t;
+  if (t) AddToCurrent(t);
 }
 
 void CXmlParser::OnTextUtf8(const unsigned char* bytes, size_t length) {
   if (!m_pCurrent) return;
   CXmlElement* t = m_arena.NewTextNodeUtf8(bytes, length);
-  if (!t) return;
-  t->m_pParent = m_pCurrent;
-  if (!m_pCurrent->m_arrChildren.Add(t, &m_arena)) delete t;
+  if (t) AddToCurrent(t);
 }
 
 void CXmlParser::OnError(const char16_t* text) {
   (void)text;
   if (m_pCurrent) {
     bool onTop = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == m_pCurrent;
-    if (onTop) m_arrStack.Pop();
+    if (onTop) PopOpen();
     Abandon(m_pCurrent);
   }
-  while (m_arrStack.m_nCount > 0) Abandon(m_arrStack.Pop());
+  while (m_arrStack.m_nCount > 0) Abandon(PopOpen());
   m_pCurrent = nullptr;
 }
 

@@ -70,6 +70,7 @@ class CXmlLexer {
 
   CXmlParser* m_pParser;
   int m_nState;  // 1 before the first tag, 2 inside a tag, 3 in character data after a tag
+  size_t m_nLength;  // units of the input being read
 
   // Working buffers, reused between runs and released at the end of each run.
   char16_t* m_pTextBuf;
@@ -107,6 +108,9 @@ class CXmlParser {
 
   CXmlElement* m_pCurrent;
   CXmlPtrList<CXmlElement> m_arrStack;      // open elements, outermost first; not owned
+  // Children of the open elements, innermost element's last; each element gets its list at the
+  // final size when it is closed or dropped. Owned until then.
+  CXmlPtrList<CXmlElement> m_arrPending;
   CXmlPtrList<CXmlElement> m_arrAbandoned;  // dropped by end-tag recovery; owned
   CXmlPtrList<CXmlElement> m_arrFinished;   // closed top-level elements; owned
   CXmlLexer* m_pLexer;
@@ -116,5 +120,12 @@ class CXmlParser {
  private:
   CXmlElement* Finish();
   void Abandon(CXmlElement* e);
+  bool PushOpen(CXmlElement* e);
+  // Takes the innermost open element off the stack and gives it its pending children.
+  CXmlElement* PopOpen();
+  // Appends a closed element or a text to the current element.
+  void AddToCurrent(CXmlElement* child);
+  int* m_pMarks;  // per open element: where its children start in m_arrPending
+  int m_nMarksCap;
   bool NameMatches(const CXmlElement* e, tagXmlSpan name) const;
 };
