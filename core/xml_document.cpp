@@ -217,6 +217,21 @@ size_t XmlTrimFold(char16_t* text, size_t length) {
 struct tagXmlChunk {
   size_t m_nLive;  // nodes carved from the chunk and not yet deleted, plus the arena's reference
   size_t m_nStandard;  // 1 for a chunk of the standard size, which may be kept for reuse; 2 for a large one
+  // The chunks of one parse form a group, so that a tree nobody has changed can be freed whole.
+  struct tagXmlGroup* m_pGroup;
+  tagXmlChunk* m_pPrev;
+  tagXmlChunk* m_pNext;
+};
+
+// The live chunks of one parse. A tree whose nodes own nothing outside these chunks and of which
+// nothing was taken away can be freed chunk by chunk, without visiting its nodes; any change that
+// brings in memory of its own or lets part of the tree go elsewhere marks the group as changed.
+struct tagXmlGroup {
+  tagXmlChunk* m_pFirst;
+  bool m_bChanged;
+  bool m_bFilling;      // the arena still adds chunks to it
+  const void* m_pRoot;  // the tree the parse gave its caller
+  int m_nOthers;        // trees of the parse that its parser still holds (dropped by recovery)
 };
 
 namespace {
@@ -271,8 +286,9 @@ struct KeptLargeChunks {
 };
 thread_local KeptLargeChunks t_keptLarge;
 
-void ReleaseChunk(tagXmlChunk* c) {
-  if (--c->m_nLive != 0) return;
+thread_local size_t t_wholeTreeFrees = 0;
+
+void FreeChunk(tagXmlChunk* c) {
   if (c->m_nStandard == 2) {
     if (t_keptLarge.count < kKeptLargeChunks) {
       t_keptLarge.chunks[t_keptLarge.count++] = c;
@@ -287,6 +303,33 @@ void ReleaseChunk(tagXmlChunk* c) {
   } else {
     ::operator delete(c);
   }
+}
+
+void LinkChunk(tagXmlChunk* c, tagXmlGroup* g) {
+  c->m_pGroup = g;
+  c->m_pPrev = nullptr;
+  c->m_pNext = g ? g->m_pFirst : nullptr;
+  if (!g) return;
+  if (g->m_pFirst) g->m_pFirst->m_pPrev = c;
+  g->m_pFirst = c;
+}
+
+void UnlinkChunk(tagXmlChunk* c) {
+  tagXmlGroup* g = c->m_pGroup;
+  if (!g) return;
+  if (c->m_pPrev) {
+    c->m_pPrev->m_pNext = c->m_pNext;
+  } else {
+    g->m_pFirst = c->m_pNext;
+  }
+  if (c->m_pNext) c->m_pNext->m_pPrev = c->m_pPrev;
+  if (!g->m_pFirst && !g->m_bFilling) delete g;
+}
+
+void ReleaseChunk(tagXmlChunk* c) {
+  if (--c->m_nLive != 0) return;
+  UnlinkChunk(c);
+  FreeChunk(c);
 }
 
 void* NewStandardChunk() {
@@ -361,6 +404,7 @@ void* CXmlArena::Take(size_t bytes) {
     chunk = static_cast<tagXmlChunk*>(raw);
     chunk->m_nLive = 0;
     chunk->m_nStandard = 0;
+    LinkChunk(chunk, Group());
     at = static_cast<char*>(raw) + sizeof(tagXmlChunk);
   } else {
     size_t size = kChunkBytes;
@@ -376,6 +420,7 @@ void* CXmlArena::Take(size_t bytes) {
     chunk = static_cast<tagXmlChunk*>(raw);
     chunk->m_nLive = 1;  // the arena's own reference
     chunk->m_nStandard = size == kChunkBytes ? 1 : 2;
+    LinkChunk(chunk, Group());
     m_pChunk = chunk;
     ++m_nChunks;
     at = static_cast<char*>(raw) + sizeof(tagXmlChunk);
@@ -388,8 +433,34 @@ void* CXmlArena::Take(size_t bytes) {
   return at + sizeof(NodeHeader);
 }
 
+tagXmlGroup* CXmlArena::Group() {
+  // Made with the parse's first chunk, or never: a group must hold every chunk of its tree.
+  if (!m_pGroup && !m_bGroupTried) m_pGroup = new (std::nothrow) tagXmlGroup{nullptr, false, true, nullptr, 0};
+  m_bGroupTried = true;
+  return m_pGroup;
+}
+
+void CXmlArena::Finish(const CXmlElement* root, int others) {
+  if (m_pGroup) {
+    m_pGroup->m_pRoot = root;
+    m_pGroup->m_nOthers = others;
+  }
+  Drop();
+}
+
+void XmlForgetOther(const CXmlElement* element) {
+  const NodeHeader* h = reinterpret_cast<const NodeHeader*>(reinterpret_cast<const char*>(element) - sizeof(NodeHeader));
+  if (h->chunk && h->chunk->m_pGroup && h->chunk->m_pGroup->m_nOthers > 0) --h->chunk->m_pGroup->m_nOthers;
+}
+
 void CXmlArena::Drop() {
   if (m_pChunk) ReleaseChunk(m_pChunk);
+  if (m_pGroup) {
+    m_pGroup->m_bFilling = false;
+    if (!m_pGroup->m_pFirst) delete m_pGroup;
+    m_pGroup = nullptr;
+  }
+  m_bGroupTried = false;
   m_pChunk = nullptr;
   m_pNext = nullptr;
   m_nLeft = 0;
@@ -515,7 +586,31 @@ CXmlElement* CXmlElement::CreateTextNode(const char16_t* text, size_t length) {
   return e;
 }
 
+void CXmlElement::MarkChanged() const {
+  const NodeHeader* h = reinterpret_cast<const NodeHeader*>(reinterpret_cast<const char*>(this) - sizeof(NodeHeader));
+  if (h->chunk && h->chunk->m_pGroup) h->chunk->m_pGroup->m_bChanged = true;
+}
+
+bool XmlFreeWholeTree(CXmlElement* root) {
+  if (!root) return true;
+  tagXmlChunk* chunk = HeaderOf(root)->chunk;
+  tagXmlGroup* g = chunk ? chunk->m_pGroup : nullptr;
+  if (!g || g->m_bChanged || g->m_bFilling || g->m_pRoot != root || g->m_nOthers != 0 || root->m_pParent) return false;
+  // Nothing in the tree owns memory outside the group's chunks, and no other node of the group
+  // is alive.
+  while (tagXmlChunk* c = g->m_pFirst) {
+    g->m_pFirst = c->m_pNext;
+    FreeChunk(c);
+  }
+  delete g;
+  ++t_wholeTreeFrees;
+  return true;
+}
+
+size_t XmlWholeTreeFreesForTest() { return t_wholeTreeFrees; }
+
 void CXmlElement::SetText(const char16_t* text) {
+  MarkChanged();
   if (!text) return;
   char16_t* copy = CopyText(text, WcsLen(text));
   if (!copy) return;
@@ -524,9 +619,15 @@ void CXmlElement::SetText(const char16_t* text) {
   m_nBlockFlags &= static_cast<unsigned char>(~kTextInBlock);
 }
 
-int CXmlElement::AddChild(CXmlElement* child) { return m_arrChildren.Add(child) ? 1 : 0; }
+int CXmlElement::AddChild(CXmlElement* child) {
+  MarkChanged();
+  return m_arrChildren.Add(child) ? 1 : 0;
+}
 
-CXmlElement* CXmlElement::RemoveChildAt(int index) { return m_arrChildren.RemoveAt(index); }
+CXmlElement* CXmlElement::RemoveChildAt(int index) {
+  MarkChanged();
+  return m_arrChildren.RemoveAt(index);
+}
 
 bool CXmlElement::IsTextNode() const {
   return m_pName == kTextName || (m_pName && WcsCmp(m_pName, kTextName) == 0);
@@ -568,6 +669,7 @@ CXmlElement* CXmlElement::FindChild(const char16_t* path) const {
 }
 
 int CXmlElement::AddAttribute(const char16_t* name, const char16_t* prefix, const char16_t* value) {
+  MarkChanged();
   tagXmlAttribute* a = XmlNewAttribute(name, WcsLen(name), prefix, WcsLen(prefix), value, WcsLen(value), nullptr);
   if (!a) return 0;
   if (!m_arrAttributes.Add(a)) {
@@ -611,8 +713,13 @@ char16_t* CXmlElement::WriteToText(int depth, size_t* length) const {
 CXmlDocument::CXmlDocument() : m_pParser(new (std::nothrow) CXmlParser()), m_pRoot(nullptr), m_nTextLength(0) {}
 
 CXmlDocument::~CXmlDocument() {
-  delete m_pRoot;  // before the parser, which may still hold the root's open ancestors
+  DeleteRoot();  // before the parser, which may still hold the root's open ancestors
   delete m_pParser;
+}
+
+void CXmlDocument::DeleteRoot() {
+  if (!XmlFreeWholeTree(m_pRoot)) delete m_pRoot;
+  m_pRoot = nullptr;
 }
 
 CXmlDocument* CXmlDocument::Create() {
@@ -625,16 +732,14 @@ CXmlDocument* CXmlDocument::Create() {
 }
 
 int CXmlDocument::Parse(const char16_t* text, int length) {
-  delete m_pRoot;
-  m_pRoot = nullptr;
+  DeleteRoot();
   if (!m_pParser || !text) return 0;
   m_pRoot = m_pParser->Parse(text, length);
   return m_pRoot ? 1 : 0;
 }
 
 int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encoding) {
-  delete m_pRoot;
-  m_pRoot = nullptr;
+  DeleteRoot();
   m_nTextLength = 0;
   if (!bytes || length == 0) return 0;
   if (encoding == 1) {
@@ -668,8 +773,7 @@ int CXmlDocument::LoadFile(const char16_t* path, int encoding) {
   int size = PalReadFile(path, &data);
   if (size <= 0 || !data) {
     delete[] data;
-    delete m_pRoot;
-    m_pRoot = nullptr;
+    DeleteRoot();
     m_nTextLength = 0;
     return 0;
   }

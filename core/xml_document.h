@@ -112,6 +112,8 @@ class CXmlElement : public CXmlNode {
   static CXmlElement* CreateTextNode(const char16_t* text, size_t length);
 
   void SetText(const char16_t* text);
+  // Notes that the tree no longer holds only what its parse made (see XmlFreeWholeTree).
+  void MarkChanged() const;
   // Appends the child; the caller sets the child's parent. Returns 0 when out of memory.
   int AddChild(CXmlElement* child);
   // Takes the child out of the list (closing the gap) without deleting it; null for a bad index.
@@ -171,6 +173,8 @@ class CXmlDocument {
   static const char16_t* GetText(const CXmlElement* element);
   static const char16_t* GetAttribute(const CXmlElement* element, const char16_t* name);
   static CXmlElement* FindElement(const CXmlElement* element, const char16_t* path);
+  // Deletes the tree (in one go where the parser can vouch for it) and leaves no root.
+  void DeleteRoot();
 
   CXmlParser* m_pParser;
   CXmlElement* m_pRoot;
@@ -182,7 +186,7 @@ class CXmlDocument {
 // until Drop.
 class CXmlArena {
  public:
-  CXmlArena() : m_pChunk(nullptr), m_pNext(nullptr), m_nLeft(0), m_nChunks(0) {}
+  CXmlArena() : m_pChunk(nullptr), m_pNext(nullptr), m_nLeft(0), m_nChunks(0), m_pGroup(nullptr), m_bGroupTried(false) {}
   ~CXmlArena() { Drop(); }
   CXmlArena(const CXmlArena&) = delete;
   CXmlArena& operator=(const CXmlArena&) = delete;
@@ -197,6 +201,9 @@ class CXmlArena {
   CXmlElement* NewTextNodeUtf8(const unsigned char* bytes, size_t n);
   // Lets go of the chunk being filled; the next parse starts again with standard chunks.
   void Drop();
+  // Drop at the end of a parse that gave its caller root and left `others` trees of its own with
+  // its parser (each announced by XmlForgetOther before it is deleted).
+  void Finish(const CXmlElement* root, int others);
 
  private:
   // Gives back the tail of the block last carved when it needs only `bytes` of its `taken`.
@@ -205,7 +212,20 @@ class CXmlArena {
   char* m_pNext;
   size_t m_nLeft;
   size_t m_nChunks;  // chunks taken since the last Drop
+  // The chunks taken since the last Drop (null when the group could not be made).
+  struct tagXmlGroup* Group();
+  struct tagXmlGroup* m_pGroup;
+  bool m_bGroupTried;
 };
+
+// Frees a tree built by the parser in one go when that is safe: its nodes were carved by one
+// parse, nothing was added to, removed from or replaced in it since, and it is the root. The
+// caller must know that no other node of that parse is alive (the parser's own lists are empty).
+// Returns false, having done nothing, when the tree must be deleted node by node.
+bool XmlFreeWholeTree(CXmlElement* root);
+void XmlForgetOther(const CXmlElement* element);
+// How many trees this thread has freed whole (for tests).
+size_t XmlWholeTreeFreesForTest();
 
 // Trims space, tab, CR and LF at both ends of the text and folds each inner run of spaces, tabs
 // and CRs to its first character (a tab as a space; line feeds stay). Works in place and returns

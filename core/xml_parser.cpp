@@ -574,8 +574,14 @@ CXmlParser::~CXmlParser() {
 }
 
 void CXmlParser::Reset() {
-  for (int i = 0; i < m_arrAbandoned.m_nCount; ++i) delete m_arrAbandoned.m_ppData[i];
-  for (int i = 0; i < m_arrFinished.m_nCount; ++i) delete m_arrFinished.m_ppData[i];
+  for (int i = 0; i < m_arrAbandoned.m_nCount; ++i) {
+    XmlForgetOther(m_arrAbandoned.m_ppData[i]);
+    delete m_arrAbandoned.m_ppData[i];
+  }
+  for (int i = 0; i < m_arrFinished.m_nCount; ++i) {
+    XmlForgetOther(m_arrFinished.m_ppData[i]);
+    delete m_arrFinished.m_ppData[i];
+  }
   for (int i = 0; i < m_arrPending.m_nCount; ++i) delete m_arrPending.m_ppData[i];
   m_arrAbandoned.m_nCount = 0;
   m_arrFinished.m_nCount = 0;
@@ -643,7 +649,6 @@ CXmlElement* CXmlParser::ParseUtf8(const unsigned char* bytes, size_t length) {
 }
 
 CXmlElement* CXmlParser::Finish() {
-  m_arena.Drop();
   CXmlElement* result = m_pCurrent;
   m_pCurrent = nullptr;
   if (result && (result->m_nParseFlags & kOnFinished)) {
@@ -661,6 +666,7 @@ CXmlElement* CXmlParser::Finish() {
     if (e != result) Abandon(e);
   }
   if (result) result->m_nParseFlags = 0;
+  m_arena.Finish(result, m_arrAbandoned.m_nCount + m_arrFinished.m_nCount);
   return result;
 }
 

@@ -119,6 +119,66 @@ TEST(XmlDocument, NodesTakenFromALongDocumentOutliveIt) {
   delete last;
 }
 
+// A parsed tree nobody changed is freed whole; one that was given memory of its own, lost part of
+// itself, or shares its parse with trees the parser still holds is freed node by node, and nothing
+// leaks or is freed twice either way (the sanitizers watch).
+TEST(XmlDocument, TreesAreFreedWholeOnlyWhenNothingElseHoldsTheirMemory) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    void (*change)(CXmlElement* root);
+    bool whole;
+  };
+  const Case cases[] = {
+      {"untouched", u"<r><a x=\"1\">t</a><b/></r>", [](CXmlElement*) {}, true},
+      {"child added", u"<r><a>t</a></r>",
+       [](CXmlElement* r) {
+         CXmlElement* c = CXmlElement::Create(u"c");
+         c->m_pParent = r;
+         r->GetChild(0)->AddChild(c);
+       },
+       false},
+      {"text replaced", u"<r><a>t</a></r>", [](CXmlElement* r) { r->GetChild(0)->GetChild(0)->SetText(u"new"); }, false},
+      {"attribute added", u"<r><a>t</a></r>", [](CXmlElement* r) { r->GetChild(0)->AddAttribute(u"k", nullptr, u"v"); },
+       false},
+      {"child removed and deleted", u"<r><a>t</a><b/></r>", [](CXmlElement* r) { delete r->RemoveChildAt(0); }, false},
+      // Recovery leaves the unclosed outer elements with the parser: the result has a parent.
+      {"open ancestors", u"<r><s><a>t</a>", [](CXmlElement*) {}, false},
+      // Two top-level elements: the parser keeps the first one.
+      {"earlier top-level tree", u"<x>1</x><r>2</r>", [](CXmlElement*) {}, false},
+  };
+  for (const Case& c : cases) {
+    CXmlDocument* doc = CXmlDocument::Create();
+    ASSERT_TRUE(doc->Parse(c.text, 0)) << c.name;
+    c.change(doc->GetRoot());
+    size_t before = XmlWholeTreeFreesForTest();
+    doc->Parse(u"<next/>", 0);  // replacing the tree frees the old one
+    EXPECT_EQ(XmlWholeTreeFreesForTest() - before, c.whole ? 1u : 0u) << c.name;
+    delete doc;
+  }
+}
+
+// A root moved to another document while its parser still holds trees of the same parse is not
+// freed whole by the other document.
+TEST(XmlDocument, MovedRootIsFreedSafely) {
+  CXmlDocument* first = CXmlDocument::Create();
+  CXmlDocument* second = CXmlDocument::Create();
+  ASSERT_TRUE(first->Parse(u"<x><y>kept by the parser</y></x><r><a>t</a></r>", 0));
+  second->m_pRoot = first->m_pRoot;
+  first->m_pRoot = nullptr;
+  delete second;
+  delete first;
+  CXmlDocument* third = CXmlDocument::Create();
+  ASSERT_TRUE(third->Parse(u"<r><a>t</a></r>", 0));
+  CXmlDocument* fourth = CXmlDocument::Create();
+  fourth->m_pRoot = third->m_pRoot;
+  third->m_pRoot = nullptr;
+  delete third;
+  size_t before = XmlWholeTreeFreesForTest();
+  delete fourth;
+  EXPECT_EQ(XmlWholeTreeFreesForTest() - before, 1u);
+}
+
 TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   CXmlDocument doc;
   const char bom[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a t=\"\xE4\xB8\xAD\">\xE6\x96\x87</a>";
