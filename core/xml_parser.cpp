@@ -27,6 +27,18 @@ struct SpecialTable {
 };
 constexpr SpecialTable kSpecial;
 
+// Characters of the names the lexer reads without the general tag path.
+struct PlainNameTable {
+  bool v[128];
+  constexpr PlainNameTable() : v() {
+    for (int c = '0'; c <= '9'; ++c) v[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) v[c] = v[c + 32] = true;
+    v[static_cast<unsigned char>('_')] = v[static_cast<unsigned char>('.')] = true;
+  }
+};
+constexpr PlainNameTable kPlainName;
+constexpr size_t kSimpleNameMax = 64;
+
 // Position of the first of '<', '>', '-' or '[' at or after pos, or len.
 inline size_t FindSpecial(const char16_t* t, size_t pos, size_t len) {
 #if defined(__SSE2__)
@@ -265,6 +277,13 @@ void CXmlLexer::RunText(const C* t, size_t len) {
     C c = t[pos];
     if (c == '<') {
       if (m_nState == 3) DeliverText(t, mark, pos);
+      size_t after = ReadSimpleTag(t, pos, len);
+      if (after) {
+        pos = after;
+        mark = pos;
+        m_nState = 3;
+        continue;
+      }
       mark = pos;
       m_nState = 2;
       ++pos;
@@ -304,6 +323,29 @@ void CXmlLexer::RunText(const C* t, size_t len) {
       }
     }
   }
+}
+
+// A tag that is only a name of letters, digits, '_' and '.' ("<p>", "</p>") is read here in one
+// step; it means exactly what the general path makes of it. Returns the position after its '>',
+// or 0 for any other tag.
+template <class C>
+size_t CXmlLexer::ReadSimpleTag(const C* t, size_t lt, size_t len) {
+  size_t q = lt + 1;
+  bool end = q < len && t[q] == '/';
+  if (end) ++q;
+  const size_t start = q;
+  const size_t limit = len - q < kSimpleNameMax ? len : q + kSimpleNameMax;
+  while (q < limit && t[q] < 128 && kPlainName.v[t[q]]) ++q;
+  if (q == start || q >= len || t[q] != '>') return 0;
+  char16_t name[kSimpleNameMax];
+  for (size_t i = start; i < q; ++i) name[i - start] = static_cast<char16_t>(t[i]);
+  tagXmlSpan local{name, q - start};
+  if (end) {
+    m_pParser->OnEndElement(local, tagXmlSpan{nullptr, 0});
+  } else {
+    m_pParser->OnStartElement(local, tagXmlSpan{nullptr, 0}, m_pAttrs, 0);
+  }
+  return q + 1;
 }
 
 template void CXmlLexer::RunText<char16_t>(const char16_t*, size_t);

@@ -51,6 +51,8 @@ class CXmlLexer {
  private:
   template <class C>
   void RunText(const C* t, size_t len);
+  template <class C>
+  size_t ReadSimpleTag(const C* t, size_t lt, size_t len);
   void DeliverText(const char16_t* t, size_t from, size_t to);
   void DeliverText(const unsigned char* t, size_t from, size_t to);
   void DeliverFolded(const char16_t* t, size_t from, size_t i, size_t to);
