@@ -10,10 +10,12 @@
 #include "core/xml_parser.h"
 #include "platform/pal.h"
 
+// "Text" nodes share one name buffer instead of a copy each.
+char16_t kXmlTextName[] = u"Text";
+
 namespace {
 
-// "Text" nodes share one name buffer instead of a copy each.
-char16_t kTextName[] = u"Text";
+const char16_t* const kTextName = kXmlTextName;
 
 bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
@@ -212,17 +214,6 @@ size_t XmlTrimFold(char16_t* text, size_t length) {
 
 // ----- CXmlNode / CXmlElement --------------------------------------------------------------------
 
-// Every node block starts with this header: the chunk it was carved from, or null for a block of
-// its own from the heap.
-struct tagXmlChunk {
-  size_t m_nLive;  // nodes carved from the chunk and not yet deleted, plus the arena's reference
-  size_t m_nStandard;  // 1 for a chunk of the standard size, which may be kept for reuse; 2 for a large one
-  // The chunks of one parse form a group, so that a tree nobody has changed can be freed whole.
-  struct tagXmlGroup* m_pGroup;
-  tagXmlChunk* m_pPrev;
-  tagXmlChunk* m_pNext;
-};
-
 // The live chunks of one parse. A tree whose nodes own nothing outside these chunks and of which
 // nothing was taken away can be freed chunk by chunk, without visiting its nodes; any change that
 // brings in memory of its own or lets part of the tree go elsewhere marks the group as changed.
@@ -388,16 +379,11 @@ void* CXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept { retu
 
 void CXmlNode::operator delete(void* p) noexcept { XmlFree(p); }
 
-void* CXmlArena::Take(size_t bytes) {
+void* CXmlArena::TakeNewChunk(size_t bytes) {
   bytes = BlockBytes(bytes);
   tagXmlChunk* chunk;
   char* at;
-  if (bytes <= m_nLeft) {
-    chunk = m_pChunk;
-    at = m_pNext;
-    m_pNext += bytes;
-    m_nLeft -= bytes;
-  } else if (bytes > kChunkBytes / 4) {
+  if (bytes > kChunkBytes / 4) {
     // A large node gets a chunk of its own, freed with it.
     void* raw = ::operator new(sizeof(tagXmlChunk) + bytes, std::nothrow);
     if (!raw) return nullptr;
@@ -523,7 +509,6 @@ void CXmlArena::Shrink(void* block, size_t taken, size_t bytes) {
   }
 }
 
-CXmlNode::CXmlNode() : m_pText(nullptr), m_nBlockFlags(0), m_nParseFlags(0) {}
 
 CXmlNode::~CXmlNode() {
   if (!(m_nBlockFlags & kTextInBlock)) delete[] m_pText;
@@ -534,7 +519,6 @@ CXmlElement::CXmlElement(const char16_t* name) : m_pParent(nullptr), m_pName(nul
   if (name) m_pName = CopyText(name, WcsLen(name));
 }
 
-CXmlElement::CXmlElement(TextTag) : m_pParent(nullptr), m_pName(kTextName) {}
 
 CXmlElement::~CXmlElement() {
   // Every descendant is unlinked from its parent before it is deleted, so each delete below

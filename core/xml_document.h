@@ -76,11 +76,14 @@ tagXmlAttribute* XmlNewAttribute(const char16_t* name, size_t nameLen, const cha
 
 class CXmlArena;
 
+// The name every "Text" node shares.
+extern char16_t kXmlTextName[];
+
 // Nodes are allocated with a small header so that the parser can place them (with their name or
 // text) in shared, reference-counted chunks; deleting a node works the same either way.
 class CXmlNode {
  public:
-  CXmlNode();
+  CXmlNode() : m_pText(nullptr), m_nBlockFlags(0), m_nParseFlags(0) {}
   virtual ~CXmlNode();
   CXmlNode(const CXmlNode&) = delete;
   CXmlNode& operator=(const CXmlNode&) = delete;
@@ -143,7 +146,7 @@ class CXmlElement : public CXmlNode {
   friend class CXmlParser;
   friend class CXmlArena;
   struct TextTag {};
-  CXmlElement(TextTag);
+  explicit CXmlElement(TextTag) : m_pParent(nullptr), m_pName(kXmlTextName) {}
 };
 
 class CXmlDocument {
@@ -181,6 +184,17 @@ class CXmlDocument {
   int m_nTextLength;  // characters of the text last loaded from bytes or a file
 };
 
+// Every block carved by an arena starts with a pointer to this header of the chunk it was carved
+// from (null for a block of its own from the heap).
+struct tagXmlChunk {
+  size_t m_nLive;  // nodes carved from the chunk and not yet deleted, plus the arena's reference
+  size_t m_nStandard;  // 1 for a chunk of the standard size, which may be kept for reuse; 2 for a large one
+  // The chunks of one parse form a group, so that a tree nobody has changed can be freed whole.
+  struct tagXmlGroup* m_pGroup;
+  tagXmlChunk* m_pPrev;
+  tagXmlChunk* m_pNext;
+};
+
 // Places parsed nodes, each with its name or text in the same block, in shared chunks. A chunk is
 // freed when its last node is deleted; the arena holds a reference on the chunk it is filling
 // until Drop.
@@ -194,7 +208,16 @@ class CXmlArena {
   // An element named by n characters of name (null name when name is null).
   CXmlElement* NewElement(const char16_t* name, size_t n);
   // Carves a block of the given size; the caller frees it with XmlFree.
-  void* Take(size_t bytes);
+  void* Take(size_t bytes) {
+    size_t need = (sizeof(tagXmlChunk*) + bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    if (need > m_nLeft) return TakeNewChunk(bytes);
+    char* at = m_pNext;
+    m_pNext += need;
+    m_nLeft -= need;
+    ++m_pChunk->m_nLive;
+    *reinterpret_cast<tagXmlChunk**>(at) = m_pChunk;
+    return at + sizeof(tagXmlChunk*);
+  }
   // A "Text" node holding n characters of text.
   CXmlElement* NewTextNode(const char16_t* text, size_t n);
   // A "Text" node holding n bytes of UTF-8 converted to UTF-16.
@@ -208,6 +231,7 @@ class CXmlArena {
  private:
   // Gives back the tail of the block last carved when it needs only `bytes` of its `taken`.
   void Shrink(void* block, size_t taken, size_t bytes);
+  void* TakeNewChunk(size_t bytes);
   struct tagXmlChunk* m_pChunk;
   char* m_pNext;
   size_t m_nLeft;

@@ -766,7 +766,7 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
   bool curOnTop = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == cur;
   if (curOnTop) PopOpen();
   // An anchor without text of its own shows its title.
-  if (cur->m_pName && WcsCmp(cur->m_pName, u"anchor") == 0) {
+  if (cur->m_pName && cur->m_pName[0] == u'a' && WcsCmp(cur->m_pName, u"anchor") == 0) {
     bool hasText = false;
     for (int i = 0; i < cur->GetChildCount() && !hasText; ++i) hasText = cur->GetChild(i)->IsTextNode();
     const char16_t* title = cur->GetAttribute(u"title");
