@@ -636,7 +636,7 @@ void CXmlParser::Reset() {
   m_pCurrent = nullptr;
 }
 
-bool CXmlParser::PushOpen(CXmlElement* e) {
+inline bool CXmlParser::PushOpen(CXmlElement* e) {
   int depth = m_arrStack.m_nCount;
   if (depth == m_nMarksCap) {
     int want = m_nMarksCap < 16 ? 16 : m_nMarksCap * 2;
@@ -652,7 +652,7 @@ bool CXmlParser::PushOpen(CXmlElement* e) {
   return true;
 }
 
-CXmlElement* CXmlParser::PopOpen() {
+inline CXmlElement* CXmlParser::PopOpen() {
   CXmlElement* e = m_arrStack.Pop();
   if (!e) return nullptr;
   int from = m_pMarks[m_arrStack.m_nCount];
@@ -672,7 +672,7 @@ CXmlElement* CXmlParser::PopOpen() {
   return e;
 }
 
-void CXmlParser::AddToCurrent(CXmlElement* child) {
+inline void CXmlParser::AddToCurrent(CXmlElement* child) {
   child->m_pParent = m_pCurrent;
   bool open = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == m_pCurrent;
   bool added = open ? m_arrPending.Add(child) : m_pCurrent->m_arrChildren.Add(child, &m_arena);
@@ -725,7 +725,7 @@ void CXmlParser::Abandon(CXmlElement* e) {
   }
 }
 
-bool CXmlParser::NameMatches(const CXmlElement* e, tagXmlSpan name) const {
+inline bool CXmlParser::NameMatches(const CXmlElement* e, tagXmlSpan name) const {
   const char16_t* n = e->m_pName;
   if (!n || !name.p) return true;
   if (m_nCaseSensitive) {
