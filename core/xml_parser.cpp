@@ -126,6 +126,20 @@ inline size_t FindFoldOrReference(const C* t, size_t i, size_t to, size_t limit)
   return i;
 }
 
+// Position of the first '&' in text[i, n), or n.
+inline size_t FindAmpersand(const char16_t* text, size_t i, size_t n) {
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi16('&');
+  for (; i + 8 <= n; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, amp)));
+    if (mask) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  while (i < n && text[i] != u'&') ++i;
+  return i;
+}
+
 // How many units of the input make up the first UTF-16 unit at t[0] (n units readable): always one
 // for UTF-16. For UTF-8, the bytes of the character there, or 0 when it becomes a surrogate pair
 // (so that no unit of the input ends after its first half).
@@ -469,14 +483,16 @@ int CXmlLexer::DecodeReference(const char16_t* body, size_t n, char16_t* out) co
 }
 
 size_t CXmlLexer::DecodeEntities(char16_t* text, size_t n) const {
-  size_t i = 0;
-  while (i < n && text[i] != u'&') ++i;
+  size_t i = FindAmpersand(text, 0, n);
   size_t o = i;
   while (i < n) {
     char16_t c = text[i];
     if (c != u'&') {
-      text[o++] = c;
-      ++i;
+      // Copy the plain stretch up to the next reference in one step.
+      size_t next = FindAmpersand(text, i, n);
+      std::memmove(text + o, text + i, (next - i) * sizeof(char16_t));
+      o += next - i;
+      i = next;
       continue;
     }
     size_t j = i + 1;
