@@ -66,6 +66,9 @@ TEST(XmlParser, References) {
       {"unterminated reference stays", u"<a>Q&A session</a>", "a(\"Q&A session\")"},
       {"ampersand at the end stays", u"<a>fish &</a>", "a(\"fish &\")"},
       {"a later ampersand restarts", u"<a>a&b&lt;c</a>", "a(\"a&b<c\")"},
+      {"long plain stretches between references",
+       u"<a>first plain stretch &amp; a second one, longer &lt; and an unfinished &amp the end</a>",
+       "a(\"first plain stretch & a second one, longer < and an unfinished &amp the end\")"},
       {"semicolon outside a reference", u"<a>a;b</a>", "a(\"a;b\")"},
       {"attribute references", u"<a v=\"&lt;&amp;&gt;\" w=\"&#x4E2D;\"/>", "a{v=<&>,w=中}"},
   };
