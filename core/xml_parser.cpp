@@ -395,7 +395,7 @@ void CXmlLexer::DeliverText(const char16_t* t, size_t from, size_t to) {
     m_pParser->OnText(t + from, to - from);
     return;
   }
-  DeliverFolded(t, from, i, to);
+  DeliverFolded(t, from, i, to, m_nLength);
 }
 
 void CXmlLexer::DeliverText(const unsigned char* t, size_t from, size_t to) {
@@ -411,11 +411,11 @@ void CXmlLexer::DeliverText(const unsigned char* t, size_t from, size_t to) {
   size_t n = 0;
   const char16_t* w = Widen(t + from, to - from, &n);
   if (!w) return;  // out of memory drops this piece
-  DeliverFolded(w, 0, FindFoldOrReference(w, 0, n, n + 1), n);
+  DeliverFolded(w, 0, FindFoldOrReference(w, 0, n, n + 1), n, n + 1);
 }
 
 // Delivers t[from, to), which is trimmed, folding and decoding from i on (t[from, i) is plain).
-void CXmlLexer::DeliverFolded(const char16_t* t, size_t from, size_t i, size_t to) {
+void CXmlLexer::DeliverFolded(const char16_t* t, size_t from, size_t i, size_t to, size_t limit) {
   if (!Reserve(m_pTextBuf, m_nTextCap, to - from + 1)) return;  // out of memory drops this piece
   // Copy the plain head, then fold runs of spaces, tabs and CRs to their first character (a tab as
   // a space) for the rest; the run is trimmed already.
@@ -424,13 +424,19 @@ void CXmlLexer::DeliverFolded(const char16_t* t, size_t from, size_t i, size_t t
   out += i - from;
   bool hasReference = false;
   while (i < to) {
+    // Plain stretches are copied whole; each stop is a reference or a run to fold.
+    size_t next = FindFoldOrReference(t, i, to, limit);
+    std::memcpy(out, t + i, (next - i) * sizeof(char16_t));
+    out += next - i;
+    i = next;
+    if (i >= to) break;
     char16_t c = t[i++];
-    if (c == u' ' || c == u'\t' || c == u'\r') {
+    if (c == u'&') {
+      hasReference = true;
+      *out++ = c;
+    } else {
       *out++ = c == u'\t' ? u' ' : c;
       while (i < to && (t[i] == u' ' || t[i] == u'\t' || t[i] == u'\r')) ++i;
-    } else {
-      hasReference |= c == u'&';
-      *out++ = c;
     }
   }
   size_t n = static_cast<size_t>(out - m_pTextBuf);

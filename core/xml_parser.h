@@ -55,7 +55,8 @@ class CXmlLexer {
   size_t ReadSimpleTag(const C* t, size_t lt, size_t len);
   void DeliverText(const char16_t* t, size_t from, size_t to);
   void DeliverText(const unsigned char* t, size_t from, size_t to);
-  void DeliverFolded(const char16_t* t, size_t from, size_t i, size_t to);
+  // t[limit - 1] is the last unit readable (t[to] always is).
+  void DeliverFolded(const char16_t* t, size_t from, size_t i, size_t to, size_t limit);
   void ReadTagAfter(const char16_t* t, size_t mark, size_t end);
   void ReadTagAfter(const unsigned char* t, size_t mark, size_t end);
   void ReadTag(const char16_t* t, size_t from, size_t to);
