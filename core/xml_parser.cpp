@@ -39,6 +39,17 @@ struct PlainNameTable {
 constexpr PlainNameTable kPlainName;
 constexpr size_t kSimpleNameMax = 64;
 
+#if defined(__SSE2__)
+// Bytes that are letters, digits, '_' or '.' (as a byte mask).
+inline __m128i PlainNameBytes(__m128i v) {
+  const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));  // letters to lower case
+  __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+  __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+  __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+  return _mm_or_si128(_mm_or_si128(letter, digit), other);
+}
+#endif
+
 // Position of the first of '<', '>', '-' or '[' at or after pos, or len.
 inline size_t FindSpecial(const char16_t* t, size_t pos, size_t len) {
 #if defined(__SSE2__)
@@ -352,18 +363,41 @@ size_t CXmlLexer::ReadSimpleTag(const C* t, size_t lt, size_t len) {
   bool end = q < len && t[q] == '/';
   if (end) ++q;
   const size_t start = q;
+  char16_t name[kSimpleNameMax];
+#if defined(__SSE2__)
+  if constexpr (sizeof(C) == 1) {
+    // Names up to fifteen characters (nearly all) are measured and widened sixteen bytes at once.
+    if (len - start >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + start));
+      unsigned n = static_cast<unsigned>(_mm_movemask_epi8(PlainNameBytes(v)));
+      unsigned stop = static_cast<unsigned>(__builtin_ctz(~n));  // n has at most 16 bits
+      if (stop < 16) {
+        q = start + stop;
+        if (q == start || t[q] != '>') return 0;
+        __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(name), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(name + 8), _mm_unpackhi_epi8(v, zero));
+        FinishSimpleTag(name, stop, end);
+        return q + 1;
+      }
+    }
+  }
+#endif
   const size_t limit = len - q < kSimpleNameMax ? len : q + kSimpleNameMax;
   while (q < limit && t[q] < 128 && kPlainName.v[t[q]]) ++q;
   if (q == start || q >= len || t[q] != '>') return 0;
-  char16_t name[kSimpleNameMax];
   for (size_t i = start; i < q; ++i) name[i - start] = static_cast<char16_t>(t[i]);
-  tagXmlSpan local{name, q - start};
+  FinishSimpleTag(name, q - start, end);
+  return q + 1;
+}
+
+void CXmlLexer::FinishSimpleTag(const char16_t* name, size_t n, bool end) {
+  tagXmlSpan local{name, n};
   if (end) {
     m_pParser->OnEndElement(local, tagXmlSpan{nullptr, 0});
   } else {
     m_pParser->OnStartElement(local, tagXmlSpan{nullptr, 0}, m_pAttrs, 0);
   }
-  return q + 1;
 }
 
 template void CXmlLexer::RunText<char16_t>(const char16_t*, size_t);

@@ -53,6 +53,7 @@ class CXmlLexer {
   void RunText(const C* t, size_t len);
   template <class C>
   size_t ReadSimpleTag(const C* t, size_t lt, size_t len);
+  void FinishSimpleTag(const char16_t* name, size_t n, bool end);
   void DeliverText(const char16_t* t, size_t from, size_t to);
   void DeliverText(const unsigned char* t, size_t from, size_t to);
   // t[limit - 1] is the last unit readable (t[to] always is).

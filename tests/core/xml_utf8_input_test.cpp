@@ -154,6 +154,14 @@ TEST(XmlUtf8Input, EdgeInputsGiveTheTreeOfTheConvertedText) {
       "<anchor title=\"\xE6\xA0\x87\xE9\xA2\x98\"/>",
       "<a>" + big + "</a>",
       "<a>" + bigCjk + "&amp;" + bigCjk + "</a>",
+      // Plain names around the width of the name scan, with every kind of name character, and
+      // names that stop at something else than '>'.
+      "<n2345678901234>a</n2345678901234><n23456789012345>b</n23456789012345>",
+      "<r><n_3.5678901234567>c</n_3.5678901234567><N" + std::string(63, 'z') + ">d</N" + std::string(63, 'z') +
+          "><m" + std::string(64, 'y') + ">e</m" + std::string(64, 'y') + "></r>",
+      "<r><a-b>x</a-b><a:b>y</a:b><aä¸­>z</aä¸­><a/><a >w</a ><a	>v</a	></r>",
+      "<r><abcdefghijklmno",
+      "<r></abcdefghijklmnop",
   };
   for (const std::string& c : cases) {
     ExpectSameBothWays(c, 1);
