@@ -232,33 +232,34 @@ void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int c
   for (int i = 0; i < count; ++i) {
     if (fields[i].first && fields[i].out) open |= uint64_t{1} << i;
   }
-  const uint64_t wanted = open;
+  uint64_t unfilled = count == kFieldsPerPass ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
   const int n = item ? item->GetChildCount() : 0;
-  CXmlElement* const* children = item ? item->m_arrChildren.m_ppData : nullptr;
   // Items carry their fields in the table's order as a rule: the search for the next child's field
   // starts after the last one found.
   int from = 0;
   for (int c = 0; c < n && open; ++c) {
-    const CXmlElement* child = children[c];
-    const char16_t* name = child ? child->m_pName : nullptr;
+    const CXmlElement* child = item->GetChild(c);
+    const char16_t* name = child ? child->GetName() : nullptr;
     if (!name || !name[0]) continue;
     const char16_t first = name[0];
     // Each open field once, from `from` to the end and then from the start.
     uint64_t left = open;
     for (int i = NextOpen(left, from); i >= 0; i = NextOpen(left, i)) {
-      left &= ~(uint64_t{1} << i);
+      const uint64_t bit = uint64_t{1} << i;
+      left &= ~bit;
       const tagChildField& field = fields[i];
       if (field.first != first || !SameName(name + 1, field.name + 1)) continue;
       FillField(field, child);
-      open &= ~(uint64_t{1} << i);
+      open &= ~bit;
+      unfilled &= ~bit;
       from = i + 1;
       break;
     }
   }
-  // The fields still open, and those that can never match, get what a missing child gives.
-  for (int i = 0; i < count; ++i) {
-    const bool filled = (wanted >> i & 1) && !(open >> i & 1);
-    if (!filled && fields[i].out) FillField(fields[i], nullptr);
+  // The fields without a child get what a missing child gives.
+  for (; unfilled; unfilled &= unfilled - 1) {
+    const tagChildField& field = fields[__builtin_ctzll(unfilled)];
+    if (field.out) FillField(field, nullptr);
   }
 }
 
