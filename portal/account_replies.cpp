@@ -60,7 +60,8 @@ int ParseGetConsumeHistoryListRsp(const void* bytes, int length, tagConsumeHisto
     return ReadReplyText(text, n, u"GetConsumeHistoryListRsp", [&](const CXmlElement* reply) {
       ClearConsumeHistory(record);
       const CXmlElement* records = nullptr;
-      ReadChildFields(reply, {TextField(u"couponInfo", &record->couponInfo), NumberField(u"totalFee", &record->totalFee),
+      ReadChildFields(reply, {TextField(u"couponInfo", &record->couponInfo),
+                              NumberField(u"totalFee", &record->totalFee),
                               NumberField(u"totalCouponFee", &record->totalCouponFee),
                               NumberField(u"totalRecordCount", &record->totalRecordCount),
                               ElementField(u"ConsumeRecordList", &records)});

@@ -111,8 +111,8 @@ void ReadChapterInfoList(const CXmlDocument*, const CXmlElement* element, CPtrAr
   ForEachChild(chapters, element, [&](const CXmlElement* node) {
     tagChapterItem* chapter = AppendNewItem<tagChapterItem>(chapters);
     if (!chapter) return;
-    ReadChildFields(node, {TextField(u"chapterID", &chapter->chapterID), TextField(u"chapterName", &chapter->chapterName),
-                           NumberField(u"type", &chapter->type)});
+    ReadChildFields(node, {TextField(u"chapterID", &chapter->chapterID),
+                           TextField(u"chapterName", &chapter->chapterName), NumberField(u"type", &chapter->type)});
   });
 }
 

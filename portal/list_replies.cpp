@@ -189,7 +189,8 @@ int ParseGetBookUpdateListRsp(const void* bytes, int length, tagBookUpdateList* 
       ForEachChild(&record->items, CXmlDocument::FindElement(reply, u"ContentInfoList"), [&](const CXmlElement* node) {
         tagUpdateItem* item = AppendNewItem<tagUpdateItem>(&record->items);
         if (!item) return;
-        ReadChildFields(node, {TextField(u"contentID", &item->contentID), NumberField(u"contentType", &item->contentType),
+        ReadChildFields(node, {TextField(u"contentID", &item->contentID),
+                               NumberField(u"contentType", &item->contentType),
                                TextField(u"contentName", &item->contentName)});
       });
       return 1;

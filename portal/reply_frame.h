@@ -65,8 +65,8 @@ inline tagChildField ElementField(const char16_t* name, const CXmlElement** out)
 // children from the start again each time. Every field gets what its own call would give: the FIRST
 // child with its name is read and later ones are ignored; a field without such a child (or a null
 // item, or a null or empty name) gets null text, 0 or a null element. "Text" children and names the
-// table lacks are passed over. A table names each child at most once. Fields listed in the order the
-// replies carry them are matched soonest.
+// table lacks are passed over. A table names each child at most once (a second entry of a name would
+// take the next child of that name). Fields listed in the order the replies carry them are matched soonest.
 void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int count);
 inline void ReadChildFields(const CXmlElement* item, std::initializer_list<tagChildField> fields) {
   ReadChildFields(item, fields.begin(), static_cast<int>(fields.size()));

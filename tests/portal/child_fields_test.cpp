@@ -25,8 +25,9 @@ struct Item {
 
   Item() {
     static char16_t stale[] = u"stale";
+    static CXmlElement staleElement(u"stale");
     orderID = name = stale;
-    list = reinterpret_cast<const CXmlElement*>(&stale);
+    list = &staleElement;
   }
   ~Item() {
     for (char16_t* text : {orderID, name}) {
