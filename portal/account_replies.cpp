@@ -59,23 +59,23 @@ int ParseGetConsumeHistoryListRsp(const void* bytes, int length, tagConsumeHisto
   return ParseReplyBytes(bytes, length, [&](const char16_t* text, int n) {
     return ReadReplyText(text, n, u"GetConsumeHistoryListRsp", [&](const CXmlElement* reply) {
       ClearConsumeHistory(record);
-      record->couponInfo = CopyChildText(reply, u"couponInfo");
-      record->totalFee = ReadChildNumber(reply, u"totalFee");
-      record->totalCouponFee = ReadChildNumber(reply, u"totalCouponFee");
-      record->totalRecordCount = ReadChildNumber(reply, u"totalRecordCount");
-      ForEachChild(&record->records, CXmlDocument::FindElement(reply, u"ConsumeRecordList"),
-                   [&](const CXmlElement* node) {
-                     tagConsumeRecord* r = AppendNewItem<tagConsumeRecord>(&record->records);
-                     if (!r) return;
-                     r->chargeMode = ReadChildNumber(node, u"chargeMode");
-                     r->catalogID = CopyChildText(node, u"catalogID");
-                     r->contentID = CopyChildText(node, u"contentID");
-                     r->contentName = CopyChildText(node, u"contentName");
-                     r->fee = ReadChildNumber(node, u"fee");
-                     r->couponFee = ReadChildNumber(node, u"couponFee");
-                     const char16_t* time = CXmlDocument::GetText(CXmlDocument::FindElement(node, u"time"));
-                     for (int i = 0; time && time[i] && i < 31; ++i) r->time[i] = time[i];
-                   });
+      const CXmlElement* records = nullptr;
+      ReadChildFields(reply, {TextField(u"couponInfo", &record->couponInfo),
+                              NumberField(u"totalFee", &record->totalFee),
+                              NumberField(u"totalCouponFee", &record->totalCouponFee),
+                              NumberField(u"totalRecordCount", &record->totalRecordCount),
+                              ElementField(u"ConsumeRecordList", &records)});
+      ForEachChild(&record->records, records, [&](const CXmlElement* node) {
+        tagConsumeRecord* r = AppendNewItem<tagConsumeRecord>(&record->records);
+        if (!r) return;
+        const CXmlElement* timeNode = nullptr;
+        ReadChildFields(node, {NumberField(u"chargeMode", &r->chargeMode), TextField(u"catalogID", &r->catalogID),
+                               TextField(u"contentID", &r->contentID), TextField(u"contentName", &r->contentName),
+                               NumberField(u"fee", &r->fee), NumberField(u"couponFee", &r->couponFee),
+                               ElementField(u"time", &timeNode)});
+        const char16_t* time = CXmlDocument::GetText(timeNode);
+        for (int i = 0; time && time[i] && i < 31; ++i) r->time[i] = time[i];
+      });
       return 1;
     });
   });
@@ -113,19 +113,20 @@ int ParseGetCatalogSubscriptionListRsp(const void* bytes, int length, tagCatalog
   return ParseReplyBytes(bytes, length, [&](const char16_t* text, int n) {
     return ReadReplyText(text, n, u"GetCatalogSubscriptionListRsp", [&](const CXmlElement* reply) {
       ClearCatalogSubscriptionList(record);
-      record->totalRecordCount = ReadChildNumber(reply, u"totalRecordCount");
-      ForEachChild(&record->subscriptions, CXmlDocument::FindElement(reply, u"CatalogInfoList"),
-                   [&](const CXmlElement* node) {
-                     auto* s = AppendNewItem<tagCatalogSubscription>(&record->subscriptions);
-                     if (!s) return;
-                     s->parentCatalogID = ReadChildNumber(node, u"parentCatalogID");
-                     s->parentCatalogName = CopyChildText(node, u"parentCatalogName");
-                     s->catalogID = CopyChildText(node, u"catalogID");
-                     s->catalogName = CopyChildText(node, u"catalogName");
-                     s->image = CopyChildText(node, u"image");
-                     s->fee = ReadChildNumber(node, u"fee");
-                   });
-      if (const CXmlElement* rec = CXmlDocument::FindElement(reply, u"RecommendCatalogInfo")) {
+      const CXmlElement* catalogs = nullptr;
+      const CXmlElement* rec = nullptr;
+      ReadChildFields(reply, {NumberField(u"totalRecordCount", &record->totalRecordCount),
+                              ElementField(u"CatalogInfoList", &catalogs),
+                              ElementField(u"RecommendCatalogInfo", &rec)});
+      ForEachChild(&record->subscriptions, catalogs, [&](const CXmlElement* node) {
+        auto* s = AppendNewItem<tagCatalogSubscription>(&record->subscriptions);
+        if (!s) return;
+        ReadChildFields(node, {NumberField(u"parentCatalogID", &s->parentCatalogID),
+                               TextField(u"parentCatalogName", &s->parentCatalogName),
+                               TextField(u"catalogID", &s->catalogID), TextField(u"catalogName", &s->catalogName),
+                               TextField(u"image", &s->image), NumberField(u"fee", &s->fee)});
+      });
+      if (rec) {
         record->recommend = new (std::nothrow) tagRecommendCatalog{};
         if (record->recommend) {
           record->recommend->Recommend2 = CopyChildText(rec, u"Recommend2");
@@ -167,10 +168,8 @@ void ReadPresentBookList(const CXmlElement* element, tagPresentBookList* list) {
   ForEachChild(&list->items, items, [&](const CXmlElement* node) {
     tagPresentBook* book = AppendNewItem<tagPresentBook>(&list->items);
     if (!book) return;
-    book->contentId = CopyChildText(node, u"contentId");
-    book->contentName = CopyChildText(node, u"contentName");
-    book->time = CopyChildText(node, u"time");
-    book->phone = CopyChildText(node, u"phone");
+    ReadChildFields(node, {TextField(u"contentId", &book->contentId), TextField(u"contentName", &book->contentName),
+                           TextField(u"time", &book->time), TextField(u"phone", &book->phone)});
   });
 }
 
@@ -266,18 +265,17 @@ int ReadMessages(tagMessageList* record, const char16_t* text, int length) {
   const char16_t* replyName = record->kind == 1 ? u"DeleteMessageRsp" : u"GetMessageRsp";
   return ReadReplyText(text, length, replyName, [&](const CXmlElement* reply) {
     ClearMessageList(record);
-    record->totalRecordCount = ReadChildNumber(reply, u"totalRecordCount");
-    record->unreadRecordCount = ReadChildNumber(reply, u"unreadRecordCount");
-    ForEachChild(&record->messages, CXmlDocument::FindElement(reply, u"MessageList"), [&](const CXmlElement* node) {
+    const CXmlElement* messages = nullptr;
+    ReadChildFields(reply, {NumberField(u"totalRecordCount", &record->totalRecordCount),
+                            NumberField(u"unreadRecordCount", &record->unreadRecordCount),
+                            ElementField(u"MessageList", &messages)});
+    ForEachChild(&record->messages, messages, [&](const CXmlElement* node) {
       tagMessage* m = AppendNewItem<tagMessage>(&record->messages);
       if (!m) return;
-      m->messageID = CopyChildText(node, u"messageID");
-      m->messageType = ReadChildNumber(node, u"messageType");
-      m->isRead = ReadChildTrueFlag(node, u"isRead");
-      m->fromUser = CopyChildText(node, u"fromUser");
-      m->fromUserName = CopyChildText(node, u"fromUserName");
-      m->time = CopyChildText(node, u"time");
-      m->content = CopyChildText(node, u"content");
+      ReadChildFields(node, {TextField(u"messageID", &m->messageID), NumberField(u"messageType", &m->messageType),
+                             TrueFlagField(u"isRead", &m->isRead), TextField(u"fromUser", &m->fromUser),
+                             TextField(u"fromUserName", &m->fromUserName), TextField(u"time", &m->time),
+                             TextField(u"content", &m->content)});
       if (m->content && m->messageType >= 2 && m->messageType <= 4) SplitMessageContent(m);
     });
     return 1;

@@ -31,28 +31,29 @@ void ReadBlockParameters(const CXmlElement* element, CPtrArray* list) {
     if (!p) return;
     p->ownsImage = 1;
     p->text = CopyElementText(node);
-    p->name = CopyChildText(node, u"name");
-    p->value = CopyChildText(node, u"value");
-    p->updateTime = CopyChildText(node, u"updateTime");
+    ReadChildFields(node, {TextField(u"name", &p->name), TextField(u"value", &p->value),
+                           TextField(u"updateTime", &p->updateTime)});
   });
 }
 
 void ReadBlock(const CXmlElement* node, tagBlockInfo* block) {
   block->text = CopyElementText(node);
-  block->blockID = CopyChildText(node, u"blockID");
-  block->blockType = CopyChildText(node, u"blockType");
-  block->blockName = CopyChildText(node, u"blockName");
-  block->isMore = ReadChildNumber(node, u"isMore");
-  block->catalogId = CopyChildText(node, u"catalogId");
-  ForEachChild(&block->contents, CXmlDocument::FindElement(node, u"ContentInfoList"), [&](const CXmlElement* item) {
+  const CXmlElement* contents = nullptr;
+  const CXmlElement* parameters = nullptr;
+  ReadChildFields(node, {TextField(u"blockID", &block->blockID), TextField(u"blockType", &block->blockType),
+                         TextField(u"blockName", &block->blockName), NumberField(u"isMore", &block->isMore),
+                         TextField(u"catalogId", &block->catalogId), ElementField(u"ContentInfoList", &contents),
+                         ElementField(u"ParameterList", &parameters)});
+  ForEachChild(&block->contents, contents, [&](const CXmlElement* item) {
     tagBlockContent* content = AppendNewItem<tagBlockContent>(&block->contents);
     if (!content) return;
-    content->contentID = CopyChildText(item, u"contentID");
-    const CXmlElement* params = CXmlDocument::FindElement(item, u"contentParamList");
-    if (!params) params = CXmlDocument::FindElement(item, u"ContentParamList");
-    ReadBlockParameters(params, &content->parameters);
+    const CXmlElement* params = nullptr;
+    const CXmlElement* upperParams = nullptr;
+    ReadChildFields(item, {TextField(u"contentID", &content->contentID), ElementField(u"contentParamList", &params),
+                           ElementField(u"ContentParamList", &upperParams)});
+    ReadBlockParameters(params ? params : upperParams, &content->parameters);
   });
-  ReadBlockParameters(CXmlDocument::FindElement(node, u"ParameterList"), &block->parameters);
+  ReadBlockParameters(parameters, &block->parameters);
 }
 
 // A block array with one entry per child of the block list element.
@@ -218,26 +219,28 @@ void ReadCatalogTree(const CXmlElement* reply, tagCatalogList* list) {
   ForEachChild(&list->channels, CXmlDocument::FindElement(reply, u"ChannelList"), [&](const CXmlElement* chNode) {
     tagChannelInfo* ch = AppendNewItem<tagChannelInfo>(&list->channels);
     if (!ch) return;
-    ch->channelID = CopyChildText(chNode, u"channelID");
-    ch->channelName = CopyChildText(chNode, u"channelName");
-    ForEachChild(&ch->catalogs, CXmlDocument::FindElement(chNode, u"CatalogList"), [&](const CXmlElement* node) {
+    const CXmlElement* catalogs = nullptr;
+    ReadChildFields(chNode, {TextField(u"channelID", &ch->channelID), TextField(u"channelName", &ch->channelName),
+                             ElementField(u"CatalogList", &catalogs)});
+    ForEachChild(&ch->catalogs, catalogs, [&](const CXmlElement* node) {
       tagCatalogInfo* c = AppendNewItem<tagCatalogInfo>(&ch->catalogs);
       if (!c) return;
-      c->catalogID = CopyChildText(node, u"catalogID");
-      c->catalogName = CopyChildText(node, u"catalogName");
-      c->catalogType = CopyChildText(node, u"catalogType");
-      c->image = CopyChildText(node, u"image");
-      c->hasChildCatalog = ReadChildTrueFlag(node, u"hasChildCatalog");
-      c->isRecommend = ReadChildTrueFlag(node, u"isRecommend");
-      ForEachChild(&c->children, CXmlDocument::FindElement(node, u"ChildCatalogList"), [&](const CXmlElement* sub) {
+      const CXmlElement* children = nullptr;
+      ReadChildFields(node, {TextField(u"catalogID", &c->catalogID), TextField(u"catalogName", &c->catalogName),
+                             TextField(u"catalogType", &c->catalogType), TextField(u"image", &c->image),
+                             TrueFlagField(u"hasChildCatalog", &c->hasChildCatalog),
+                             TrueFlagField(u"isRecommend", &c->isRecommend),
+                             ElementField(u"ChildCatalogList", &children)});
+      ForEachChild(&c->children, children, [&](const CXmlElement* sub) {
         tagChildCatalog* child = AppendNewItem<tagChildCatalog>(&c->children);
         if (!child) return;
-        child->catalogID = CopyChildText(sub, u"catalogID");
-        child->catalogName = CopyChildText(sub, u"catalogName");
-        child->catalogType = CopyChildText(sub, u"catalogType");
-        const char16_t* inCatalog = CXmlDocument::GetText(CXmlDocument::FindElement(sub, u"isInCatalog"));
-        child->isInCatalog = inCatalog && !ReadChildTrueFlag(sub, u"isInCatalog") ? 1 : 0;
-        child->image = CopyChildText(sub, u"image");
+        const CXmlElement* inCatalog = nullptr;
+        ReadChildFields(sub, {TextField(u"catalogID", &child->catalogID),
+                              TextField(u"catalogName", &child->catalogName),
+                              TextField(u"catalogType", &child->catalogType), ElementField(u"isInCatalog", &inCatalog),
+                              TextField(u"image", &child->image)});
+        const char16_t* inCatalogText = CXmlDocument::GetText(inCatalog);
+        child->isInCatalog = inCatalogText && !IsTrueText(inCatalogText) ? 1 : 0;
       });
     });
   });
@@ -322,17 +325,17 @@ int ReadGetCatalogContentRsp(tagCatalogContent* record, const char16_t* text, in
   if (!record) return 0;
   return ReadReplyText(text, length, u"GetCatalogContentRsp", [&](const CXmlElement* reply) {
     ClearCatalogContent(record);
-    record->description = CopyChildText(reply, u"description");
-    record->catalogType = ReadChildNumber(reply, u"catalogType");
-    record->isOrder = ReadChildTrueFlag(reply, u"isOrder");
-    record->totalRecordCount = ReadChildNumber(reply, u"totalRecordCount");
-    ForEachChild(&record->contents, CXmlDocument::FindElement(reply, u"ContentInfoList"), [&](const CXmlElement* node) {
+    const CXmlElement* contents = nullptr;
+    ReadChildFields(reply, {TextField(u"description", &record->description),
+                            NumberField(u"catalogType", &record->catalogType),
+                            TrueFlagField(u"isOrder", &record->isOrder),
+                            NumberField(u"totalRecordCount", &record->totalRecordCount),
+                            ElementField(u"ContentInfoList", &contents)});
+    ForEachChild(&record->contents, contents, [&](const CXmlElement* node) {
       tagCatalogContentItem* item = AppendNewItem<tagCatalogContentItem>(&record->contents);
       if (!item) return;
-      item->contentID = CopyChildText(node, u"contentID");
-      item->contentName = CopyChildText(node, u"contentName");
-      item->recommend = CopyChildText(node, u"recommend");
-      item->image = ReadChildNumber(node, u"image");
+      ReadChildFields(node, {TextField(u"contentID", &item->contentID), TextField(u"contentName", &item->contentName),
+                             TextField(u"recommend", &item->recommend), NumberField(u"image", &item->image)});
     });
     return 1;
   });
@@ -448,10 +451,8 @@ int ReadGetSpecifiedRankRsp(tagRankContentList* record, const char16_t* text, in
     ForEachChild(&record->contents, CXmlDocument::FindElement(reply, u"RankContentList"), [&](const CXmlElement* node) {
       tagRankContent* item = AppendNewItem<tagRankContent>(&record->contents);
       if (!item) return;
-      item->contentID = CopyChildText(node, u"contentID");
-      item->contentName = CopyChildText(node, u"contentName");
-      item->rankValue = CopyChildText(node, u"rankValue");
-      item->updateTime = CopyChildText(node, u"updateTime");
+      ReadChildFields(node, {TextField(u"contentID", &item->contentID), TextField(u"contentName", &item->contentName),
+                             TextField(u"rankValue", &item->rankValue), TextField(u"updateTime", &item->updateTime)});
     });
     return 1;
   });

@@ -18,12 +18,10 @@ void ReadChapterItem(const CXmlDocument*, const CXmlElement* element, tagChapter
   tagChapterItem* chapter = new (std::nothrow) tagChapterItem{};
   *item = chapter;
   if (!chapter) return;
-  chapter->orderNum = ReadChildNumber(element, u"orderNum");
-  chapter->productId = CopyChildText(element, u"productId");
-  chapter->chapterID = CopyChildText(element, u"chapterID");
-  chapter->chapterName = CopyChildText(element, u"chapterName");
-  chapter->type = ReadChildNumber(element, u"type");
-  chapter->chargeMode = ReadChildNumber(element, u"chargeMode");
+  ReadChildFields(element, {NumberField(u"orderNum", &chapter->orderNum), TextField(u"productId", &chapter->productId),
+                            TextField(u"chapterID", &chapter->chapterID),
+                            TextField(u"chapterName", &chapter->chapterName), NumberField(u"type", &chapter->type),
+                            NumberField(u"chargeMode", &chapter->chargeMode)});
 }
 
 void ReleaseLastestChapter(tagLastestChapter* record, int freeSelf) {
@@ -84,19 +82,19 @@ int ReadGetChapterInfoRsp(tagChapterInfo* record, const char16_t* text, int leng
   if (!record) return 0;
   return ReadReplyText(text, length, u"GetChapterInfoRsp", [&](const CXmlElement* reply) {
     ClearChapterInfo(record);
-    if (const CXmlElement* chapter = CXmlDocument::FindElement(reply, u"ChapterInfo")) {
+    const CXmlElement* chapter = nullptr;
+    ReadChildFields(reply, {ElementField(u"ChapterInfo", &chapter), TextField(u"description", &record->description),
+                            NonZeroFlagField(u"isMixed", &record->isMixed),
+                            TextField(u"audioBookDescription", &record->audioBookDescription)});
+    if (chapter) {
       ReadChapterItem(nullptr, chapter, &record->chapterInfo);
-      if (const CXmlElement* prev = CXmlDocument::FindElement(chapter, u"PrevChapter")) {
-        ReadChapterItem(nullptr, prev, &record->prevChapter);
-      }
-      if (const CXmlElement* next = CXmlDocument::FindElement(chapter, u"NextChapter")) {
-        ReadChapterItem(nullptr, next, &record->nextChapter);
-      }
-      record->content = CopyChildText(chapter, u"content");
+      const CXmlElement* prev = nullptr;
+      const CXmlElement* next = nullptr;
+      ReadChildFields(chapter, {ElementField(u"PrevChapter", &prev), ElementField(u"NextChapter", &next),
+                                TextField(u"content", &record->content)});
+      if (prev) ReadChapterItem(nullptr, prev, &record->prevChapter);
+      if (next) ReadChapterItem(nullptr, next, &record->nextChapter);
     }
-    record->description = CopyChildText(reply, u"description");
-    record->isMixed = ReadChildNonZeroFlag(reply, u"isMixed");
-    record->audioBookDescription = CopyChildText(reply, u"audioBookDescription");
     return 1;
   });
 }
@@ -113,9 +111,8 @@ void ReadChapterInfoList(const CXmlDocument*, const CXmlElement* element, CPtrAr
   ForEachChild(chapters, element, [&](const CXmlElement* node) {
     tagChapterItem* chapter = AppendNewItem<tagChapterItem>(chapters);
     if (!chapter) return;
-    chapter->chapterID = CopyChildText(node, u"chapterID");
-    chapter->chapterName = CopyChildText(node, u"chapterName");
-    chapter->type = ReadChildNumber(node, u"type");
+    ReadChildFields(node, {TextField(u"chapterID", &chapter->chapterID),
+                           TextField(u"chapterName", &chapter->chapterName), NumberField(u"type", &chapter->type)});
   });
 }
 
@@ -182,32 +179,31 @@ int ReadGetChapterListRsp(tagChapterList* record, const char16_t* text, int leng
   if (!record) return 0;
   return ReadReplyText(text, length, u"GetChapterListRsp", [&](const CXmlElement* reply) {
     ClearChapterList(record);
-    if (const CXmlElement* mark = CXmlDocument::FindElement(reply, u"Bookmark")) {
+    const CXmlElement* mark = nullptr;
+    const CXmlElement* latest = nullptr;
+    const CXmlElement* volumes = nullptr;
+    ReadChildFields(reply, {ElementField(u"Bookmark", &mark), ElementField(u"LastestChapter", &latest),
+                            NumberField(u"totalRecordCount", &record->totalRecordCount),
+                            ElementField(u"VolumnInfoList", &volumes), TextField(u"authorID", &record->authorID),
+                            TextField(u"authorName", &record->authorName), TextField(u"bigLogo", &record->bigLogo),
+                            TextField(u"smallLogo", &record->smallLogo),
+                            TextField(u"description", &record->description)});
+    if (mark) {
       record->bookmark = new (std::nothrow) tagBookmark{};
-      if (record->bookmark) {
-        record->bookmark->chapterID = CopyChildText(mark, u"chapterID");
-        record->bookmark->chapterName = CopyChildText(mark, u"chapterName");
-        record->bookmark->position = ReadChildNumber(mark, u"position");
+      if (tagBookmark* b = record->bookmark) {
+        ReadChildFields(mark, {TextField(u"chapterID", &b->chapterID), TextField(u"chapterName", &b->chapterName),
+                               NumberField(u"position", &b->position)});
       }
     }
-    if (const CXmlElement* latest = CXmlDocument::FindElement(reply, u"LastestChapter")) {
+    if (latest) {
       record->lastestChapter = new (std::nothrow) tagLastestChapter{};
-      if (record->lastestChapter) {
-        record->lastestChapter->chapterID = CopyChildText(latest, u"chapterID");
-        record->lastestChapter->volumnName = CopyChildText(latest, u"volumnName");
-        record->lastestChapter->chapterName = CopyChildText(latest, u"chapterName");
-        record->lastestChapter->updateTime = CopyChildText(latest, u"updateTime");
+      if (tagLastestChapter* l = record->lastestChapter) {
+        ReadChildFields(latest, {TextField(u"chapterID", &l->chapterID), TextField(u"volumnName", &l->volumnName),
+                                 TextField(u"chapterName", &l->chapterName),
+                                 TextField(u"updateTime", &l->updateTime)});
       }
     }
-    record->totalRecordCount = ReadChildNumber(reply, u"totalRecordCount");
-    if (const CXmlElement* volumes = CXmlDocument::FindElement(reply, u"VolumnInfoList")) {
-      ReadVolumnInfoList(nullptr, volumes, &record->volumes);
-    }
-    record->authorID = CopyChildText(reply, u"authorID");
-    record->authorName = CopyChildText(reply, u"authorName");
-    record->bigLogo = CopyChildText(reply, u"bigLogo");
-    record->smallLogo = CopyChildText(reply, u"smallLogo");
-    record->description = CopyChildText(reply, u"description");
+    if (volumes) ReadVolumnInfoList(nullptr, volumes, &record->volumes);
     return 1;
   });
 }

@@ -116,16 +116,11 @@ void ReadCommentList(const CXmlDocument*, const CXmlElement* element, CPtrArray*
   ForEachChild(comments, element, [&](const CXmlElement* node) {
     tagCommentInfo* c = AppendNewItem<tagCommentInfo>(comments);
     if (!c) return;
-    c->commentID = CopyChildText(node, u"commentID");
-    c->fromUser = CopyChildText(node, u"fromUser");
-    c->time = CopyChildText(node, u"time");
-    c->content = CopyChildText(node, u"content");
-    c->flowerValue = ReadChildNumber(node, u"flowerValue");
-    c->eggValue = ReadChildNumber(node, u"eggValue");
-    c->nickName = CopyChildText(node, u"nickName");
-    c->order = ReadChildNumber(node, u"order");
-    c->isTop = ReadChildNumber(node, u"isTop");
-    c->isCream = ReadChildNumber(node, u"isCream");
+    ReadChildFields(node, {TextField(u"commentID", &c->commentID), TextField(u"fromUser", &c->fromUser),
+                           TextField(u"nickName", &c->nickName), TextField(u"time", &c->time),
+                           TextField(u"content", &c->content), NumberField(u"flowerValue", &c->flowerValue),
+                           NumberField(u"eggValue", &c->eggValue), NumberField(u"order", &c->order),
+                           NumberField(u"isTop", &c->isTop), NumberField(u"isCream", &c->isCream)});
   });
 }
 
@@ -154,10 +149,12 @@ void ReadContentBlockList(const CXmlDocument* document, const CXmlElement* eleme
   ForEachChild(blocks, element, [&](const CXmlElement* node) {
     tagContentBlock* block = AppendNewItem<tagContentBlock>(blocks);
     if (!block) return;
-    block->blockName = CopyChildText(node, u"blockName");
-    block->isMore = ReadChildNumber(node, u"isMore");
-    ReadBlockContentList(document, CXmlDocument::FindElement(node, u"BlockContentList"), &block->contents);
-    if (const CXmlElement* params = CXmlDocument::FindElement(node, u"ParameterList")) {
+    const CXmlElement* contents = nullptr;
+    const CXmlElement* params = nullptr;
+    ReadChildFields(node, {TextField(u"blockName", &block->blockName), NumberField(u"isMore", &block->isMore),
+                           ElementField(u"BlockContentList", &contents), ElementField(u"ParameterList", &params)});
+    ReadBlockContentList(document, contents, &block->contents);
+    if (params) {
       block->parameters = new (std::nothrow) CPtrArray(5);
       if (block->parameters) ReadNameValueList(document, params, block->parameters);
     }
@@ -167,13 +164,18 @@ void ReadContentBlockList(const CXmlDocument* document, const CXmlElement* eleme
 void ReadSerialContentItems(const CXmlDocument*, const CXmlElement* element, CPtrArray* items) {
   if (!items) return;
   ForEachChild(items, element, [&](const CXmlElement* node) {
-    if (!CXmlDocument::FindElement(node, u"contentID")) return;
+    const CXmlElement* id = nullptr;
+    const CXmlElement* name = nullptr;
+    const CXmlElement* latest = nullptr;
+    ReadChildFields(node, {ElementField(u"contentID", &id), ElementField(u"contentName", &name),
+                           ElementField(u"isLastest", &latest)});
+    if (!id) return;
     tagSerialContentItem* item = AppendNewItem<tagSerialContentItem>(items);
     if (!item) return;
     item->text = CopyElementText(node);
-    item->contentID = CopyChildText(node, u"contentID");
-    item->contentName = CopyChildText(node, u"contentName");
-    item->isLastest = ReadChildTrueFlag(node, u"isLastest");
+    item->contentID = CopyElementText(id);
+    item->contentName = CopyElementText(name);
+    item->isLastest = IsTrueText(CXmlDocument::GetText(latest));
   });
 }
 
@@ -184,55 +186,54 @@ int ReadGetContentInfoRsp(tagContentInfo* record, const char16_t* text, int leng
     // A reply without the item keeps what the record holds.
     if (!info) return 1;
     ClearContentInfo(record);
-    record->contentID = CopyChildText(info, u"contentID");
-    record->contentName = CopyChildText(info, u"contentName");
-    record->authorID = CopyChildText(info, u"authorID");
-    record->authorName = CopyChildText(info, u"authorName");
-    record->serialID = CopyChildText(info, u"serialID");
-    record->serialName = CopyChildText(info, u"serialName");
-    record->description = CopyChildText(info, u"description");
-    record->longDescription = CopyChildText(info, u"longDescription");
-    record->count = ReadChildNumber(info, u"count");
-    if (CXmlDocument::FindElement(info, u"contentType")) record->contentType = ReadChildNumber(info, u"contentType");
-    record->bigLogo = CopyChildText(info, u"bigLogo");
-    record->smallLogo = CopyChildText(info, u"smallLogo");
-    record->mark = CopyChildText(info, u"mark");
-    record->clickValue = ReadChildNumber(info, u"clickValue");
-    record->subscriptionValue = ReadChildNumber(info, u"subscriptionValue");
-    record->commentValue = ReadChildNumber(info, u"commentValue");
-    record->recommendedValue = ReadChildNumber(info, u"recommendedValue");
-    record->flowerValue = ReadChildNumber(info, u"flowerValue");
-    record->favoriteValue = ReadChildNumber(info, u"favoriteValue");
-    record->readerValue = ReadChildNumber(info, u"readerValue");
-    record->listenerValue = ReadChildNumber(info, u"listenerValue");
-    record->totalTime = ReadChildNumber(info, u"totalTime");
-    record->speaker = CopyChildText(info, u"speaker");
-    record->canDownload = ReadChildTrueFlag(info, u"canDownload");
-    record->isSerial = ReadChildTrueFlag(info, u"isSerial");
-    record->canBookUpdate = ReadChildTrueFlag(info, u"canBookUpdate");
-    record->isFinished = ReadChildOneFlag(info, u"isFinished");
-    record->isUpdate = ReadChildOneFlag(info, u"isUpdate");
-    if (const CXmlElement* rights = CXmlDocument::FindElement(info, u"copyright")) {
-      record->publisher = CopyChildText(rights, u"publisher");
-      record->isbn = CopyChildText(rights, u"isbn");
-      record->validity = CopyChildText(rights, u"validity");
-      record->infomation = CopyChildText(rights, u"infomation");
+    const CXmlElement* type = nullptr;
+    const CXmlElement* rights = nullptr;
+    const CXmlElement* latest = nullptr;
+    const CXmlElement* volumes = nullptr;
+    const CXmlElement* series = nullptr;
+    const CXmlElement* blocks = nullptr;
+    const CXmlElement* comments = nullptr;
+    ReadChildFields(
+        info, {TextField(u"contentID", &record->contentID), TextField(u"contentName", &record->contentName),
+               TextField(u"authorID", &record->authorID), TextField(u"authorName", &record->authorName),
+               TextField(u"serialID", &record->serialID), TextField(u"serialName", &record->serialName),
+               TextField(u"description", &record->description),
+               TextField(u"longDescription", &record->longDescription), NumberField(u"count", &record->count),
+               ElementField(u"contentType", &type), TextField(u"bigLogo", &record->bigLogo),
+               TextField(u"smallLogo", &record->smallLogo), TextField(u"mark", &record->mark),
+               NumberField(u"clickValue", &record->clickValue),
+               NumberField(u"subscriptionValue", &record->subscriptionValue),
+               NumberField(u"commentValue", &record->commentValue),
+               NumberField(u"recommendedValue", &record->recommendedValue),
+               NumberField(u"flowerValue", &record->flowerValue), NumberField(u"favoriteValue", &record->favoriteValue),
+               NumberField(u"readerValue", &record->readerValue), NumberField(u"listenerValue", &record->listenerValue),
+               NumberField(u"totalTime", &record->totalTime), TextField(u"speaker", &record->speaker),
+               TrueFlagField(u"canDownload", &record->canDownload), TrueFlagField(u"isSerial", &record->isSerial),
+               TrueFlagField(u"canBookUpdate", &record->canBookUpdate),
+               OneFlagField(u"isFinished", &record->isFinished), OneFlagField(u"isUpdate", &record->isUpdate),
+               ElementField(u"copyright", &rights), TextField(u"chargeMode", &record->chargeMode),
+               TextField(u"chargeDesc", &record->chargeDesc), TextField(u"fascicleDesc", &record->fascicleDesc),
+               ElementField(u"LastestChapter", &latest),
+               NumberField(u"totalChapterCount", &record->totalChapterCount),
+               ElementField(u"VolumnInfoList", &volumes),
+               NumberField(u"serialContentCount", &record->serialContentCount),
+               ElementField(u"SerialContentList", &series), ElementField(u"BlockList", &blocks),
+               ElementField(u"CommentList", &comments)});
+    // Without the element the record stays a book.
+    if (type) record->contentType = WToI(CXmlDocument::GetText(type));
+    if (rights) {
+      ReadChildFields(rights, {TextField(u"publisher", &record->publisher), TextField(u"isbn", &record->isbn),
+                               TextField(u"validity", &record->validity),
+                               TextField(u"infomation", &record->infomation)});
     }
-    record->chargeMode = CopyChildText(info, u"chargeMode");
-    record->chargeDesc = CopyChildText(info, u"chargeDesc");
-    record->fascicleDesc = CopyChildText(info, u"fascicleDesc");
-    if (const CXmlElement* latest = CXmlDocument::FindElement(info, u"LastestChapter")) {
-      record->lastestChapter = ReadLastestChapterShort(latest);
-    }
-    record->totalChapterCount = ReadChildNumber(info, u"totalChapterCount");
-    ReadVolumnInfoList(nullptr, CXmlDocument::FindElement(info, u"VolumnInfoList"), &record->volumes);
-    record->serialContentCount = ReadChildNumber(info, u"serialContentCount");
-    if (const CXmlElement* series = CXmlDocument::FindElement(info, u"SerialContentList")) {
+    if (latest) record->lastestChapter = ReadLastestChapterShort(latest);
+    ReadVolumnInfoList(nullptr, volumes, &record->volumes);
+    if (series) {
       record->serialIsMore = ReadChildNumber(series, u"isMore");
       ReadSerialContentItems(nullptr, series, &record->serialContents);
     }
-    ReadContentBlockList(nullptr, CXmlDocument::FindElement(info, u"BlockList"), &record->blocks);
-    ReadCommentList(nullptr, CXmlDocument::FindElement(info, u"CommentList"), &record->comments);
+    ReadContentBlockList(nullptr, blocks, &record->blocks);
+    ReadCommentList(nullptr, comments, &record->comments);
     return 1;
   });
 }

@@ -107,9 +107,8 @@ int ParseGetSkinListRsp(const void* bytes, int length, tagSkinList* record) {
                         [&](const CXmlElement* node) {
                           tagSkinInfo* skin = AppendNewItem<tagSkinInfo>(&record->skins);
                           if (!skin) return;
-                          skin->id = ReadChildNumber(node, u"id");
-                          skin->name = CopyChildText(node, u"name");
-                          skin->url = CopyChildText(node, u"url");
+                          ReadChildFields(node, {NumberField(u"id", &skin->id), TextField(u"name", &skin->name),
+                                                 TextField(u"url", &skin->url)});
                         });
       return 1;
     });
@@ -148,11 +147,10 @@ int ParseSearchContentRsp(const void* bytes, int length, tagSearchResult* record
                         [&](const CXmlElement* node) {
                           tagContentSummary* s = AppendNewItem<tagContentSummary>(&record->results);
                           if (!s) return;
-                          s->contentID = CopyChildText(node, u"contentID");
-                          s->name = CopyChildText(node, u"name");
-                          s->authorID = CopyChildText(node, u"authorID");
-                          s->authorName = CopyChildText(node, u"authorName");
-                          s->description = CopyChildText(node, u"description");
+                          ReadChildFields(node, {TextField(u"contentID", &s->contentID), TextField(u"name", &s->name),
+                                                 TextField(u"authorID", &s->authorID),
+                                                 TextField(u"authorName", &s->authorName),
+                                                 TextField(u"description", &s->description)});
                         });
       return 1;
     });
@@ -191,9 +189,9 @@ int ParseGetBookUpdateListRsp(const void* bytes, int length, tagBookUpdateList* 
       ForEachChild(&record->items, CXmlDocument::FindElement(reply, u"ContentInfoList"), [&](const CXmlElement* node) {
         tagUpdateItem* item = AppendNewItem<tagUpdateItem>(&record->items);
         if (!item) return;
-        item->contentID = CopyChildText(node, u"contentID");
-        item->contentType = ReadChildNumber(node, u"contentType");
-        item->contentName = CopyChildText(node, u"contentName");
+        ReadChildFields(node, {TextField(u"contentID", &item->contentID),
+                               NumberField(u"contentType", &item->contentType),
+                               TextField(u"contentName", &item->contentName)});
       });
       return 1;
     });
@@ -286,13 +284,10 @@ int ParseSubmitVoteRsp(const void* bytes, int length, tagVoteResult* record) {
       record->kind = kind;
       const CXmlElement* item = CXmlDocument::FindElement(reply, onComment ? u"Comment" : u"ContentInfo");
       if (!item) return 1;
-      if (onComment) {
-        record->commentID = CopyChildText(item, u"commentID");
-      } else {
-        record->contentID = CopyChildText(item, u"contentID");
-      }
-      record->flowerValue = ReadChildNumber(item, u"flowerValue");
-      record->eggValue = ReadChildNumber(item, u"eggValue");
+      ReadChildFields(item, {onComment ? TextField(u"commentID", &record->commentID)
+                                       : TextField(u"contentID", &record->contentID),
+                             NumberField(u"flowerValue", &record->flowerValue),
+                             NumberField(u"eggValue", &record->eggValue)});
       return 1;
     });
   });

@@ -47,10 +47,9 @@ int ReadGetFascicleListRsp(tagFascicleList* record, const char16_t* text, int le
     ForEachChild(record->fascicles, list, [&](const CXmlElement* node) {
       tagFascicleInfo* issue = AppendNewItem<tagFascicleInfo>(record->fascicles);
       if (!issue) return;
-      issue->fascicleID = CopyChildText(node, u"fascicleID");
-      issue->productID = CopyChildText(node, u"productID");
-      issue->feeDescription = CopyChildText(node, u"feeDescription");
-      issue->isOrdered = ReadChildTrueFlag(node, u"isOrdered");
+      ReadChildFields(node, {TextField(u"fascicleID", &issue->fascicleID), TextField(u"productID", &issue->productID),
+                             TextField(u"feeDescription", &issue->feeDescription),
+                             TrueFlagField(u"isOrdered", &issue->isOrdered)});
     });
     return 1;
   });
@@ -106,50 +105,53 @@ int ReadGetContentProductInfoRsp(tagContentProductInfo* record, const char16_t* 
   return ReadReplyText(text, length, u"GetContentProductInfoRsp", [&](const CXmlElement* reply) {
     ReleaseContentProductInfo(record);
     *record = tagContentProductInfo{};
-    record->isOrdered = ReadChildTrueFlag(reply, u"isOrdered");
-    record->chargeMode = ReadChildNumber(reply, u"chargeMode");
-    record->couponInfo = CopyChildText(reply, u"couponInfo");
-    if (const CXmlElement* node = CXmlDocument::FindElement(reply, u"ProductInfo")) {
+    const CXmlElement* product = nullptr;
+    const CXmlElement* catalog = nullptr;
+    const CXmlElement* list = nullptr;
+    const CXmlElement* issue = nullptr;
+    ReadChildFields(reply, {TrueFlagField(u"isOrdered", &record->isOrdered),
+                            NumberField(u"chargeMode", &record->chargeMode),
+                            TextField(u"couponInfo", &record->couponInfo), ElementField(u"ProductInfo", &product),
+                            ElementField(u"CatalogInfo", &catalog), ElementField(u"BatchProductInfoList", &list),
+                            ElementField(u"FascicleInfo", &issue), TextField(u"chargeText", &record->chargeText),
+                            NumberField(u"isMixed", &record->isMixed)});
+    if (product) {
       record->productInfo = new (std::nothrow) tagProductInfo{};
       if (tagProductInfo* p = record->productInfo) {
-        p->productID = CopyChildText(node, u"productID");
-        p->feeDescription = CopyChildText(node, u"feeDescription");
-        p->chargeDesc = CopyChildText(node, u"chargeDesc");
+        ReadChildFields(product, {TextField(u"productID", &p->productID),
+                                  TextField(u"feeDescription", &p->feeDescription),
+                                  TextField(u"chargeDesc", &p->chargeDesc)});
       }
     }
-    if (const CXmlElement* node = CXmlDocument::FindElement(reply, u"CatalogInfo")) {
+    if (catalog) {
       record->catalogInfo = new (std::nothrow) tagProductCatalog{};
       if (tagProductCatalog* c = record->catalogInfo) {
-        c->catalogID = CopyChildText(node, u"catalogID");
-        c->catalogType = ReadChildNumber(node, u"catalogType");
-        c->catalogName = CopyChildText(node, u"catalogName");
-        c->feeDescription = CopyChildText(node, u"feeDescription");
-        c->chargeDesc = CopyChildText(node, u"chargeDesc");
+        ReadChildFields(catalog, {TextField(u"catalogID", &c->catalogID), NumberField(u"catalogType", &c->catalogType),
+                                  TextField(u"catalogName", &c->catalogName),
+                                  TextField(u"feeDescription", &c->feeDescription),
+                                  TextField(u"chargeDesc", &c->chargeDesc)});
       }
     }
-    if (const CXmlElement* list = CXmlDocument::FindElement(reply, u"BatchProductInfoList")) {
+    if (list) {
       record->batchProducts = new (std::nothrow) CPtrArray(5);
       if (CPtrArray* offers = record->batchProducts) {
         ForEachChild(offers, list, [&](const CXmlElement* node) {
           tagBatchProductInfo* offer = AppendNewItem<tagBatchProductInfo>(offers);
           if (!offer) return;
-          offer->serialCount = ReadChildNumber(node, u"serialCount");
-          offer->feeDescription = CopyChildText(node, u"feeDescription");
-          offer->chargeDesc = CopyChildText(node, u"chargeDesc");
+          ReadChildFields(node, {NumberField(u"serialCount", &offer->serialCount),
+                                 TextField(u"feeDescription", &offer->feeDescription),
+                                 TextField(u"chargeDesc", &offer->chargeDesc)});
         });
       }
     }
-    if (const CXmlElement* node = CXmlDocument::FindElement(reply, u"FascicleInfo")) {
+    if (issue) {
       record->fascicleInfo = new (std::nothrow) tagFascicleInfo{};
       if (tagFascicleInfo* f = record->fascicleInfo) {
-        f->fascicleID = CopyChildText(node, u"fascicleID");
-        f->productID = CopyChildText(node, u"productID");
-        f->feeDescription = CopyChildText(node, u"feeDescription");
-        f->chargeDesc = CopyChildText(node, u"chargeDesc");
+        ReadChildFields(issue, {TextField(u"fascicleID", &f->fascicleID), TextField(u"productID", &f->productID),
+                                TextField(u"feeDescription", &f->feeDescription),
+                                TextField(u"chargeDesc", &f->chargeDesc)});
       }
     }
-    record->chargeText = CopyChildText(reply, u"chargeText");
-    record->isMixed = ReadChildNumber(reply, u"isMixed");
     return 1;
   });
 }
@@ -165,10 +167,9 @@ int ReadDownloadInfo(const CXmlDocument*, const CXmlElement* element, tagDownloa
   if (!element || !record) return 0;
   ReleaseDownloadInfo(record, 0);
   *record = tagDownloadInfo{};
-  record->url = CopyChildText(element, u"url");
-  record->size = ReadChildNumber(element, u"size");
-  record->mimeType = CopyChildText(element, u"mimeType");
-  record->transactionId = CopyChildText(element, u"transactionId");
+  ReadChildFields(element, {TextField(u"url", &record->url), NumberField(u"size", &record->size),
+                            TextField(u"mimeType", &record->mimeType),
+                            TextField(u"transactionId", &record->transactionId)});
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // The reply parsing frame and the replies that carry a single value.
 #include "portal/reply_frame.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -88,8 +89,7 @@ int ReadChildNumber(const CXmlElement* element, const char16_t* name) {
   return WToI(CXmlDocument::GetText(CXmlDocument::FindElement(element, name)));
 }
 
-int ReadChildTrueFlag(const CXmlElement* element, const char16_t* name) {
-  const char16_t* text = CXmlDocument::GetText(CXmlDocument::FindElement(element, name));
+int IsTrueText(const char16_t* text) {
   if (!text) return 0;
   const char16_t* want = u"true";
   for (int i = 0; i < 4; ++i) {
@@ -98,6 +98,17 @@ int ReadChildTrueFlag(const CXmlElement* element, const char16_t* name) {
     if (c != want[i]) return 0;
   }
   return text[4] == 0;
+}
+
+int IsOneText(const char16_t* text) { return text && text[0] == u'1' && text[1] == 0 ? 1 : 0; }
+
+int IsNonZeroText(const char16_t* text) {
+  if (!text || !text[0]) return 0;
+  return text[0] == u'0' && text[1] == 0 ? 0 : 1;
+}
+
+int ReadChildTrueFlag(const CXmlElement* element, const char16_t* name) {
+  return IsTrueText(CXmlDocument::GetText(CXmlDocument::FindElement(element, name)));
 }
 
 void FreeText(char16_t** text) {
@@ -165,14 +176,91 @@ int ParseAddFavoriteRsp(const void* bytes, int length, int* favoriteValue) {
 }
 
 int ReadChildOneFlag(const CXmlElement* element, const char16_t* name) {
-  const char16_t* text = CXmlDocument::GetText(CXmlDocument::FindElement(element, name));
-  return text && text[0] == u'1' && text[1] == 0 ? 1 : 0;
+  return IsOneText(CXmlDocument::GetText(CXmlDocument::FindElement(element, name)));
 }
 
 int ReadChildNonZeroFlag(const CXmlElement* element, const char16_t* name) {
-  const char16_t* text = CXmlDocument::GetText(CXmlDocument::FindElement(element, name));
-  if (!text || !text[0]) return 0;
-  return text[0] == u'0' && text[1] == 0 ? 0 : 1;
+  return IsNonZeroText(CXmlDocument::GetText(CXmlDocument::FindElement(element, name)));
+}
+
+namespace {
+
+// What a field gets from its child, or (child null) when the item has no such child.
+void FillField(const tagChildField& field, const CXmlElement* child) {
+  const char16_t* text = child ? child->GetText() : nullptr;
+  switch (field.kind) {
+    case tagChildField::kText:
+      *static_cast<char16_t**>(field.out) = CopyWideText(text);
+      break;
+    case tagChildField::kNumber:
+      *static_cast<int*>(field.out) = WToI(text);
+      break;
+    case tagChildField::kTrueFlag:
+      *static_cast<int*>(field.out) = IsTrueText(text);
+      break;
+    case tagChildField::kOneFlag:
+      *static_cast<int*>(field.out) = IsOneText(text);
+      break;
+    case tagChildField::kNonZeroFlag:
+      *static_cast<int*>(field.out) = IsNonZeroText(text);
+      break;
+    case tagChildField::kElement:
+      *static_cast<const CXmlElement**>(field.out) = child;
+      break;
+  }
+}
+
+// The lowest open field at or after `from` (wrapping round), or -1 when none is open.
+inline int NextOpen(uint64_t open, int from) {
+  uint64_t ahead = from < 64 ? open >> from << from : 0;
+  if (ahead) return __builtin_ctzll(ahead);
+  return open ? __builtin_ctzll(open) : -1;
+}
+
+// The fields are kept open in one word; a table of more is read in runs of this many.
+const int kFieldsPerPass = 64;
+
+}  // namespace
+
+void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int count) {
+  if (!fields || count <= 0) return;
+  if (count > kFieldsPerPass) {
+    ReadChildFields(item, fields + kFieldsPerPass, count - kFieldsPerPass);
+    count = kFieldsPerPass;
+  }
+  uint64_t open = 0;
+  for (int i = 0; i < count; ++i) {
+    if (fields[i].first && fields[i].out) open |= uint64_t{1} << i;
+  }
+  uint64_t unfilled = count == kFieldsPerPass ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+  const int n = item ? item->GetChildCount() : 0;
+  // Items carry their fields in the table's order as a rule: the search for the next child's field
+  // starts after the last one found.
+  int from = 0;
+  for (int c = 0; c < n && open; ++c) {
+    const CXmlElement* child = item->GetChild(c);
+    const char16_t* name = child ? child->GetName() : nullptr;
+    if (!name || !name[0]) continue;
+    const char16_t first = name[0];
+    // Each open field once, from `from` to the end and then from the start.
+    uint64_t left = open;
+    for (int i = NextOpen(left, from); i >= 0; i = NextOpen(left, i)) {
+      const uint64_t bit = uint64_t{1} << i;
+      left &= ~bit;
+      const tagChildField& field = fields[i];
+      if (field.first != first || !SameName(name + 1, field.name + 1)) continue;
+      FillField(field, child);
+      open &= ~bit;
+      unfilled &= ~bit;
+      from = i + 1;
+      break;
+    }
+  }
+  // The fields without a child get what a missing child gives.
+  for (; unfilled; unfilled &= unfilled - 1) {
+    const tagChildField& field = fields[__builtin_ctzll(unfilled)];
+    if (field.out) FillField(field, nullptr);
+  }
 }
 
 char16_t* CopyWideText(const char16_t* text) {

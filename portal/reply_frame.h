@@ -2,6 +2,7 @@
 // under the document element, the text and number reading rules, and the single-value replies.
 #pragma once
 
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -28,6 +29,53 @@ int ReadChildTrueFlag(const CXmlElement* element, const char16_t* name);
 int ReadChildOneFlag(const CXmlElement* element, const char16_t* name);
 // 1 when the named child has data other than "0".
 int ReadChildNonZeroFlag(const CXmlElement* element, const char16_t* name);
+// One field of an item for ReadChildFields: the name of the child it comes from, how that child is
+// read and where the result goes. Made by the functions below; the name is a plain child name.
+struct tagChildField {
+  enum Kind : unsigned char { kText, kNumber, kTrueFlag, kOneFlag, kNonZeroFlag, kElement };
+  const char16_t* name;
+  void* out;
+  Kind kind;
+  char16_t first;  // the name's first character, the cheap first test against a child's name
+};
+// A new copy of the child's data, as CopyChildText (char16_t*).
+inline tagChildField TextField(const char16_t* name, char16_t** out) {
+  return {name, out, tagChildField::kText, name ? name[0] : u'\0'};
+}
+// The number at the start of the child's data, as ReadChildNumber.
+inline tagChildField NumberField(const char16_t* name, int* out) {
+  return {name, out, tagChildField::kNumber, name ? name[0] : u'\0'};
+}
+// The flag rules of ReadChildTrueFlag, ReadChildOneFlag and ReadChildNonZeroFlag.
+inline tagChildField TrueFlagField(const char16_t* name, int* out) {
+  return {name, out, tagChildField::kTrueFlag, name ? name[0] : u'\0'};
+}
+inline tagChildField OneFlagField(const char16_t* name, int* out) {
+  return {name, out, tagChildField::kOneFlag, name ? name[0] : u'\0'};
+}
+inline tagChildField NonZeroFlagField(const char16_t* name, int* out) {
+  return {name, out, tagChildField::kNonZeroFlag, name ? name[0] : u'\0'};
+}
+// The child element itself, for the reader to go on with (a nested list, a test of presence).
+inline tagChildField ElementField(const char16_t* name, const CXmlElement** out) {
+  return {name, out, tagChildField::kElement, name ? name[0] : u'\0'};
+}
+
+// Reads the fields of an item in one pass over its children, where one call per field would scan the
+// children from the start again each time. Every field gets what its own call would give: the FIRST
+// child with its name is read and later ones are ignored; a field without such a child (or a null
+// item, or a null or empty name) gets null text, 0 or a null element. "Text" children and names the
+// table lacks are passed over. A table names each child at most once (a second entry of a name would
+// take the next child of that name). Fields listed in the order the replies carry them are matched soonest.
+void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int count);
+inline void ReadChildFields(const CXmlElement* item, std::initializer_list<tagChildField> fields) {
+  ReadChildFields(item, fields.begin(), static_cast<int>(fields.size()));
+}
+// The flag rules on a text itself; null counts as absent.
+int IsTrueText(const char16_t* text);
+int IsOneText(const char16_t* text);
+int IsNonZeroText(const char16_t* text);
+
 // A new copy of the element's own character data (its first text child, or the text of a text
 // node), or null.
 char16_t* CopyElementText(const CXmlElement* element);

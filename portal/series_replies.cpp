@@ -54,11 +54,9 @@ int ReadGetSerialContentInfoRsp(tagSerialContentList* record, const char16_t* te
     ForEachChild(&record->items, CXmlDocument::FindElement(reply, u"ContentInfoList"), [&](const CXmlElement* node) {
       tagSeriesItem* item = AppendNewItem<tagSeriesItem>(&record->items);
       if (!item) return;
-      item->contentID = CopyChildText(node, u"contentID");
-      item->contentName = CopyChildText(node, u"contentName");
-      item->bigLogo = CopyChildText(node, u"bigLogo");
-      item->smallLogo = CopyChildText(node, u"smallLogo");
-      item->isLastest = ReadChildTrueFlag(node, u"isLastest");
+      ReadChildFields(node, {TextField(u"contentID", &item->contentID), TextField(u"contentName", &item->contentName),
+                             TextField(u"bigLogo", &item->bigLogo), TextField(u"smallLogo", &item->smallLogo),
+                             TrueFlagField(u"isLastest", &item->isLastest)});
     });
     return 1;
   });
@@ -98,13 +96,16 @@ int ReadGetSerialInfoRsp(tagSerialInfo* record, const char16_t* text, int length
   if (!record) return 0;
   return ReadReplyText(text, length, u"GetSerialInfoRsp", [&](const CXmlElement* reply) {
     ClearSerialInfo(record);
-    record->totalRecordCount = ReadChildNumber(reply, u"totalRecordCount");
-    if (const CXmlElement* series = CXmlDocument::FindElement(reply, u"SerialContent")) {
-      record->serialContent.serialID = CopyChildText(series, u"serialID");
-      record->serialContent.serialName = CopyChildText(series, u"serialName");
-      record->serialContent.description = CopyChildText(series, u"description");
+    const CXmlElement* series = nullptr;
+    const CXmlElement* items = nullptr;
+    ReadChildFields(reply, {NumberField(u"totalRecordCount", &record->totalRecordCount),
+                            ElementField(u"SerialContent", &series), ElementField(u"ContentInfoList", &items)});
+    if (series) {
+      tagSerialContent& s = record->serialContent;
+      ReadChildFields(series, {TextField(u"serialID", &s.serialID), TextField(u"serialName", &s.serialName),
+                               TextField(u"description", &s.description)});
     }
-    ReadContentRefs(CXmlDocument::FindElement(reply, u"ContentInfoList"), &record->items);
+    ReadContentRefs(items, &record->items);
     return 1;
   });
 }
@@ -146,19 +147,23 @@ int ReadGetAuthorInfoRsp(tagAuthorInfo* record, const char16_t* text, int length
   if (!record) return 0;
   return ReadReplyText(text, length, u"GetAuthorInfoRsp", [&](const CXmlElement* reply) {
     ClearAuthorInfo(record);
-    if (const CXmlElement* author = CXmlDocument::FindElement(reply, u"AuthorInfo")) {
-      record->authorID = CopyChildText(author, u"authorID");
-      record->authorName = CopyChildText(author, u"authorName");
-      ForEachChild(&record->properties, CXmlDocument::FindElement(author, u"PropertyList"),
-                   [&](const CXmlElement* node) {
-                     tagNameValue* p = AppendNewItem<tagNameValue>(&record->properties);
-                     if (!p) return;
-                     p->name = CopyChildText(node, u"propertyName");
-                     p->value = CopyChildText(node, u"propertyValue");
-                   });
+    const CXmlElement* author = nullptr;
+    const CXmlElement* items = nullptr;
+    ReadChildFields(reply, {ElementField(u"AuthorInfo", &author),
+                            NumberField(u"totalRecordCount", &record->totalRecordCount),
+                            ElementField(u"ContentInfoList", &items)});
+    if (author) {
+      const CXmlElement* properties = nullptr;
+      ReadChildFields(author, {TextField(u"authorID", &record->authorID), TextField(u"authorName", &record->authorName),
+                               ElementField(u"PropertyList", &properties)});
+      ForEachChild(&record->properties, properties, [&](const CXmlElement* node) {
+        tagNameValue* p = AppendNewItem<tagNameValue>(&record->properties);
+        if (!p) return;
+        p->name = CopyChildText(node, u"propertyName");
+        p->value = CopyChildText(node, u"propertyValue");
+      });
     }
-    record->totalRecordCount = ReadChildNumber(reply, u"totalRecordCount");
-    ReadContentRefs(CXmlDocument::FindElement(reply, u"ContentInfoList"), &record->items);
+    ReadContentRefs(items, &record->items);
     return 1;
   });
 }
@@ -194,12 +199,6 @@ void ReleaseNewsInfo(tagNewsInfo* record) {
 
 namespace {
 
-// The element of the lower-case name, else the one of the capitalised name.
-const CXmlElement* FindEitherCase(const CXmlElement* reply, const char16_t* lower, const char16_t* upper) {
-  const CXmlElement* found = CXmlDocument::FindElement(reply, lower);
-  return found ? found : CXmlDocument::FindElement(reply, upper);
-}
-
 tagNewsItem* ReadNeighbour(const CXmlElement* node) {
   if (!node) return nullptr;
   tagNewsItem* item = new (std::nothrow) tagNewsItem{};
@@ -215,15 +214,21 @@ int ReadGetNewsInfoRsp(tagNewsInfo* record, const char16_t* text, int length) {
   if (!record) return 0;
   return ReadReplyText(text, length, u"GetNewsInfoRsp", [&](const CXmlElement* reply) {
     ReleaseNewsInfo(record);
-    record->lastNewsInfo = ReadNeighbour(FindEitherCase(reply, u"lastNewsInfo", u"LastNewsInfo"));
-    record->nextNewsInfo = ReadNeighbour(FindEitherCase(reply, u"nextNewsInfo", u"NextNewsInfo"));
-    const CXmlElement* article = FindEitherCase(reply, u"newsInfo", u"NewsInfo");
-    if (!article) return 1;
-    record->newsInfo.newsID = CopyChildText(article, u"newsID");
-    record->newsInfo.newsName = CopyChildText(article, u"newsName");
-    record->newsInfo.time = CopyChildText(article, u"time");
-    record->newsInfo.image = CopyChildText(article, u"image");
-    record->newsInfo.content = CopyChildText(article, u"content");
+    // Each of the three elements by its lower-case name, else by the capitalised one.
+    const CXmlElement* last[2] = {};
+    const CXmlElement* next[2] = {};
+    const CXmlElement* article[2] = {};
+    ReadChildFields(reply, {ElementField(u"lastNewsInfo", &last[0]), ElementField(u"LastNewsInfo", &last[1]),
+                            ElementField(u"nextNewsInfo", &next[0]), ElementField(u"NextNewsInfo", &next[1]),
+                            ElementField(u"newsInfo", &article[0]), ElementField(u"NewsInfo", &article[1])});
+    record->lastNewsInfo = ReadNeighbour(last[0] ? last[0] : last[1]);
+    record->nextNewsInfo = ReadNeighbour(next[0] ? next[0] : next[1]);
+    const CXmlElement* news = article[0] ? article[0] : article[1];
+    if (!news) return 1;
+    tagNewsItem& n = record->newsInfo;
+    ReadChildFields(news, {TextField(u"newsID", &n.newsID), TextField(u"newsName", &n.newsName),
+                           TextField(u"time", &n.time), TextField(u"image", &n.image),
+                           TextField(u"content", &n.content)});
     return 1;
   });
 }

@@ -24,11 +24,13 @@ void FreeTwoStringList(CPtrArray** list) {
 tagClientInfo* ReadClientInfo(const CXmlElement* node) {
   tagClientInfo* info = new (std::nothrow) tagClientInfo{};
   if (!info) return nullptr;
-  info->updateVersion = CopyChildText(node, u"updateVersion");
-  info->updateURL = CopyChildText(node, u"updateURL");
-  if (!info->updateURL) info->updateURL = CopyChildText(node, u"updateUrl");
-  info->mustUpdate = CopyChildText(node, u"mustUpdate");
-  info->updateMessage = CopyChildText(node, u"updateMessage");
+  const CXmlElement* url = nullptr;
+  const CXmlElement* lowerUrl = nullptr;
+  ReadChildFields(node, {TextField(u"updateVersion", &info->updateVersion), ElementField(u"updateURL", &url),
+                         ElementField(u"updateUrl", &lowerUrl), TextField(u"mustUpdate", &info->mustUpdate),
+                         TextField(u"updateMessage", &info->updateMessage)});
+  info->updateURL = CopyElementText(url);
+  if (!info->updateURL) info->updateURL = CopyElementText(lowerUrl);
   return info;
 }
 
@@ -105,8 +107,14 @@ int ReadAuthenticate4Rsp(const char16_t* text, int length, tagAuthenticateResult
     if (!reply) return 0;
     ReleaseAuthenticateUserData(r);
 
-    CXmlElement* client = CXmlDocument::FindElement(reply, u"ClientInfo");
-    CXmlElement* user = CXmlDocument::FindElement(reply, u"UserInfo");
+    const CXmlElement* client = nullptr;
+    const CXmlElement* user = nullptr;
+    const CXmlElement* pages = nullptr;
+    const CXmlElement* welcome = nullptr;
+    const CXmlElement* login = nullptr;
+    ReadChildFields(reply, {ElementField(u"ClientInfo", &client), ElementField(u"UserInfo", &user),
+                            ElementField(u"PageList", &pages), ElementField(u"WelcomeInfo", &welcome),
+                            ElementField(u"GetLoginPage", &login)});
     if (client) r->clientInfo = ReadClientInfo(client);
     if (user) {
       r->userInfo = new (std::nothrow) tagUserInfo{};
@@ -117,34 +125,28 @@ int ReadAuthenticate4Rsp(const char16_t* text, int length, tagAuthenticateResult
     }
     result = user || client ? 1 : 0;
 
-    if (CXmlElement* pages = CXmlDocument::FindElement(reply, u"PageList")) {
-      r->pages = ReadPairList(pages, u"pageID", u"pageName");
-    }
-    if (CXmlElement* welcome = CXmlDocument::FindElement(reply, u"WelcomeInfo")) {
-      r->messageCount = ReadChildNumber(welcome, u"messageCount");
-      if (CXmlElement* b = CXmlDocument::FindElement(welcome, u"Bookmark")) {
-        r->bookmark.bookmarkID = CopyChildText(b, u"bookmarkID");
-        r->bookmark.contentID = CopyChildText(b, u"contentID");
-        r->bookmark.contentType = ReadChildNumber(b, u"contentType");
-        r->bookmark.contentName = CopyChildText(b, u"contentName");
-        r->bookmark.chapterID = CopyChildText(b, u"chapterID");
-        r->bookmark.chapterName = CopyChildText(b, u"chapterName");
-        r->bookmark.position = ReadChildNumber(b, u"position");
-        r->bookmark.smallLogo = CopyChildText(b, u"smallLogo");
-        r->bookmark.isUpdate = ReadChildNumber(b, u"isUpdate");
-        r->bookmark.chapterTotalTime = ReadChildNumber(b, u"chapterTotalTime");
+    if (pages) r->pages = ReadPairList(pages, u"pageID", u"pageName");
+    if (welcome) {
+      const CXmlElement* mark = nullptr;
+      const CXmlElement* ads = nullptr;
+      ReadChildFields(welcome, {NumberField(u"messageCount", &r->messageCount), ElementField(u"Bookmark", &mark),
+                                ElementField(u"TxtAdList", &ads), TextField(u"catalogID", &r->catalogID),
+                                TextField(u"catalogName", &r->catalogName), TextField(u"ticketInfo", &r->ticketInfo)});
+      if (mark) {
+        tagBookmark& b = r->bookmark;
+        ReadChildFields(mark, {TextField(u"bookmarkID", &b.bookmarkID), TextField(u"contentID", &b.contentID),
+                               NumberField(u"contentType", &b.contentType), TextField(u"contentName", &b.contentName),
+                               TextField(u"chapterID", &b.chapterID), TextField(u"chapterName", &b.chapterName),
+                               NumberField(u"position", &b.position), TextField(u"smallLogo", &b.smallLogo),
+                               NumberField(u"isUpdate", &b.isUpdate),
+                               NumberField(u"chapterTotalTime", &b.chapterTotalTime)});
       }
-      if (CXmlElement* ads = CXmlDocument::FindElement(welcome, u"TxtAdList")) {
-        r->textAds = ReadPairList(ads, u"txtAdContent", u"txtBookId");
-      }
-      r->catalogID = CopyChildText(welcome, u"catalogID");
-      r->catalogName = CopyChildText(welcome, u"catalogName");
-      r->ticketInfo = CopyChildText(welcome, u"ticketInfo");
+      if (ads) r->textAds = ReadPairList(ads, u"txtAdContent", u"txtBookId");
     }
-    if (CXmlElement* login = CXmlDocument::FindElement(reply, u"GetLoginPage")) {
-      r->loginPage.imageUrl = CopyChildText(login, u"imageUrl");
-      r->loginPage.imageId = CopyChildText(login, u"imageId");
-      r->loginPage.descrption = CopyChildText(login, u"descrption");
+    if (login) {
+      ReadChildFields(login, {TextField(u"imageUrl", &r->loginPage.imageUrl),
+                              TextField(u"imageId", &r->loginPage.imageId),
+                              TextField(u"descrption", &r->loginPage.descrption)});
     }
   }
 

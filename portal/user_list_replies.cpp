@@ -10,26 +10,38 @@ namespace {
 // Which kind of list an item is read for.
 enum ListKind { kSystemBookmarks, kUserBookmarks, kFavorites, kSubscriptions };
 
-void ReadUserContent(const CXmlElement* node, ListKind kind, tagUserContent* c) {
+// Reads the item's columns of its kind of list into c (when there is one), and hands over the
+// latest-chapter and bookmark-list elements to those who ask for them.
+void ReadUserContent(const CXmlElement* node, ListKind kind, tagUserContent* c, const CXmlElement** latest = nullptr,
+                     const CXmlElement** bookmarks = nullptr) {
   const bool system = kind == kSystemBookmarks;
-  c->contentID = CopyChildText(node, u"contentID");
-  c->contentName = CopyChildText(node, u"contentName");
-  if (kind != kFavorites) c->contentType = ReadChildNumber(node, u"contentType");
-  c->bigLogo = CopyChildText(node, u"bigLogo");
-  c->smallLogo = CopyChildText(node, u"smallLogo");
-  if (system) {
-    c->bookmarkID = CopyChildText(node, u"bookmarkID");
-    c->chapterName = CopyChildText(node, u"chapterName");
-    c->position = ReadChildNumber(node, u"position");
-    c->time = CopyChildText(node, u"time");
-    c->isUpdate = ReadChildNumber(node, u"isUpdate");
+  tagChildField fields[16];
+  int n = 0;
+  if (c) {
+    fields[n++] = TextField(u"contentID", &c->contentID);
+    fields[n++] = TextField(u"contentName", &c->contentName);
+    if (kind != kFavorites) fields[n++] = NumberField(u"contentType", &c->contentType);
+    fields[n++] = TextField(u"bigLogo", &c->bigLogo);
+    fields[n++] = TextField(u"smallLogo", &c->smallLogo);
+    if (system) {
+      fields[n++] = TextField(u"bookmarkID", &c->bookmarkID);
+      fields[n++] = TextField(u"chapterName", &c->chapterName);
+      fields[n++] = NumberField(u"position", &c->position);
+    }
+    if (system || kind == kSubscriptions) fields[n++] = TextField(u"chapterID", &c->chapterID);
+    if (!system) {
+      fields[n++] = TextField(u"authorName", &c->authorName);
+      fields[n++] = TrueFlagField(u"isSerial", &c->isSerial);
+    }
+    if (system) {
+      fields[n++] = TextField(u"time", &c->time);
+      fields[n++] = NumberField(u"isUpdate", &c->isUpdate);
+    }
+    if (system || kind == kUserBookmarks) fields[n++] = NumberField(u"chapterTotalTime", &c->chapterTotalTime);
   }
-  if (system || kind == kSubscriptions) c->chapterID = CopyChildText(node, u"chapterID");
-  if (!system) {
-    c->authorName = CopyChildText(node, u"authorName");
-    c->isSerial = ReadChildTrueFlag(node, u"isSerial");
-  }
-  if (system || kind == kUserBookmarks) c->chapterTotalTime = ReadChildNumber(node, u"chapterTotalTime");
+  if (latest) fields[n++] = ElementField(u"LastestChapter", latest);
+  if (bookmarks) fields[n++] = ElementField(u"BookmarkList", bookmarks);
+  ReadChildFields(node, fields, n);
 }
 
 ListKind KindOf(const tagUserContentList* list) {
@@ -142,20 +154,17 @@ void ReadUserContents(const CXmlDocument*, const CXmlElement* element, tagUserCo
     tagUserContentItem* item = AppendNewItem<tagUserContentItem>(&list->items);
     if (!item) return;
     item->content = new (std::nothrow) tagUserContent{};
-    if (item->content) ReadUserContent(node, kind, item->content);
-    if (const CXmlElement* latest = CXmlDocument::FindElement(node, u"LastestChapter")) {
-      item->lastestChapter = ReadLastestChapterShort(latest);
-    }
+    const CXmlElement* latest = nullptr;
+    const CXmlElement* bookmarks = nullptr;
+    ReadUserContent(node, kind, item->content, &latest, kind == kUserBookmarks ? &bookmarks : nullptr);
+    if (latest) item->lastestChapter = ReadLastestChapterShort(latest);
     if (kind != kUserBookmarks) return;
-    ForEachChild(&item->bookmarks, CXmlDocument::FindElement(node, u"BookmarkList"), [&](const CXmlElement* mark) {
+    ForEachChild(&item->bookmarks, bookmarks, [&](const CXmlElement* mark) {
       tagBookmark* b = AppendNewItem<tagBookmark>(&item->bookmarks);
       if (!b) return;
-      b->bookmarkID = CopyChildText(mark, u"bookmarkID");
-      b->chapterID = CopyChildText(mark, u"chapterID");
-      b->chapterName = CopyChildText(mark, u"chapterName");
-      b->position = ReadChildNumber(mark, u"position");
-      b->time = CopyChildText(mark, u"time");
-      b->chapterTotalTime = ReadChildNumber(mark, u"chapterTotalTime");
+      ReadChildFields(mark, {TextField(u"bookmarkID", &b->bookmarkID), TextField(u"chapterID", &b->chapterID),
+                             TextField(u"chapterName", &b->chapterName), NumberField(u"position", &b->position),
+                             TextField(u"time", &b->time), NumberField(u"chapterTotalTime", &b->chapterTotalTime)});
     });
   });
 }

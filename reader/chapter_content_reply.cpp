@@ -12,19 +12,26 @@ int ReadGetChapterInfo2Rsp(const char16_t* text, int length, tagChapterContent* 
   return ReadReplyText(text, length, reload ? u"GetReloadChapterInfoRsp" : u"GetChapterInfo2Rsp",
                        [&](const CXmlElement* reply) {
                          ClearChapterContent(record);
-                         record->contentChargeMode = ReadChildNumber(reply, u"contentChargeMode");
-                         record->isFinished = ReadChildNumber(reply, u"isFinished");
-                         record->description = CopyChildText(reply, u"description");
-                         record->isMixed = ReadChildNumber(reply, u"isMixed");
-                         const CXmlElement* chapter = CXmlDocument::FindElement(reply, u"ChapterInfo");
-                         if (!chapter) chapter = CXmlDocument::FindElement(reply, u"chapterInfo");
+                         const CXmlElement* chapter = nullptr;
+                         const CXmlElement* lowerChapter = nullptr;
+                         ReadChildFields(reply, {NumberField(u"contentChargeMode", &record->contentChargeMode),
+                                                 NumberField(u"isFinished", &record->isFinished),
+                                                 TextField(u"description", &record->description),
+                                                 NumberField(u"isMixed", &record->isMixed),
+                                                 ElementField(u"ChapterInfo", &chapter),
+                                                 ElementField(u"chapterInfo", &lowerChapter)});
+                         if (!chapter) chapter = lowerChapter;
                          if (!chapter) return 0;
                          ReadChapterContent(record, nullptr, chapter);
-                         record->pPrevChapter =
-                             CreateChapterContent(nullptr, CXmlDocument::FindElement(chapter, u"PrevChapter"));
-                         record->pNextChapter =
-                             CreateChapterContent(nullptr, CXmlDocument::FindElement(chapter, u"NextChapter"));
-                         const char16_t* markup = CXmlDocument::GetText(CXmlDocument::FindElement(chapter, u"content"));
+                         const CXmlElement* prev = nullptr;
+                         const CXmlElement* next = nullptr;
+                         const CXmlElement* content = nullptr;
+                         ReadChildFields(chapter, {ElementField(u"PrevChapter", &prev),
+                                                   ElementField(u"NextChapter", &next),
+                                                   ElementField(u"content", &content)});
+                         record->pPrevChapter = CreateChapterContent(nullptr, prev);
+                         record->pNextChapter = CreateChapterContent(nullptr, next);
+                         const char16_t* markup = CXmlDocument::GetText(content);
                          if (!markup) return 1;
                          int n = 0;
                          while (markup[n]) ++n;

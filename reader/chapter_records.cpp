@@ -36,16 +36,17 @@ void FreeStrings(tagChapterContent* r) {
   FreeText(&r->description);
 }
 
-// Replaces *field with a copy of the named child's text when the child exists.
-void ReadText(const CXmlElement* element, const char16_t* name, char16_t** field) {
-  if (!CXmlDocument::FindElement(element, name)) return;
-  char16_t* text = CopyChildText(element, name);
+// Replaces *field with a copy of the child's text when there is a child.
+void ReadText(const CXmlElement* child, char16_t** field) {
+  if (!child) return;
+  char16_t* text = CopyElementText(child);
   delete[] *field;
   *field = text;
 }
 
-bool HasChild(const CXmlElement* element, const char16_t* name) {
-  return CXmlDocument::FindElement(element, name) != nullptr;
+// Replaces *field with the child's number when there is a child.
+void ReadNumber(const CXmlElement* child, int* field) {
+  if (child) *field = WToI(CXmlDocument::GetText(child));
 }
 
 }  // namespace
@@ -81,27 +82,39 @@ tagChapterContent* CreateChapterContent(const CXmlDocument* document, const CXml
 
 int ReadChapterContent(tagChapterContent* r, const CXmlDocument*, const CXmlElement* element) {
   if (!r || !element) return 0;
-  if (HasChild(element, u"orderNum")) r->orderNum = ReadChildNumber(element, u"orderNum");
-  ReadText(element, HasChild(element, u"chapterID") ? u"chapterID" : u"chapterId", &r->chapterID);
-  ReadText(element, u"volumnName", &r->volumnName);
-  ReadText(element, u"chapterName", &r->chapterName);
-  ReadText(element, u"updateTime", &r->updateTime);
-  if (HasChild(element, u"type")) r->type = r->typeAgain = ReadChildNumber(element, u"type");
-  if (HasChild(element, u"chargeMode")) r->chargeMode = ReadChildNumber(element, u"chargeMode");
-  ReadText(element, u"feeDescription", &r->feeDescription);
-  ReadText(element, HasChild(element, u"productId") ? u"productId" : u"productID", &r->productId);
-  ReadText(element, u"fascicleID", &r->fascicleID);
-  if (HasChild(element, u"totalCount")) r->totalCount = ReadChildNumber(element, u"totalCount");
-  if (HasChild(element, u"totalPage")) r->totalPage = ReadChildNumber(element, u"totalPage");
-  const CXmlElement* list = CXmlDocument::FindElement(element, u"PageList");
+  // Only the children there are change the record.
+  const CXmlElement *orderNum = nullptr, *chapterID = nullptr, *chapterId = nullptr, *chapterName = nullptr;
+  const CXmlElement *volumnName = nullptr, *updateTime = nullptr, *type = nullptr, *chargeMode = nullptr;
+  const CXmlElement *feeDescription = nullptr, *productId = nullptr, *productID = nullptr, *fascicleID = nullptr;
+  const CXmlElement *totalCount = nullptr, *totalPage = nullptr, *list = nullptr;
+  ReadChildFields(element, {ElementField(u"orderNum", &orderNum), ElementField(u"chapterID", &chapterID),
+                            ElementField(u"chapterId", &chapterId), ElementField(u"chapterName", &chapterName),
+                            ElementField(u"volumnName", &volumnName), ElementField(u"updateTime", &updateTime),
+                            ElementField(u"type", &type), ElementField(u"chargeMode", &chargeMode),
+                            ElementField(u"feeDescription", &feeDescription), ElementField(u"productId", &productId),
+                            ElementField(u"productID", &productID), ElementField(u"fascicleID", &fascicleID),
+                            ElementField(u"totalCount", &totalCount), ElementField(u"totalPage", &totalPage),
+                            ElementField(u"PageList", &list)});
+  ReadNumber(orderNum, &r->orderNum);
+  ReadText(chapterID ? chapterID : chapterId, &r->chapterID);
+  ReadText(volumnName, &r->volumnName);
+  ReadText(chapterName, &r->chapterName);
+  ReadText(updateTime, &r->updateTime);
+  if (type) r->type = r->typeAgain = WToI(CXmlDocument::GetText(type));
+  ReadNumber(chargeMode, &r->chargeMode);
+  ReadText(feeDescription, &r->feeDescription);
+  ReadText(productId ? productId : productID, &r->productId);
+  ReadText(fascicleID, &r->fascicleID);
+  ReadNumber(totalCount, &r->totalCount);
+  ReadNumber(totalPage, &r->totalPage);
   int n = CXmlDocument::GetChildCount(list);
   for (int i = 0; i < n; ++i) {
     const CXmlElement* item = CXmlDocument::GetChild(list, i);
     if (!CXmlDocument::GetName(item) || static_cast<const CXmlElement*>(item)->IsTextNode()) continue;
-    tagChapterPart* part = new (std::nothrow) tagChapterPart{CopyChildText(item, u"order"),
-                                                             ReadChildNumber(item, u"offset"),
-                                                             ReadChildNumber(item, u"count")};
+    tagChapterPart* part = new (std::nothrow) tagChapterPart{};
     if (!part) continue;
+    ReadChildFields(item, {TextField(u"order", &part->order), NumberField(u"offset", &part->offset),
+                           NumberField(u"count", &part->count)});
     if (!r->PageList.Add(part)) FreePart(part);
   }
   return 1;
@@ -167,10 +180,8 @@ tagChapterBookmark* ReadChapterBookmark(const CXmlDocument*, const CXmlElement* 
   if (!element) return nullptr;
   tagChapterBookmark* b = new (std::nothrow) tagChapterBookmark{};
   if (!b) return nullptr;
-  b->bookmarkID = CopyChildText(element, u"bookmarkID");
-  b->chapterID = CopyChildText(element, u"chapterID");
-  b->chapterName = CopyChildText(element, u"chapterName");
-  b->position = ReadChildNumber(element, u"position");
+  ReadChildFields(element, {TextField(u"bookmarkID", &b->bookmarkID), TextField(u"chapterID", &b->chapterID),
+                            TextField(u"chapterName", &b->chapterName), NumberField(u"position", &b->position)});
   return b;
 }
 
@@ -246,14 +257,15 @@ int ReadChapterList(tagBookCatalog* c, const char16_t* text, int length) {
   if (!document.Parse(text, length)) return 0;
   CXmlElement* reply = FindReplyElement(document, u"GetChapterListRsp");
   if (!reply) return 0;
-  if (const CXmlElement* b = CXmlDocument::FindElement(reply, u"Bookmark")) {
-    c->pBookmark = ReadChapterBookmark(&document, b);
-  }
-  if (const CXmlElement* l = CXmlDocument::FindElement(reply, u"LastestChapter")) {
-    c->pLatestChapter = CreateChapterContent(&document, l);
-  }
-  c->count = ReadChildNumber(reply, u"totalRecordCount");
-  const CXmlElement* volumes = CXmlDocument::FindElement(reply, u"VolumnInfoList");
+  const CXmlElement *mark = nullptr, *latest = nullptr, *volumes = nullptr, *authorID = nullptr;
+  const CXmlElement *authorName = nullptr, *bigLogo = nullptr, *smallLogo = nullptr, *description = nullptr;
+  ReadChildFields(reply, {ElementField(u"Bookmark", &mark), ElementField(u"LastestChapter", &latest),
+                          NumberField(u"totalRecordCount", &c->count), ElementField(u"VolumnInfoList", &volumes),
+                          ElementField(u"authorID", &authorID), ElementField(u"authorName", &authorName),
+                          ElementField(u"bigLogo", &bigLogo), ElementField(u"smallLogo", &smallLogo),
+                          ElementField(u"description", &description)});
+  if (mark) c->pBookmark = ReadChapterBookmark(&document, mark);
+  if (latest) c->pLatestChapter = CreateChapterContent(&document, latest);
   int nv = CXmlDocument::GetChildCount(volumes);
   for (int v = 0; v < nv; ++v) {
     const CXmlElement* volume = CXmlDocument::GetChild(volumes, v);
@@ -278,10 +290,10 @@ int ReadChapterList(tagBookCatalog* c, const char16_t* text, int length) {
       if (!c->entries.Add(item)) ReleaseCatalogEntry(item);
     }
   }
-  ReadText(reply, u"authorID", &c->authorID);
-  ReadText(reply, u"authorName", &c->authorName);
-  ReadText(reply, u"bigLogo", &c->bigLogo);
-  ReadText(reply, u"smallLogo", &c->smallLogo);
-  ReadText(reply, u"description", &c->description);
+  ReadText(authorID, &c->authorID);
+  ReadText(authorName, &c->authorName);
+  ReadText(bigLogo, &c->bigLogo);
+  ReadText(smallLogo, &c->smallLogo);
+  ReadText(description, &c->description);
   return 1;
 }
