@@ -439,7 +439,23 @@ UTF8_AVX2 size_t DecodeWindows(const unsigned char* bytes, size_t i, size_t leng
                                size_t& o) {
   const unsigned char* p = bytes + i;
   size_t pos = 0;
+  // Eight three-byte characters in a row (the 25th byte starts the next character): the common
+  // case in Chinese text, taken 24 bytes at a time with the shuffle of four of them.
+  const __m128i four3 = _mm_load_si128(reinterpret_cast<const __m128i*>(kWindows.shuffle[kWindows.window[0x924].shuffle]));
   while (pos <= 48) {
+    if (pos <= 36 && ((lead >> pos) & 0x1FFFFFF) == 0x1249249) {
+      const __m128i x0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos)), four3);
+      const __m128i x1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos + 12)), four3);
+      const __m256i x = _mm256_set_m128i(x1, x0);
+      const __m256i u = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0x3F)),
+                                        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(x, 2), _mm256_set1_epi32(0x0FC0)),
+                                                        _mm256_and_si256(_mm256_srli_epi32(x, 4), _mm256_set1_epi32(0xF000))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                       _mm_packus_epi32(_mm256_castsi256_si128(u), _mm256_extracti128_si256(u, 1)));
+      o += 8;
+      pos += 24;
+      continue;
+    }
     const Utf8Window w = kWindows.window[(lead >> (pos + 1)) & 0xFFF];
     if (!w.bytes) {
       pos = PutOne(bytes, i + pos, length, out, o) - i;
