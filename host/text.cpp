@@ -258,7 +258,9 @@ size_t CountSse2(const unsigned char* bytes, size_t length, size_t i, size_t o) 
 // The compiler's vector headers start some values as "undefined", which its flow analysis then
 // reports as possibly uninitialised in every function that inlines them.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // The block check looks at each byte with the one before it: three 16-entry tables, on the high and
 // low nibble of the byte before and the high nibble of the byte itself, each give the faults that
