@@ -62,7 +62,8 @@ int Utf16CompareNoCase(const char16_t* a, const char16_t* b) { return CompareWit
 // picked at run time. A block path checks a whole block at once (the nibble-lookup check of each
 // byte pair, below) and decodes it only when it holds nothing but well-formed sequences; any other
 // block is handed to the plain decoder from the character boundary where the block starts, so
-// malformed input always converts exactly as one sequence at a time would.
+// malformed input always converts exactly as one sequence at a time would. Four-byte sequences
+// (surrogate pairs) are rare enough to go to the plain decoder one by one as well.
 
 namespace {
 const size_t kMaxConvertChars = static_cast<size_t>(1) << 30;
@@ -318,72 +319,6 @@ constexpr Utf8BlockTables MakeUtf8BlockTables() {
 }
 alignas(64) constexpr Utf8BlockTables kBlock = MakeUtf8BlockTables();
 
-// Decoding a checked block sixteen bytes at a time: the ends of the characters among a window's
-// first twelve bytes (12 bits) pick a shuffle that moves each character's bytes into a lane of its
-// own, where shifts and masks join their bits. A window of one- and two-byte characters fills up
-// to eight 16-bit lanes; one with three-byte characters up to four 32-bit lanes.
-struct Utf8Window {
-  uint16_t shuffle;  // row of shuffles; rows from kWideShuffles on have 32-bit lanes
-  uint8_t bytes;     // bytes taken; 0 when the window starts with a four-byte sequence
-  uint8_t units;
-};
-constexpr int kNarrowShuffles = 510;  // up to eight characters of one or two bytes
-constexpr int kWideShuffles = 120;    // up to four characters of one to three bytes
-
-struct Utf8WindowTables {
-  Utf8Window window[4096];
-  uint8_t shuffle[kNarrowShuffles + kWideShuffles][16];
-};
-
-constexpr Utf8WindowTables MakeUtf8WindowTables() {
-  Utf8WindowTables t{};
-  for (int e = 0; e < 4096; ++e) {
-    int len[12] = {};
-    int count = 0;
-    int start = 0;
-    for (int b = 0; b < 12; ++b) {
-      if (e & (1 << b)) {
-        len[count++] = b + 1 - start;
-        start = b + 1;
-      }
-    }
-    int narrow = 0;  // leading characters of one or two bytes, at most eight
-    while (narrow < count && narrow < 8 && len[narrow] <= 2) ++narrow;
-    int wide = 0;  // leading characters of up to three bytes, at most four
-    while (wide < count && wide < 4 && len[wide] <= 3) ++wide;
-    Utf8Window& w = t.window[e];
-    if (wide == 0) continue;
-    const bool useWide = narrow < wide;
-    const int n = useWide ? wide : narrow;
-    int row = 0;
-    if (useWide) {
-      int code = 0;
-      for (int k = n - 1; k >= 0; --k) code = code * 3 + (len[k] - 1);
-      int base = 0;
-      for (int m = 1, p = 3; m < n; ++m, p *= 3) base += p;
-      row = kNarrowShuffles + base + code;
-    } else {
-      int bits = 0;
-      for (int k = 0; k < n; ++k) bits |= (len[k] - 1) << k;
-      row = (1 << n) - 2 + bits;
-    }
-    uint8_t* s = t.shuffle[row];
-    for (int k = 0; k < 16; ++k) s[k] = 0x80;
-    int at = 0;
-    for (int k = 0; k < n; ++k) {
-      // Last byte lowest, the lead byte highest.
-      const int lane = useWide ? 4 * k : 2 * k;
-      for (int j = 0; j < len[k]; ++j) s[lane + j] = static_cast<uint8_t>(at + len[k] - 1 - j);
-      at += len[k];
-    }
-    w.shuffle = static_cast<uint16_t>(row);
-    w.bytes = static_cast<uint8_t>(at);
-    w.units = static_cast<uint8_t>(n);
-  }
-  return t;
-}
-alignas(64) constexpr Utf8WindowTables kWindows = MakeUtf8WindowTables();
-
 // What a block check found: the block's bytes that start a character (all but continuation bytes),
 // those that lead a four-byte sequence, and whether a pair of bytes was bad.
 struct Utf8Block {
@@ -396,6 +331,27 @@ struct Utf8Block {
 // a block with bad pairs (at most one of the three tests holds in a good one).
 inline unsigned CutTail(const unsigned char* p) {
   return static_cast<unsigned>(p[63] >= 0xC0) + 2u * (p[62] >= 0xE0) + 3u * (p[61] >= 0xF0);
+}
+
+// The characters of a checked block that the vector decoders take: those before a sequence cut by
+// the end of the block, and before the first four-byte sequence, which the plain decoder takes next
+// (four is then set). take is the bytes they fill, ending at a character boundary.
+struct BlockStarts {
+  uint64_t starts;
+  size_t take;
+  bool four;
+};
+
+inline BlockStarts StartsToDecode(const unsigned char* p, const Utf8Block& b) {
+  const unsigned cut = CutTail(p);
+  BlockStarts r{b.lead & (~0ull >> cut), 64 - cut, false};
+  const uint64_t four = b.four & r.starts;
+  if (four) {
+    r.take = static_cast<size_t>(__builtin_ctzll(four));
+    r.starts &= (1ull << r.take) - 1;
+    r.four = true;
+  }
+  return r;
 }
 
 UTF8_AVX2 inline __m256i Table32(const uint8_t* row) {
@@ -434,52 +390,53 @@ UTF8_AVX2 inline Utf8Block CheckBlockAvx2(__m256i in0, __m256i in1) {
   return r;
 }
 
-// The characters of a checked block (64 bytes readable at bytes + i, `lead` as checked) that start
-// in its first 49 bytes, decoded a window at a time; returns the bytes taken, which end at a
-// character boundary. Every store stays within 16 units of o, which the caller has room for.
-UTF8_AVX2 size_t DecodeWindows(const unsigned char* bytes, size_t i, size_t length, uint64_t lead, char16_t* out,
-                               size_t& o) {
-  const unsigned char* p = bytes + i;
-  size_t pos = 0;
-  // Eight three-byte characters in a row (the 25th byte starts the next character): the common
-  // case in Chinese text, taken 24 bytes at a time with the shuffle of four of them.
-  const __m128i four3 = _mm_load_si128(reinterpret_cast<const __m128i*>(kWindows.shuffle[kWindows.window[0x924].shuffle]));
-  while (pos <= 48) {
-    if (pos <= 36 && ((lead >> pos) & 0x1FFFFFF) == 0x1249249) {
-      const __m128i x0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos)), four3);
-      const __m128i x1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos + 12)), four3);
-      const __m256i x = _mm256_set_m128i(x1, x0);
-      const __m256i u = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0x3F)),
-                                        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(x, 2), _mm256_set1_epi32(0x0FC0)),
-                                                        _mm256_and_si256(_mm256_srli_epi32(x, 4), _mm256_set1_epi32(0xF000))));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
-                       _mm_packus_epi32(_mm256_castsi256_si128(u), _mm256_extracti128_si256(u, 1)));
-      o += 8;
-      pos += 24;
-      continue;
+// For eight 16-bit lanes and a byte of them to keep: the shuffle that packs the kept lanes in order.
+struct Utf8PackTable {
+  uint8_t shuffle[256][16];
+};
+
+constexpr Utf8PackTable MakeUtf8PackTable() {
+  Utf8PackTable t{};
+  for (int m = 0; m < 256; ++m) {
+    int k = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+      if (m & (1 << lane)) {
+        t.shuffle[m][2 * k] = static_cast<uint8_t>(2 * lane);
+        t.shuffle[m][2 * k + 1] = static_cast<uint8_t>(2 * lane + 1);
+        ++k;
+      }
     }
-    const Utf8Window w = kWindows.window[(lead >> (pos + 1)) & 0xFFF];
-    if (!w.bytes) {
-      pos = PutOne(bytes, i + pos, length, out, o) - i;
-      continue;
-    }
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
-    const __m128i x =
-        _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kWindows.shuffle[w.shuffle])));
-    __m128i u;
-    if (w.shuffle >= kNarrowShuffles) {
-      u = _mm_or_si128(_mm_or_si128(_mm_and_si128(x, _mm_set1_epi32(0x7F)),
-                                    _mm_and_si128(_mm_srli_epi32(x, 2), _mm_set1_epi32(0x0FC0))),
-                       _mm_and_si128(_mm_srli_epi32(x, 4), _mm_set1_epi32(0xF000)));
-      u = _mm_packus_epi32(u, u);
-    } else {
-      u = _mm_or_si128(_mm_and_si128(x, _mm_set1_epi16(0x7F)), _mm_and_si128(_mm_srli_epi16(x, 2), _mm_set1_epi16(0x07C0)));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), u);
-    o += w.units;
-    pos += w.bytes;
+    for (; k < 8; ++k) t.shuffle[m][2 * k] = t.shuffle[m][2 * k + 1] = 0x80;
   }
-  return pos;
+  return t;
+}
+alignas(64) constexpr Utf8PackTable kPack = MakeUtf8PackTable();
+
+// Decodes the characters of a checked block (one- to three-byte sequences, each whole within the
+// block) that start at the bytes in `starts`: every byte is decoded as though a character started
+// there, from it and the two bytes after it, and the units of the real starts are then packed eight
+// lanes at a time. The 16-byte stores stay within the block's 64 units from the first one.
+UTF8_AVX2 inline void DecodeStartsAvx2(__m256i in0, __m256i in1, uint64_t starts, char16_t* out, size_t& o) {
+  const __m128i q[5] = {_mm256_castsi256_si128(in0), _mm256_extracti128_si256(in0, 1), _mm256_castsi256_si128(in1),
+                        _mm256_extracti128_si256(in1, 1), _mm_setzero_si128()};
+  const __m256i six = _mm256_set1_epi16(0x3F);
+  for (int k = 0; k < 4; ++k) {
+    const __m256i b0 = _mm256_cvtepu8_epi16(q[k]);
+    const __m256i b1 = _mm256_and_si256(_mm256_cvtepu8_epi16(_mm_alignr_epi8(q[k + 1], q[k], 1)), six);
+    const __m256i b2 = _mm256_and_si256(_mm256_cvtepu8_epi16(_mm_alignr_epi8(q[k + 1], q[k], 2)), six);
+    const __m256i u2 = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x1F)), 6), b1);
+    const __m256i u3 = _mm256_or_si256(_mm256_slli_epi16(b0, 12), _mm256_or_si256(_mm256_slli_epi16(b1, 6), b2));
+    __m256i u = _mm256_blendv_epi8(b0, u2, _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xBF)));
+    u = _mm256_blendv_epi8(u, u3, _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xDF)));
+    const unsigned m = static_cast<unsigned>(starts >> (16 * k));
+    const unsigned lo = m & 0xFF, hi = (m >> 8) & 0xFF;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                     _mm_shuffle_epi8(_mm256_castsi256_si128(u), _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[lo]))));
+    o += static_cast<size_t>(__builtin_popcount(lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                     _mm_shuffle_epi8(_mm256_extracti128_si256(u, 1), _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[hi]))));
+    o += static_cast<size_t>(__builtin_popcount(hi));
+  }
 }
 
 UTF8_AVX2 size_t ConvertAvx2(const unsigned char* bytes, size_t length, char16_t* out) {
@@ -500,9 +457,12 @@ UTF8_AVX2 size_t ConvertAvx2(const unsigned char* bytes, size_t length, char16_t
     const Utf8Block b = CheckBlockAvx2(in0, in1);
     if (b.bad) {
       i = ConvertPlain(bytes, i, i + 64, length, out, o);
-    } else {
-      i += DecodeWindows(bytes, i, length, b.lead, out, o);
+      continue;
     }
+    const BlockStarts s = StartsToDecode(bytes + i, b);
+    DecodeStartsAvx2(in0, in1, s.starts, out, o);
+    i += s.take;
+    if (s.four) i = PutOne(bytes, i, length, out, o);
   }
   return i < length ? ConvertSse2(bytes, length, out, i, o) : o;
 }
@@ -599,19 +559,15 @@ UTF8_AVX512 size_t ConvertAvx512(const unsigned char* bytes, size_t length, char
       i = ConvertPlain(bytes, i, i + 64, length, out, o);
       continue;
     }
-    const unsigned cut = CutTail(bytes + i);
-    const uint64_t starts = b.lead & (~0ull >> cut);
-    if (b.four & starts) {
-      i += DecodeWindows(bytes, i, length, b.lead, out, o);
-      continue;
-    }
+    const BlockStarts s = StartsToDecode(bytes + i, b);
     // Output never runs ahead of input: the 64 units stored at o fit.
     __m512i u0, u1;
-    DecodeStarts(in, starts, &u0, &u1);
+    DecodeStarts(in, s.starts, &u0, &u1);
     _mm512_storeu_si512(out + o, u0);
     _mm512_storeu_si512(out + o + 32, u1);
-    o += static_cast<size_t>(__builtin_popcountll(starts));
-    i += 64 - cut;
+    o += static_cast<size_t>(__builtin_popcountll(s.starts));
+    i += s.take;
+    if (s.four) i = PutOne(bytes, i, length, out, o);
   }
   if (i < length) {
     // The last bytes, read under a mask; the zeros after them make a cut sequence at the end a bad
