@@ -4,11 +4,14 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -53,36 +56,17 @@ int Utf16CompareNoCase(const char16_t* a, const char16_t* b) { return CompareWit
 // ---- UTF-8 <-> UTF-16 ------------------------------------------------------------------------------
 // The program's one converter. Malformed UTF-8 becomes U+FFFD, one for each maximal bad subpart (a
 // lead byte and the continuation bytes that were valid after it); unpaired surrogates become U+FFFD.
+//
+// Four paths give the same units for every input: one sequence at a time (the definition, and the
+// only path off x86), sixteen bytes at a time with SSE2, and 64-byte blocks with AVX2 or AVX-512,
+// picked at run time. A block path checks a whole block at once (the nibble-lookup check of each
+// byte pair, below) and decodes it only when it holds nothing but well-formed sequences; any other
+// block is handed to the plain decoder from the character boundary where the block starts, so
+// malformed input always converts exactly as one sequence at a time would. Four-byte sequences
+// (surrogate pairs) are rare enough to go to the plain decoder one by one as well.
 
 namespace {
 const size_t kMaxConvertChars = static_cast<size_t>(1) << 30;
-}
-
-#if defined(__SSE2__)
-// For sixteen bytes that start a character: the length of their head made only of ASCII and
-// well-formed two- and three-byte sequences (each one UTF-16 unit), stopping before a sequence cut
-// by the end of the block; 0 when anything else (four-byte sequences, E0 and ED leads, malformed
-// bytes) comes up. *cont receives the continuation bytes of that head as bits.
-inline size_t SimpleUtf8Head(__m128i v, unsigned high, unsigned* cont) {
-  // As signed bytes: 80-BF are -128..-65, C2-DF -62..-33, E1-EC -31..-20, EE-EF -18..-17.
-  unsigned c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
-  unsigned lead2 = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
-  unsigned lead3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(
-      _mm_cmpeq_epi8(v, _mm_set1_epi8(-19)),
-      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-32)), _mm_cmplt_epi8(v, _mm_set1_epi8(-16))))));
-  unsigned expected = (((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFF;
-  if ((high & ~(c | lead2 | lead3)) || c != expected) return 0;
-  size_t p = 16;
-  if (lead3 & 0x4000) {
-    p = 14;
-  } else if ((lead3 | lead2) & 0x8000) {
-    p = 15;
-  }
-  *cont = c & ((1u << p) - 1);
-  return p;
-}
-#endif
 
 // Decodes the sequence that starts at bytes[i] with a byte of 0x80 or more: returns how many bytes it
 // takes and sets *c to its code point, or to U+FFFD for a malformed sequence (which then takes its
@@ -122,15 +106,81 @@ inline size_t DecodeUtf8Sequence(const unsigned char* bytes, size_t i, size_t le
   return need + 1;
 }
 
-size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
-  if (!bytes || !out) return 0;
-  size_t o = 0;
-  size_t i = 0;
-  while (i < length) {
+// One character (or one bad subpart) at bytes[i], i < length: its units go to out[o...]; returns
+// the index after it.
+inline size_t PutOne(const unsigned char* bytes, size_t i, size_t length, char16_t* out, size_t& o) {
+  const unsigned char b = bytes[i];
+  if (b < 0x80) {
+    out[o++] = b;
+    return i + 1;
+  }
+  uint32_t c;
+  i += DecodeUtf8Sequence(bytes, i, length, &c);
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out[o++] = static_cast<char16_t>(0xD800 + (c >> 10));
+    out[o++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  } else {
+    out[o++] = static_cast<char16_t>(c);
+  }
+  return i;
+}
+
+inline size_t CountOne(const unsigned char* bytes, size_t i, size_t length, size_t& o) {
+  if (bytes[i] < 0x80) {
+    ++o;
+    return i + 1;
+  }
+  uint32_t c;
+  i += DecodeUtf8Sequence(bytes, i, length, &c);
+  o += c >= 0x10000 ? 2 : 1;
+  return i;
+}
+
+// The plain decoder from the character boundary i until at least `until` (or the end); returns
+// where it stopped, again a character boundary.
+size_t ConvertPlain(const unsigned char* bytes, size_t i, size_t until, size_t length, char16_t* out, size_t& o) {
+  if (until > length) until = length;
+  while (i < until) i = PutOne(bytes, i, length, out, o);
+  return i;
+}
+
+size_t CountPlain(const unsigned char* bytes, size_t i, size_t until, size_t length, size_t& o) {
+  if (until > length) until = length;
+  while (i < until) i = CountOne(bytes, i, length, o);
+  return i;
+}
+
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: ASCII is widened in one step; a block of well-formed short
-    // sequences is decoded without further checks. Output never runs ahead of input, so the
-    // sixteen units stored at o always fit.
+// For sixteen bytes that start a character: the length of their head made only of ASCII and
+// well-formed two- and three-byte sequences (each one UTF-16 unit), stopping before a sequence cut
+// by the end of the block; 0 when anything else (four-byte sequences, E0 and ED leads, malformed
+// bytes) comes up. *cont receives the continuation bytes of that head as bits.
+inline size_t SimpleUtf8Head(__m128i v, unsigned high, unsigned* cont) {
+  // As signed bytes: 80-BF are -128..-65, C2-DF -62..-33, E1-EC -31..-20, EE-EF -18..-17.
+  unsigned c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+  unsigned lead2 = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+  unsigned lead3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(
+      _mm_cmpeq_epi8(v, _mm_set1_epi8(-19)),
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-32)), _mm_cmplt_epi8(v, _mm_set1_epi8(-16))))));
+  unsigned expected = (((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFF;
+  if ((high & ~(c | lead2 | lead3)) || c != expected) return 0;
+  size_t p = 16;
+  if (lead3 & 0x4000) {
+    p = 14;
+  } else if ((lead3 | lead2) & 0x8000) {
+    p = 15;
+  }
+  *cont = c & ((1u << p) - 1);
+  return p;
+}
+
+// Sixteen bytes at a time from the character boundary i to the end: ASCII is widened in one step;
+// a block of well-formed short sequences is decoded without further checks. Output never runs
+// ahead of input, so the sixteen units stored at o always fit.
+size_t ConvertSse2(const unsigned char* bytes, size_t length, char16_t* out, size_t i, size_t o) {
+  while (i < length) {
     while (i + 16 <= length) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
       __m128i zero = _mm_setzero_si128();
@@ -167,34 +217,15 @@ size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
       i += p;
     }
     if (i >= length) break;
-#endif
-    unsigned char b = bytes[i];
-    if (b < 0x80) {
-      out[o++] = b;
-      ++i;
-      continue;
-    }
-    uint32_t c;
-    i += DecodeUtf8Sequence(bytes, i, length, &c);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out[o++] = static_cast<char16_t>(0xD800 + (c >> 10));
-      out[o++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out[o++] = static_cast<char16_t>(c);
-    }
+    i = PutOne(bytes, i, length, out, o);
   }
   return o;
 }
 
-size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length) {
-  if (!bytes) return 0;
-  size_t o = 0;
-  size_t i = 0;
+// Sixteen bytes at a time while they hold only ASCII and well-formed two- and three-byte sequences
+// (each one unit); a sequence cut by the end of the block waits for the next one.
+size_t CountSse2(const unsigned char* bytes, size_t length, size_t i, size_t o) {
   while (i < length) {
-#if defined(__SSE2__)
-    // Sixteen bytes at a time while they hold only ASCII and well-formed two- and three-byte
-    // sequences (each one unit); a sequence cut by the end of the block waits for the next one.
     while (i + 16 <= length) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
       unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
@@ -215,17 +246,451 @@ size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length) {
       i += p;
     }
     if (i >= length) break;
-#endif
-    if (bytes[i] < 0x80) {
-      ++o;
-      ++i;
-      continue;
-    }
-    uint32_t c;
-    i += DecodeUtf8Sequence(bytes, i, length, &c);
-    o += c >= 0x10000 ? 2 : 1;
+    i = CountOne(bytes, i, length, o);
   }
   return o;
+}
+#endif  // __SSE2__
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LECTORIA_UTF8_BLOCKS 1
+#define UTF8_AVX2 __attribute__((target("avx2,popcnt")))
+#define UTF8_AVX512 __attribute__((target("avx2,popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2")))
+// The compiler's vector headers start some values as "undefined", which its flow analysis then
+// reports as possibly uninitialised in every function that inlines them.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The block check looks at each byte with the one before it: three 16-entry tables, on the high and
+// low nibble of the byte before and the high nibble of the byte itself, each give the faults that
+// nibble can take part in; a pair is bad when one fault is in all three. A continuation byte after
+// a continuation byte is right only where the byte two back leads a three- or four-byte sequence,
+// or the byte three back a four-byte one. A check starts from a character boundary, as though
+// ASCII came before, so a block that passes holds well-formed sequences, the last perhaps cut by
+// the end of the block.
+constexpr uint8_t kTooShort = 1 << 0;    // a lead not followed by a continuation byte
+constexpr uint8_t kTooLong = 1 << 1;     // a continuation byte after ASCII
+constexpr uint8_t kOverlong3 = 1 << 2;   // E0 80..9F
+constexpr uint8_t kTooLarge = 1 << 3;    // F4 90..BF, F5..FF 90..BF
+constexpr uint8_t kSurrogate = 1 << 4;   // ED A0..BF
+constexpr uint8_t kOverlong2 = 1 << 5;   // C0, C1 followed by a continuation byte
+constexpr uint8_t kTooLarge1000 = 1 << 6;  // F5..FF 80..8F
+constexpr uint8_t kOverlong4 = 1 << 6;   // F0 80..8F
+constexpr uint8_t kTwoConts = 1 << 7;    // a continuation byte after a continuation byte
+constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+struct Utf8BlockTables {
+  uint8_t iota[64];         // 0, 1, ... 63
+  uint8_t interleave[128];  // low and high bytes of 64 units into two rows of 32 units
+  uint8_t byte1High[16];
+  uint8_t byte1Low[16];
+  uint8_t byte2High[16];
+};
+
+constexpr Utf8BlockTables MakeUtf8BlockTables() {
+  Utf8BlockTables t{};
+  for (int n = 0; n < 16; ++n) {
+    t.byte1High[n] = n < 8 ? kTooLong : n < 12 ? kTwoConts
+                   : n == 12 ? kTooShort | kOverlong2
+                   : n == 13 ? kTooShort
+                   : n == 14 ? kTooShort | kOverlong3 | kSurrogate
+                             : kTooShort | kTooLarge | kTooLarge1000 | kOverlong4;
+    t.byte1Low[n] = n == 0 ? kCarry | kOverlong3 | kOverlong2 | kOverlong4
+                  : n == 1 ? kCarry | kOverlong2
+                  : n < 4 ? kCarry
+                  : n == 4 ? kCarry | kTooLarge
+                  : n == 13 ? kCarry | kTooLarge | kTooLarge1000 | kSurrogate
+                            : kCarry | kTooLarge | kTooLarge1000;
+    t.byte2High[n] = n < 8 || n > 11 ? kTooShort
+                   : n == 8 ? kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4
+                   : n == 9 ? kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge
+                            : kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge;
+  }
+  for (int n = 0; n < 64; ++n) t.iota[n] = static_cast<uint8_t>(n);
+  for (int k = 0; k < 32; ++k) {
+    t.interleave[2 * k] = static_cast<uint8_t>(k);
+    t.interleave[2 * k + 1] = static_cast<uint8_t>(64 + k);
+    t.interleave[64 + 2 * k] = static_cast<uint8_t>(32 + k);
+    t.interleave[64 + 2 * k + 1] = static_cast<uint8_t>(96 + k);
+  }
+  return t;
+}
+alignas(64) constexpr Utf8BlockTables kBlock = MakeUtf8BlockTables();
+
+// What a block check found: the block's bytes that start a character (all but continuation bytes),
+// those that lead a four-byte sequence, and whether a pair of bytes was bad.
+struct Utf8Block {
+  uint64_t lead;
+  uint64_t four;
+  bool bad;
+};
+
+// How many of a checked block's last bytes begin a sequence the block cuts: 0 to 3. Meaningless for
+// a block with bad pairs (at most one of the three tests holds in a good one).
+inline unsigned CutTail(const unsigned char* p) {
+  return static_cast<unsigned>(p[63] >= 0xC0) + 2u * (p[62] >= 0xE0) + 3u * (p[61] >= 0xF0);
+}
+
+// The characters of a checked block that the vector decoders take: those before a sequence cut by
+// the end of the block, and before the first four-byte sequence, which the plain decoder takes next
+// (four is then set). take is the bytes they fill, ending at a character boundary.
+struct BlockStarts {
+  uint64_t starts;
+  size_t take;
+  bool four;
+};
+
+inline BlockStarts StartsToDecode(const unsigned char* p, const Utf8Block& b) {
+  const unsigned cut = CutTail(p);
+  BlockStarts r{b.lead & (~0ull >> cut), 64 - cut, false};
+  const uint64_t four = b.four & r.starts;
+  if (four) {
+    r.take = static_cast<size_t>(__builtin_ctzll(four));
+    r.starts &= (1ull << r.take) - 1;
+    r.four = true;
+  }
+  return r;
+}
+
+UTF8_AVX2 inline __m256i Table32(const uint8_t* row) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(row)));
+}
+
+// The bad pairs of 32 bytes, `before` holding the 32 bytes ahead of them.
+UTF8_AVX2 inline __m256i PairFaults32(__m256i in, __m256i before) {
+  const __m256i shifted = _mm256_permute2x128_si256(before, in, 0x21);
+  const __m256i prev1 = _mm256_alignr_epi8(in, shifted, 15);
+  const __m256i prev2 = _mm256_alignr_epi8(in, shifted, 14);
+  const __m256i prev3 = _mm256_alignr_epi8(in, shifted, 13);
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  const __m256i t1 = _mm256_shuffle_epi8(Table32(kBlock.byte1High), _mm256_and_si256(_mm256_srli_epi16(prev1, 4), low));
+  const __m256i t2 = _mm256_shuffle_epi8(Table32(kBlock.byte1Low), _mm256_and_si256(prev1, low));
+  const __m256i t3 = _mm256_shuffle_epi8(Table32(kBlock.byte2High), _mm256_and_si256(_mm256_srli_epi16(in, 4), low));
+  const __m256i pairs = _mm256_and_si256(_mm256_and_si256(t1, t2), t3);
+  const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m256i must = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(must, pairs);
+}
+
+UTF8_AVX2 inline uint64_t Mask64(__m256i a, __m256i b) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(a)) | static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(b))) << 32;
+}
+
+UTF8_AVX2 inline Utf8Block CheckBlockAvx2(__m256i in0, __m256i in1) {
+  const __m256i faults = _mm256_or_si256(PairFaults32(in0, _mm256_setzero_si256()), PairFaults32(in1, in0));
+  const __m256i contLimit = _mm256_set1_epi8(-64);  // 80..BF are the signed bytes below -64
+  const __m256i fourFrom = _mm256_set1_epi8(static_cast<char>(0xF0));
+  Utf8Block r;
+  r.lead = ~Mask64(_mm256_cmpgt_epi8(contLimit, in0), _mm256_cmpgt_epi8(contLimit, in1));
+  r.four = Mask64(_mm256_cmpeq_epi8(_mm256_max_epu8(in0, fourFrom), in0), _mm256_cmpeq_epi8(_mm256_max_epu8(in1, fourFrom), in1));
+  r.bad = !_mm256_testz_si256(faults, faults);
+  return r;
+}
+
+// For eight 16-bit lanes and a byte of them to keep: the shuffle that packs the kept lanes in order.
+struct Utf8PackTable {
+  uint8_t shuffle[256][16];
+};
+
+constexpr Utf8PackTable MakeUtf8PackTable() {
+  Utf8PackTable t{};
+  for (int m = 0; m < 256; ++m) {
+    int k = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+      if (m & (1 << lane)) {
+        t.shuffle[m][2 * k] = static_cast<uint8_t>(2 * lane);
+        t.shuffle[m][2 * k + 1] = static_cast<uint8_t>(2 * lane + 1);
+        ++k;
+      }
+    }
+    for (; k < 8; ++k) t.shuffle[m][2 * k] = t.shuffle[m][2 * k + 1] = 0x80;
+  }
+  return t;
+}
+alignas(64) constexpr Utf8PackTable kPack = MakeUtf8PackTable();
+
+// Decodes the characters of a checked block (one- to three-byte sequences, each whole within the
+// block) that start at the bytes in `starts`: every byte is decoded as though a character started
+// there, from it and the two bytes after it, and the units of the real starts are then packed eight
+// lanes at a time. The 16-byte stores stay within the block's 64 units from the first one.
+UTF8_AVX2 inline void DecodeStartsAvx2(__m256i in0, __m256i in1, uint64_t starts, char16_t* out, size_t& o) {
+  const __m128i q[5] = {_mm256_castsi256_si128(in0), _mm256_extracti128_si256(in0, 1), _mm256_castsi256_si128(in1),
+                        _mm256_extracti128_si256(in1, 1), _mm_setzero_si128()};
+  const __m256i six = _mm256_set1_epi16(0x3F);
+  for (int k = 0; k < 4; ++k) {
+    const __m256i b0 = _mm256_cvtepu8_epi16(q[k]);
+    const __m256i b1 = _mm256_and_si256(_mm256_cvtepu8_epi16(_mm_alignr_epi8(q[k + 1], q[k], 1)), six);
+    const __m256i b2 = _mm256_and_si256(_mm256_cvtepu8_epi16(_mm_alignr_epi8(q[k + 1], q[k], 2)), six);
+    const __m256i u2 = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b0, _mm256_set1_epi16(0x1F)), 6), b1);
+    const __m256i u3 = _mm256_or_si256(_mm256_slli_epi16(b0, 12), _mm256_or_si256(_mm256_slli_epi16(b1, 6), b2));
+    __m256i u = _mm256_blendv_epi8(b0, u2, _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xBF)));
+    u = _mm256_blendv_epi8(u, u3, _mm256_cmpgt_epi16(b0, _mm256_set1_epi16(0xDF)));
+    const unsigned m = static_cast<unsigned>(starts >> (16 * k));
+    const unsigned lo = m & 0xFF, hi = (m >> 8) & 0xFF;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                     _mm_shuffle_epi8(_mm256_castsi256_si128(u), _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[lo]))));
+    o += static_cast<size_t>(__builtin_popcount(lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                     _mm_shuffle_epi8(_mm256_extracti128_si256(u, 1), _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[hi]))));
+    o += static_cast<size_t>(__builtin_popcount(hi));
+  }
+}
+
+UTF8_AVX2 size_t ConvertAvx2(const unsigned char* bytes, size_t length, char16_t* out) {
+  size_t i = 0, o = 0;
+  while (i + 64 <= length) {
+    const __m256i in0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+    const __m256i in1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32));
+    if (_mm256_testz_si256(_mm256_or_si256(in0, in1), _mm256_set1_epi8(static_cast<char>(0x80)))) {
+      __m256i* d = reinterpret_cast<__m256i*>(out + o);
+      _mm256_storeu_si256(d, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(in0)));
+      _mm256_storeu_si256(d + 1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(in0, 1)));
+      _mm256_storeu_si256(d + 2, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(in1)));
+      _mm256_storeu_si256(d + 3, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(in1, 1)));
+      i += 64;
+      o += 64;
+      continue;
+    }
+    const Utf8Block b = CheckBlockAvx2(in0, in1);
+    if (b.bad) {
+      i = ConvertPlain(bytes, i, i + 64, length, out, o);
+      continue;
+    }
+    const BlockStarts s = StartsToDecode(bytes + i, b);
+    DecodeStartsAvx2(in0, in1, s.starts, out, o);
+    i += s.take;
+    if (s.four) i = PutOne(bytes, i, length, out, o);
+  }
+  return i < length ? ConvertSse2(bytes, length, out, i, o) : o;
+}
+
+UTF8_AVX2 size_t CountAvx2(const unsigned char* bytes, size_t length) {
+  size_t i = 0, o = 0;
+  while (i + 64 <= length) {
+    const __m256i in0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+    const __m256i in1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32));
+    if (_mm256_testz_si256(_mm256_or_si256(in0, in1), _mm256_set1_epi8(static_cast<char>(0x80)))) {
+      i += 64;
+      o += 64;
+      continue;
+    }
+    const Utf8Block b = CheckBlockAvx2(in0, in1);
+    if (b.bad) {
+      i = CountPlain(bytes, i, i + 64, length, o);
+      continue;
+    }
+    // A cut sequence at the end waits for the next block.
+    const unsigned cut = CutTail(bytes + i);
+    const uint64_t ahead = ~0ull >> cut;
+    o += static_cast<size_t>(__builtin_popcountll(b.lead & ahead) + __builtin_popcountll(b.four & ahead));
+    i += 64 - cut;
+  }
+  return i < length ? CountSse2(bytes, length, i, o) : o;
+}
+
+// The block check on 64 bytes at once.
+UTF8_AVX512 inline Utf8Block CheckBlockAvx512(__m512i in) {
+  const __m512i before = _mm512_alignr_epi64(in, _mm512_setzero_si512(), 6);  // each lane's lane before
+  const __m512i prev1 = _mm512_alignr_epi8(in, before, 15);
+  const __m512i prev2 = _mm512_alignr_epi8(in, before, 14);
+  const __m512i prev3 = _mm512_alignr_epi8(in, before, 13);
+  const __m512i low = _mm512_set1_epi8(0x0F);
+  const __m512i t1 = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kBlock.byte1High))),
+                                         _mm512_and_si512(_mm512_srli_epi16(prev1, 4), low));
+  const __m512i t2 = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kBlock.byte1Low))),
+                                         _mm512_and_si512(prev1, low));
+  const __m512i t3 = _mm512_shuffle_epi8(_mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kBlock.byte2High))),
+                                         _mm512_and_si512(_mm512_srli_epi16(in, 4), low));
+  const __m512i pairs = _mm512_ternarylogic_epi64(t1, t2, t3, 0x80);  // t1 & t2 & t3
+  // A bad pair has some fault bit; the second continuation byte after a lead of three or four bytes
+  // has exactly the two-continuations bit, and must have it.
+  const __mmask64 must = _mm512_cmpge_epu8_mask(prev2, _mm512_set1_epi8(static_cast<char>(0xE0))) |
+                         _mm512_cmpge_epu8_mask(prev3, _mm512_set1_epi8(static_cast<char>(0xF0)));
+  Utf8Block r;
+  r.lead = ~static_cast<uint64_t>(_mm512_cmplt_epi8_mask(in, _mm512_set1_epi8(-64)));
+  r.four = _mm512_cmpge_epu8_mask(in, _mm512_set1_epi8(static_cast<char>(0xF0)));
+  r.bad = (_mm512_test_epi8_mask(pairs, pairs) ^ must) != 0;
+  return r;
+}
+
+// Decodes the characters of a checked block that start at the bytes in `starts` (one- to three-byte
+// sequences only, each whole within the block) into 64 units: the start of each character is
+// packed into byte k, its bytes gathered from there, and their bits joined.
+UTF8_AVX512 inline void DecodeStarts(__m512i in, uint64_t starts, __m512i* units0, __m512i* units1) {
+  const __m512i start = _mm512_maskz_compress_epi8(starts, _mm512_load_si512(kBlock.iota));
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i b0 = _mm512_permutexvar_epi8(start, in);
+  const __m512i b1 = _mm512_permutexvar_epi8(_mm512_add_epi8(start, one), in);
+  const __m512i b2 = _mm512_permutexvar_epi8(_mm512_add_epi8(start, _mm512_add_epi8(one, one)), in);
+  const __mmask64 two = _mm512_cmpge_epu8_mask(b0, _mm512_set1_epi8(static_cast<char>(0xC0)));
+  const __mmask64 three = _mm512_cmpge_epu8_mask(b0, _mm512_set1_epi8(static_cast<char>(0xE0)));
+  // The last, middle and lead byte of each character, zero where it has none.
+  const __m512i last = _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(b0, two, b1), three, b2);
+  const __m512i mid = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(two, b0), three, b1);
+  const __m512i lead = _mm512_maskz_mov_epi8(three, b0);
+  // unit = last & 7F | (mid & 3F) << 6 | (lead & 0F) << 12, built as its low and its high byte; the
+  // 16-bit shifts stand in for byte shifts, their spill masked off.
+  const __m512i lo = _mm512_or_si512(_mm512_and_si512(last, _mm512_set1_epi8(0x7F)),
+                                     _mm512_and_si512(_mm512_slli_epi16(mid, 6), _mm512_set1_epi8(static_cast<char>(0xC0))));
+  const __m512i hi = _mm512_ternarylogic_epi64(_mm512_srli_epi16(mid, 2), _mm512_slli_epi16(lead, 4),
+                                               _mm512_set1_epi8(0x0F), 0xE4);  // (a & c) | (b & ~c)
+  const __m512i order0 = _mm512_load_si512(kBlock.interleave);
+  const __m512i order1 = _mm512_load_si512(kBlock.interleave + 64);
+  *units0 = _mm512_permutex2var_epi8(lo, order0, hi);
+  *units1 = _mm512_permutex2var_epi8(lo, order1, hi);
+}
+
+UTF8_AVX512 size_t ConvertAvx512(const unsigned char* bytes, size_t length, char16_t* out) {
+  size_t i = 0, o = 0;
+  while (i + 64 <= length) {
+    const __m512i in = _mm512_loadu_si512(bytes + i);
+    if (!_mm512_movepi8_mask(in)) {
+      _mm512_storeu_si512(out + o, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(in)));
+      _mm512_storeu_si512(out + o + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(in, 1)));
+      i += 64;
+      o += 64;
+      continue;
+    }
+    const Utf8Block b = CheckBlockAvx512(in);
+    if (b.bad) {
+      i = ConvertPlain(bytes, i, i + 64, length, out, o);
+      continue;
+    }
+    const BlockStarts s = StartsToDecode(bytes + i, b);
+    // Output never runs ahead of input: the 64 units stored at o fit.
+    __m512i u0, u1;
+    DecodeStarts(in, s.starts, &u0, &u1);
+    _mm512_storeu_si512(out + o, u0);
+    _mm512_storeu_si512(out + o + 32, u1);
+    o += static_cast<size_t>(__builtin_popcountll(s.starts));
+    i += s.take;
+    if (s.four) i = PutOne(bytes, i, length, out, o);
+  }
+  if (i < length) {
+    // The last bytes, read under a mask; the zeros after them make a cut sequence at the end a bad
+    // pair, which the plain decoder then finishes.
+    const size_t left = length - i;
+    const uint64_t have = ~0ull >> (64 - left);
+    const __m512i in = _mm512_maskz_loadu_epi8(have, bytes + i);
+    const Utf8Block b = CheckBlockAvx512(in);
+    const uint64_t starts = b.lead & have;
+    if (b.bad || (b.four & starts)) return ConvertSse2(bytes, length, out, i, o);
+    __m512i u0, u1;
+    DecodeStarts(in, starts, &u0, &u1);
+    const size_t n = static_cast<size_t>(__builtin_popcountll(starts));
+    const uint64_t put = n ? ~0ull >> (64 - n) : 0;
+    _mm512_mask_storeu_epi16(out + o, static_cast<__mmask32>(put), u0);
+    _mm512_mask_storeu_epi16(out + o + 32, static_cast<__mmask32>(put >> 32), u1);
+    o += n;
+  }
+  return o;
+}
+
+UTF8_AVX512 size_t CountAvx512(const unsigned char* bytes, size_t length) {
+  size_t i = 0, o = 0;
+  while (i + 64 <= length) {
+    const __m512i in = _mm512_loadu_si512(bytes + i);
+    if (!_mm512_movepi8_mask(in)) {
+      i += 64;
+      o += 64;
+      continue;
+    }
+    const Utf8Block b = CheckBlockAvx512(in);
+    if (b.bad) {
+      i = CountPlain(bytes, i, i + 64, length, o);
+      continue;
+    }
+    const unsigned cut = CutTail(bytes + i);
+    const uint64_t ahead = ~0ull >> cut;
+    o += static_cast<size_t>(__builtin_popcountll(b.lead & ahead) + __builtin_popcountll(b.four & ahead));
+    i += 64 - cut;
+  }
+  if (i < length) {
+    const size_t left = length - i;
+    const uint64_t have = ~0ull >> (64 - left);
+    const Utf8Block b = CheckBlockAvx512(_mm512_maskz_loadu_epi8(have, bytes + i));
+    if (b.bad) return CountSse2(bytes, length, i, o);
+    o += static_cast<size_t>(__builtin_popcountll(b.lead & have) + __builtin_popcountll(b.four & have));
+  }
+  return o;
+}
+
+int ProcessorUtf8Level() {
+  static const int level = [] {
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")) {
+      return 3;
+    }
+    return avx2 ? 2 : 1;
+  }();
+  return level;
+}
+#pragma GCC diagnostic pop
+#elif defined(__SSE2__)
+int ProcessorUtf8Level() { return 1; }
+#else
+int ProcessorUtf8Level() { return 0; }
+#endif
+
+std::atomic<int> g_utf8Limit{3};
+
+// Inputs shorter than this go one sequence at a time on every path.
+const size_t kShortUtf8 = 16;
+
+int Utf8Level() { return std::min(g_utf8Limit.load(std::memory_order_relaxed), ProcessorUtf8Level()); }
+
+}  // namespace
+
+int LimitUtf8PathsForTest(int level) {
+  g_utf8Limit.store(level < 0 ? 0 : level, std::memory_order_relaxed);
+  return Utf8Level();
+}
+
+size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
+  if (!bytes || !out) return 0;
+  size_t o = 0;
+  if (length < kShortUtf8) {
+    ConvertPlain(bytes, 0, length, length, out, o);
+    return o;
+  }
+  switch (Utf8Level()) {
+#if defined(LECTORIA_UTF8_BLOCKS)
+    case 3: return ConvertAvx512(bytes, length, out);
+    case 2: return ConvertAvx2(bytes, length, out);
+#endif
+#if defined(__SSE2__)
+    case 1: return ConvertSse2(bytes, length, out, 0, 0);
+#endif
+    default:
+      ConvertPlain(bytes, 0, length, length, out, o);
+      return o;
+  }
+}
+
+size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length) {
+  if (!bytes) return 0;
+  size_t o = 0;
+  if (length < kShortUtf8) {
+    CountPlain(bytes, 0, length, length, o);
+    return o;
+  }
+  switch (Utf8Level()) {
+#if defined(LECTORIA_UTF8_BLOCKS)
+    case 3: return CountAvx512(bytes, length);
+    case 2: return CountAvx2(bytes, length);
+#endif
+#if defined(__SSE2__)
+    case 1: return CountSse2(bytes, length, 0, 0);
+#endif
+    default:
+      CountPlain(bytes, 0, length, length, o);
+      return o;
+  }
 }
 
 size_t Utf16ToUtf8(const char16_t* text, size_t length, char* out) {

@@ -27,6 +27,11 @@ size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out);
 size_t Utf16ToUtf8(const char16_t* text, size_t length, char* out);
 // The number of units Utf8ToUtf16 writes for the same bytes, without writing them.
 size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length);
+// Tests and benchmarks run the UTF-8 converter and its length count on each path in turn: 0 one
+// sequence at a time, 1 sixteen bytes at a time (SSE2), 2 blocks of 64 bytes with AVX2, 3 (the
+// default) blocks with AVX-512 (BW, VBMI, VBMI2). Returns the path that now runs: the level asked
+// for, or lower when the processor lacks it. Every path gives the same units for every input.
+int LimitUtf8PathsForTest(int level);
 // Into a new[] block with a terminator, which the caller frees with delete[]; null when out of
 // memory or too large (over 2^30 units).
 char16_t* NewUtf16FromUtf8(const unsigned char* bytes, size_t length, size_t* outLength);
