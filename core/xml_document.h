@@ -195,6 +195,8 @@ struct tagXmlChunk {
   tagXmlChunk* m_pNext;
 };
 
+typedef size_t (*XmlTextRework)(const void* context, char16_t* text, size_t length);
+
 // Places parsed nodes, each with its name or text in the same block, in shared chunks. A chunk is
 // freed when its last node is deleted; the arena holds a reference on the chunk it is filling
 // until Drop.
@@ -220,8 +222,10 @@ class CXmlArena {
   }
   // A "Text" node holding n characters of text.
   CXmlElement* NewTextNode(const char16_t* text, size_t n);
-  // A "Text" node holding n bytes of UTF-8 converted to UTF-16.
-  CXmlElement* NewTextNodeUtf8(const unsigned char* bytes, size_t n);
+  // A "Text" node holding n bytes of UTF-8 converted to UTF-16, then reworked in place when rework
+  // is given (it returns the new length, never more than it was given).
+  CXmlElement* NewTextNodeUtf8(const unsigned char* bytes, size_t n, XmlTextRework rework = nullptr,
+                               const void* context = nullptr);
   // Lets go of the chunk being filled; the next parse starts again with standard chunks.
   void Drop();
   // Drop at the end of a parse that gave its caller root and left `others` trees of its own with

@@ -438,8 +438,15 @@ void CXmlLexer::DeliverText(const unsigned char* t, size_t from, size_t to) {
   if (from == to) return;
   // Plain runs are converted straight into their node; the rest are converted first and then
   // folded and decoded as UTF-16 text is.
-  if (FindFoldOrReference(t, from, to, m_nLength) == to) {
+  size_t i = FindFoldOrReference(t, from, to, m_nLength);
+  if (i == to) {
     m_pParser->OnTextUtf8(t + from, to - from);
+    return;
+  }
+  // References alone need no working copy: the run is converted into its node and decoded there.
+  while (i < to && t[i] == '&') i = FindFoldOrReference(t, i + 1, to, m_nLength);
+  if (i == to) {
+    m_pParser->OnTextUtf8(t + from, to - from, true);
     return;
   }
   size_t n = 0;
@@ -877,10 +884,22 @@ void CXmlParser::OnText(const char16_t* text, size_t length) {
   if (t) AddToCurrent(t);
 }
 
-void CXmlParser::OnTextUtf8(const unsigned char* bytes, size_t length) {
+void CXmlParser::OnTextUtf8(const unsigned char* bytes, size_t length, bool decode) {
   if (!m_pCurrent) return;
-  CXmlElement* t = m_arena.NewTextNodeUtf8(bytes, length);
+  CXmlElement* t = decode ? m_arena.NewTextNodeUtf8(bytes, length, DecodeAndTrim, m_pLexer)
+                          : m_arena.NewTextNodeUtf8(bytes, length);
   if (t) AddToCurrent(t);
+}
+
+size_t CXmlParser::DecodeAndTrim(const void* lexer, char16_t* text, size_t n) {
+  // As for text decoded in a working copy: references decoded, then white space the references
+  // made at either end trimmed.
+  n = static_cast<const CXmlLexer*>(lexer)->DecodeEntities(text, n);
+  size_t a = 0;
+  while (a < n && IsWhite(text[a])) ++a;
+  while (n > a && IsWhite(text[n - 1])) --n;
+  if (a) std::memmove(text, text + a, (n - a) * sizeof(char16_t));
+  return n - a;
 }
 
 void CXmlParser::OnError(const char16_t* text) {

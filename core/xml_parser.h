@@ -105,8 +105,8 @@ class CXmlParser {
   CXmlElement* Parse(const char16_t* text, int length);
   // The same from UTF-8 bytes, converting each name, text and value once as it is stored.
   CXmlElement* ParseUtf8(const unsigned char* bytes, size_t length);
-  // Character data given as UTF-8 bytes that need neither folding nor decoding.
-  void OnTextUtf8(const unsigned char* bytes, size_t length);
+  // Character data given as UTF-8 bytes that need no folding, and decoding only when decode is set.
+  void OnTextUtf8(const unsigned char* bytes, size_t length, bool decode = false);
   // Deletes what the previous parse left behind and empties the stack.
   void Reset();
 
@@ -123,6 +123,7 @@ class CXmlParser {
 
  private:
   CXmlElement* Finish();
+  static size_t DecodeAndTrim(const void* lexer, char16_t* text, size_t n);
   void Abandon(CXmlElement* e);
   bool PushOpen(CXmlElement* e);
   // Takes the innermost open element off the stack and gives it its pending children.

@@ -128,6 +128,10 @@ TEST(XmlUtf8Input, EdgeInputsGiveTheTreeOfTheConvertedText) {
       "<a>&amp;x&lt;</a>",
       "<a>  &nbsp; x &nbsp;  </a>",
       "<a>&unknown; &#20013;&#x4E2D; &amp &</a>",
+      // References that decode to nothing or to white space only, and to white space at the ends.
+      "<a>&#0;</a>",
+      "<a>&#32;&#x20;</a>",
+      "<a>&#32;ä¸­&amp;ä¸­&#x9;</a>",
       "<a>\xE4\xB8\xAD&amp;\xE4\xB8\xAD&\xE4\xB8\xAD;&#x\xE4\xB8\xAD;</a>",
       "<a v=\"&amp;&quot;&#x4E2D;&apos;\" w='  a  &amp;  b  ' x=\"&\"/>",
       "<a v=\"\xE4\xB8\xAD  \t\xE4\xB8\xAD\">x\t\ty  \r\r z</a>",
