@@ -618,6 +618,7 @@ bool CXmlLexer::ReadAttributes(const char16_t* t, size_t from, size_t to, size_t
   size_t used = 0;
   bool selfClosing = false;
   enum { kBetween, kName, kValue } state = kBetween;
+  bool hasReference = false;
   size_t nameStart = 0, nameEnd = 0, valueStart = 0;
   size_t i = from;
   while (i < to) {
@@ -650,17 +651,24 @@ bool CXmlLexer::ReadAttributes(const char16_t* t, size_t from, size_t to, size_t
       state = kValue;
     } else {
       if (!IsQuote(c)) {
+        hasReference |= c == u'&';
         ++i;
         continue;
       }
       size_t n = i - valueStart;
-      char16_t* v = m_pAttrBuf + used;
-      std::memcpy(v, t + valueStart, n * sizeof(char16_t));
-      n = DecodeEntities(v, n);
       tagXmlAttrSpan& a = m_pAttrs[count++];
       SplitName(tagXmlSpan{t + nameStart, nameEnd - nameStart}, &a.name, &a.prefix);
-      a.value = tagXmlSpan{v, n};
-      used += n;
+      if (hasReference) {
+        // Only values with references are decoded, in the value buffer; the rest are read in place.
+        char16_t* v = m_pAttrBuf + used;
+        std::memcpy(v, t + valueStart, n * sizeof(char16_t));
+        n = DecodeEntities(v, n);
+        used += n;
+        a.value = tagXmlSpan{v, n};
+      } else {
+        a.value = tagXmlSpan{t + valueStart, n};
+      }
+      hasReference = false;
       ++i;
       state = kBetween;
     }
