@@ -88,7 +88,7 @@ class CXmlLexer {
 };
 
 // Builds the tree from the lexer's reports.
-class CXmlParser {
+class CXmlParser final {
  public:
   CXmlParser();
   virtual ~CXmlParser();
