@@ -176,8 +176,11 @@ inline bool SpellsAscii(const C* t, const char* literal, size_t n) {
   return true;
 }
 
+// Space, tab, CR or LF, tested as one bit of a mask.
 template <class C>
-inline bool IsWhite(C c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool IsWhite(C c) {
+  return static_cast<unsigned>(c) <= ' ' && ((1ull << static_cast<unsigned>(c)) & 0x100002600ull) != 0;
+}
 inline bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
 inline bool IsHex(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
