@@ -10,15 +10,15 @@ if walk_wanted detail; then
     # The quick tips' done button, the centre cover of the books home, the middle of the detail page's
     # tab strip and the magazine's cover in the magazines home at each size.
     case $size in
-      240x320) tips="185 170" ; book="120 175" ; tab_y=168 ; magazine="200 90" ;;
-      240x400) tips="185 210" ; book="120 175" ; tab_y=206 ; magazine="200 90" ;;
-      320x240) tips="225 157" ; book="160 180" ; tab_y=168 ; magazine="266 90" ;;
-      320x480) tips="243 245" ; book="160 230" ; tab_y=249 ; magazine="266 120" ;;
-      360x640) tips="277 337" ; book="180 260" ; tab_y=329 ; magazine="300 150" ;;
-      480x640) tips="367 339" ; book="240 350" ; tab_y=336 ; magazine="390 180" ;;
-      480x720) tips="366 379" ; book="240 350" ; tab_y=374 ; magazine="390 190" ;;
-      480x800) tips="366 418" ; book="240 350" ; tab_y=413 ; magazine="390 200" ;;
-      800x480) tips="527 309" ; book="400 330" ; tab_y=336 ; magazine="650 150" ;;
+      240x320) tips="185 170" ; book="120 175" ; tab_y=172 ; magazine="200 90" ;;
+      240x400) tips="185 210" ; book="120 175" ; tab_y=211 ; magazine="200 90" ;;
+      320x240) tips="225 157" ; book="160 180" ; tab_y=172 ; magazine="266 90" ;;
+      320x480) tips="243 245" ; book="160 230" ; tab_y=256 ; magazine="266 120" ;;
+      360x640) tips="277 337" ; book="180 260" ; tab_y=337 ; magazine="300 150" ;;
+      480x640) tips="367 339" ; book="240 350" ; tab_y=344 ; magazine="390 180" ;;
+      480x720) tips="366 379" ; book="240 350" ; tab_y=383 ; magazine="390 190" ;;
+      480x800) tips="366 418" ; book="240 350" ; tab_y=423 ; magazine="390 200" ;;
+      800x480) tips="527 309" ; book="400 330" ; tab_y=344 ; magazine="650 150" ;;
       *) continue ;;
     esac
     device="$work/detail-device-$size"
