@@ -34,7 +34,10 @@ if walk_wanted detail; then
       echo "tap $((w / 2)) $tab_y"
       echo "wait 1500"
       echo "shot 116-detail-book-comments.png"
-      echo "key back"
+      # Back to the books home with the title bar's back caption (the screen's scale: the shorter
+      # side over 240).
+      unit=$((w < h ? w : h))
+      echo "tap $((20 * unit / 240)) $((14 * unit / 240))"
       echo "wait 1000"
       echo "tap $((w / 2)) $((h - 10))"
       echo "wait 3000"
