@@ -7,8 +7,8 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   case $size in
     240x320) steps="185 170|120 100|100 133" ;;
     480x800) steps="366 418|240 200|208 333" ;;
-    320x240) steps="225 157|160 100|128 104" ;;
-    800x480) steps="527 309|400 200|307 210" ;;
+    320x240) steps="225 157|160 100|112 142" ;;
+    800x480) steps="527 309|400 200|224 284" ;;
     *) continue ;;
   esac
   IFS='|' read -r tips cover read <<<"$steps"

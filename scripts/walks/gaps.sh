@@ -11,9 +11,9 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   case $size in
     240x320) tips="185 170" ; cover="200 90" ; read="105 133" ; row="60 105" ; issue="120 157" ; summary="36 180" ;;
     480x800) tips="366 418" ; cover="390 200" ; read="208 333" ; row="100 205" ; issue="240 400" ; summary="72 360" ;;
-    320x240) tips="225 157" ; cover="266 90" ; read="115 105" ; row="60 105" ; issue="160 117" ; summary="36 180" ;;
+    320x240) tips="225 157" ; cover="266 90" ; read="112 142" ; row="60 105" ; issue="160 117" ; summary="36 180" ;;
     360x640) tips="277 337" ; cover="300 150" ; read="157 265" ; row="80 155" ; issue="180 320" ; summary="54 270" ;;
-    800x480) tips="527 309" ; cover="650 150" ; read="350 200" ; row="100 205" ; issue="400 240" ; summary="72 360" ;;
+    800x480) tips="527 309" ; cover="650 150" ; read="224 284" ; row="100 205" ; issue="400 240" ; summary="72 360" ;;
     *) continue ;;
   esac
   mkdir -p "$shots/$size"

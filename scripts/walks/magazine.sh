@@ -11,11 +11,11 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   # button and the first row of the bookshelf's downloaded list at each size.
   case $size in
     240x320) tips="185 170" ; cover="200 90" ; read="105 133" ; row="60 105" ;;
-    240x400) tips="185 210" ; cover="200 90" ; read="105 133" ; row="60 105" ;;
-    320x240) tips="225 157" ; cover="266 90" ; read="115 105" ; row="60 105" ;;
+    240x400) tips="185 210" ; cover="200 90" ; read="112 175" ; row="60 105" ;;
+    320x240) tips="225 157" ; cover="266 90" ; read="112 142" ; row="60 105" ;;
     360x640) tips="277 337" ; cover="300 150" ; read="157 265" ; row="80 155" ;;
     480x800) tips="366 418" ; cover="390 200" ; read="208 333" ; row="100 205" ;;
-    800x480) tips="527 309" ; cover="650 150" ; read="350 200" ; row="100 205" ;;
+    800x480) tips="527 309" ; cover="650 150" ; read="224 284" ; row="100 205" ;;
     *) continue ;;
   esac
   # The page's hot spots (the demo page is laid out in the page box: 240x320, or 480x640 at x 0).

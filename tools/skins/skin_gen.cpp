@@ -60,8 +60,15 @@ Scale ScaleFor(int w, int h) {
   return Scale{w, h, w / 240.0, h / 320.0, s};
 }
 
-std::string GeometryValue(const Scale& sc, const Value& v) {
+std::string GeometryValue(const Scale& sc, const Value& v, bool proportional) {
   int n = std::stoi(v.text);
+  if (proportional) {
+    // Across in the screen's scale, as the sizes are; down never closer than that scale either, so
+    // that a row keeps its gap to the next on landscape screens (tall screens spread the rows out).
+    if (v.key == "x" || v.key == "ItemW") return std::to_string(static_cast<int>(std::lround(n * sc.s)));
+    if (v.key == "cx") return std::to_string(n == 240 ? sc.width : static_cast<int>(std::lround(n * sc.s)));
+    if (v.key == "y" && n >= 0) return std::to_string(static_cast<int>(std::lround(n * std::max(sc.sy, sc.s))));
+  }
   if (v.key == "x") return std::to_string(sc.X(n));
   if (v.key == "cx" || v.key == "ItemW") return std::to_string(n == 240 ? sc.width : static_cast<int>(std::lround(n * sc.sx)));
   if (v.key == "y") return std::to_string(sc.Y(n));
@@ -81,10 +88,11 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
-void WriteValues(std::ofstream& out, const Scale& sc, const std::vector<Value>& values, const char* indent) {
+void WriteValues(std::ofstream& out, const Scale& sc, const std::vector<Value>& values, const char* indent,
+                 bool proportional = false) {
   for (const Value& v : values)
-    out << indent << "<" << v.key << ">" << Escape(v.geometry ? GeometryValue(sc, v) : v.text) << "</" << v.key
-        << ">\n";
+    out << indent << "<" << v.key << ">" << Escape(v.geometry ? GeometryValue(sc, v, proportional) : v.text) << "</"
+        << v.key << ">\n";
 }
 
 bool WriteConfig(const fs::path& file, const Scale& sc, bool dark) {
@@ -104,7 +112,7 @@ bool WriteConfig(const fs::path& file, const Scale& sc, bool dark) {
     WriteValues(out, sc, values, "    ");
     for (const Element& e : section.elements) {
       out << "    <" << e.name << ">\n";
-      WriteValues(out, sc, e.values, "      ");
+      WriteValues(out, sc, e.values, "      ", KeepsProportions(section.name));
       out << "    </" << e.name << ">\n";
     }
     out << "  </" << section.name << ">\n";

@@ -291,30 +291,38 @@ const std::vector<Section>& Sections() {
       {"Search",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
        {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+      // The detail page: title bar with the back caption, the information panel and the tab strip under
+      // it (as wide as the screen, each tab's share of it fills the tab). Its rows keep their spacing on
+      // landscape screens too (KeepsProportions).
       {"BookDetail",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}},
-        {"PicPreview", {{"x", "8", true}, {"y", "34", true}, {"cx", "54", true}, {"cy", "72", true}}},
-        {"PicFavorite", {{"x", "70", true}, {"y", "36", true}, {"cx", "16", true}, {"cy", "16", true}}},
-        {"Favorite", {{"x", "98", true}, {"y", "33", true}, {"cx", "44", true}, {"cy", "20", true}}},
-        {"FavoriteContent", {{"x", "156", true}, {"y", "34", true}, {"cx", "84", true}, {"cy", "18", true}}},
-        {"PicSendFlower", {{"x", "70", true}, {"y", "58", true}, {"cx", "16", true}, {"cy", "16", true}}},
-        {"SendFlower", {{"x", "98", true}, {"y", "55", true}, {"cx", "44", true}, {"cy", "20", true}}},
-        {"SendFlowerContent", {{"x", "156", true}, {"y", "56", true}, {"cx", "84", true}, {"cy", "18", true}}},
-        {"PicReader", {{"x", "70", true}, {"y", "80", true}, {"cx", "16", true}, {"cy", "16", true}}},
-        {"Reader", {{"x", "98", true}, {"y", "78", true}, {"cx", "44", true}, {"cy", "20", true}}},
-        {"ReaderContent", {{"x", "156", true}, {"y", "78", true}, {"cx", "84", true}, {"cy", "18", true}}},
-        {"PicClick", {{"x", "70", true}, {"y", "102", true}, {"cx", "16", true}, {"cy", "16", true}}},
-        {"Click", {{"x", "98", true}, {"y", "100", true}, {"cx", "44", true}, {"cy", "20", true}}},
-        {"ClickContent", {{"x", "156", true}, {"y", "100", true}, {"cx", "84", true}, {"cy", "18", true}}},
-        {"PicMark0", {{"x", "8", true}, {"y", "110", true}, {"cx", "12", true}, {"cy", "12", true}}},
-        {"PicMark1", {{"x", "19", true}, {"y", "110", true}, {"cx", "12", true}, {"cy", "12", true}}},
-        {"PicMark2", {{"x", "30", true}, {"y", "110", true}, {"cx", "12", true}, {"cy", "12", true}}},
-        {"PicMark3", {{"x", "41", true}, {"y", "110", true}, {"cx", "12", true}, {"cy", "12", true}}},
-        {"PicMark4", {{"x", "52", true}, {"y", "110", true}, {"cx", "12", true}, {"cy", "12", true}}},
-        {"BtnOnline", {{"x", "74", true}, {"y", "124", true}, {"cx", "76", true}, {"cy", "24", true}}},
-        {"BtnDownload", {{"x", "154", true}, {"y", "124", true}, {"cx", "76", true}, {"cy", "24", true}}},
-        {"Tab2", {{"x", "0", true}, {"y", "154", true}, {"cx", "240", true}, {"cy", "26", true}}}}},
+       {{"TitleTab",
+         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true},
+          {"NSelImg", "\\realNew\\TitleTabBg.png", false}, {"TextClr", "33", false}, {"TextHiClr", "1", false}}},
+        {"PicPreview", {{"x", "8", true}, {"y", "32", true}, {"cx", "54", true}, {"cy", "72", true}}},
+        {"PicFavorite", {{"x", "70", true}, {"y", "34", true}, {"cx", "16", true}, {"cy", "16", true}}},
+        {"Favorite", {{"x", "98", true}, {"y", "30", true}, {"cx", "52", true}, {"cy", "24", true}}},
+        {"FavoriteContent", {{"x", "156", true}, {"y", "30", true}, {"cx", "84", true}, {"cy", "24", true}}},
+        {"PicSendFlower", {{"x", "70", true}, {"y", "59", true}, {"cx", "16", true}, {"cy", "16", true}}},
+        {"SendFlower", {{"x", "98", true}, {"y", "55", true}, {"cx", "52", true}, {"cy", "24", true}}},
+        {"SendFlowerContent", {{"x", "156", true}, {"y", "55", true}, {"cx", "84", true}, {"cy", "24", true}}},
+        {"PicReader", {{"x", "70", true}, {"y", "84", true}, {"cx", "16", true}, {"cy", "16", true}}},
+        {"Reader", {{"x", "98", true}, {"y", "80", true}, {"cx", "52", true}, {"cy", "24", true}}},
+        {"ReaderContent", {{"x", "156", true}, {"y", "80", true}, {"cx", "84", true}, {"cy", "24", true}}},
+        {"PicClick", {{"x", "70", true}, {"y", "109", true}, {"cx", "16", true}, {"cy", "16", true}}},
+        {"Click", {{"x", "98", true}, {"y", "105", true}, {"cx", "52", true}, {"cy", "24", true}}},
+        {"ClickContent", {{"x", "156", true}, {"y", "105", true}, {"cx", "84", true}, {"cy", "24", true}}},
+        {"PicMark0", {{"x", "8", true}, {"y", "108", true}, {"cx", "12", true}, {"cy", "12", true}}},
+        {"PicMark1", {{"x", "20", true}, {"y", "108", true}, {"cx", "12", true}, {"cy", "12", true}}},
+        {"PicMark2", {{"x", "32", true}, {"y", "108", true}, {"cx", "12", true}, {"cy", "12", true}}},
+        {"PicMark3", {{"x", "44", true}, {"y", "108", true}, {"cx", "12", true}, {"cy", "12", true}}},
+        {"PicMark4", {{"x", "56", true}, {"y", "108", true}, {"cx", "12", true}, {"cy", "12", true}}},
+        {"BtnOnline", {{"x", "74", true}, {"y", "130", true}, {"cx", "76", true}, {"cy", "24", true}}},
+        {"BtnDownload", {{"x", "154", true}, {"y", "130", true}, {"cx", "76", true}, {"cy", "24", true}}},
+        {"Tab2",
+         {{"x", "0", true}, {"y", "158", true}, {"cx", "240", true}, {"cy", "28", true}, {"TabCount", "3", false},
+          {"NSelImg", "\\realNew\\TitleTabBg.png", false}, {"SelImg", "\\select2.png", false},
+          {"TextClr", "44", false}, {"TextHiClr", "1", false}}}}},
       // The rank page: its title tabs, the two drop-down lists and the query button, the period tabs
       // (a strip as wide as the screen: each period's share of it fills the period's tab).
       {"Rank",
@@ -393,6 +401,8 @@ const std::vector<Section>& Sections() {
   };
   return sections;
 }
+
+bool KeepsProportions(const std::string& section) { return section == "BookDetail"; }
 
 const std::vector<SkinSpec>& Skins() {
   static const std::vector<SkinSpec> skins = {{"0", "默认", "default", false}, {"1", "夜间", "night", true}};

@@ -55,6 +55,11 @@ constexpr int kHeadIconCount = 9;
 const std::vector<PaletteSpec>& Palette();
 const std::vector<Section>& Sections();
 
+// Sections laid out in the screen's one scale factor across (not the width ratio) and never closer
+// than that scale down (not the height ratio alone), so that their controls keep their design spacing
+// on landscape screens too; values as wide as the design screen still span the screen.
+bool KeepsProportions(const std::string& section);
+
 // The two skins: folder name, title, and how the dark one recolours.
 struct SkinSpec {
   std::string id, title, folder;

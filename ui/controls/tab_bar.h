@@ -59,6 +59,8 @@ class CTabBar : public CWidget {
   int GetPrevSel() const { return m_nPrevSel; }
   void SetCommandListener(ICommandListener* listener) { m_pCmdListener = listener; }
   int GetTextLen() const { return m_nTextLen; }
+  COrvoImage* GetNormalImage() const { return m_pNormalImage; }
+  COrvoImage* GetSelectedImage() const { return m_pSelectedImage; }
 
  protected:
   tagTabItem* NewItem(const char16_t* text, const char16_t* subText, int key);

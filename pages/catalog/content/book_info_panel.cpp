@@ -149,10 +149,20 @@ void CBookInfoPanel::LoadSkin(CAppFrame* frame) {
     m_pCover->SetLoadingImage(kDefaultCover, nullptr, 1);
     if (w > 0 && h > 0) m_pCover->SetSize(w, h);
   }
-  if (m_pPicFavorite) m_pPicFavorite->LoadImage(u"\\readbookinfo\\collect.png", 0);
-  if (m_pPicFlower) m_pPicFlower->LoadImage(u"\\readbookinfo\\flowers.png", 0);
-  if (m_pPicReader) m_pPicReader->LoadImage(u"\\readbookinfo\\reader.png", 0);
-  if (m_pPicClick) m_pPicClick->LoadImage(u"\\readbookinfo\\summary.png", 0);
+  // The icons keep the size of their skin boxes: the flower picture is shared with the reading menus,
+  // which draw it larger than the other count icons.
+  auto icon = [frame](CImageCtrl* pic, const char16_t* path) {
+    if (!pic) return;
+    const int w = pic->GetWidth(), h = pic->GetHeight();
+    pic->LoadImage(path, 0);
+    COrvoImage* image = pic->GetImage();
+    if (!frame || w <= 0 || h <= 0 || !image || (image->Width() == w && image->Height() == h)) return;
+    if (COrvoImage* fitted = frame->LoadImageEx(path, EImage_Scale, w, h)) pic->SetImage(fitted, 0);
+  };
+  icon(m_pPicFavorite, u"\\readbookinfo\\collect.png");
+  icon(m_pPicFlower, u"\\readbookinfo\\flowers.png");
+  icon(m_pPicReader, u"\\readbookinfo\\reader.png");
+  icon(m_pPicClick, u"\\readbookinfo\\summary.png");
   for (CTextLabel* l : {m_pFavoriteContent, m_pFlowerContent, m_pReaderContent, m_pClickContent})
     if (l) l->SetHiTextColorIndex(33);
 }

@@ -11,8 +11,10 @@
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "pages/catalog/order/fee_process_page.h"
+#include "gfx/orvo_image.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/push_button.h"
+#include "ui/controls/tab_bar.h"
 #include "ui/framework/titled_page.h"
 
 namespace {
@@ -384,6 +386,82 @@ TEST_F(BookDetailTest, MenuCommandsSendTheirRequestsOrSayThePageIsMissing) {
   b.Tap(x, page->GetHeight() - 2);
   EXPECT_FALSE(page->Menu()->IsVisible());
   EXPECT_EQ(EPage_BookDetail, b.CurrentId());
+}
+
+// At every screen size, for a book and for a magazine (whose download button takes the read button's
+// place): the panel's shown controls lie on the screen between the title bar and the tab strip and
+// none covers another, the four count icons are of one size, and each tab's picture spans its tab,
+// so that the caption centred in the tab sits on it.
+TEST(BookDetailLayout, EveryScreenSizeKeepsThePanelApartAndTheCaptionsOnTheirTabs) {
+  const std::pair<int, int> sizes[] = {{240, 320}, {240, 400}, {320, 240}, {320, 480}, {360, 640},
+                                       {480, 640}, {480, 720}, {480, 800}, {800, 480}};
+  for (auto size : sizes) {
+    CatalogBench s(size.first, size.second);
+    CRootView::SetCreator(EPage_BookDetail, CreateBookDetailPage);
+    s.Show(EPage_BookChannel);
+    s.Run();
+    for (const char* fixture : {"getContentInfo.B1001.xml", "getContentInfo.Z3001.xml"}) {
+      const std::string tag = std::to_string(size.first) + "x" + std::to_string(size.second) + " " + fixture;
+      std::string r = Base(s, FixtureText(fixture));
+      tagReplyPageArgs args{r.data(), static_cast<int>(r.size()), nullptr};
+      s.Show(EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+      s.Run();
+      ASSERT_EQ(EPage_BookDetail, s.CurrentId()) << tag;
+      CBookDetailPage* page = static_cast<CBookDetailPage*>(s.Current());
+      CBookInfoPanel* panel = page->InfoPanel();
+      ASSERT_NE(panel, nullptr) << tag;
+      CTopTabBar* tabs = page->TabView()->GetTabBar();
+      ASSERT_NE(tabs, nullptr) << tag;
+      EXPECT_LE(page->GetTitleBar()->GetBottom(), panel->GetTop()) << tag;
+      EXPECT_LE(panel->GetTop() + panel->GetHeight(), tabs->GetTop()) << tag;
+      EXPECT_LE(tabs->GetTop() + tabs->GetHeight(), size.second) << tag;
+
+      std::vector<CWidget*> shown;
+      CPtrArray* children = panel->GetChildren();
+      ASSERT_NE(children, nullptr) << tag;
+      for (int i = 0; i < children->m_nCount; ++i) {
+        CWidget* w = static_cast<CWidget*>(children->m_ppData[i]);
+        if (w && w->IsVisible() && w->GetWidth() > 0 && w->GetHeight() > 0) shown.push_back(w);
+      }
+      EXPECT_GE(shown.size(), 19u) << tag;
+      for (size_t i = 0; i < shown.size(); ++i) {
+        CWidget* a = shown[i];
+        EXPECT_GE(a->GetLeft(), 0) << tag;
+        EXPECT_LE(a->GetLeft() + a->GetWidth(), size.first) << tag;
+        EXPECT_GE(a->GetTop(), panel->GetTop()) << tag;
+        EXPECT_LE(a->GetTop() + a->GetHeight(), panel->GetTop() + panel->GetHeight()) << tag << " control " << i;
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+          CWidget* b = shown[j];
+          const bool apart = a->GetLeft() + a->GetWidth() <= b->GetLeft() || b->GetLeft() + b->GetWidth() <= a->GetLeft() ||
+                             a->GetTop() + a->GetHeight() <= b->GetTop() || b->GetTop() + b->GetHeight() <= a->GetTop();
+          EXPECT_TRUE(apart) << tag << ": controls " << i << " (" << a->GetLeft() << "," << a->GetTop() << " "
+                             << a->GetWidth() << "x" << a->GetHeight() << ") and " << j << " (" << b->GetLeft() << ","
+                             << b->GetTop() << " " << b->GetWidth() << "x" << b->GetHeight() << ") overlap";
+        }
+      }
+      // The icons are the images of the rows: favourite, flower, readers, clicks.
+      std::vector<COrvoImage*> icons;
+      for (CWidget* w : shown)
+        if (CImageCtrl* c = dynamic_cast<CImageCtrl*>(w))
+          if (c != panel->Cover() && c->GetImage() && c->GetLeft() > panel->Cover()->GetLeft() + panel->Cover()->GetWidth())
+            icons.push_back(c->GetImage());
+      ASSERT_EQ(4u, icons.size()) << tag;
+      for (COrvoImage* icon : icons) {
+        EXPECT_EQ(icons[0]->Width(), icon->Width()) << tag;
+        EXPECT_EQ(icons[0]->Height(), icon->Height()) << tag;
+      }
+
+      ASSERT_EQ(3, tabs->GetItemCount()) << tag;
+      for (COrvoImage* picture : {tabs->GetNormalImage(), tabs->GetSelectedImage()}) {
+        ASSERT_NE(picture, nullptr) << tag;
+        for (int i = 0; i < 3; ++i) {
+          tagTabItem* it = tabs->GetItem(i);
+          EXPECT_GE(picture->Width(), it->right - it->left) << tag << " tab " << i;
+          EXPECT_GE(picture->Height(), it->bottom - it->top) << tag << " tab " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(BookDetailShots, DetailAndCommentsAtTwoSizes) {
