@@ -223,6 +223,17 @@ const std::vector<PaletteSpec>& Palette() {
   return palette;
 }
 
+namespace {
+
+// A page's title bar: across the top, drawn on the bar picture, with captions that read on it.
+std::vector<Value> TitleBarValues() {
+  return {{"x", "0", true},  {"y", "0", true},  {"cx", "240", true},
+          {"cy", "28", true}, {"NSelImg", "\\realNew\\TitleTabBg.png", false}, {"TextClr", "33", false},
+          {"TextHiClr", "1", false}};
+}
+
+}  // namespace
+
 const std::vector<Section>& Sections() {
   static const std::vector<Section> sections = {
       // The framework's own start page (the program shows its splash page instead).
@@ -263,34 +274,34 @@ const std::vector<Section>& Sections() {
           {"NSelImg", "\\realNew\\TitleTabBg.png", false}}}}},
       {"BlockContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"AuthorDetail",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"Introduction",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"NewsInfo",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"CatalogContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"Help",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"HelpContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"SeriesMore",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"FeeProcess",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"Search",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       // The detail page: title bar with the back caption, the information panel and the tab strip under
       // it (as wide as the screen, each tab's share of it fills the tab). Its rows keep their spacing on
       // landscape screens too (KeepsProportions).
@@ -339,7 +350,7 @@ const std::vector<Section>& Sections() {
           {"TextClr", "44", false}, {"TextHiClr", "1", false}}}}},
       {"RankContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       // The user space: the four tabs on top, the gift sub-tabs under them.
       {"Space",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
@@ -353,11 +364,11 @@ const std::vector<Section>& Sections() {
           {"NSelImg", "\\userspace\\subtab_unsel.png", false}}}}},
       {"Feedback",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       // The message page, whose frame the downloaded books page of the offline mode shares.
       {"MessageContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       // The bookshelf: its tab strip on top, the sub-tab bar of its holders, the bottom navigation bar.
       {"BookShelf",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
@@ -372,11 +383,11 @@ const std::vector<Section>& Sections() {
       // The skin choice page: title bar over the list of skins on offer.
       {"MoreSkins",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "#F7F9FC", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       // The settings page: title bar, then the two-tab strip of its body.
       {"Settings",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "#F7F9FC", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}},
+       {{"TitleTab", TitleBarValues()},
         {"Tab2",
          {{"x", "0", true}, {"y", "28", true}, {"cx", "240", true}, {"cy", "26", true}, {"TabCount", "2", false},
           {"ItemW", "120", true}, {"ItemH", "26", true}, {"TextH", "14", true}, {"TextClr", "44", false},
@@ -385,19 +396,19 @@ const std::vector<Section>& Sections() {
       // Recommending, the comment pages and presenting a book: a title bar over one list panel.
       {"RecommandFriends",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"Remark",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"RemarkDetail",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"RemarkWrite",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
       {"DonateBook",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab", {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}}}}},
+       {{"TitleTab", TitleBarValues()}}},
   };
   return sections;
 }
