@@ -422,7 +422,8 @@ void CXmlLexer::ReportRawText(const unsigned char* t, size_t n) {
   if (w) m_pParser->OnText(w, m);  // out of memory drops this piece
 }
 
-void CXmlLexer::DeliverText(const char16_t* t, size_t from, size_t to) {
+// Both text paths are inlined into the lexer's loop: they run once for every text of the document.
+__attribute__((always_inline)) inline void CXmlLexer::DeliverText(const char16_t* t, size_t from, size_t to) {
   while (from < to && IsWhite(t[from])) ++from;
   while (to > from && IsWhite(t[to - 1])) --to;
   if (from == to) return;
@@ -435,7 +436,7 @@ void CXmlLexer::DeliverText(const char16_t* t, size_t from, size_t to) {
   DeliverFolded(t, from, i, to, m_nLength);
 }
 
-void CXmlLexer::DeliverText(const unsigned char* t, size_t from, size_t to) {
+__attribute__((always_inline)) inline void CXmlLexer::DeliverText(const unsigned char* t, size_t from, size_t to) {
   while (from < to && IsWhite(t[from])) ++from;
   while (to > from && IsWhite(t[to - 1])) --to;
   if (from == to) return;
