@@ -92,15 +92,11 @@ void BM_ChapterList(benchmark::State& state) {
   Finish(state, reply.size());
 }
 
+void ParseComments(const std::string& reply);
+
 void BM_Comments(benchmark::State& state) {
   const std::string reply = CommentReply(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    tagCommentList record;
-    InitCommentList(&record);
-    int ok = ParseGetCommentRsp(reply.data(), static_cast<int>(reply.size()), &record);
-    benchmark::DoNotOptimize(ok);
-    ReleaseCommentList(&record);
-  }
+  for (auto _ : state) ParseComments(reply);
   Finish(state, reply.size());
 }
 

@@ -15,8 +15,6 @@ char16_t kXmlTextName[] = u"Text";
 
 namespace {
 
-const char16_t* const kTextName = kXmlTextName;
-
 bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 char16_t* CopyText(const char16_t* text, size_t length) {
@@ -231,9 +229,7 @@ struct NodeHeader {
   tagXmlChunk* chunk;
 };
 
-// Blocks in a chunk are rounded to this; the model holds nothing aligned wider than a pointer.
-const size_t kBlockAlign = alignof(void*);
-inline size_t BlockBytes(size_t bytes) { return (sizeof(NodeHeader) + bytes + kBlockAlign - 1) & ~(kBlockAlign - 1); }
+static_assert(sizeof(NodeHeader) == sizeof(tagXmlChunk*), "a block starts with its chunk pointer");
 
 const size_t kChunkBytes = 64 * 1024;
 
@@ -380,7 +376,7 @@ void* CXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept { retu
 void CXmlNode::operator delete(void* p) noexcept { XmlFree(p); }
 
 void* CXmlArena::TakeNewChunk(size_t bytes) {
-  bytes = BlockBytes(bytes);
+  bytes = XmlBlockBytes(bytes);
   tagXmlChunk* chunk;
   char* at;
   if (bytes > kChunkBytes / 4) {
@@ -501,8 +497,8 @@ CXmlElement* CXmlArena::NewTextNodeUtf8(const unsigned char* bytes, size_t n, Xm
 }
 
 void CXmlArena::Shrink(void* block, size_t taken, size_t bytes) {
-  size_t was = BlockBytes(taken);
-  size_t now = BlockBytes(bytes);
+  size_t was = XmlBlockBytes(taken);
+  size_t now = XmlBlockBytes(bytes);
   char* start = static_cast<char*>(block) - sizeof(NodeHeader);
   if (now < was && m_pChunk && HeaderOf(block)->chunk == m_pChunk && start + was == m_pNext) {
     m_pNext -= was - now;
@@ -554,7 +550,7 @@ CXmlElement::~CXmlElement() {
       delete e;
     }
   }
-  if (m_pName != kTextName && !(m_nBlockFlags & kNameInBlock)) delete[] m_pName;
+  if (m_pName != kXmlTextName && !(m_nBlockFlags & kNameInBlock)) delete[] m_pName;
 }
 
 CXmlElement* CXmlElement::Create(const char16_t* name) { return new (std::nothrow) CXmlElement(name); }
@@ -615,7 +611,7 @@ CXmlElement* CXmlElement::RemoveChildAt(int index) {
 }
 
 bool CXmlElement::IsTextNode() const {
-  return m_pName == kTextName || (m_pName && WcsCmp(m_pName, kTextName) == 0);
+  return m_pName == kXmlTextName || (m_pName && WcsCmp(m_pName, kXmlTextName) == 0);
 }
 
 const char16_t* CXmlElement::GetText() const {

@@ -197,6 +197,12 @@ struct tagXmlChunk {
 
 typedef size_t (*XmlTextRework)(const void* context, char16_t* text, size_t length);
 
+// Bytes an arena takes for a block of `bytes`: the chunk pointer before it, rounded to pointer
+// alignment (the model holds nothing aligned wider than a pointer).
+inline size_t XmlBlockBytes(size_t bytes) {
+  return (sizeof(tagXmlChunk*) + bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+}
+
 // Places parsed nodes, each with its name or text in the same block, in shared chunks. A chunk is
 // freed when its last node is deleted; the arena holds a reference on the chunk it is filling
 // until Drop.
@@ -211,7 +217,7 @@ class CXmlArena {
   CXmlElement* NewElement(const char16_t* name, size_t n);
   // Carves a block of the given size; the caller frees it with XmlFree.
   void* Take(size_t bytes) {
-    size_t need = (sizeof(tagXmlChunk*) + bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    size_t need = XmlBlockBytes(bytes);
     if (need > m_nLeft) return TakeNewChunk(bytes);
     char* at = m_pNext;
     m_pNext += need;

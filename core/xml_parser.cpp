@@ -304,11 +304,7 @@ void CXmlLexer::RunText(const C* t, size_t len) {
     if (pos == len) break;
     C c = t[pos];
     if (c == '<') {
-      if (m_nState == 3) {
-        // Runs of white space alone (between tags, mostly) make no text.
-        while (mark < pos && IsWhite(t[mark])) ++mark;
-        if (mark < pos) DeliverText(t, mark, pos);
-      }
+      if (m_nState == 3) DeliverText(t, mark, pos);
       size_t after = ReadSimpleTag(t, pos, len);
       if (after) {
         pos = after;

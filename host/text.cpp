@@ -333,6 +333,15 @@ inline unsigned CutTail(const unsigned char* p) {
   return static_cast<unsigned>(p[63] >= 0xC0) + 2u * (p[62] >= 0xE0) + 3u * (p[61] >= 0xF0);
 }
 
+// Counts the units of the good, checked block at bytes + i and steps past it, leaving a sequence
+// the block cuts for the next one.
+inline void CountCheckedBlock(const unsigned char* bytes, const Utf8Block& b, size_t& i, size_t& o) {
+  const unsigned cut = CutTail(bytes + i);
+  const uint64_t ahead = ~0ull >> cut;
+  o += static_cast<size_t>(__builtin_popcountll(b.lead & ahead) + __builtin_popcountll(b.four & ahead));
+  i += 64 - cut;
+}
+
 // The characters of a checked block that the vector decoders take: those before a sequence cut by
 // the end of the block, and before the first four-byte sequence, which the plain decoder takes next
 // (four is then set). take is the bytes they fill, ending at a character boundary.
@@ -482,11 +491,7 @@ UTF8_AVX2 size_t CountAvx2(const unsigned char* bytes, size_t length) {
       i = CountPlain(bytes, i, i + 64, length, o);
       continue;
     }
-    // A cut sequence at the end waits for the next block.
-    const unsigned cut = CutTail(bytes + i);
-    const uint64_t ahead = ~0ull >> cut;
-    o += static_cast<size_t>(__builtin_popcountll(b.lead & ahead) + __builtin_popcountll(b.four & ahead));
-    i += 64 - cut;
+    CountCheckedBlock(bytes, b, i, o);
   }
   return i < length ? CountSse2(bytes, length, i, o) : o;
 }
@@ -603,10 +608,7 @@ UTF8_AVX512 size_t CountAvx512(const unsigned char* bytes, size_t length) {
       i = CountPlain(bytes, i, i + 64, length, o);
       continue;
     }
-    const unsigned cut = CutTail(bytes + i);
-    const uint64_t ahead = ~0ull >> cut;
-    o += static_cast<size_t>(__builtin_popcountll(b.lead & ahead) + __builtin_popcountll(b.four & ahead));
-    i += 64 - cut;
+    CountCheckedBlock(bytes, b, i, o);
   }
   if (i < length) {
     const size_t left = length - i;

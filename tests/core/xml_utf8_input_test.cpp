@@ -142,9 +142,9 @@ TEST(XmlUtf8Input, EdgeInputsGiveTheTreeOfTheConvertedText) {
       // Loose markup: stray brackets, unclosed and mismatched tags, NUL bytes.
       "<a>x>y\xE4\xB8\xAD>z</a>",
       // A stray '>' or "!--" right after a tag: the text's first character counts as one unit.
-      "<a>\xE4\xB8\xADb>t</a>",
-      "<a>\xF0\x9F\x98\x80b>t</a>",
-      "<a>\xE4\xB8b>t</a>",
+      "<a>\xE4\xB8\xAD" "b>t</a>",
+      "<a>\xF0\x9F\x98\x80" "b>t</a>",
+      "<a>\xE4\xB8" "b>t</a>",
       "<a>\xE4\xB8\xAD!-- c -->t</a>",
       "<a>\xF0\x9F\x98\x80!-- c -->t</a>",
       "<a>\xC3!-- c -->t</a>",

@@ -307,9 +307,7 @@ const std::vector<Section>& Sections() {
       // landscape screens too (KeepsProportions).
       {"BookDetail",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
-       {{"TitleTab",
-         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true},
-          {"NSelImg", "\\realNew\\TitleTabBg.png", false}, {"TextClr", "33", false}, {"TextHiClr", "1", false}}},
+       {{"TitleTab", TitleBarValues()},
         {"PicPreview", {{"x", "8", true}, {"y", "32", true}, {"cx", "54", true}, {"cy", "72", true}}},
         {"PicFavorite", {{"x", "70", true}, {"y", "34", true}, {"cx", "16", true}, {"cy", "16", true}}},
         {"Favorite", {{"x", "98", true}, {"y", "30", true}, {"cx", "52", true}, {"cy", "24", true}}},
