@@ -369,6 +369,32 @@ tagXmlAttribute* XmlNewAttribute(const char16_t* name, size_t nameLen, const cha
   return a;
 }
 
+tagXmlAttribute* XmlNewAttributeUtf8(const unsigned char* name, size_t nameLen, const unsigned char* value,
+                                     size_t valueLen, bool fold, CXmlArena* arena) {
+  unsigned char any = 0;
+  for (size_t i = 0; i < valueLen && i < 16; ++i) any |= value[i];
+  const bool ascii = valueLen < 16 && !(any & 0x80);
+  const size_t units = ascii ? valueLen : host::Utf8ToUtf16Length(value, valueLen);
+  void* block = XmlAlloc(sizeof(tagXmlAttribute) + (nameLen + 1 + units + 1) * sizeof(char16_t), arena);
+  if (!block) return nullptr;
+  tagXmlAttribute* a = static_cast<tagXmlAttribute*>(block);
+  char16_t* at = reinterpret_cast<char16_t*>(a + 1);
+  for (size_t i = 0; i < nameLen; ++i) at[i] = name[i];
+  at[nameLen] = 0;
+  a->m_pName = at;
+  a->m_pPrefix = nullptr;
+  a->m_pValue = at + nameLen + 1;
+  size_t m = units;
+  if (ascii) {
+    for (size_t i = 0; i < valueLen; ++i) a->m_pValue[i] = value[i];
+  } else {
+    m = host::Utf8ToUtf16(value, valueLen, a->m_pValue);
+  }
+  if (fold) m = XmlTrimFold(a->m_pValue, m);
+  a->m_pValue[m] = 0;
+  return a;
+}
+
 void* CXmlNode::operator new(size_t size) noexcept { return XmlAlloc(size, nullptr); }
 
 void* CXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept { return XmlAlloc(size, nullptr); }

@@ -74,6 +74,11 @@ struct tagXmlAttribute {
 tagXmlAttribute* XmlNewAttribute(const char16_t* name, size_t nameLen, const char16_t* prefix, size_t prefixLen,
                                  const char16_t* value, size_t valueLen, CXmlArena* arena);
 
+// The same from UTF-8 bytes: an ASCII name and a value; fold says whether the value holds white
+// space (a value without any is stored as it is).
+tagXmlAttribute* XmlNewAttributeUtf8(const unsigned char* name, size_t nameLen, const unsigned char* value,
+                                     size_t valueLen, bool fold, CXmlArena* arena);
+
 class CXmlArena;
 
 // The name every "Text" node shares.

@@ -372,10 +372,11 @@ size_t CXmlLexer::ReadSimpleTag(const C* t, size_t lt, size_t len) {
       unsigned stop = static_cast<unsigned>(__builtin_ctz(~n));  // n has at most 16 bits
       if (stop < 16) {
         q = start + stop;
-        if (q == start || t[q] != '>') return 0;
+        if (q == start) return 0;
         __m128i zero = _mm_setzero_si128();
         _mm_storeu_si128(reinterpret_cast<__m128i*>(name), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(name + 8), _mm_unpackhi_epi8(v, zero));
+        if (t[q] != '>') return end ? 0 : ReadPlainAttributes(t, name, stop, q, len);
         FinishSimpleTag(name, stop, end);
         return q + 1;
       }
@@ -384,10 +385,80 @@ size_t CXmlLexer::ReadSimpleTag(const C* t, size_t lt, size_t len) {
 #endif
   const size_t limit = len - q < kSimpleNameMax ? len : q + kSimpleNameMax;
   while (q < limit && t[q] < 128 && kPlainName.v[t[q]]) ++q;
-  if (q == start || q >= len || t[q] != '>') return 0;
+  if (q == start || q >= len) return 0;
   for (size_t i = start; i < q; ++i) name[i - start] = static_cast<char16_t>(t[i]);
+  if (t[q] != '>') {
+    if constexpr (sizeof(C) == 1) {
+      if (!end) return ReadPlainAttributes(t, name, q - start, q, len);
+    }
+    return 0;
+  }
   FinishSimpleTag(name, q - start, end);
   return q + 1;
+}
+
+// Attributes of plain names ('-' allowed) given as name="value" or name='value', whose values hold
+// no reference and no '<' or '>', are read here without a converted copy of the tag. Anything else
+// goes to the general path, which makes the same of these tags.
+size_t CXmlLexer::ReadPlainAttributes(const unsigned char* t, const char16_t* name, size_t n, size_t q, size_t len) {
+  // The general path ends the name at a space, CR or LF only (a tab belongs to the name there).
+  if (t[q] != ' ' && t[q] != '\r' && t[q] != '\n' && t[q] != '/') return 0;
+  constexpr size_t kMaxAttrs = 16;
+  tagXmlByteAttr attrs[kMaxAttrs];
+  size_t count = 0;
+  size_t i = q;
+  bool selfClosing = false;
+  for (;;) {
+    while (i < len && IsWhite(t[i])) ++i;
+    if (i >= len) return 0;
+    unsigned char c = t[i];
+    if (c == '>') break;
+    if (c == '/') {
+      if (i + 1 >= len || t[i + 1] != '>') return 0;
+      selfClosing = true;
+      ++i;
+      break;
+    }
+    if (count == kMaxAttrs) return 0;
+    const size_t nameStart = i;
+    while (i < len && t[i] < 128 && (kPlainName.v[t[i]] || t[i] == '-')) ++i;
+    if (i == nameStart || i + 1 >= len || t[i] != '=' || (t[i + 1] != '"' && t[i + 1] != '\'')) return 0;
+    tagXmlByteAttr& a = attrs[count++];
+    a.name = t + nameStart;
+    a.nameLen = i - nameStart;
+    i += 2;
+    const size_t valueStart = i;
+    // Any quotation mark ends the value, as on the general path.
+    bool blank = false;
+#if defined(__SSE2__)
+    while (i + 16 <= len) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+      const __m128i stop = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')))));
+      const __m128i white = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
+      const unsigned s = static_cast<unsigned>(_mm_movemask_epi8(stop));
+      const unsigned w = static_cast<unsigned>(_mm_movemask_epi8(white));
+      if (s) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctz(s));
+        blank |= (w & ((1u << k) - 1)) != 0;
+        i += k;
+        break;
+      }
+      blank |= w != 0;
+      i += 16;
+    }
+#endif
+    while (i < len && !IsQuote(t[i]) && t[i] != '&' && t[i] != '<' && t[i] != '>') blank |= t[i++] <= ' ';
+    if (i >= len || !IsQuote(t[i])) return 0;
+    a.value = t + valueStart;
+    a.valueLen = i - valueStart;
+    a.blank = blank;
+    ++i;
+  }
+  m_pParser->OnStartElementUtf8(tagXmlSpan{name, n}, attrs, count, selfClosing);
+  return i + 1;
 }
 
 void CXmlLexer::FinishSimpleTag(const char16_t* name, size_t n, bool end) {
@@ -828,6 +899,25 @@ void CXmlParser::OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXml
     return;
   }
   m_pCurrent = e;
+}
+
+void CXmlParser::OnStartElementUtf8(tagXmlSpan name, const tagXmlByteAttr* attrs, size_t count, bool selfClosing) {
+  CXmlElement* e = m_arena.NewElement(name.p, name.n);
+  if (!e) return;
+  if (count > 0 && e->m_arrAttributes.Reserve(static_cast<int>(count), &m_arena)) {
+    for (size_t i = 0; i < count; ++i) {
+      const tagXmlByteAttr& in = attrs[i];
+      tagXmlAttribute* a = XmlNewAttributeUtf8(in.name, in.nameLen, in.value, in.valueLen, in.blank, &m_arena);
+      if (a) e->m_arrAttributes.Add(a);  // capacity reserved above
+    }
+  }
+  e->m_pParent = m_arrStack.m_nCount > 0 ? m_arrStack.m_ppData[m_arrStack.m_nCount - 1] : nullptr;
+  if (!PushOpen(e)) {
+    delete e;
+    return;
+  }
+  m_pCurrent = e;
+  if (selfClosing) OnEndElement(name, tagXmlSpan{nullptr, 0});
 }
 
 void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {

@@ -20,6 +20,16 @@ struct tagXmlAttrSpan {
   tagXmlSpan value;
 };
 
+// An attribute read straight from UTF-8 bytes: a plain ASCII name and a value without references;
+// blank when the value holds white space (it is then trimmed and folded as it is stored).
+struct tagXmlByteAttr {
+  const unsigned char* name;
+  size_t nameLen;
+  const unsigned char* value;
+  size_t valueLen;
+  bool blank;
+};
+
 struct tagXmlEntity {
   char16_t name[8];  // up to 7 characters and a terminator
   char16_t value;
@@ -54,6 +64,9 @@ class CXmlLexer {
   template <class C>
   size_t ReadSimpleTag(const C* t, size_t lt, size_t len);
   void FinishSimpleTag(const char16_t* name, size_t n, bool end);
+  // A start tag of plain attributes after its plain name (name[0, n), ending at t[q]); 0 for any
+  // other tag.
+  size_t ReadPlainAttributes(const unsigned char* t, const char16_t* name, size_t n, size_t q, size_t len);
   void DeliverText(const char16_t* t, size_t from, size_t to);
   void DeliverText(const unsigned char* t, size_t from, size_t to);
   // t[limit - 1] is the last unit readable (t[to] always is).
@@ -105,6 +118,8 @@ class CXmlParser final {
   CXmlElement* Parse(const char16_t* text, int length);
   // The same from UTF-8 bytes, converting each name, text and value once as it is stored.
   CXmlElement* ParseUtf8(const unsigned char* bytes, size_t length);
+  // A start tag read straight from UTF-8 bytes, self-closing or not.
+  void OnStartElementUtf8(tagXmlSpan name, const tagXmlByteAttr* attrs, size_t count, bool selfClosing);
   // Character data given as UTF-8 bytes that need no folding, and decoding only when decode is set.
   void OnTextUtf8(const unsigned char* bytes, size_t length, bool decode = false);
   // Deletes what the previous parse left behind and empties the stack.

@@ -166,6 +166,14 @@ TEST(XmlUtf8Input, EdgeInputsGiveTheTreeOfTheConvertedText) {
       "<r><a-b>x</a-b><a:b>y</a:b><aä¸­>z</aä¸­><a/><a >w</a ><a	>v</a	></r>",
       "<r><abcdefghijklmno",
       "<r></abcdefghijklmnop",
+      // Attribute lists: the plain ones read straight from the bytes and every kind that is not.
+      "<r><a id=\"1\" type='2' data-x=\"\" fee=\" 3  4 \"/><b\nk=\"v\"\r\nw=\"\xE4\xB8\xAD\xE6\x96\x87 long value of cjk\"></b></r>",
+      "<r><a\tk=\"v\">t</a><a k=\"it's\">u</a><a k=\"x>y\">v</a><a k=\"x<b>y\">w</a><a k=\"a&amp;b\">x</a></r>",
+      "<r><a k = \"v\" w=x z>t</a><a k=\"v\"w=\"u\"/><a k=\"v\" / ><a k=\"v\"/x><a ns:k=\"v\" -k=\"w\"/></r>",
+      "<r><a a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" h=\"8\" i=\"9\" j=\"10\" k=\"11\" l=\"12\" "
+      "m=\"13\" n=\"14\" o=\"15\" p=\"16\" q=\"17\"/><anchor title=\"t\"></anchor></r>",
+      "<r><a k=\"v\t\tw\r\r x\" w=\"1234567890123456\xE4\xB8\xAD\xE4\"/><a k=\"unclosed",
+      "<r><a k=\"v\"",
   };
   for (const std::string& c : cases) {
     ExpectSameBothWays(c, 1);
