@@ -475,7 +475,7 @@ void CXmlArena::Drop() {
   m_nChunks = 0;
 }
 
-CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n) {
+CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n, bool plain) {
   // The block holds the element, the slot of its first child (most elements have one) and its name.
   static_assert(sizeof(CXmlElement) % alignof(CXmlElement*) == 0, "the slot follows the element");
   const size_t head = sizeof(CXmlElement) + sizeof(CXmlElement*);
@@ -486,10 +486,11 @@ CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n) {
   e->m_arrChildren.Borrow(reinterpret_cast<CXmlElement**>(static_cast<char*>(at) + sizeof(CXmlElement)), 1);
   if (name) {
     char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + head);
-    if (n) std::memcpy(copy, name, n * sizeof(char16_t));
+    XmlCopyUnits(copy, name, n);
     copy[n] = 0;
     e->m_pName = copy;
     e->m_nBlockFlags |= CXmlNode::kNameInBlock;
+    if (plain && n <= 0xFFFFFFFFu) e->m_nPlainNameUnits = static_cast<unsigned int>(n);
   }
   return e;
 }
@@ -499,7 +500,7 @@ CXmlElement* CXmlArena::NewTextNode(const char16_t* text, size_t n) {
   if (!at) return nullptr;
   CXmlElement* e = ::new (at) CXmlElement(CXmlElement::TextTag{});
   char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
-  if (n) std::memcpy(copy, text, n * sizeof(char16_t));
+  XmlCopyUnits(copy, text, n);
   copy[n] = 0;
   e->m_pText = copy;
   e->m_nBlockFlags |= CXmlNode::kTextInBlock;

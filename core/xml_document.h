@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 class CXmlParser;
@@ -88,7 +89,7 @@ extern char16_t kXmlTextName[];
 // text) in shared, reference-counted chunks; deleting a node works the same either way.
 class CXmlNode {
  public:
-  CXmlNode() : m_pText(nullptr), m_nBlockFlags(0), m_nParseFlags(0) {}
+  CXmlNode() : m_pText(nullptr), m_nBlockFlags(0), m_nParseFlags(0), m_nPlainNameUnits(0) {}
   virtual ~CXmlNode();
   CXmlNode(const CXmlNode&) = delete;
   CXmlNode& operator=(const CXmlNode&) = delete;
@@ -107,6 +108,9 @@ class CXmlNode {
   enum : unsigned char { kTextInBlock = 1, kNameInBlock = 2 };
   unsigned char m_nBlockFlags;  // which texts live in the node's own block (never freed alone)
   unsigned char m_nParseFlags;  // the parser's bookkeeping: which of its lists holds the element
+  // The length of a name the parser knows to hold no NUL character, else 0 (the parser then
+  // compares names unit by unit).
+  unsigned int m_nPlainNameUnits;
 };
 
 class CXmlElement : public CXmlNode {
@@ -202,6 +206,51 @@ struct tagXmlChunk {
 
 typedef size_t (*XmlTextRework)(const void* context, char16_t* text, size_t length);
 
+// Short names and texts are copied and compared in a few moves, two overlapping ones for each
+// length class, rather than through a call.
+template <size_t kBytes>
+inline void XmlCopyEnds(char* to, const char* from, size_t bytes) {
+  char a[kBytes], b[kBytes];
+  std::memcpy(a, from, kBytes);
+  std::memcpy(b, from + bytes - kBytes, kBytes);
+  std::memcpy(to, a, kBytes);
+  std::memcpy(to + bytes - kBytes, b, kBytes);
+}
+
+inline void XmlCopyUnits(char16_t* to, const char16_t* from, size_t n) {
+  const size_t bytes = n * sizeof(char16_t);
+  char* d = reinterpret_cast<char*>(to);
+  const char* s = reinterpret_cast<const char*>(from);
+  if (bytes >= 16 && bytes <= 32) {
+    XmlCopyEnds<16>(d, s, bytes);
+  } else if (bytes >= 8 && bytes < 16) {
+    XmlCopyEnds<8>(d, s, bytes);
+  } else if (bytes >= 4 && bytes < 8) {
+    XmlCopyEnds<4>(d, s, bytes);
+  } else if (bytes == 2) {
+    to[0] = from[0];
+  } else if (bytes > 32) {
+    std::memcpy(to, from, bytes);
+  }
+}
+
+template <size_t kBytes>
+inline bool XmlSameEnds(const char* a, const char* b, size_t bytes) {
+  return std::memcmp(a, b, kBytes) == 0 && std::memcmp(a + bytes - kBytes, b + bytes - kBytes, kBytes) == 0;
+}
+
+// True when the n units at a and at b are the same.
+inline bool XmlSameUnits(const char16_t* a, const char16_t* b, size_t n) {
+  const size_t bytes = n * sizeof(char16_t);
+  const char* x = reinterpret_cast<const char*>(a);
+  const char* y = reinterpret_cast<const char*>(b);
+  if (bytes >= 16 && bytes <= 32) return XmlSameEnds<16>(x, y, bytes);
+  if (bytes >= 8 && bytes < 16) return XmlSameEnds<8>(x, y, bytes);
+  if (bytes >= 4 && bytes < 8) return XmlSameEnds<4>(x, y, bytes);
+  if (bytes == 2) return a[0] == b[0];
+  return bytes == 0 || std::memcmp(x, y, bytes) == 0;
+}
+
 // Bytes an arena takes for a block of `bytes`: the chunk pointer before it, rounded to pointer
 // alignment (the model holds nothing aligned wider than a pointer).
 inline size_t XmlBlockBytes(size_t bytes) {
@@ -218,8 +267,9 @@ class CXmlArena {
   CXmlArena(const CXmlArena&) = delete;
   CXmlArena& operator=(const CXmlArena&) = delete;
 
-  // An element named by n characters of name (null name when name is null).
-  CXmlElement* NewElement(const char16_t* name, size_t n);
+  // An element named by n characters of name (null name when name is null); plain when the name
+  // surely holds no NUL character.
+  CXmlElement* NewElement(const char16_t* name, size_t n, bool plain = false);
   // Carves a block of the given size; the caller frees it with XmlFree.
   void* Take(size_t bytes) {
     size_t need = XmlBlockBytes(bytes);

@@ -464,9 +464,9 @@ size_t CXmlLexer::ReadPlainAttributes(const unsigned char* t, const char16_t* na
 void CXmlLexer::FinishSimpleTag(const char16_t* name, size_t n, bool end) {
   tagXmlSpan local{name, n};
   if (end) {
-    m_pParser->OnEndElement(local, tagXmlSpan{nullptr, 0});
+    m_pParser->OnEndElement(local, tagXmlSpan{nullptr, 0}, true);
   } else {
-    m_pParser->OnStartElement(local, tagXmlSpan{nullptr, 0}, m_pAttrs, 0);
+    m_pParser->OnStartElement(local, tagXmlSpan{nullptr, 0}, m_pAttrs, 0, true);
   }
 }
 
@@ -867,9 +867,13 @@ void CXmlParser::Abandon(CXmlElement* e) {
   }
 }
 
-inline bool CXmlParser::NameMatches(const CXmlElement* e, tagXmlSpan name) const {
+inline bool CXmlParser::NameMatches(const CXmlElement* e, tagXmlSpan name, bool plainName) const {
   const char16_t* n = e->m_pName;
   if (!n || !name.p) return true;
+  if (m_nCaseSensitive && plainName && e->m_nPlainNameUnits) {
+    // Both names are free of NUL characters and their lengths are known.
+    return e->m_nPlainNameUnits == name.n && XmlSameUnits(n, name.p, name.n);
+  }
   if (m_nCaseSensitive) {
     for (size_t i = 0; i < name.n; ++i) {
       if (!n[i] || n[i] != name.p[i]) return false;  // the input may hold NUL characters
@@ -882,9 +886,10 @@ inline bool CXmlParser::NameMatches(const CXmlElement* e, tagXmlSpan name) const
   return n[name.n] == 0;
 }
 
-void CXmlParser::OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXmlAttrSpan* attrs, size_t count) {
+void CXmlParser::OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXmlAttrSpan* attrs, size_t count,
+                                bool plainName) {
   (void)prefix;
-  CXmlElement* e = m_arena.NewElement(name.p, name.n);
+  CXmlElement* e = m_arena.NewElement(name.p, name.n, plainName);
   if (!e) return;
   if (count > 0 && e->m_arrAttributes.Reserve(static_cast<int>(count), &m_arena)) {
     for (size_t i = 0; i < count; ++i) {
@@ -902,7 +907,7 @@ void CXmlParser::OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXml
 }
 
 void CXmlParser::OnStartElementUtf8(tagXmlSpan name, const tagXmlByteAttr* attrs, size_t count, bool selfClosing) {
-  CXmlElement* e = m_arena.NewElement(name.p, name.n);
+  CXmlElement* e = m_arena.NewElement(name.p, name.n, true);
   if (!e) return;
   if (count > 0 && e->m_arrAttributes.Reserve(static_cast<int>(count), &m_arena)) {
     for (size_t i = 0; i < count; ++i) {
@@ -917,10 +922,10 @@ void CXmlParser::OnStartElementUtf8(tagXmlSpan name, const tagXmlByteAttr* attrs
     return;
   }
   m_pCurrent = e;
-  if (selfClosing) OnEndElement(name, tagXmlSpan{nullptr, 0});
+  if (selfClosing) OnEndElement(name, tagXmlSpan{nullptr, 0}, true);
 }
 
-void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
+void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix, bool plainName) {
   (void)prefix;
   CXmlElement* cur = m_pCurrent;
   if (!cur) return;
@@ -940,13 +945,13 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix) {
     }
   }
   CXmlElement* closed = nullptr;
-  if (NameMatches(cur, name)) {
+  if (NameMatches(cur, name, plainName)) {
     closed = cur;
   } else {
     Abandon(cur);
     while (m_arrStack.m_nCount > 0) {
       CXmlElement* e = PopOpen();
-      if (NameMatches(e, name)) {
+      if (NameMatches(e, name, plainName)) {
         closed = e;
         break;
       }

@@ -108,8 +108,10 @@ class CXmlParser final {
   CXmlParser(const CXmlParser&) = delete;
   CXmlParser& operator=(const CXmlParser&) = delete;
 
-  virtual void OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXmlAttrSpan* attrs, size_t count);
-  virtual void OnEndElement(tagXmlSpan name, tagXmlSpan prefix);
+  // plainName: the names hold no NUL character (the lexer's plain tags).
+  virtual void OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXmlAttrSpan* attrs, size_t count,
+                              bool plainName = false);
+  virtual void OnEndElement(tagXmlSpan name, tagXmlSpan prefix, bool plainName = false);
   virtual void OnText(const char16_t* text, size_t length);
   virtual void OnError(const char16_t* text);
   virtual void OnComment(const char16_t* text, size_t length);
@@ -147,5 +149,5 @@ class CXmlParser final {
   void AddToCurrent(CXmlElement* child);
   int* m_pMarks;  // per open element: where its children start in m_arrPending
   int m_nMarksCap;
-  bool NameMatches(const CXmlElement* e, tagXmlSpan name) const;
+  bool NameMatches(const CXmlElement* e, tagXmlSpan name, bool plainName) const;
 };

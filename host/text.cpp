@@ -548,6 +548,21 @@ UTF8_AVX512 inline void DecodeStarts(__m512i in, uint64_t starts, __m512i* units
   *units1 = _mm512_permutex2var_epi8(lo, order1, hi);
 }
 
+// Short texts (most runs of character data, names and values), 1 to 32 bytes, in one block and
+// without the loop's frame.
+UTF8_AVX512 size_t ConvertShortAvx512(const unsigned char* bytes, size_t length, char16_t* out) {
+  const uint64_t have = ~0ull >> (64 - length);
+  const __m512i in = _mm512_maskz_loadu_epi8(have, bytes);
+  const Utf8Block b = CheckBlockAvx512(in);
+  const uint64_t starts = b.lead & have;
+  if (b.bad || (b.four & starts)) return ConvertSse2(bytes, length, out, 0, 0);
+  __m512i u0, u1;
+  DecodeStarts(in, starts, &u0, &u1);
+  const size_t n = static_cast<size_t>(__builtin_popcountll(starts));
+  _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(~0ull >> (64 - n)), u0);
+  return n;
+}
+
 UTF8_AVX512 size_t ConvertAvx512(const unsigned char* bytes, size_t length, char16_t* out) {
   size_t i = 0, o = 0;
   while (i + 64 <= length) {
@@ -644,12 +659,23 @@ std::atomic<int> g_utf8Limit{3};
 // Inputs shorter than this go one sequence at a time on every path.
 const size_t kShortUtf8 = 16;
 
-int Utf8Level() { return std::min(g_utf8Limit.load(std::memory_order_relaxed), ProcessorUtf8Level()); }
+// The path that runs, once known (-1 before).
+std::atomic<int> g_utf8Level{-1};
+
+inline int Utf8Level() {
+  int level = g_utf8Level.load(std::memory_order_relaxed);
+  if (level < 0) {
+    level = std::min(g_utf8Limit.load(std::memory_order_relaxed), ProcessorUtf8Level());
+    g_utf8Level.store(level, std::memory_order_relaxed);
+  }
+  return level;
+}
 
 }  // namespace
 
 int LimitUtf8PathsForTest(int level) {
   g_utf8Limit.store(level < 0 ? 0 : level, std::memory_order_relaxed);
+  g_utf8Level.store(-1, std::memory_order_relaxed);
   return Utf8Level();
 }
 
@@ -662,7 +688,7 @@ size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
   }
   switch (Utf8Level()) {
 #if defined(LECTORIA_UTF8_BLOCKS)
-    case 3: return ConvertAvx512(bytes, length, out);
+    case 3: return length <= 32 ? ConvertShortAvx512(bytes, length, out) : ConvertAvx512(bytes, length, out);
     case 2: return ConvertAvx2(bytes, length, out);
 #endif
 #if defined(__SSE2__)
