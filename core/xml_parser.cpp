@@ -517,7 +517,14 @@ __attribute__((always_inline)) inline void CXmlLexer::DeliverText(const unsigned
   // References alone need no working copy: the run is converted into its node and decoded there.
   while (i < to && t[i] == '&') i = FindFoldOrReference(t, i + 1, to, m_nLength);
   if (i == to) {
-    m_pParser->OnTextUtf8(t + from, to - from, true);
+    // Decoded as bytes where every reference allows it, else in the node after conversion.
+    size_t n = 0;
+    const unsigned char* d = DecodeReferencesUtf8(t + from, to - from, &n);
+    if (d) {
+      m_pParser->OnTextUtf8(d, n);
+    } else {
+      m_pParser->OnTextUtf8(t + from, to - from, true);
+    }
     return;
   }
   size_t n = 0;
@@ -559,6 +566,73 @@ void CXmlLexer::DeliverFolded(const char16_t* t, size_t from, size_t i, size_t t
     while (n > a && IsWhite(m_pTextBuf[n - 1])) --n;
   }
   m_pParser->OnText(m_pTextBuf + a, n - a);
+}
+
+const unsigned char* CXmlLexer::DecodeReferencesUtf8(const unsigned char* t, size_t n, size_t* outN) {
+  // A reference takes at least three bytes and gives at most four (a pair of units).
+  if (!Reserve(m_pTextBuf, m_nTextCap, n + 8)) return nullptr;
+  unsigned char* out = reinterpret_cast<unsigned char*>(m_pTextBuf);
+  size_t o = 0;
+  size_t i = 0;
+  while (i < n) {
+    const void* amp = std::memchr(t + i, '&', n - i);
+    size_t next = amp ? static_cast<size_t>(static_cast<const unsigned char*>(amp) - t) : n;
+    std::memcpy(out + o, t + i, next - i);
+    o += next - i;
+    i = next;
+    if (i >= n) break;
+    // As DecodeEntities reads a reference: up to ';', and not across another '&' or white space.
+    size_t j = i + 1;
+    while (j < n && t[j] != ';' && t[j] != '&' && !IsWhite(t[j])) ++j;
+    if (j >= n || t[j] != ';') {
+      std::memcpy(out + o, t + i, j - i);  // not a reference after all: kept as written
+      o += j - i;
+      i = j;
+      continue;
+    }
+    // Bodies of other than ASCII, or long ones, are left to the converted text.
+    constexpr size_t kMaxBody = 16;
+    const size_t len = j - i - 1;
+    if (len > kMaxBody) return nullptr;
+    char16_t body[kMaxBody];
+    for (size_t k = 0; k < len; ++k) {
+      if (t[i + 1 + k] >= 0x80) return nullptr;
+      body[k] = t[i + 1 + k];
+    }
+    char16_t units[2];
+    const int k = DecodeReference(body, len, units);
+    unsigned long c = 0;
+    if (k == 1) {
+      if (units[0] >= 0xD800 && units[0] <= 0xDFFF) return nullptr;  // a lone half has no UTF-8 form
+      c = units[0];
+    } else if (k == 2) {
+      c = 0x10000 + ((static_cast<unsigned long>(units[0]) - 0xD800) << 10) + (units[1] - 0xDC00);
+    }
+    if (k > 0) {
+      if (c < 0x80) {
+        out[o++] = static_cast<unsigned char>(c);
+      } else if (c < 0x800) {
+        out[o++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+        out[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        out[o++] = static_cast<unsigned char>(0xE0 | (c >> 12));
+        out[o++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        out[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      } else {
+        out[o++] = static_cast<unsigned char>(0xF0 | (c >> 18));
+        out[o++] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+        out[o++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        out[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      }
+    }
+    i = j + 1;
+  }
+  // White space the references made at either end is trimmed, as for decoded UTF-16 text.
+  size_t a = 0;
+  while (a < o && IsWhite(out[a])) ++a;
+  while (o > a && IsWhite(out[o - 1])) --o;
+  *outN = o - a;
+  return out + a;
 }
 
 int CXmlLexer::DecodeReference(const char16_t* body, size_t n, char16_t* out) const {
