@@ -548,19 +548,36 @@ UTF8_AVX512 inline void DecodeStarts(__m512i in, uint64_t starts, __m512i* units
   *units1 = _mm512_permutex2var_epi8(lo, order1, hi);
 }
 
-// Short texts (most runs of character data, names and values), 1 to 32 bytes, in one block and
-// without the loop's frame.
-UTF8_AVX512 size_t ConvertShortAvx512(const unsigned char* bytes, size_t length, char16_t* out) {
-  const uint64_t have = ~0ull >> (64 - length);
-  const __m512i in = _mm512_maskz_loadu_epi8(have, bytes);
+// The last 1 to 63 bytes from i, read under a mask; the zeros after them make a cut sequence at
+// the end a bad pair, which the plain decoder then finishes.
+UTF8_AVX512 inline size_t ConvertLastAvx512(const unsigned char* bytes, size_t i, size_t length, char16_t* out, size_t o) {
+  const size_t left = length - i;
+  const uint64_t have = ~0ull >> (64 - left);
+  const __m512i in = _mm512_maskz_loadu_epi8(have, bytes + i);
+  if (!_mm512_movepi8_mask(in)) {
+    _mm512_mask_storeu_epi16(out + o, static_cast<__mmask32>(have), _mm512_cvtepu8_epi16(_mm512_castsi512_si256(in)));
+    if (left > 32) {
+      _mm512_mask_storeu_epi16(out + o + 32, static_cast<__mmask32>(have >> 32),
+                               _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(in, 1)));
+    }
+    return o + left;
+  }
   const Utf8Block b = CheckBlockAvx512(in);
   const uint64_t starts = b.lead & have;
-  if (b.bad || (b.four & starts)) return ConvertSse2(bytes, length, out, 0, 0);
+  if (b.bad || (b.four & starts)) return ConvertSse2(bytes, length, out, i, o);
   __m512i u0, u1;
   DecodeStarts(in, starts, &u0, &u1);
   const size_t n = static_cast<size_t>(__builtin_popcountll(starts));
-  _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(~0ull >> (64 - n)), u0);
-  return n;
+  const uint64_t put = ~0ull >> (64 - n);  // n > 0: the block holds a character
+  _mm512_mask_storeu_epi16(out + o, static_cast<__mmask32>(put), u0);
+  if (n > 32) _mm512_mask_storeu_epi16(out + o + 32, static_cast<__mmask32>(put >> 32), u1);
+  return o + n;
+}
+
+// Short texts (most runs of character data, names and values), 1 to 63 bytes, in one block and
+// without the loop.
+UTF8_AVX512 size_t ConvertShortAvx512(const unsigned char* bytes, size_t length, char16_t* out) {
+  return ConvertLastAvx512(bytes, 0, length, out, 0);
 }
 
 UTF8_AVX512 size_t ConvertAvx512(const unsigned char* bytes, size_t length, char16_t* out) {
@@ -589,24 +606,7 @@ UTF8_AVX512 size_t ConvertAvx512(const unsigned char* bytes, size_t length, char
     i += s.take;
     if (s.four) i = PutOne(bytes, i, length, out, o);
   }
-  if (i < length) {
-    // The last bytes, read under a mask; the zeros after them make a cut sequence at the end a bad
-    // pair, which the plain decoder then finishes.
-    const size_t left = length - i;
-    const uint64_t have = ~0ull >> (64 - left);
-    const __m512i in = _mm512_maskz_loadu_epi8(have, bytes + i);
-    const Utf8Block b = CheckBlockAvx512(in);
-    const uint64_t starts = b.lead & have;
-    if (b.bad || (b.four & starts)) return ConvertSse2(bytes, length, out, i, o);
-    __m512i u0, u1;
-    DecodeStarts(in, starts, &u0, &u1);
-    const size_t n = static_cast<size_t>(__builtin_popcountll(starts));
-    const uint64_t put = n ? ~0ull >> (64 - n) : 0;
-    _mm512_mask_storeu_epi16(out + o, static_cast<__mmask32>(put), u0);
-    _mm512_mask_storeu_epi16(out + o + 32, static_cast<__mmask32>(put >> 32), u1);
-    o += n;
-  }
-  return o;
+  return i < length ? ConvertLastAvx512(bytes, i, length, out, o) : o;
 }
 
 UTF8_AVX512 size_t CountAvx512(const unsigned char* bytes, size_t length) {
@@ -688,7 +688,7 @@ size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
   }
   switch (Utf8Level()) {
 #if defined(LECTORIA_UTF8_BLOCKS)
-    case 3: return length <= 32 ? ConvertShortAvx512(bytes, length, out) : ConvertAvx512(bytes, length, out);
+    case 3: return length < 64 ? ConvertShortAvx512(bytes, length, out) : ConvertAvx512(bytes, length, out);
     case 2: return ConvertAvx2(bytes, length, out);
 #endif
 #if defined(__SSE2__)
