@@ -497,8 +497,8 @@ UTF8_AVX2 size_t CountAvx2(const unsigned char* bytes, size_t length) {
 }
 
 // The block check on 64 bytes at once.
-UTF8_AVX512 inline Utf8Block CheckBlockAvx512(__m512i in) {
-  const __m512i before = _mm512_alignr_epi64(in, _mm512_setzero_si512(), 6);  // each lane's lane before
+UTF8_AVX512 inline Utf8Block CheckBlockAvx512(__m512i in, __m512i previous = _mm512_setzero_si512()) {
+  const __m512i before = _mm512_alignr_epi64(in, previous, 6);  // each lane's lane before
   const __m512i prev1 = _mm512_alignr_epi8(in, before, 15);
   const __m512i prev2 = _mm512_alignr_epi8(in, before, 14);
   const __m512i prev3 = _mm512_alignr_epi8(in, before, 13);
@@ -609,28 +609,41 @@ UTF8_AVX512 size_t ConvertAvx512(const unsigned char* bytes, size_t length, char
   return i < length ? ConvertLastAvx512(bytes, i, length, out, o) : o;
 }
 
+// Counts whole blocks in a stream, each checked with the block before it as context, so that no
+// block waits for where the one before it ended. Any fault sends the whole input to the plain
+// count, which says how malformed input converts.
 UTF8_AVX512 size_t CountAvx512(const unsigned char* bytes, size_t length) {
   size_t i = 0, o = 0;
+  __m512i previous = _mm512_setzero_si512();
+  bool bad = false;
+  bool previousHigh = false;  // the block before held other than ASCII
   while (i + 64 <= length) {
     const __m512i in = _mm512_loadu_si512(bytes + i);
     if (!_mm512_movepi8_mask(in)) {
-      i += 64;
+      if (previousHigh) bad |= CutTail(bytes + i - 64) != 0;  // a sequence the block before left open
+      previousHigh = false;
       o += 64;
-      continue;
+    } else {
+      const Utf8Block b = CheckBlockAvx512(in, previous);
+      bad |= b.bad;
+      previousHigh = true;
+      o += static_cast<size_t>(__builtin_popcountll(b.lead) + __builtin_popcountll(b.four));
     }
-    const Utf8Block b = CheckBlockAvx512(in);
-    if (b.bad) {
-      i = CountPlain(bytes, i, i + 64, length, o);
-      continue;
-    }
-    CountCheckedBlock(bytes, b, i, o);
+    previous = in;
+    i += 64;
   }
   if (i < length) {
-    const size_t left = length - i;
-    const uint64_t have = ~0ull >> (64 - left);
-    const Utf8Block b = CheckBlockAvx512(_mm512_maskz_loadu_epi8(have, bytes + i));
-    if (b.bad) return CountSse2(bytes, length, i, o);
+    // The zeros after the last bytes make a sequence cut by the end a bad pair.
+    const uint64_t have = ~0ull >> (64 - (length - i));
+    const Utf8Block b = CheckBlockAvx512(_mm512_maskz_loadu_epi8(have, bytes + i), previous);
+    bad |= b.bad;
     o += static_cast<size_t>(__builtin_popcountll(b.lead & have) + __builtin_popcountll(b.four & have));
+  } else if (previousHigh) {
+    bad |= CutTail(bytes + i - 64) != 0;
+  }
+  if (bad) {
+    o = 0;
+    CountPlain(bytes, 0, length, length, o);
   }
   return o;
 }
