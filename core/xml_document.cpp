@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/text.h"
 #include "core/wide_string.h"
 #include "core/xml_parser.h"
@@ -369,24 +373,40 @@ tagXmlAttribute* XmlNewAttribute(const char16_t* name, size_t nameLen, const cha
   return a;
 }
 
+namespace {
+
+// Widens n ASCII bytes, short ones in two overlapping moves.
+inline void WidenAscii(char16_t* to, const unsigned char* from, size_t n) {
+#if defined(__SSE2__)
+  if (n >= 8 && n <= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + n - 8)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), b);
+    return;
+  }
+#endif
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+}  // namespace
+
 tagXmlAttribute* XmlNewAttributeUtf8(const unsigned char* name, size_t nameLen, const unsigned char* value,
-                                     size_t valueLen, bool fold, CXmlArena* arena) {
-  unsigned char any = 0;
-  for (size_t i = 0; i < valueLen && i < 16; ++i) any |= value[i];
-  const bool ascii = valueLen < 16 && !(any & 0x80);
+                                     size_t valueLen, bool ascii, bool fold, CXmlArena* arena) {
   const size_t units = ascii ? valueLen : host::Utf8ToUtf16Length(value, valueLen);
   void* block = XmlAlloc(sizeof(tagXmlAttribute) + (nameLen + 1 + units + 1) * sizeof(char16_t), arena);
   if (!block) return nullptr;
   tagXmlAttribute* a = static_cast<tagXmlAttribute*>(block);
   char16_t* at = reinterpret_cast<char16_t*>(a + 1);
-  for (size_t i = 0; i < nameLen; ++i) at[i] = name[i];
+  WidenAscii(at, name, nameLen);
   at[nameLen] = 0;
   a->m_pName = at;
   a->m_pPrefix = nullptr;
   a->m_pValue = at + nameLen + 1;
   size_t m = units;
   if (ascii) {
-    for (size_t i = 0; i < valueLen; ++i) a->m_pValue[i] = value[i];
+    WidenAscii(a->m_pValue, value, valueLen);
   } else {
     m = host::Utf8ToUtf16(value, valueLen, a->m_pValue);
   }

@@ -75,10 +75,10 @@ struct tagXmlAttribute {
 tagXmlAttribute* XmlNewAttribute(const char16_t* name, size_t nameLen, const char16_t* prefix, size_t prefixLen,
                                  const char16_t* value, size_t valueLen, CXmlArena* arena);
 
-// The same from UTF-8 bytes: an ASCII name and a value; fold says whether the value holds white
-// space (a value without any is stored as it is).
+// The same from UTF-8 bytes: an ASCII name and a value; ascii says whether the value is all ASCII,
+// fold whether it holds white space (a value without any is stored as it is).
 tagXmlAttribute* XmlNewAttributeUtf8(const unsigned char* name, size_t nameLen, const unsigned char* value,
-                                     size_t valueLen, bool fold, CXmlArena* arena);
+                                     size_t valueLen, bool ascii, bool fold, CXmlArena* arena);
 
 class CXmlArena;
 

@@ -430,6 +430,7 @@ size_t CXmlLexer::ReadPlainAttributes(const unsigned char* t, const char16_t* na
     const size_t valueStart = i;
     // Any quotation mark ends the value, as on the general path.
     bool blank = false;
+    bool high = false;
 #if defined(__SSE2__)
     while (i + 16 <= len) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
@@ -440,21 +441,29 @@ size_t CXmlLexer::ReadPlainAttributes(const unsigned char* t, const char16_t* na
       const __m128i white = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
       const unsigned s = static_cast<unsigned>(_mm_movemask_epi8(stop));
       const unsigned w = static_cast<unsigned>(_mm_movemask_epi8(white));
+      const unsigned h = static_cast<unsigned>(_mm_movemask_epi8(v));
       if (s) {
         const unsigned k = static_cast<unsigned>(__builtin_ctz(s));
         blank |= (w & ((1u << k) - 1)) != 0;
+        high |= (h & ((1u << k) - 1)) != 0;
         i += k;
         break;
       }
       blank |= w != 0;
+      high |= h != 0;
       i += 16;
     }
 #endif
-    while (i < len && !IsQuote(t[i]) && t[i] != '&' && t[i] != '<' && t[i] != '>') blank |= t[i++] <= ' ';
+    while (i < len && !IsQuote(t[i]) && t[i] != '&' && t[i] != '<' && t[i] != '>') {
+      blank |= t[i] <= ' ';
+      high |= t[i] >= 0x80;
+      ++i;
+    }
     if (i >= len || !IsQuote(t[i])) return 0;
     a.value = t + valueStart;
     a.valueLen = i - valueStart;
     a.blank = blank;
+    a.ascii = !high;
     ++i;
   }
   m_pParser->OnStartElementUtf8(tagXmlSpan{name, n}, attrs, count, selfClosing);
@@ -515,11 +524,12 @@ __attribute__((always_inline)) inline void CXmlLexer::DeliverText(const unsigned
     return;
   }
   // References alone need no working copy: the run is converted into its node and decoded there.
+  const size_t first = i;
   while (i < to && t[i] == '&') i = FindFoldOrReference(t, i + 1, to, m_nLength);
   if (i == to) {
     // Decoded as bytes where every reference allows it, else in the node after conversion.
     size_t n = 0;
-    const unsigned char* d = DecodeReferencesUtf8(t + from, to - from, &n);
+    const unsigned char* d = DecodeReferencesUtf8(t + from, to - from, first - from, &n);
     if (d) {
       m_pParser->OnTextUtf8(d, n);
     } else {
@@ -568,15 +578,18 @@ void CXmlLexer::DeliverFolded(const char16_t* t, size_t from, size_t i, size_t t
   m_pParser->OnText(m_pTextBuf + a, n - a);
 }
 
-const unsigned char* CXmlLexer::DecodeReferencesUtf8(const unsigned char* t, size_t n, size_t* outN) {
+const unsigned char* CXmlLexer::DecodeReferencesUtf8(const unsigned char* t, size_t n, size_t first, size_t* outN) {
   // A reference takes at least three bytes and gives at most four (a pair of units).
   if (!Reserve(m_pTextBuf, m_nTextCap, n + 8)) return nullptr;
   unsigned char* out = reinterpret_cast<unsigned char*>(m_pTextBuf);
   size_t o = 0;
   size_t i = 0;
   while (i < n) {
-    const void* amp = std::memchr(t + i, '&', n - i);
-    size_t next = amp ? static_cast<size_t>(static_cast<const unsigned char*>(amp) - t) : n;
+    size_t next = first;
+    if (i > first) {
+      const void* amp = std::memchr(t + i, '&', n - i);
+      next = amp ? static_cast<size_t>(static_cast<const unsigned char*>(amp) - t) : n;
+    }
     std::memcpy(out + o, t + i, next - i);
     o += next - i;
     i = next;
@@ -986,7 +999,7 @@ void CXmlParser::OnStartElementUtf8(tagXmlSpan name, const tagXmlByteAttr* attrs
   if (count > 0 && e->m_arrAttributes.Reserve(static_cast<int>(count), &m_arena)) {
     for (size_t i = 0; i < count; ++i) {
       const tagXmlByteAttr& in = attrs[i];
-      tagXmlAttribute* a = XmlNewAttributeUtf8(in.name, in.nameLen, in.value, in.valueLen, in.blank, &m_arena);
+      tagXmlAttribute* a = XmlNewAttributeUtf8(in.name, in.nameLen, in.value, in.valueLen, in.ascii, in.blank, &m_arena);
       if (a) e->m_arrAttributes.Add(a);  // capacity reserved above
     }
   }

@@ -28,6 +28,7 @@ struct tagXmlByteAttr {
   const unsigned char* value;
   size_t valueLen;
   bool blank;
+  bool ascii;  // the value is all ASCII
 };
 
 struct tagXmlEntity {
@@ -80,10 +81,10 @@ class CXmlLexer {
   void ReportRawText(const unsigned char* t, size_t n);
   bool ReadAttributes(const char16_t* t, size_t from, size_t to, size_t* outCount);
   int DecodeReference(const char16_t* body, size_t n, char16_t* out) const;
-  // Decodes the references of n UTF-8 bytes (with nothing to fold) into UTF-8 in the text buffer
-  // and trims the result; null when a reference needs the converted text (a body of other than
-  // ASCII, or a unit that UTF-8 cannot carry) or when out of memory.
-  const unsigned char* DecodeReferencesUtf8(const unsigned char* t, size_t n, size_t* outN);
+  // Decodes the references of n UTF-8 bytes (nothing to fold, the first '&' at `first`) into UTF-8
+  // in the text buffer and trims the result; null when a reference needs the converted text (a
+  // body of other than ASCII, or a unit that UTF-8 cannot carry) or when out of memory.
+  const unsigned char* DecodeReferencesUtf8(const unsigned char* t, size_t n, size_t first, size_t* outN);
   bool Reserve(char16_t*& buf, size_t& cap, size_t need);
   // Converts n bytes into the wide working buffer (terminated); null when out of memory.
   const char16_t* Widen(const unsigned char* bytes, size_t n, size_t* outN);
