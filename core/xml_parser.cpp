@@ -305,13 +305,18 @@ void CXmlLexer::RunText(const C* t, size_t len) {
     C c = t[pos];
     if (c == '<') {
       if (m_nState == 3) DeliverText(t, mark, pos);
-      size_t after = ReadSimpleTag(t, pos, len);
-      if (after) {
+      size_t after;
+      while ((after = ReadSimpleTag(t, pos, len)) != 0) {
         pos = after;
         mark = pos;
         m_nState = 3;
-        continue;
+        // White space alone up to the next tag makes no text: that tag is read at once.
+        size_t q = pos;
+        while (q < len && IsWhite(t[q])) ++q;
+        if (q >= len || t[q] != '<') break;
+        pos = q;
       }
+      if (after) continue;
       mark = pos;
       m_nState = 2;
       ++pos;
