@@ -767,13 +767,18 @@ int CXmlDocument::Parse(const char16_t* text, int length) {
 }
 
 int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encoding) {
+  return Load(bytes, length, encoding, false);
+}
+
+int CXmlDocument::Load(const unsigned char* bytes, size_t length, int encoding, bool count) {
   DeleteRoot();
   m_nTextLength = 0;
   if (!bytes || length == 0) return 0;
   if (encoding == 1) {
-    // UTF-8 is read as it is, without a converted copy of the whole input.
+    // UTF-8 is read as it is, without a converted copy of the whole input; only a file's
+    // characters are counted, in a pass of their own.
     if (!m_pParser || length > kMaxLoadBytes) return 0;
-    m_nTextLength = static_cast<int>(host::Utf8ToUtf16Length(bytes, length));
+    if (count) m_nTextLength = static_cast<int>(host::Utf8ToUtf16Length(bytes, length));
     m_pRoot = m_pParser->ParseUtf8(bytes, length);
     return m_pRoot ? 1 : 0;
   }
@@ -789,7 +794,7 @@ int CXmlDocument::LoadBytes(const unsigned char* bytes, size_t length, int encod
     delete[] text;
     return 0;
   }
-  m_nTextLength = static_cast<int>(chars);
+  if (count) m_nTextLength = static_cast<int>(chars);
   int r = Parse(text, static_cast<int>(chars));
   delete[] text;
   return r;
@@ -805,7 +810,7 @@ int CXmlDocument::LoadFile(const char16_t* path, int encoding) {
     m_nTextLength = 0;
     return 0;
   }
-  int r = LoadBytes(data, static_cast<size_t>(size), encoding);
+  int r = Load(data, static_cast<size_t>(size), encoding, true);
   delete[] data;
   return r;
 }

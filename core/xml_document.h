@@ -171,8 +171,10 @@ class CXmlDocument {
   // Returns 1 when a root element was built.
   int Parse(const char16_t* text, int length);
   // Converts bytes (encoding 1: UTF-8; any other value: the system code page) and parses them.
+  // Records no character count (m_nTextLength is 0 after it).
   int LoadBytes(const unsigned char* bytes, size_t length, int encoding);
-  // Reads a whole file and parses it as LoadBytes does. Returns 0 for a missing or empty file.
+  // Reads a whole file and parses it as LoadBytes does, recording the characters its bytes convert
+  // to in m_nTextLength. Returns 0 for a missing or empty file.
   int LoadFile(const char16_t* path, int encoding);
   CXmlElement* GetRoot() const { return m_pRoot; }
   void SetCaseSensitive(int flag);
@@ -190,7 +192,10 @@ class CXmlDocument {
 
   CXmlParser* m_pParser;
   CXmlElement* m_pRoot;
-  int m_nTextLength;  // characters of the text last loaded from bytes or a file
+  int m_nTextLength;  // characters of the text last loaded from a file
+
+ private:
+  int Load(const unsigned char* bytes, size_t length, int encoding, bool count);
 };
 
 // Every block carved by an arena starts with a pointer to this header of the chunk it was carved

@@ -184,7 +184,7 @@ TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   const char bom[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a t=\"\xE4\xB8\xAD\">\xE6\x96\x87</a>";
   EXPECT_EQ(doc.LoadBytes(reinterpret_cast<const unsigned char*>(bom), sizeof bom - 1, 1), 1);
   EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a{t=中}(\"文\")");
-  EXPECT_EQ(doc.m_nTextLength, static_cast<int>(sizeof bom - 1) - 6);  // three 3-byte characters
+  EXPECT_EQ(doc.m_nTextLength, 0);  // counted for files only
   EXPECT_EQ(doc.LoadBytes(nullptr, 0, 1), 0);
   EXPECT_EQ(doc.GetRoot(), nullptr);
 
@@ -193,6 +193,7 @@ TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   root.WriteFile("Skins/Skins.xml", std::string(bom, sizeof bom - 1));
   EXPECT_EQ(doc.LoadFile(u"\\Skins\\Skins.xml", 1), 1);
   EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a{t=中}(\"文\")");
+  EXPECT_EQ(doc.m_nTextLength, static_cast<int>(sizeof bom - 1) - 6);  // three 3-byte characters
   EXPECT_EQ(doc.LoadFile(u"\\skins\\SKINS.xml", 1), 1);  // found without regard to case
   // Climbing out of the root is refused, even on the way back in.
   const std::string rootName = root.path().substr(root.path().rfind('/') + 1);
@@ -207,6 +208,7 @@ TEST(XmlDocument, LoadsUtf8BytesAndFiles) {
   root.WriteFile("gbk.xml", "<a>\xD6\xD0\xCE\xC4</a>");
   EXPECT_EQ(doc.LoadFile(u"\\gbk.xml", 0), 1);
   EXPECT_EQ(XmlTreeString(doc.GetRoot()), "a(\"中文\")");
+  EXPECT_EQ(doc.m_nTextLength, 9);
 }
 
 }  // namespace

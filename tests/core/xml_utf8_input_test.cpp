@@ -87,7 +87,6 @@ void ExpectSameBothWays(const std::string& bytes, int caseSensitive = 1) {
   int r16 = n > 0 ? converted.Parse(wide, static_cast<int>(n)) : 0;
   delete[] wide;
   EXPECT_EQ(r8, r16);
-  EXPECT_EQ(direct.m_nTextLength, static_cast<int>(n));
   std::string why;
   EXPECT_TRUE(SameTree(direct.GetRoot(), converted.GetRoot(), &why)) << why;
   // The parent chain of a result left open is kept alike too.
