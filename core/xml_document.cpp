@@ -495,15 +495,22 @@ void CXmlArena::Drop() {
   m_nChunks = 0;
 }
 
-CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n, bool plain) {
-  // The block holds the element, the slot of its first child (most elements have one) and its name.
-  static_assert(sizeof(CXmlElement) % alignof(CXmlElement*) == 0, "the slot follows the element");
-  const size_t head = sizeof(CXmlElement) + sizeof(CXmlElement*);
+CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n, bool plain, int attributes) {
+  // The block holds the element, the slot of its first child (most elements have one), the slots
+  // of its attributes and its name.
+  static_assert(sizeof(CXmlElement) % alignof(CXmlElement*) == 0, "the slots follow the element");
+  const size_t slots = 1 + static_cast<size_t>(attributes > 0 ? attributes : 0);
+  const size_t head = sizeof(CXmlElement) + slots * sizeof(CXmlElement*);
   size_t extra = name ? (n + 1) * sizeof(char16_t) : 0;
   void* at = Take(head + extra);
   if (!at) return nullptr;
   CXmlElement* e = ::new (at) CXmlElement(static_cast<const char16_t*>(nullptr));
   e->m_arrChildren.Borrow(reinterpret_cast<CXmlElement**>(static_cast<char*>(at) + sizeof(CXmlElement)), 1);
+  if (attributes > 0) {
+    e->m_arrAttributes.Borrow(
+        reinterpret_cast<tagXmlAttribute**>(static_cast<char*>(at) + sizeof(CXmlElement) + sizeof(CXmlElement*)),
+        attributes);
+  }
   if (name) {
     char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + head);
     XmlCopyUnits(copy, name, n);

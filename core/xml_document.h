@@ -273,8 +273,8 @@ class CXmlArena {
   CXmlArena& operator=(const CXmlArena&) = delete;
 
   // An element named by n characters of name (null name when name is null); plain when the name
-  // surely holds no NUL character.
-  CXmlElement* NewElement(const char16_t* name, size_t n, bool plain = false);
+  // surely holds no NUL character. Its block holds room for `attributes` attribute slots.
+  CXmlElement* NewElement(const char16_t* name, size_t n, bool plain = false, int attributes = 0);
   // Carves a block of the given size; the caller frees it with XmlFree.
   void* Take(size_t bytes) {
     size_t need = XmlBlockBytes(bytes);

@@ -999,14 +999,12 @@ void CXmlParser::OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXml
 }
 
 void CXmlParser::OnStartElementUtf8(tagXmlSpan name, const tagXmlByteAttr* attrs, size_t count, bool selfClosing) {
-  CXmlElement* e = m_arena.NewElement(name.p, name.n, true);
+  CXmlElement* e = m_arena.NewElement(name.p, name.n, true, static_cast<int>(count));  // at most 16
   if (!e) return;
-  if (count > 0 && e->m_arrAttributes.Reserve(static_cast<int>(count), &m_arena)) {
-    for (size_t i = 0; i < count; ++i) {
-      const tagXmlByteAttr& in = attrs[i];
-      tagXmlAttribute* a = XmlNewAttributeUtf8(in.name, in.nameLen, in.value, in.valueLen, in.ascii, in.blank, &m_arena);
-      if (a) e->m_arrAttributes.Add(a);  // capacity reserved above
-    }
+  for (size_t i = 0; i < count; ++i) {
+    const tagXmlByteAttr& in = attrs[i];
+    tagXmlAttribute* a = XmlNewAttributeUtf8(in.name, in.nameLen, in.value, in.valueLen, in.ascii, in.blank, &m_arena);
+    if (a) e->m_arrAttributes.Add(a);  // a slot in the element's block
   }
   e->m_pParent = m_arrStack.m_nCount > 0 ? m_arrStack.m_ppData[m_arrStack.m_nCount - 1] : nullptr;
   if (!PushOpen(e)) {
