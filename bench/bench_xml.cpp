@@ -166,19 +166,23 @@ double SecondsPerCall(F run) {
   }
 }
 
-// Median of alternating rounds of the two sides, so both meet the same machine state.
+// Rounds of the two sides back to back, each round giving one ratio: a slow spell of the machine
+// (they last seconds on shared hosts) then meets both sides of a round alike. Returns the median
+// ratio, with the median times of each side.
 double MedianRatio(double (*ours)(const Input&), double (*theirs)(const Input&), const Input& in, double* oursSeconds,
                    double* theirsSeconds) {
-  std::vector<double> a, b;
-  for (int round = 0; round < 9; ++round) {
+  std::vector<double> a, b, r;
+  for (int round = 0; round < 11; ++round) {
     a.push_back(ours(in));
     b.push_back(theirs(in));
+    r.push_back(a.back() / b.back());
   }
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
+  std::sort(r.begin(), r.end());
   *oursSeconds = a[a.size() / 2];
   *theirsSeconds = b[b.size() / 2];
-  return *oursSeconds / *theirsSeconds;
+  return r[r.size() / 2];
 }
 
 double TimeOursUtf8(const Input& in) {
