@@ -534,15 +534,14 @@ CXmlElement* CXmlArena::NewTextNode(const char16_t* text, size_t n) {
   return e;
 }
 
-CXmlElement* CXmlArena::NewTextNodeUtf8(const unsigned char* bytes, size_t n, XmlTextRework rework, const void* context) {
+CXmlElement* CXmlArena::NewTextNodeUtf8(const unsigned char* bytes, size_t n, XmlTextConvert convert, void* context) {
   // UTF-8 never takes fewer bytes than the UTF-16 units it becomes; the unused tail is given back.
   size_t taken = sizeof(CXmlElement) + (n + 1) * sizeof(char16_t);
   void* at = Take(taken);
   if (!at) return nullptr;
   CXmlElement* e = ::new (at) CXmlElement(CXmlElement::TextTag{});
   char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
-  size_t m = host::Utf8ToUtf16(bytes, n, copy);
-  if (rework) m = rework(context, copy, m);
+  size_t m = convert ? convert(context, bytes, n, copy) : host::Utf8ToUtf16(bytes, n, copy);
   copy[m] = 0;
   e->m_pText = copy;
   e->m_nBlockFlags |= CXmlNode::kTextInBlock;

@@ -209,7 +209,8 @@ struct tagXmlChunk {
   tagXmlChunk* m_pNext;
 };
 
-typedef size_t (*XmlTextRework)(const void* context, char16_t* text, size_t length);
+// Converts n bytes into at most n units at out and returns the units written.
+typedef size_t (*XmlTextConvert)(void* context, const unsigned char* bytes, size_t n, char16_t* out);
 
 // Short names and texts are copied and compared in a few moves, two overlapping ones for each
 // length class, rather than through a call.
@@ -288,10 +289,9 @@ class CXmlArena {
   }
   // A "Text" node holding n characters of text.
   CXmlElement* NewTextNode(const char16_t* text, size_t n);
-  // A "Text" node holding n bytes of UTF-8 converted to UTF-16, then reworked in place when rework
-  // is given (it returns the new length, never more than it was given).
-  CXmlElement* NewTextNodeUtf8(const unsigned char* bytes, size_t n, XmlTextRework rework = nullptr,
-                               const void* context = nullptr);
+  // A "Text" node holding n bytes of UTF-8 converted to UTF-16, by convert when it is given.
+  CXmlElement* NewTextNodeUtf8(const unsigned char* bytes, size_t n, XmlTextConvert convert = nullptr,
+                               void* context = nullptr);
   // Lets go of the chunk being filled; the next parse starts again with standard chunks.
   void Drop();
   // Drop at the end of a parse that gave its caller root and left `others` trees of its own with

@@ -227,6 +227,7 @@ CXmlLexer::CXmlLexer(CXmlParser* parser)
       m_nLength(0),
       m_pTextBuf(nullptr),
       m_nTextCap(0),
+      m_nFirstReference(0),
       m_pAttrBuf(nullptr),
       m_nAttrCap(0),
       m_pWideBuf(nullptr),
@@ -532,14 +533,8 @@ __attribute__((always_inline)) inline void CXmlLexer::DeliverText(const unsigned
   const size_t first = i;
   while (i < to && t[i] == '&') i = FindFoldOrReference(t, i + 1, to, m_nLength);
   if (i == to) {
-    // Decoded as bytes where every reference allows it, else in the node after conversion.
-    size_t n = 0;
-    const unsigned char* d = DecodeReferencesUtf8(t + from, to - from, first - from, &n);
-    if (d) {
-      m_pParser->OnTextUtf8(d, n);
-    } else {
-      m_pParser->OnTextUtf8(t + from, to - from, true);
-    }
+    m_nFirstReference = first - from;
+    m_pParser->OnTextUtf8(t + from, to - from, true);
     return;
   }
   size_t n = 0;
@@ -583,74 +578,44 @@ void CXmlLexer::DeliverFolded(const char16_t* t, size_t from, size_t i, size_t t
   m_pParser->OnText(m_pTextBuf + a, n - a);
 }
 
-const unsigned char* CXmlLexer::DecodeReferencesUtf8(const unsigned char* t, size_t n, size_t first, size_t* outN) {
-  // A reference takes at least three bytes and gives at most four (a pair of units).
-  if (!Reserve(m_pTextBuf, m_nTextCap, n + 8)) return nullptr;
-  unsigned char* out = reinterpret_cast<unsigned char*>(m_pTextBuf);
+size_t CXmlLexer::ConvertWithReferences(const unsigned char* t, size_t n, char16_t* out) {
+  // The pieces between references are converted straight from the input (the converter never
+  // joins bytes across an ASCII one), and each reference is read as DecodeEntities reads it.
   size_t o = 0;
   size_t i = 0;
-  while (i < n) {
-    size_t next = first;
-    if (i > first) {
-      const void* amp = std::memchr(t + i, '&', n - i);
-      next = amp ? static_cast<size_t>(static_cast<const unsigned char*>(amp) - t) : n;
-    }
-    std::memcpy(out + o, t + i, next - i);
-    o += next - i;
-    i = next;
-    if (i >= n) break;
-    // As DecodeEntities reads a reference: up to ';', and not across another '&' or white space.
-    size_t j = i + 1;
+  size_t amp = m_nFirstReference < n ? m_nFirstReference : n;
+  for (;;) {
+    o += host::Utf8ToUtf16(t + i, amp - i, out + o);
+    if (amp >= n) break;
+    size_t j = amp + 1;
     while (j < n && t[j] != ';' && t[j] != '&' && !IsWhite(t[j])) ++j;
-    if (j >= n || t[j] != ';') {
-      std::memcpy(out + o, t + i, j - i);  // not a reference after all: kept as written
-      o += j - i;
-      i = j;
-      continue;
-    }
-    // Bodies of other than ASCII, or long ones, are left to the converted text.
-    constexpr size_t kMaxBody = 16;
-    const size_t len = j - i - 1;
-    if (len > kMaxBody) return nullptr;
-    char16_t body[kMaxBody];
-    for (size_t k = 0; k < len; ++k) {
-      if (t[i + 1 + k] >= 0x80) return nullptr;
-      body[k] = t[i + 1 + k];
-    }
-    char16_t units[2];
-    const int k = DecodeReference(body, len, units);
-    unsigned long c = 0;
-    if (k == 1) {
-      if (units[0] >= 0xD800 && units[0] <= 0xDFFF) return nullptr;  // a lone half has no UTF-8 form
-      c = units[0];
-    } else if (k == 2) {
-      c = 0x10000 + ((static_cast<unsigned long>(units[0]) - 0xD800) << 10) + (units[1] - 0xDC00);
-    }
-    if (k > 0) {
-      if (c < 0x80) {
-        out[o++] = static_cast<unsigned char>(c);
-      } else if (c < 0x800) {
-        out[o++] = static_cast<unsigned char>(0xC0 | (c >> 6));
-        out[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        out[o++] = static_cast<unsigned char>(0xE0 | (c >> 12));
-        out[o++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        out[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      } else {
-        out[o++] = static_cast<unsigned char>(0xF0 | (c >> 18));
-        out[o++] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-        out[o++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        out[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    if (j < n && t[j] == ';') {
+      const size_t len = j - amp - 1;
+      char16_t ascii[16];
+      const char16_t* body = ascii;
+      size_t units = len;
+      bool plain = len <= 16;
+      for (size_t k = 0; plain && k < len; ++k) {
+        plain = t[amp + 1 + k] < 0x80;
+        ascii[k] = t[amp + 1 + k];
       }
+      if (!plain) body = Widen(t + amp + 1, len, &units);
+      if (body) o += static_cast<size_t>(DecodeReference(body, units, out + o));  // out of memory drops it
+      i = j + 1;
+    } else {
+      // Not a reference after all: kept as written.
+      o += host::Utf8ToUtf16(t + amp, j - amp, out + o);
+      i = j;
     }
-    i = j + 1;
+    const void* next = i < n ? std::memchr(t + i, '&', n - i) : nullptr;
+    amp = next ? static_cast<size_t>(static_cast<const unsigned char*>(next) - t) : n;
   }
   // White space the references made at either end is trimmed, as for decoded UTF-16 text.
   size_t a = 0;
   while (a < o && IsWhite(out[a])) ++a;
   while (o > a && IsWhite(out[o - 1])) --o;
-  *outN = o - a;
-  return out + a;
+  if (a) std::memmove(out, out + a, (o - a) * sizeof(char16_t));
+  return o - a;
 }
 
 int CXmlLexer::DecodeReference(const char16_t* body, size_t n, char16_t* out) const {
@@ -1079,20 +1044,13 @@ void CXmlParser::OnText(const char16_t* text, size_t length) {
 
 void CXmlParser::OnTextUtf8(const unsigned char* bytes, size_t length, bool decode) {
   if (!m_pCurrent) return;
-  CXmlElement* t = decode ? m_arena.NewTextNodeUtf8(bytes, length, DecodeAndTrim, m_pLexer)
+  CXmlElement* t = decode ? m_arena.NewTextNodeUtf8(bytes, length, ConvertDecoding, m_pLexer)
                           : m_arena.NewTextNodeUtf8(bytes, length);
   if (t) AddToCurrent(t);
 }
 
-size_t CXmlParser::DecodeAndTrim(const void* lexer, char16_t* text, size_t n) {
-  // As for text decoded in a working copy: references decoded, then white space the references
-  // made at either end trimmed.
-  n = static_cast<const CXmlLexer*>(lexer)->DecodeEntities(text, n);
-  size_t a = 0;
-  while (a < n && IsWhite(text[a])) ++a;
-  while (n > a && IsWhite(text[n - 1])) --n;
-  if (a) std::memmove(text, text + a, (n - a) * sizeof(char16_t));
-  return n - a;
+size_t CXmlParser::ConvertDecoding(void* lexer, const unsigned char* bytes, size_t n, char16_t* out) {
+  return static_cast<CXmlLexer*>(lexer)->ConvertWithReferences(bytes, n, out);
 }
 
 void CXmlParser::OnError(const char16_t* text) {

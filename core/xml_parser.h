@@ -56,6 +56,10 @@ class CXmlLexer {
   // is not closed by ";" (the text ends, another "&" or white space comes first) stays as written;
   // numbers above U+FFFF become surrogate pairs.
   size_t DecodeEntities(char16_t* text, size_t length) const;
+  // Converts n UTF-8 bytes with nothing to fold into at most n units at out, decoding their
+  // references (the first '&' at m_nFirstReference) and trimming white space they made at either
+  // end. Returns the units written.
+  size_t ConvertWithReferences(const unsigned char* t, size_t n, char16_t* out);
 
   tagXmlEntity m_entities[6];
 
@@ -81,10 +85,6 @@ class CXmlLexer {
   void ReportRawText(const unsigned char* t, size_t n);
   bool ReadAttributes(const char16_t* t, size_t from, size_t to, size_t* outCount);
   int DecodeReference(const char16_t* body, size_t n, char16_t* out) const;
-  // Decodes the references of n UTF-8 bytes (nothing to fold, the first '&' at `first`) into UTF-8
-  // in the text buffer and trims the result; null when a reference needs the converted text (a
-  // body of other than ASCII, or a unit that UTF-8 cannot carry) or when out of memory.
-  const unsigned char* DecodeReferencesUtf8(const unsigned char* t, size_t n, size_t first, size_t* outN);
   bool Reserve(char16_t*& buf, size_t& cap, size_t need);
   // Converts n bytes into the wide working buffer (terminated); null when out of memory.
   const char16_t* Widen(const unsigned char* bytes, size_t n, size_t* outN);
@@ -97,6 +97,7 @@ class CXmlLexer {
   // Working buffers, reused between runs and released at the end of each run.
   char16_t* m_pTextBuf;
   size_t m_nTextCap;
+  size_t m_nFirstReference;  // of the text being delivered, for ConvertWithReferences
   char16_t* m_pAttrBuf;
   size_t m_nAttrCap;
   char16_t* m_pWideBuf;
@@ -145,7 +146,7 @@ class CXmlParser final {
 
  private:
   CXmlElement* Finish();
-  static size_t DecodeAndTrim(const void* lexer, char16_t* text, size_t n);
+  static size_t ConvertDecoding(void* lexer, const unsigned char* bytes, size_t n, char16_t* out);
   void Abandon(CXmlElement* e);
   bool PushOpen(CXmlElement* e);
   // Takes the innermost open element off the stack and gives it its pending children.
