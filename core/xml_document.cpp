@@ -5,10 +5,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "host/text.h"
 #include "core/wide_string.h"
 #include "core/xml_parser.h"
@@ -373,48 +369,6 @@ tagXmlAttribute* XmlNewAttribute(const char16_t* name, size_t nameLen, const cha
   return a;
 }
 
-namespace {
-
-// Widens n ASCII bytes, short ones in two overlapping moves.
-inline void WidenAscii(char16_t* to, const unsigned char* from, size_t n) {
-#if defined(__SSE2__)
-  if (n >= 8 && n <= 16) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), zero);
-    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + n - 8)), zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), b);
-    return;
-  }
-#endif
-  for (size_t i = 0; i < n; ++i) to[i] = from[i];
-}
-
-}  // namespace
-
-tagXmlAttribute* XmlNewAttributeUtf8(const unsigned char* name, size_t nameLen, const unsigned char* value,
-                                     size_t valueLen, bool ascii, bool fold, CXmlArena* arena) {
-  const size_t units = ascii ? valueLen : host::Utf8ToUtf16Length(value, valueLen);
-  void* block = XmlAlloc(sizeof(tagXmlAttribute) + (nameLen + 1 + units + 1) * sizeof(char16_t), arena);
-  if (!block) return nullptr;
-  tagXmlAttribute* a = static_cast<tagXmlAttribute*>(block);
-  char16_t* at = reinterpret_cast<char16_t*>(a + 1);
-  WidenAscii(at, name, nameLen);
-  at[nameLen] = 0;
-  a->m_pName = at;
-  a->m_pPrefix = nullptr;
-  a->m_pValue = at + nameLen + 1;
-  size_t m = units;
-  if (ascii) {
-    WidenAscii(a->m_pValue, value, valueLen);
-  } else {
-    m = host::Utf8ToUtf16(value, valueLen, a->m_pValue);
-  }
-  if (fold) m = XmlTrimFold(a->m_pValue, m);
-  a->m_pValue[m] = 0;
-  return a;
-}
-
 void* CXmlNode::operator new(size_t size) noexcept { return XmlAlloc(size, nullptr); }
 
 void* CXmlNode::operator new(size_t size, const std::nothrow_t&) noexcept { return XmlAlloc(size, nullptr); }
@@ -494,71 +448,6 @@ void CXmlArena::Drop() {
   m_nLeft = 0;
   m_nChunks = 0;
 }
-
-CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n, bool plain, int attributes) {
-  // The block holds the element, the slot of its first child (most elements have one), the slots
-  // of its attributes and its name.
-  static_assert(sizeof(CXmlElement) % alignof(CXmlElement*) == 0, "the slots follow the element");
-  const size_t slots = 1 + static_cast<size_t>(attributes > 0 ? attributes : 0);
-  const size_t head = sizeof(CXmlElement) + slots * sizeof(CXmlElement*);
-  size_t extra = name ? (n + 1) * sizeof(char16_t) : 0;
-  void* at = Take(head + extra);
-  if (!at) return nullptr;
-  CXmlElement* e = ::new (at) CXmlElement(static_cast<const char16_t*>(nullptr));
-  e->m_arrChildren.Borrow(reinterpret_cast<CXmlElement**>(static_cast<char*>(at) + sizeof(CXmlElement)), 1);
-  if (attributes > 0) {
-    e->m_arrAttributes.Borrow(
-        reinterpret_cast<tagXmlAttribute**>(static_cast<char*>(at) + sizeof(CXmlElement) + sizeof(CXmlElement*)),
-        attributes);
-  }
-  if (name) {
-    char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + head);
-    XmlCopyUnits(copy, name, n);
-    copy[n] = 0;
-    e->m_pName = copy;
-    e->m_nBlockFlags |= CXmlNode::kNameInBlock;
-    if (plain && n <= 0xFFFFFFFFu) e->m_nPlainNameUnits = static_cast<unsigned int>(n);
-  }
-  return e;
-}
-
-CXmlElement* CXmlArena::NewTextNode(const char16_t* text, size_t n) {
-  void* at = Take(sizeof(CXmlElement) + (n + 1) * sizeof(char16_t));
-  if (!at) return nullptr;
-  CXmlElement* e = ::new (at) CXmlElement(CXmlElement::TextTag{});
-  char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
-  XmlCopyUnits(copy, text, n);
-  copy[n] = 0;
-  e->m_pText = copy;
-  e->m_nBlockFlags |= CXmlNode::kTextInBlock;
-  return e;
-}
-
-CXmlElement* CXmlArena::NewTextNodeUtf8(const unsigned char* bytes, size_t n, XmlTextConvert convert, void* context) {
-  // UTF-8 never takes fewer bytes than the UTF-16 units it becomes; the unused tail is given back.
-  size_t taken = sizeof(CXmlElement) + (n + 1) * sizeof(char16_t);
-  void* at = Take(taken);
-  if (!at) return nullptr;
-  CXmlElement* e = ::new (at) CXmlElement(CXmlElement::TextTag{});
-  char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
-  size_t m = convert ? convert(context, bytes, n, copy) : host::Utf8ToUtf16(bytes, n, copy);
-  copy[m] = 0;
-  e->m_pText = copy;
-  e->m_nBlockFlags |= CXmlNode::kTextInBlock;
-  Shrink(at, taken, sizeof(CXmlElement) + (m + 1) * sizeof(char16_t));
-  return e;
-}
-
-void CXmlArena::Shrink(void* block, size_t taken, size_t bytes) {
-  size_t was = XmlBlockBytes(taken);
-  size_t now = XmlBlockBytes(bytes);
-  char* start = static_cast<char*>(block) - sizeof(NodeHeader);
-  if (now < was && m_pChunk && HeaderOf(block)->chunk == m_pChunk && start + was == m_pNext) {
-    m_pNext -= was - now;
-    m_nLeft += was - now;
-  }
-}
-
 
 CXmlNode::~CXmlNode() {
   if (!(m_nBlockFlags & kTextInBlock)) delete[] m_pText;

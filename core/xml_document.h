@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "host/text.h"
+
 class CXmlParser;
 class CXmlArena;
 
@@ -74,11 +76,6 @@ struct tagXmlAttribute {
 // and folded. Null when out of memory.
 tagXmlAttribute* XmlNewAttribute(const char16_t* name, size_t nameLen, const char16_t* prefix, size_t prefixLen,
                                  const char16_t* value, size_t valueLen, CXmlArena* arena);
-
-// The same from UTF-8 bytes: an ASCII name and a value; ascii says whether the value is all ASCII,
-// fold whether it holds white space (a value without any is stored as it is).
-tagXmlAttribute* XmlNewAttributeUtf8(const unsigned char* name, size_t nameLen, const unsigned char* value,
-                                     size_t valueLen, bool ascii, bool fold, CXmlArena* arena);
 
 class CXmlArena;
 
@@ -156,6 +153,8 @@ class CXmlElement : public CXmlNode {
   friend class CXmlArena;
   struct TextTag {};
   explicit CXmlElement(TextTag) : m_pParent(nullptr), m_pName(kXmlTextName) {}
+  struct NamedTag {};  // the arena sets the name
+  explicit CXmlElement(NamedTag) : m_pParent(nullptr), m_pName(nullptr) {}
 };
 
 class CXmlDocument {
@@ -311,6 +310,70 @@ class CXmlArena {
   struct tagXmlGroup* m_pGroup;
   bool m_bGroupTried;
 };
+
+inline CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n, bool plain, int attributes) {
+  // The block holds the element, the slot of its first child (most elements have one), the slots
+  // of its attributes and its name.
+  static_assert(sizeof(CXmlElement) % alignof(CXmlElement*) == 0, "the slots follow the element");
+  const size_t slots = 1 + static_cast<size_t>(attributes > 0 ? attributes : 0);
+  const size_t head = sizeof(CXmlElement) + slots * sizeof(CXmlElement*);
+  size_t extra = name ? (n + 1) * sizeof(char16_t) : 0;
+  void* at = Take(head + extra);
+  if (!at) return nullptr;
+  CXmlElement* e = ::new (at) CXmlElement(CXmlElement::NamedTag{});
+  e->m_arrChildren.Borrow(reinterpret_cast<CXmlElement**>(static_cast<char*>(at) + sizeof(CXmlElement)), 1);
+  if (attributes > 0) {
+    e->m_arrAttributes.Borrow(
+        reinterpret_cast<tagXmlAttribute**>(static_cast<char*>(at) + sizeof(CXmlElement) + sizeof(CXmlElement*)),
+        attributes);
+  }
+  if (name) {
+    char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + head);
+    XmlCopyUnits(copy, name, n);
+    copy[n] = 0;
+    e->m_pName = copy;
+    e->m_nBlockFlags |= CXmlNode::kNameInBlock;
+    if (plain && n <= 0xFFFFFFFFu) e->m_nPlainNameUnits = static_cast<unsigned int>(n);
+  }
+  return e;
+}
+
+inline CXmlElement* CXmlArena::NewTextNode(const char16_t* text, size_t n) {
+  void* at = Take(sizeof(CXmlElement) + (n + 1) * sizeof(char16_t));
+  if (!at) return nullptr;
+  CXmlElement* e = ::new (at) CXmlElement(CXmlElement::TextTag{});
+  char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
+  XmlCopyUnits(copy, text, n);
+  copy[n] = 0;
+  e->m_pText = copy;
+  e->m_nBlockFlags |= CXmlNode::kTextInBlock;
+  return e;
+}
+
+inline CXmlElement* CXmlArena::NewTextNodeUtf8(const unsigned char* bytes, size_t n, XmlTextConvert convert, void* context) {
+  // UTF-8 never takes fewer bytes than the UTF-16 units it becomes; the unused tail is given back.
+  size_t taken = sizeof(CXmlElement) + (n + 1) * sizeof(char16_t);
+  void* at = Take(taken);
+  if (!at) return nullptr;
+  CXmlElement* e = ::new (at) CXmlElement(CXmlElement::TextTag{});
+  char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + sizeof(CXmlElement));
+  size_t m = convert ? convert(context, bytes, n, copy) : host::Utf8ToUtf16(bytes, n, copy);
+  copy[m] = 0;
+  e->m_pText = copy;
+  e->m_nBlockFlags |= CXmlNode::kTextInBlock;
+  Shrink(at, taken, sizeof(CXmlElement) + (m + 1) * sizeof(char16_t));
+  return e;
+}
+
+inline void CXmlArena::Shrink(void* block, size_t taken, size_t bytes) {
+  size_t was = XmlBlockBytes(taken);
+  size_t now = XmlBlockBytes(bytes);
+  char* start = static_cast<char*>(block) - sizeof(tagXmlChunk*);
+  if (now < was && m_pChunk && *reinterpret_cast<tagXmlChunk**>(start) == m_pChunk && start + was == m_pNext) {
+    m_pNext -= was - now;
+    m_nLeft += was - now;
+  }
+}
 
 // Frees a tree built by the parser in one go when that is safe: its nodes were carved by one
 // parse, nothing was added to, removed from or replaced in it since, and it is the root. The

@@ -216,6 +216,48 @@ int PutCodePoint(unsigned long v, char16_t* out) {
   return 2;
 }
 
+// Widens n ASCII bytes, short ones in two overlapping moves.
+inline void WidenAscii(char16_t* to, const unsigned char* from, size_t n) {
+#if defined(__SSE2__)
+  if (n >= 8 && n <= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + n - 8)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), b);
+    return;
+  }
+#endif
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+// An attribute read straight from UTF-8 bytes, in one block of the arena as XmlNewAttribute makes
+// it: an ASCII name, and the value converted, then trimmed and folded when it holds white space.
+tagXmlAttribute* NewAttributeUtf8(const tagXmlByteAttr& in, CXmlArena& arena) {
+  const unsigned char* name = in.name;
+  const unsigned char* value = in.value;
+  const size_t nameLen = in.nameLen, valueLen = in.valueLen;
+  const size_t units = in.ascii ? valueLen : host::Utf8ToUtf16Length(value, valueLen);
+  void* block = arena.Take(sizeof(tagXmlAttribute) + (nameLen + 1 + units + 1) * sizeof(char16_t));
+  if (!block) return nullptr;
+  tagXmlAttribute* a = static_cast<tagXmlAttribute*>(block);
+  char16_t* at = reinterpret_cast<char16_t*>(a + 1);
+  WidenAscii(at, name, nameLen);
+  at[nameLen] = 0;
+  a->m_pName = at;
+  a->m_pPrefix = nullptr;
+  a->m_pValue = at + nameLen + 1;
+  size_t m = units;
+  if (in.ascii) {
+    WidenAscii(a->m_pValue, value, valueLen);
+  } else {
+    m = host::Utf8ToUtf16(value, valueLen, a->m_pValue);
+  }
+  if (in.blank) m = XmlTrimFold(a->m_pValue, m);
+  a->m_pValue[m] = 0;
+  return a;
+}
+
 }  // namespace
 
 // ----- CXmlLexer ---------------------------------------------------------------------------------
@@ -968,7 +1010,7 @@ void CXmlParser::OnStartElementUtf8(tagXmlSpan name, const tagXmlByteAttr* attrs
   if (!e) return;
   for (size_t i = 0; i < count; ++i) {
     const tagXmlByteAttr& in = attrs[i];
-    tagXmlAttribute* a = XmlNewAttributeUtf8(in.name, in.nameLen, in.value, in.valueLen, in.ascii, in.blank, &m_arena);
+    tagXmlAttribute* a = NewAttributeUtf8(in, m_arena);
     if (a) e->m_arrAttributes.Add(a);  // a slot in the element's block
   }
   e->m_pParent = m_arrStack.m_nCount > 0 ? m_arrStack.m_ppData[m_arrStack.m_nCount - 1] : nullptr;
