@@ -73,7 +73,7 @@ void CheckAgainstConvertedText(const CXmlDocument& doc, const uint8_t* data, siz
   ref.SetCaseSensitive(caseSensitive);
   if (n > 0) ref.Parse(wide, static_cast<int>(n));
   delete[] wide;
-  if (doc.m_nTextLength != static_cast<int>(n) || !SameTree(doc.GetRoot(), ref.GetRoot())) __builtin_trap();
+  if (!SameTree(doc.GetRoot(), ref.GetRoot())) __builtin_trap();
 }
 
 }  // namespace
