@@ -2,8 +2,12 @@
 // 48 x 48 icons and whole 480 x 800 frames on an RGB565 back buffer, a 240 x 320 to 480 x 640 stretch.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "gfx/glintor.h"
@@ -205,4 +209,63 @@ BENCHMARK(Pixman_TransBox);
 BENCHMARK(Ours_Stretch);
 BENCHMARK(Pixman_Stretch);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The console table as usual, and each run's time kept by name, so that every pair can be printed
+// as one ratio at the end. With --benchmark_repetitions the median of the repetitions is used.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    benchmark::ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      std::string name = run.run_name.str();
+      if (median || !m_fromMedian[name]) m_seconds[name] = run.GetAdjustedCPUTime();
+      if (median) m_fromMedian[name] = true;
+    }
+  }
+
+  // Our time over pixman's for each pair, with its goal.
+  void PrintRatios() {
+    struct Pair {
+      const char* label;
+      const char* ours;
+      const char* theirs;
+      double goal;
+    };
+    const Pair pairs[] = {
+        {"48x48 icon, 16 on 16", "Ours_TransImage/Icon48_16on16", "Pixman_TransImage/Icon48_16on16", 1.0},
+        {"48x48 icon, 24 on 16", "Ours_TransImage/Icon48_24on16", "Pixman_TransImage/Icon48_24on16", 1.0},
+        {"480x800 frame, 16 on 16", "Ours_TransImage/Frame_16on16", "Pixman_TransImage/Frame_16on16", 1.0},
+        {"480x800 frame, 24 on 16", "Ours_TransImage/Frame_24on16", "Pixman_TransImage/Frame_24on16", 1.0},
+        {"fill", "Ours_FillRect", "Pixman_Fill", 1.0},
+        {"translucent box", "Ours_TransBox", "Pixman_TransBox", 1.0},
+        {"stretch 240x320 to 480x640", "Ours_Stretch", "Pixman_Stretch", 1.5},
+    };
+    for (const Pair& p : pairs) {
+      auto a = m_seconds.find(p.ours), b = m_seconds.find(p.theirs);
+      if (a == m_seconds.end() || b == m_seconds.end() || b->second <= 0) continue;
+      std::printf("%s: ratio to pixman %.2f (goal %.2f)\n", p.label, a->second / b->second, p.goal);
+    }
+  }
+
+ private:
+  std::map<std::string, double> m_seconds;
+  std::map<std::string, bool> m_fromMedian;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
