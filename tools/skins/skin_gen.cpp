@@ -201,7 +201,8 @@ bool WriteRoot(const fs::path& root, const std::vector<std::pair<ScreenSize, std
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  // An option such as --help is never taken for a folder name.
+  if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
     return 2;
   }

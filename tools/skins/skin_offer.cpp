@@ -67,7 +67,8 @@ bool RecolourConfig(const fs::path& file, bool amber) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
+  // An option such as --help is never taken for a folder name.
+  if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
     std::fprintf(stderr, "usage: %s <generated skins folder> <output folder>\n", argv[0]);
     return 2;
   }

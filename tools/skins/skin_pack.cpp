@@ -6,7 +6,8 @@
 #include "skin_package.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
+  // An option such as --help is never taken for a folder name.
+  if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
     std::fprintf(stderr, "usage: %s <skin folder> <package file>\n", argv[0]);
     return 2;
   }
