@@ -454,7 +454,7 @@ void CChapterListView::OnRowChosen(int kind, void* data, int choice) {
     g_readingChapter = chapterId;
     g_readingRequest = tagReadingRequest{g_readingFile.c_str(), g_readingId.c_str(),
                                          g_readingName.empty() ? nullptr : g_readingName.c_str(),
-                                         g_readingChapter.c_str(), position};
+                                         g_readingChapter.c_str(), position, nullptr, 0, 0};
     pages->ShowPage(EPage_BookReading, -1, reinterpret_cast<intptr_t>(&g_readingRequest), 0);
     return;
   }
