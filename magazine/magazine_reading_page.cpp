@@ -49,8 +49,6 @@ const char16_t* OpeningPictureName(int width, int height) {
   return u"\\openwait.png";
 }
 
-const char16_t* OrNull(const std::u16string& s) { return s.empty() ? nullptr : s.c_str(); }
-
 bool IsWebAddress(const std::u16string& s) { return s.rfind(u"http://", 0) == 0 || s.rfind(u"https://", 0) == 0; }
 
 }  // namespace

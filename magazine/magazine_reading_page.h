@@ -112,7 +112,7 @@ class CMagazineReadingPage : public CTitleTabViewPage {
          CMD_SUMMARY = 8 };
   explicit CMagazineReadingPage(CPageManager* manager) : CTitleTabViewPage(manager) {}
 
-  void LoadSkin(CAppFrame* frame);
+  void LoadSkin(CAppFrame* frame) override;
   ITitleTabInnerView* MakeInnerView() override;
   void OnShow(intptr_t argument) override;
   int OnTitleCommand(int command) override;

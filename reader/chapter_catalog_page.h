@@ -40,6 +40,7 @@ class CKYTViewPage : public CPanelContentPage, public IChapterListHost, public I
                         const char16_t* file) override;
 
   void OnMenuSelect(int value);
+  using CPanelContentPage::OnMenuSelect;  // the widget's menu handler stays callable beside this one
   // Forwards the reading position the reader left to the list.
   void SetReadingPosition(const char16_t* contentId, const char16_t* chapterId, const char16_t* chapterName,
                           int position);

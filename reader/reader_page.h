@@ -28,9 +28,9 @@ struct tagReadingRequest {
   int position;               // character offset in the chapter
   // Online reading (no downloaded book file, or forceOnline): a stored chapter reply to show, or null
   // (the chapter is fetched); whether previews of charged chapters may be used.
-  const char16_t* chapterFile;
-  int allowPreview;
-  int forceOnline;
+  const char16_t* chapterFile = nullptr;
+  int allowPreview = 0;
+  int forceOnline = 0;
 };
 
 // Shows the book reading page (46) for a chapter read online: with a stored chapter reply, or

@@ -30,6 +30,8 @@ class CComicView : public CWidget,
                    public IPortalListener,
                    public IDialogListener {
  public:
+  // The widget's key handler stays callable beside the private page-turn one.
+  using CWidget::OnKeyEvent;
   // What the open message box is about.
   enum { DIALOG_NONE = 0, DIALOG_FETCH = 2, DIALOG_DAMAGED_FILE = 3 };
 

@@ -326,7 +326,9 @@ TEST_F(OnlineReadingTest, PicturesDownloadOneByOneIntoTheChapterFolderAndHostile
   // Whatever was written lies in the chapter's own folder.
   for (auto& entry : fs::recursive_directory_iterator(LinuxPath(b.dataFolder))) {
     const std::string p = entry.path().string();
-    if (p.find("evil") != std::string::npos) EXPECT_EQ(entry.path().parent_path().string(), Readol("C3001002")) << p;
+    if (p.find("evil") != std::string::npos) {
+      EXPECT_EQ(entry.path().parent_path().string(), Readol("C3001002")) << p;
+    }
   }
   EXPECT_TRUE(fs::exists(Readol("C3001002") + "/B1001.png"));
 
