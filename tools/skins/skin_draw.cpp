@@ -47,11 +47,20 @@ COrvoImage* Painter::Paint(const ImageSpec& item, int w, int h, bool dark, std::
     return nullptr;
   }
   alpha->assign(static_cast<size_t>(w) * h, 255);
+  // Text goes through a bitmap of the canvas: its rows are the canvas width long, unpadded.
+  host::HostBitmap bitmap;
+  bitmap.bits = image->DataAddress();
+  bitmap.width = w;
+  bitmap.height = h;
+  bitmap.depth = 24;
+  bitmap.strideBytes = w * 3;
+  image->m_hBitmap = &bitmap;
   engine_->ChangScreenCanvas(image);
   COrvoGfxEngine::SetClipRect(SRECT(0, 0, 0, 0), nullptr);
   uint32_t c = dark ? DarkVariant(item.colour) : item.colour;
   Draw(item, w, h, c, dark, *alpha);
   engine_->ResetScreenCanvas();
+  image->m_hBitmap = nullptr;
   return image;
 }
 
@@ -77,6 +86,20 @@ void Painter::RoundCorners(std::vector<uint8_t>& alpha, int w, int h, int radius
         alpha[static_cast<size_t>(h - 1 - y) * w + (w - 1 - x)] = 0;
       }
     }
+}
+
+bool Painter::Label(const char16_t* text, int w, int h) {
+  int length = 0;
+  while (text[length]) ++length;
+  // As tall as the badge allows, and narrow enough that every character fits across it.
+  const int height = std::min(h * 4 / 5, (w - 2) / std::max(1, length));
+  COrvoFont* font = height > 4 ? COrvoFont::CreateAFont(height, 1, 0, nullptr) : nullptr;
+  if (!font) return false;
+  engine_->SetAlignStyle(4 | 32);
+  engine_->DrawString(w / 2, h / 2, 0xFFFFFF, font->GetFontHandle(), text, length);
+  engine_->ResetAlignStyle();
+  COrvoFont::DeleteAFont(font);
+  return true;
 }
 
 void Painter::Disc(std::vector<uint8_t>& alpha, int w, int h, int cx, int cy, int r, bool keepInside) {
@@ -172,7 +195,7 @@ void Painter::Draw(const ImageSpec& item, int w, int h, uint32_t c, bool dark, s
       break;
     case Shape::Badge:
       Box(0, 0, w, h, c);
-      Box(unit, h / 2 - unit / 2, w - unit, h / 2 + unit / 2 + 1, 0xFFFFFF);
+      if (!item.label || !Label(item.label, w, h)) Box(unit, h / 2 - unit / 2, w - unit, h / 2 + unit / 2 + 1, 0xFFFFFF);
       RoundCorners(alpha, w, h, std::max(2, h / 3));
       break;
     case Shape::Arrow:

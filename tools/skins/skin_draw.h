@@ -33,6 +33,8 @@ class Painter {
  private:
   void Box(int l, int t, int r, int b, uint32_t rgb);
   static void RoundCorners(std::vector<uint8_t>& alpha, int w, int h, int radius);
+  // A word in white, centred on the canvas; false when no font can be made for it.
+  bool Label(const char16_t* text, int w, int h);
   static void Disc(std::vector<uint8_t>& alpha, int w, int h, int cx, int cy, int r, bool keepInside);
   void Draw(const ImageSpec& item, int w, int h, uint32_t c, bool dark, std::vector<uint8_t>& alpha);
 

@@ -16,6 +16,7 @@ struct ImageSpec {
   Shape shape;
   uint32_t colour;        // main colour 0xRRGGBB of the default skin
   int frame;              // spinner frame or variant number
+  const char16_t* label = nullptr;  // a badge's word, drawn in white across it
 };
 
 // The variant number of the bottom bar's "more" icon (the channel icons use 1-7).

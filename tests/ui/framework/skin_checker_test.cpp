@@ -226,4 +226,32 @@ TEST(SkinChecker, GeneratedPicturesMatchWhatTheyWereDrawnFrom) {
   EXPECT_GT(oddWidths, 0);
 }
 
+// A badge carries its word: white strokes reach well above and below the middle of the badge,
+// where a plain bar would leave the badge's own colour.
+TEST(SkinChecker, BadgesCarryTheirWord) {
+  skins::Painter painter;
+  int labelled = 0;
+  for (const skins::ImageSpec& item : skins::Images()) {
+    if (item.shape != skins::Shape::Badge || !item.label) continue;
+    ++labelled;
+    SCOPED_TRACE(item.path);
+    const int w = 48, h = 28;
+    std::vector<uint8_t> alpha;
+    COrvoImage* drawn = painter.Paint(item, w, h, false, &alpha);
+    ASSERT_NE(drawn, nullptr);
+    int above = 0, below = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* bgr = drawn->DataAddress() + (static_cast<size_t>(y) * w + x) * 3;
+        if (bgr[0] < 200 || bgr[1] < 200 || bgr[2] < 200) continue;
+        if (y < h / 2 - 4) ++above;
+        if (y > h / 2 + 4) ++below;
+      }
+    COrvoImage::DeleteAImage(drawn);
+    EXPECT_GT(above, 4);
+    EXPECT_GT(below, 4);
+  }
+  EXPECT_EQ(labelled, 4);
+}
+
 }  // namespace
