@@ -158,11 +158,18 @@ void Painter::Draw(const ImageSpec& item, int w, int h, uint32_t c, bool dark, s
       for (int y = 0; y < h; ++y) Box(0, y, w, y + 1, Mix(Mix(c, 0xFFFFFF, 90), Darken(c, 80), y * 256 / std::max(1, h)));
       Box(0, h - 1, w, h, Darken(c, 60));
       if (item.shape == Shape::Tab && item.frame > 0) {
-        // Channel icons of the bottom bar: a pictogram per slot.
+        // Pictograms: the bottom bar's channel icons and more tab, the reading menu's handle.
         int s = std::min(w, h) / 3;
         int cx = w / 2, cy = h / 2 - unit;
         uint32_t ink = dark ? 0x10141A : 0xFFFFFF;
-        if (item.frame == kMoreIconFrame) {
+        if (item.frame == kHandleDownFrame || item.frame == kHandleUpFrame) {
+          // A chevron, rows narrowing towards its point.
+          const int half = std::max(2, std::min(w, h) / 4);
+          for (int i = 0; i < half; ++i) {
+            const int y = item.frame == kHandleDownFrame ? h / 2 - half / 2 + i : h / 2 + half / 2 - i;
+            Box(w / 2 - (half - i), y, w / 2 + (half - i), y + 1, ink);
+          }
+        } else if (item.frame == kMoreIconFrame) {
           // The "more" tab: three dots.
           for (int i = -1; i <= 1; ++i) Box(cx + i * s - s / 4, cy - s / 4, cx + i * s + s / 4, cy + s / 4, ink);
         } else switch (item.frame % 4) {

@@ -79,8 +79,8 @@ const std::vector<ImageSpec>& Images() {
         {"\\readbookinfo\\comment.png", 24, 24, Shape::Icon, 0xE0A21F, 0},
         // The reading screens: the title bar's menu button, normal and pressed, the menu's pictures and
         // the opening picture by screen size.
-        {"\\readbookinfo\\readtop1.png", 28, 20, Shape::Tab, 0x4A6FA5, 0},
-        {"\\readbookinfo\\readtop2.png", 28, 20, Shape::Tab, 0x1A4FA0, 0},
+        {"\\readbookinfo\\readtop1.png", 28, 20, Shape::Tab, 0x4A6FA5, kHandleDownFrame},
+        {"\\readbookinfo\\readtop2.png", 28, 20, Shape::Tab, 0x1A4FA0, kHandleUpFrame},
         {"\\readbookinfo\\bookmark.png", 24, 24, Shape::Icon, 0x2E9B45, 0},
         {"\\readbookinfo\\menu.png", 24, 24, Shape::Icon, 0x4A6FA5, 0},
         {"\\openwait.png", 120, 60, Shape::Frame, 0x353B3D, 0},

@@ -21,6 +21,10 @@ struct ImageSpec {
 
 // The variant number of the bottom bar's "more" icon (the channel icons use 1-7).
 constexpr int kMoreIconFrame = 99;
+// The variant numbers of the reading title bar's menu handle: a chevron pointing down while the menu
+// is closed, up while it is open.
+constexpr int kHandleDownFrame = 98;
+constexpr int kHandleUpFrame = 97;
 
 // Which drawing operation reads a palette index decides its byte order in the colour table.
 enum class ColourOrder { Rgb, Gdi };
