@@ -262,11 +262,12 @@ const std::vector<Section>& Sections() {
           {"NSelImg", "\\realNew\\TitleTabBg.png", false}}}}},
       // The reading screens: the book reading page (its bar reads the TitleTab element) and the chapter
       // catalogue page.
+      // The reading bar is dark like the menu it opens: its second caption and clock are drawn white.
       {"Reading",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "12", false}},
        {{"TitleTab",
          {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "24", true},
-          {"NSelImg", "\\realNew\\TitleTabBg.png", false}, {"TextClr", "33", false}, {"TextHiClr", "1", false}}}}},
+          {"NSelImg", "\\menu_BgMiddle.png", false}, {"TextClr", "23", false}, {"TextHiClr", "24", false}}}}},
       {"KYTView",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
        {{"TitleTab",
