@@ -13,11 +13,11 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/ptr_array.h"
 #include "core/xml_document.h"
 #include "portal/list_replies.h"
@@ -158,18 +158,7 @@ void BM_Baseline_Expat(benchmark::State& state) {
   Finish(state, reply.size());
 }
 
-// Expat parsing the bytes with element and text handlers: the least a reader of them must do.
-void ExpatParse(const std::string& reply) {
-  XML_Parser parser = XML_ParserCreate("UTF-8");
-  long events = 0;
-  XML_SetUserData(parser, &events);
-  XML_SetElementHandler(parser, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(u); },
-                        [](void*, const XML_Char*) {});
-  XML_SetCharacterDataHandler(parser, [](void* u, const XML_Char*, int) { ++*static_cast<long*>(u); });
-  XML_Parse(parser, reply.data(), static_cast<int>(reply.size()), 1);
-  XML_ParserFree(parser);
-  benchmark::DoNotOptimize(events);
-}
+void ExpatParse(const std::string& reply) { benchmark::DoNotOptimize(bench::ExpatEvents(reply.data(), reply.size())); }
 
 void ParseComments(const std::string& reply) {
   tagCommentList record;
@@ -188,22 +177,9 @@ void ParseCatalogContent(const std::string& reply) {
 // Median seconds of one call over seven rounds of enough calls to take about 50 ms, after one
 // call that is not counted.
 double MedianSeconds(void (*parse)(const std::string&), const std::string& reply) {
-  using Clock = std::chrono::steady_clock;
   parse(reply);
   std::vector<double> rounds;
-  for (int round = 0; round < 7; ++round) {
-    int calls = 1;
-    for (;;) {
-      auto start = Clock::now();
-      for (int i = 0; i < calls; ++i) parse(reply);
-      double took = std::chrono::duration<double>(Clock::now() - start).count();
-      if (took > 0.05 || calls >= (1 << 16)) {
-        rounds.push_back(took / calls);
-        break;
-      }
-      calls *= 2;
-    }
-  }
+  for (int round = 0; round < 7; ++round) rounds.push_back(bench::SecondsPerCall([&] { parse(reply); }, 0.05));
   std::sort(rounds.begin(), rounds.end());
   return rounds[rounds.size() / 2];
 }

@@ -4,19 +4,18 @@
 // the ratio of our time to pugixml's for UTF-8 bytes and for UTF-16 text (goal: 1.5 for UTF-8).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <expat.h>
 #include <libxml/parser.h>
 
 #include <pugixml.hpp>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "host/text.h"
+#include "bench_support.h"
 #include "core/xml_document.h"
+#include "host/text.h"
 
 namespace {
 
@@ -112,14 +111,8 @@ void Ours_Utf8Bytes(benchmark::State& state) {
 void Expat(benchmark::State& state) {
   const Input& in = Pick(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    XML_Parser p = XML_ParserCreate("UTF-8");
-    long count = 0;
-    XML_SetUserData(p, &count);
-    XML_SetElementHandler(p, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<long*>(u); },
-                          [](void*, const XML_Char*) {});
-    XML_SetCharacterDataHandler(p, [](void* u, const XML_Char*, int) { ++*static_cast<long*>(u); });
-    if (XML_Parse(p, in.utf8.data(), static_cast<int>(in.utf8.size()), 1) != XML_STATUS_OK) state.SkipWithError("expat");
-    XML_ParserFree(p);
+    const long count = bench::ExpatEvents(in.utf8.data(), in.utf8.size());
+    if (count < 0) state.SkipWithError("expat");
     benchmark::DoNotOptimize(count);
   }
   SetBytes(state, in);
@@ -152,19 +145,8 @@ BENCHMARK(Expat)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibXml2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PugiXml)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Mean seconds per call of run over enough calls to take about 20 ms.
-template <class F>
-double SecondsPerCall(F run) {
-  using Clock = std::chrono::steady_clock;
-  int calls = 1;
-  for (;;) {
-    auto start = Clock::now();
-    for (int i = 0; i < calls; ++i) run();
-    double took = std::chrono::duration<double>(Clock::now() - start).count();
-    if (took > 0.02 || calls >= (1 << 20)) return took / calls;
-    calls *= 2;
-  }
-}
+// Each side of a round runs for about 20 ms.
+constexpr double kRoundSeconds = 0.02;
 
 // Rounds of the two sides back to back, each round giving one ratio: a slow spell of the machine
 // (they last seconds on shared hosts) then meets both sides of a round alike. Returns the median
@@ -186,27 +168,27 @@ double MedianRatio(double (*ours)(const Input&), double (*theirs)(const Input&),
 }
 
 double TimeOursUtf8(const Input& in) {
-  return SecondsPerCall([&] {
+  return bench::SecondsPerCall([&] {
     CXmlDocument doc;
     doc.LoadBytes(reinterpret_cast<const unsigned char*>(in.utf8.data()), in.utf8.size(), 1);
     benchmark::DoNotOptimize(doc.GetRoot());
-  });
+  }, kRoundSeconds);
 }
 
 double TimeOursUtf16(const Input& in) {
-  return SecondsPerCall([&] {
+  return bench::SecondsPerCall([&] {
     CXmlDocument doc;
     doc.Parse(in.utf16.c_str(), static_cast<int>(in.utf16.size()));
     benchmark::DoNotOptimize(doc.GetRoot());
-  });
+  }, kRoundSeconds);
 }
 
 double TimePugi(const Input& in) {
-  return SecondsPerCall([&] {
+  return bench::SecondsPerCall([&] {
     pugi::xml_document doc;
     doc.load_buffer(in.utf8.data(), in.utf8.size());
     benchmark::DoNotOptimize(doc.first_child());
-  });
+  }, kRoundSeconds);
 }
 
 void PrintRatios() {

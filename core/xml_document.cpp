@@ -328,6 +328,12 @@ NodeHeader* HeaderOf(void* block) {
   return reinterpret_cast<NodeHeader*>(static_cast<char*>(block) - sizeof(NodeHeader));
 }
 
+// The parse group of a node carved by an arena, or null.
+tagXmlGroup* GroupOf(const CXmlElement* node) {
+  const tagXmlChunk* chunk = HeaderOf(const_cast<CXmlElement*>(node))->chunk;
+  return chunk ? chunk->m_pGroup : nullptr;
+}
+
 }  // namespace
 
 void* XmlAlloc(size_t bytes, CXmlArena* arena) {
@@ -431,8 +437,8 @@ void CXmlArena::Finish(const CXmlElement* root, int others) {
 }
 
 void XmlForgetOther(const CXmlElement* element) {
-  const NodeHeader* h = reinterpret_cast<const NodeHeader*>(reinterpret_cast<const char*>(element) - sizeof(NodeHeader));
-  if (h->chunk && h->chunk->m_pGroup && h->chunk->m_pGroup->m_nOthers > 0) --h->chunk->m_pGroup->m_nOthers;
+  tagXmlGroup* g = GroupOf(element);
+  if (g && g->m_nOthers > 0) --g->m_nOthers;
 }
 
 void CXmlArena::Drop() {
@@ -457,7 +463,6 @@ CXmlNode::~CXmlNode() {
 CXmlElement::CXmlElement(const char16_t* name) : m_pParent(nullptr), m_pName(nullptr) {
   if (name) m_pName = CopyText(name, WcsLen(name));
 }
-
 
 CXmlElement::~CXmlElement() {
   // Every descendant is unlinked from its parent before it is deleted, so each delete below
@@ -510,14 +515,12 @@ CXmlElement* CXmlElement::CreateTextNode(const char16_t* text, size_t length) {
 }
 
 void CXmlElement::MarkChanged() const {
-  const NodeHeader* h = reinterpret_cast<const NodeHeader*>(reinterpret_cast<const char*>(this) - sizeof(NodeHeader));
-  if (h->chunk && h->chunk->m_pGroup) h->chunk->m_pGroup->m_bChanged = true;
+  if (tagXmlGroup* g = GroupOf(this)) g->m_bChanged = true;
 }
 
 bool XmlFreeWholeTree(CXmlElement* root) {
   if (!root) return true;
-  tagXmlChunk* chunk = HeaderOf(root)->chunk;
-  tagXmlGroup* g = chunk ? chunk->m_pGroup : nullptr;
+  tagXmlGroup* g = GroupOf(root);
   if (!g || g->m_bChanged || g->m_bFilling || g->m_pRoot != root || g->m_nOthers != 0 || root->m_pParent) return false;
   // Nothing in the tree owns memory outside the group's chunks, and no other node of the group
   // is alive.

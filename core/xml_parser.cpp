@@ -893,6 +893,20 @@ inline bool CXmlParser::PushOpen(CXmlElement* e) {
   return true;
 }
 
+inline bool CXmlParser::CurrentOnTop() const {
+  return m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == m_pCurrent;
+}
+
+inline bool CXmlParser::Open(CXmlElement* e) {
+  e->m_pParent = m_arrStack.m_nCount > 0 ? m_arrStack.m_ppData[m_arrStack.m_nCount - 1] : nullptr;
+  if (!PushOpen(e)) {
+    delete e;
+    return false;
+  }
+  m_pCurrent = e;
+  return true;
+}
+
 inline CXmlElement* CXmlParser::PopOpen() {
   CXmlElement* e = m_arrStack.Pop();
   if (!e) return nullptr;
@@ -915,8 +929,7 @@ inline CXmlElement* CXmlParser::PopOpen() {
 
 inline void CXmlParser::AddToCurrent(CXmlElement* child) {
   child->m_pParent = m_pCurrent;
-  bool open = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == m_pCurrent;
-  bool added = open ? m_arrPending.Add(child) : m_pCurrent->m_arrChildren.Add(child, &m_arena);
+  bool added = CurrentOnTop() ? m_arrPending.Add(child) : m_pCurrent->m_arrChildren.Add(child, &m_arena);
   if (!added) delete child;
 }
 
@@ -997,12 +1010,7 @@ void CXmlParser::OnStartElement(tagXmlSpan name, tagXmlSpan prefix, const tagXml
       if (a) e->m_arrAttributes.Add(a);  // capacity reserved above
     }
   }
-  e->m_pParent = m_arrStack.m_nCount > 0 ? m_arrStack.m_ppData[m_arrStack.m_nCount - 1] : nullptr;
-  if (!PushOpen(e)) {
-    delete e;
-    return;
-  }
-  m_pCurrent = e;
+  Open(e);
 }
 
 void CXmlParser::OnStartElementUtf8(tagXmlSpan name, const tagXmlByteAttr* attrs, size_t count, bool selfClosing) {
@@ -1013,12 +1021,7 @@ void CXmlParser::OnStartElementUtf8(tagXmlSpan name, const tagXmlByteAttr* attrs
     tagXmlAttribute* a = NewAttributeUtf8(in, m_arena);
     if (a) e->m_arrAttributes.Add(a);  // a slot in the element's block
   }
-  e->m_pParent = m_arrStack.m_nCount > 0 ? m_arrStack.m_ppData[m_arrStack.m_nCount - 1] : nullptr;
-  if (!PushOpen(e)) {
-    delete e;
-    return;
-  }
-  m_pCurrent = e;
+  if (!Open(e)) return;
   if (selfClosing) OnEndElement(name, tagXmlSpan{nullptr, 0}, true);
 }
 
@@ -1026,8 +1029,7 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix, bool plainName
   (void)prefix;
   CXmlElement* cur = m_pCurrent;
   if (!cur) return;
-  bool curOnTop = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == cur;
-  if (curOnTop) PopOpen();
+  if (CurrentOnTop()) PopOpen();
   // An anchor without text of its own shows its title.
   if (cur->m_pName && cur->m_pName[0] == u'a' && WcsCmp(cur->m_pName, u"anchor") == 0) {
     bool hasText = false;
@@ -1098,8 +1100,7 @@ size_t CXmlParser::ConvertDecoding(void* lexer, const unsigned char* bytes, size
 void CXmlParser::OnError(const char16_t* text) {
   (void)text;
   if (m_pCurrent) {
-    bool onTop = m_arrStack.m_nCount > 0 && m_arrStack.m_ppData[m_arrStack.m_nCount - 1] == m_pCurrent;
-    if (onTop) PopOpen();
+    if (CurrentOnTop()) PopOpen();
     Abandon(m_pCurrent);
   }
   while (m_arrStack.m_nCount > 0) Abandon(PopOpen());

@@ -149,6 +149,10 @@ class CXmlParser final {
   static size_t ConvertDecoding(void* lexer, const unsigned char* bytes, size_t n, char16_t* out);
   void Abandon(CXmlElement* e);
   bool PushOpen(CXmlElement* e);
+  // Pushes e as the innermost open element and makes it current; deletes it when out of memory.
+  bool Open(CXmlElement* e);
+  // True when the current element is the innermost open one.
+  bool CurrentOnTop() const;
   // Takes the innermost open element off the stack and gives it its pending children.
   CXmlElement* PopOpen();
   // Appends a closed element or a text to the current element.

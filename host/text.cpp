@@ -574,12 +574,6 @@ UTF8_AVX512 inline size_t ConvertLastAvx512(const unsigned char* bytes, size_t i
   return o + n;
 }
 
-// Short texts (most runs of character data, names and values), 1 to 63 bytes, in one block and
-// without the loop.
-UTF8_AVX512 size_t ConvertShortAvx512(const unsigned char* bytes, size_t length, char16_t* out) {
-  return ConvertLastAvx512(bytes, 0, length, out, 0);
-}
-
 UTF8_AVX512 size_t ConvertAvx512(const unsigned char* bytes, size_t length, char16_t* out) {
   size_t i = 0, o = 0;
   while (i + 64 <= length) {
@@ -701,7 +695,7 @@ size_t Utf8ToUtf16(const unsigned char* bytes, size_t length, char16_t* out) {
   }
   switch (Utf8Level()) {
 #if defined(LECTORIA_UTF8_BLOCKS)
-    case 3: return length < 64 ? ConvertShortAvx512(bytes, length, out) : ConvertAvx512(bytes, length, out);
+    case 3: return ConvertAvx512(bytes, length, out);
     case 2: return ConvertAvx2(bytes, length, out);
 #endif
 #if defined(__SSE2__)

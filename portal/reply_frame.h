@@ -38,27 +38,24 @@ struct tagChildField {
   Kind kind;
   char16_t first;  // the name's first character, the cheap first test against a child's name
 };
+inline tagChildField ChildField(const char16_t* name, void* out, tagChildField::Kind kind) {
+  return {name, out, kind, name ? name[0] : u'\0'};
+}
 // A new copy of the child's data, as CopyChildText (char16_t*).
-inline tagChildField TextField(const char16_t* name, char16_t** out) {
-  return {name, out, tagChildField::kText, name ? name[0] : u'\0'};
-}
+inline tagChildField TextField(const char16_t* name, char16_t** out) { return ChildField(name, out, tagChildField::kText); }
 // The number at the start of the child's data, as ReadChildNumber.
-inline tagChildField NumberField(const char16_t* name, int* out) {
-  return {name, out, tagChildField::kNumber, name ? name[0] : u'\0'};
-}
+inline tagChildField NumberField(const char16_t* name, int* out) { return ChildField(name, out, tagChildField::kNumber); }
 // The flag rules of ReadChildTrueFlag, ReadChildOneFlag and ReadChildNonZeroFlag.
 inline tagChildField TrueFlagField(const char16_t* name, int* out) {
-  return {name, out, tagChildField::kTrueFlag, name ? name[0] : u'\0'};
+  return ChildField(name, out, tagChildField::kTrueFlag);
 }
-inline tagChildField OneFlagField(const char16_t* name, int* out) {
-  return {name, out, tagChildField::kOneFlag, name ? name[0] : u'\0'};
-}
+inline tagChildField OneFlagField(const char16_t* name, int* out) { return ChildField(name, out, tagChildField::kOneFlag); }
 inline tagChildField NonZeroFlagField(const char16_t* name, int* out) {
-  return {name, out, tagChildField::kNonZeroFlag, name ? name[0] : u'\0'};
+  return ChildField(name, out, tagChildField::kNonZeroFlag);
 }
 // The child element itself, for the reader to go on with (a nested list, a test of presence).
 inline tagChildField ElementField(const char16_t* name, const CXmlElement** out) {
-  return {name, out, tagChildField::kElement, name ? name[0] : u'\0'};
+  return ChildField(name, out, tagChildField::kElement);
 }
 
 // Reads the fields of an item in one pass over its children, where one call per field would scan the

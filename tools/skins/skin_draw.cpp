@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/text.h"
+
 namespace skins {
 
 uint32_t Darken(uint32_t rgb, int percent) {
@@ -89,8 +91,7 @@ void Painter::RoundCorners(std::vector<uint8_t>& alpha, int w, int h, int radius
 }
 
 bool Painter::Label(const char16_t* text, int w, int h) {
-  int length = 0;
-  while (text[length]) ++length;
+  const int length = static_cast<int>(host::Utf16Length(text));
   // As tall as the badge allows, and narrow enough that every character fits across it.
   const int height = std::min(h * 4 / 5, (w - 2) / std::max(1, length));
   COrvoFont* font = height > 4 ? COrvoFont::CreateAFont(height, 1, 0, nullptr) : nullptr;
