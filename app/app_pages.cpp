@@ -8,8 +8,8 @@
 #include "pages/personal/download_pages.h"
 #include "pages/personal/personal_pages.h"
 #include "pages/personal/settings_panels.h"
-#include "reader/book_reading_page.h"
-#include "magazine/magazine_reading_page.h"
+#include "pages/reading/book_reading_page.h"
+#include "pages/magazine/magazine_reading_page.h"
 #include "ui/framework/root_view.h"
 
 namespace {

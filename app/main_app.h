@@ -19,6 +19,22 @@ enum TFrameEvent {
   EFrame_Activate = 2048,        // a = 0, b = 1 activated / 0 deactivated
 };
 
+// Key codes of the framework.
+enum TKeyCode {
+  EKey_Up = 1,
+  EKey_Down = 2,
+  EKey_Left = 3,
+  EKey_Right = 4,
+  EKey_PageUp = 5,
+  EKey_PageDown = 6,
+  EKey_Select = 7,
+  EKey_Back = 10,
+  EKey_Pound = 35,
+  EKey_Star = 42,
+  EKey_Digit0 = 48,
+  EKey_Digit9 = 57,
+};
+
 class IMainApp {
  public:
   virtual ~IMainApp() = default;

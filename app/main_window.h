@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/main_app.h"
 #include "app/main_window_state.h"
 #include "host/queue.h"
 
@@ -13,22 +14,6 @@ enum TAppMessage {
   EMsg_RecreateApp = 0x0400 + 1,
   EMsg_Refresh = 0x0400 + 3,
   EMsg_Repaint = 0x0400 + 4,
-};
-
-// Key codes of the framework.
-enum TKeyCode {
-  EKey_Up = 1,
-  EKey_Down = 2,
-  EKey_Left = 3,
-  EKey_Right = 4,
-  EKey_PageUp = 5,
-  EKey_PageDown = 6,
-  EKey_Select = 7,
-  EKey_Back = 10,
-  EKey_Pound = 35,
-  EKey_Star = 42,
-  EKey_Digit0 = 48,
-  EKey_Digit9 = 57,
 };
 
 // How the entry opens the screen (from the host settings).

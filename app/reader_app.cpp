@@ -3,8 +3,8 @@
 // share (empty-list text, content area split, channel lookup, MD5 in Base64).
 #include "app/reader_app.h"
 
-#include "reader/book_opener.h"
-#include "reader/reader_env.h"
+#include "pages/reading/book_opener.h"
+#include "pages/reading/reader_env.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +27,8 @@
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/personal_env.h"
-#include "reader/content_fetcher.h"
-#include "reader/reading_env.h"
+#include "pages/reading/content_fetcher.h"
+#include "pages/reading/reading_env.h"
 #include "host/text.h"
 #include "ui/framework/app_services.h"
 #include "ui/framework/font_cache.h"

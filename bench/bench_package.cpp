@@ -18,7 +18,7 @@
 
 #include "host/paths.h"
 #include "platform/pal.h"
-#include "reader/package_container.h"
+#include "book/package_container.h"
 #include "tools/fixtures/package_writer.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/pal.h"
-#include "reader/markup_visitor.h"
-#include "reader/package_reader.h"
+#include "book/markup_visitor.h"
+#include "book/package_reader.h"
 
 namespace {
 

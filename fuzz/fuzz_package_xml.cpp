@@ -7,11 +7,11 @@
 
 #include "host/text.h"
 #include "platform/pal.h"
-#include "reader/chapter_content_reply.h"
-#include "reader/chapter_records.h"
-#include "reader/markup_visitor.h"
-#include "reader/markup_walker.h"
-#include "reader/package_reader.h"
+#include "book/chapter_content_reply.h"
+#include "book/chapter_records.h"
+#include "book/markup_visitor.h"
+#include "book/markup_walker.h"
+#include "book/package_reader.h"
 #include "tools/fixtures/package_writer.h"
 
 namespace {

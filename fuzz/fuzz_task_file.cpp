@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pages/personal/download_task.h"
+#include "download_store/download_task.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

@@ -21,7 +21,6 @@ class COrvoFont;
 class CAudioPlayer;
 class CContactStore;
 class CNativeEdit;
-class CComicEngineProxy;
 class CDownloader;
 class IDownLoadObserver;
 
@@ -247,8 +246,6 @@ int PalRouteEditInput(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 void PalRestoreEditFocus();
 // 1 while the input panel is up (an editable box holds the focus).
 int PalIsInputPanelShown();
-CComicEngineProxy* PalCreateComicEngine();
-void PalDestroyComicEngine(CComicEngineProxy* engine);
 CDownloader* PalCreateDownloader(PalWindow* window, host::TimerId timerId, IDownLoadObserver* observer);
 void PalDestroyDownloader(CDownloader* downloader);
 int PalCheckApn();

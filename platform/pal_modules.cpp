@@ -1,4 +1,4 @@
-// Factories of the program's native modules (audio player, contact store, comic engine). A factory
+// Factories of the program's native modules (audio player, contact store). A factory
 // whose module is not part of the program returns null, and every caller copes with a missing
 // module. The native edit box has its own file (native_edit.cpp),
 // the downloader's in download_session.cpp.
@@ -7,7 +7,6 @@
 #include <new>
 
 #include "platform/audio_player.h"
-#include "platform/comic_engine_proxy.h"
 #include "platform/contacts.h"
 
 CAudioPlayer* PalCreateAudioPlayer() { return new (std::nothrow) CAudioPlayer(); }
@@ -23,14 +22,3 @@ void PalDestroyContactStore(CContactStore* store) {
   store->CloseContacts();
   delete store;
 }
-CComicEngineProxy* PalCreateComicEngine() {
-  CComicEngineProxy* proxy = new (std::nothrow) CComicEngineProxy();
-  if (proxy && proxy->IsClosed() && !proxy->Cell()) {
-    // No handle cell: out of memory.
-    delete proxy;
-    return nullptr;
-  }
-  return proxy;
-}
-
-void PalDestroyComicEngine(CComicEngineProxy* engine) { delete engine; }

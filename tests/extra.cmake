@@ -25,8 +25,14 @@ if(TARGET test_comic)
   add_dependencies(test_comic lectoria-comic-render lectoria-comic-transitions)
 endif()
 # The magazine tests make their files with the magazine and SWF writers and fetch one from the local portal.
-if(TARGET test_magazine)
-  target_link_libraries(test_magazine PRIVATE lectoria_magazine_fixtures lectoria_portal_server)
+foreach(t test_magazine test_pages_magazine)
+  if(TARGET ${t})
+    target_link_libraries(${t} PRIVATE lectoria_magazine_fixtures lectoria_portal_server)
+  endif()
+endforeach()
+# The download store's transfers run against the local portal.
+if(TARGET test_download_store)
+  target_link_libraries(test_download_store PRIVATE lectoria_portal_server)
 endif()
 # The download pages run the program with the generated skins.
 if(TARGET test_pages_personal)
@@ -34,11 +40,17 @@ if(TARGET test_pages_personal)
 endif()
 # The catalogue page and the bookmarks of the reading pages are tried against the local portal on the
 # catalogue pages' bench.
-if(TARGET test_reader)
-  target_sources(test_reader PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/pages/catalog/catalog_test_support.cpp)
-  target_link_libraries(test_reader PRIVATE lectoria_portal_server)
-  add_dependencies(test_reader skins)
+if(TARGET test_pages_reading)
+  target_sources(test_pages_reading PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/pages/catalog/catalog_test_support.cpp
+                                           ${CMAKE_CURRENT_SOURCE_DIR}/reading_layout/layout_fixture.cpp)
+  target_link_libraries(test_pages_reading PRIVATE lectoria_portal_server)
+  add_dependencies(test_pages_reading skins)
 endif()
+foreach(t test_book test_reading_layout)
+  if(TARGET ${t})
+    add_dependencies(${t} skins)
+  endif()
+endforeach()
 # The comic reading page runs the program against the local portal with its generated comics.
 lectoria_test_folder(pages/comic)
 if(TARGET test_pages_comic)

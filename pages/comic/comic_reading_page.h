@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "comic/comic_viewer.h"
+#include "pages/comic/comic_viewer.h"
 #include "pages/comic/reading_open_record.h"
 #include "portal/portal_channel.h"
-#include "reader/title_tab_page.h"
+#include "pages/reading/title_tab_page.h"
 #include "ui/controls/choice_popup.h"
 #include "ui/controls/message_box.h"
 #include "ui/framework/widget.h"

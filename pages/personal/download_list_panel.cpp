@@ -12,7 +12,7 @@
 #include "pages/personal/personal_widgets.h"
 #include "platform/pal.h"
 #include "portal/portal_channel.h"
-#include "reader/reader_page.h"
+#include "pages/reading/reader_page.h"
 #include "ui/controls/paged_list.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/frame_events.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "pages/personal/download_queue.h"
+#include "download_store/download_queue.h"
 #include "ui/controls/list_panel.h"
 #include "ui/controls/list_row.h"
 #include "ui/controls/message_box.h"

@@ -8,8 +8,8 @@
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
-#include "reader/reader_env.h"
-#include "reader/reading_env.h"
+#include "pages/reading/reader_env.h"
+#include "pages/reading/reading_env.h"
 #include "ui/framework/root_view.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "portal/reply_frame.h"
 #include "portal/reply_records.h"
 #include "portal/series_replies.h"
-#include "reader/chapter_content_reply.h"
-#include "reader/chapter_records.h"
-#include "reader/recording_visitor.h"
+#include "book/chapter_content_reply.h"
+#include "book/chapter_records.h"
+#include "book/recording_visitor.h"
 #include "portal/signon_replies.h"
 #include "support/temp_device_root.h"
 

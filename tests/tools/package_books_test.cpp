@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "host/text.h"
-#include "reader/markup_visitor.h"
-#include "reader/package_reader.h"
+#include "book/markup_visitor.h"
+#include "book/package_reader.h"
 #include "support/temp_device_root.h"
 #include "tools/fixtures/package_writer.h"
 #include "tools/portal/local_portal.h"

@@ -22,7 +22,7 @@
 #include "host/queue.h"
 #include "host/text.h"
 #include "platform/screen_metrics.h"
-#include "reader/rich_layout.h"
+#include "reading_layout/rich_layout.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/skin_manager.h"
 

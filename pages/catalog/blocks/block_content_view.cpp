@@ -14,7 +14,7 @@
 #include "portal/reply_frame.h"
 #include "portal/multipart_reply.h"
 #include "portal/signon_replies.h"
-#include "reader/content_fetcher.h"
+#include "pages/reading/content_fetcher.h"
 #include "ui/controls/list_panel.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"

@@ -3,13 +3,13 @@
 
 #include <new>
 
-#include "magazine/magazine_reading_page.h"
+#include "pages/magazine/magazine_reading_page.h"
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "platform/pal.h"
-#include "reader/content_fetcher.h"
+#include "pages/reading/content_fetcher.h"
 #include "portal/reply_frame.h"
 #include "portal/signon_replies.h"
 #include "ui/controls/tab_bar.h"

@@ -7,7 +7,7 @@
 
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/order/order_options.h"
-#include "pages/personal/download_task.h"
+#include "download_store/download_task.h"
 #include "platform/pal.h"
 #include "portal/chapter_replies.h"
 #include "portal/reply_frame.h"

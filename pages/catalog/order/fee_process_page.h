@@ -20,7 +20,7 @@
 #include "portal/order_replies.h"
 #include "ui/controls/order_option.h"
 #include "portal/portal_app.h"
-#include "reader/content_fetcher.h"
+#include "pages/reading/content_fetcher.h"
 #include "ui/controls/list_panel.h"
 #include "ui/framework/tab_container.h"
 

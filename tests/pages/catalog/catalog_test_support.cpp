@@ -19,7 +19,7 @@
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/channel/channel_page.h"
-#include "pages/personal/download_task.h"
+#include "download_store/download_task.h"
 #include "platform/pal.h"
 #include "platform/screen_metrics.h"
 #include "portal/portal_support.h"

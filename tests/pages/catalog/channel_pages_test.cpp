@@ -9,9 +9,9 @@
 #include <set>
 
 #include "catalog_test_support.h"
-#include "reader/book_reading_page.h"
-#include "reader/content_fetcher.h"
-#include "reader/reading_env.h"
+#include "pages/reading/book_reading_page.h"
+#include "pages/reading/content_fetcher.h"
+#include "pages/reading/reading_env.h"
 #include "pages/catalog/blocks/block_content_view.h"
 #include "pages/catalog/blocks/block_list.h"
 #include "pages/catalog/blocks/block_row.h"

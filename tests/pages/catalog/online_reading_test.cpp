@@ -8,7 +8,7 @@
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
-#include "reader/reader_env.h"
+#include "pages/reading/reader_env.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,10 +16,10 @@
 
 #include "catalog_test_support.h"
 #include "platform/pal.h"
-#include "reader/book_reading_page.h"
-#include "reader/content_fetcher.h"
-#include "reader/image_element.h"
-#include "reader/reading_env.h"
+#include "pages/reading/book_reading_page.h"
+#include "pages/reading/content_fetcher.h"
+#include "reading_layout/image_element.h"
+#include "pages/reading/reading_env.h"
 #include "ui/controls/message_box.h"
 #include "ui/framework/page_base.h"
 

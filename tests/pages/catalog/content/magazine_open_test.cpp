@@ -4,17 +4,17 @@
 #include "app/reading_roads.h"
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
-#include "pages/personal/download_task.h"
-#include "reader/content_fetcher.h"
-#include "reader/reading_title_bar.h"
+#include "download_store/download_task.h"
+#include "pages/reading/content_fetcher.h"
+#include "pages/reading/reading_title_bar.h"
 #include "ui/controls/popup_menu.h"
-#include "reader/reader_env.h"
-#include "reader/reading_env.h"
+#include "pages/reading/reader_env.h"
+#include "pages/reading/reading_env.h"
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "magazine/magazine_reading_page.h"
+#include "pages/magazine/magazine_reading_page.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/catalog_test_support.h"

@@ -1,0 +1,65 @@
+// The queue of unfinished downloads: one transfer at a time on its own downloader, the transfer
+// events written into the book file in blocks with the task file rewritten after each, the order in
+// which waiting tasks start, and pausing and resuming them all.
+#pragma once
+#include <functional>
+
+#include "downloader/downloader.h"
+#include "download_store/download_task_list.h"
+
+class CDownloadQueue : public CDownloadTaskList, public IDownLoadObserver {
+ public:
+  static constexpr int kWriteBlock = 10240;
+  static constexpr int kTag = 2;
+
+  // session: the downloader the queue sends its requests to (not owned); its events must reach
+  // OnDownloadEvent.
+  CDownloadQueue(const char16_t* dataFolder, IDownloadListHost* host, IDownload* session);
+  ~CDownloadQueue() override;
+
+  void SetSession(IDownload* session) { m_pSession = session; }
+  // 0 "全部启动" (resume all), 1 "全部暂停" (pause all).
+  void PauseOrResumeAll(int pause);
+  int IsRunning();
+  int RunningIndex();
+  int Speed();
+
+  void OnDownloadEvent(int code, void* data, int length, int tag, int extra) override;
+
+  // Test hook: called after a block reached the book file and before the task file records it;
+  // returning true makes the queue stop dead there, as a crash would (nothing more is written).
+  std::function<bool()> m_afterAppendForTest;
+
+ protected:
+  void AddTask(tagDownloadTask* task, int atFront) override;
+  void HandOver(tagDownloadTask* task) override;
+  void UpdateButtons() override;
+  void StartNext(Lock& lock) override;
+  void OpenTask(Lock& lock, tagDownloadTask* task) override;
+  void StartTask(Lock& lock, int index) override;
+  void AfterAddRequest() override;
+  void CancelRunning(Lock& lock) override;
+
+ public:
+  int FindTask(const tagDownloadRequest* request, int* state, int* index) override;
+
+ private:
+  tagDownloadTask* Running();
+  void FailTask(tagDownloadTask* task);
+  // Appends a block to the book file, counts it and records it in the task file; false when the
+  // write failed (nothing is counted then).
+  bool WriteOut(tagDownloadTask* task, const uint8_t* first, int firstLength, const uint8_t* second,
+                int secondLength);
+  void OnWriteFailed(tagDownloadTask* task);
+  void OnHeaders(Lock& lock, int contentLength);
+  void OnData(const uint8_t* data, int length);
+  void OnFinished(Lock& lock);
+  void OnError(Lock& lock);
+  void OnCancelled();
+  // Cuts the book file to the bytes its task file accounts for.
+  bool TruncateTo(const char16_t* path, int64_t size);
+
+  IDownload* m_pSession;
+  int m_nRangeStart = 0;  // where the running request asked the body to start
+  bool m_bDead = false;
+};

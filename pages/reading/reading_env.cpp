@@ -1,0 +1,6 @@
+#include "pages/reading/reading_env.h"
+
+tagReadingEnv& ReadingEnv() {
+  static tagReadingEnv env;
+  return env;
+}

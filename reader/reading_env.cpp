@@ -1,6 +1,0 @@
-#include "reader/reading_env.h"
-
-tagReadingEnv& ReadingEnv() {
-  static tagReadingEnv env;
-  return env;
-}
