@@ -19,6 +19,13 @@ enum TFrameEvent {
   EFrame_Activate = 2048,        // a = 0, b = 1 activated / 0 deactivated
 };
 
+// The program's own window messages.
+enum TAppMessage {
+  EMsg_RecreateApp = 0x0400 + 1,
+  EMsg_Refresh = 0x0400 + 3,
+  EMsg_Repaint = 0x0400 + 4,
+};
+
 // Key codes of the framework.
 enum TKeyCode {
   EKey_Up = 1,

@@ -9,13 +9,6 @@
 #include "app/main_window_state.h"
 #include "host/queue.h"
 
-// The program's own window messages.
-enum TAppMessage {
-  EMsg_RecreateApp = 0x0400 + 1,
-  EMsg_Refresh = 0x0400 + 3,
-  EMsg_Repaint = 0x0400 + 4,
-};
-
 // How the entry opens the screen (from the host settings).
 struct tagEntryOptions {
   int nWidth = 240;

@@ -2,9 +2,9 @@
 // question and the clean-up at exit, images through the skin manager, and the small helpers the pages
 // share (empty-list text, content area split, channel lookup, MD5 in Base64).
 #include "app/reader_app.h"
+#include "app/sign_on.h"
 
 #include "pages/reading/book_opener.h"
-#include "pages/reading/reader_env.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +140,10 @@ const char16_t* BackgroundFor(int w, int h) {
 
 CReaderApp* GetReaderApp() { return g_app; }
 
+IReaderServices* GetReaderServices() { return g_app; }
+
+CSignOn* CReaderApp::CreateSignOn() { return CSignOn::Create(this); }
+
 int IsStorageCardMissing() { return g_app && g_app->m_pStorageCardRoot ? 0 : 1; }
 
 CReaderApp::CReaderApp()
@@ -219,8 +223,6 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   CatalogEnv().loginInfo = &m_loginInfo;
   InstallCatalogChannelServices();
   PersonalEnv().channel = m_pChannel;
-  ReaderEnv().channel = m_pChannel;
-  ReaderEnv().channel2 = m_pChannel2;
   // The reading pages and the content opener: the main channel, the second one for bookmarks.
   ReadingEnv().channel = m_pChannel;
   ReadingEnv().secondChannel = m_pChannel2;
@@ -274,7 +276,6 @@ CReaderApp::~CReaderApp() {
   CContentFetcher::Reset();
   ReadingEnv() = tagReadingEnv();
   PersonalEnv() = tagPersonalEnv();
-  ReaderEnv() = tagReaderEnv();
   FeeHooks() = tagFeeHooks();
   DownloadOpenHooks() = tagDownloadOpenHooks();
   delete m_pChannel2;

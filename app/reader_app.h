@@ -10,6 +10,7 @@
 
 #include "app/main_app.h"
 #include "app/local_bookmarks.h"
+#include "app/reader_services.h"
 #include "downloader/downloader.h"
 #include "portal/portal_app.h"
 #include "portal/signon_replies.h"
@@ -37,16 +38,15 @@ enum TAppTimer {
 
 // Set while a portal hot-search keyword is waiting for the search box to take it.
 extern int g_bHotKeywordFromPortal;
-// Palette colours of the scroll bars and the large-screen flag, set at start-up.
-extern uint32_t g_nScrollTrackColor;
-extern uint32_t g_nScrollThumbColor;
+// The large-screen flag, set at start-up.
 extern int g_bLargeScreen;
 
 class CReaderApp : public CAppFrame,
                    public CPortalApp,
                    public IMainApp,
                    public IDialogListener,
-                   public IDownLoadObserver {
+                   public IDownLoadObserver,
+                   public IReaderServices {
  public:
   static IMainApp* Create(host::Window* window, void* bitmap, void* dc, void* bits, int width, int height, int depth,
                           intptr_t extra);
@@ -101,26 +101,41 @@ class CReaderApp : public CAppFrame,
 
   int IsLoggedIn() const { return m_bLoggedIn; }
   void ShowTimedMessage(IDialogListener* listener, const char16_t* title, const char16_t* text, const char16_t* left,
-                        const char16_t* right, int milliseconds);
-  void SetMessageText(const char16_t* text, int flag);
-  const char16_t* GetMessageText() const;
-  void ShowFlowerSentToast();
+                        const char16_t* right, int milliseconds) override;
+  void SetMessageText(const char16_t* text, int flag) override;
+  const char16_t* GetMessageText() const override;
+  void ShowFlowerSentToast() override;
   void HideToast();
-  void RecreatePopup();
-  void ClosePopup(int ignored, int a);
+  void RecreatePopup() override;
+  void ClosePopup(int ignored, int a) override;
+
+  // IReaderServices
+  CAppFrame* AppFrame() override { return this; }
+  CPortalApp* PortalApp() override { return this; }
+  CUserSettings* Settings() override { return m_pSettings; }
+  CSkinManager* Skins() override { return m_pSkinManager; }
+  CLocalBookmarks* Bookmarks() override { return &m_localBookmarks; }
+  CDownloadSession* SharedDownloadSession() override { return m_pDownloadSession; }
+  IDownLoadObserver* SharedDownloadObserver() override { return this; }
+  CPortalChannel* Channel(int number) override {
+    return number == 1 ? m_pChannel : number == 2 ? m_pChannel2 : number == 3 ? m_pChannel3 : nullptr;
+  }
+  const char16_t* AppFolder() const override { return m_szAppFolder; }
+  CSignOn* CreateSignOn() override;
+  CWidget* QuickTipsPopup() override { return m_pPopup; }
   void OnExit();
 
   // Sign-on data.
   void LoadUserId();
   int SaveUserId(int alsoUpdate);
   // The upgrade package's file name, "\" + name, kept by the application.
-  const char16_t* SetUpgradePackageName(const char16_t* url);
+  const char16_t* SetUpgradePackageName(const char16_t* url) override;
   const char16_t* GetUpgradePackageName() const { return m_pUpgradePackage; }
   // The portal base address from the settings (LECTORIA_PORTAL) with the portal path.
   static std::u16string DefaultPortalUrl();
 
   // The hot-search keyword and the last search keyword.
-  void RequestHotKeywords(int cancel, int b);
+  void RequestHotKeywords(int cancel, int b) override;
   void DownloadLoginBackground(int cancel);
   char16_t* GetHotKeywords(int* outAllocated);
   void SaveHotKeywords(const char16_t* text);
@@ -128,7 +143,7 @@ class CReaderApp : public CAppFrame,
 
   static int Md5Base64(const char* text, int length, char* output, int outputSize);
   void DrawEmptyListText(COrvoFont* font, int x, int y, int width, int height);
-  void SplitContentArea(tagUiRect* upper, tagUiRect* lower, int top, int bottom);
+  void SplitContentArea(tagUiRect* upper, tagUiRect* lower, int top, int bottom) override;
   tagChannelInfo* FindChannel(const char16_t* id);
 
   CSkinManager* m_pSkinManager;
@@ -175,5 +190,3 @@ class CReaderApp : public CAppFrame,
 
 // The application object; null before it exists and after it is deleted.
 CReaderApp* GetReaderApp();
-// 1 when no storage card was found at start-up.
-int IsStorageCardMissing();

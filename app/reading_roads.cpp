@@ -16,7 +16,6 @@
 #include "pages/personal/settings_panels.h"
 #include "pages/reading/chapter_list_view.h"
 #include "pages/reading/content_fetcher.h"
-#include "pages/reading/reader_env.h"
 #include "pages/reading/reader_page.h"
 #include "pages/reading/reading_env.h"
 #include "ui/framework/page_manager.h"
@@ -152,7 +151,7 @@ void InstallReadingRoads() {
   CatalogEnv().pfnOpenContent = &OpenContentForPages;
   ReadingEnv().pfnOpenChapterCatalog = &OpenCataloguePage;
   ReadingEnv().pfnShowFeePage = &ShowReaderFeePage;
-  ReaderEnv().pfnOpenOnlineChapter = &OpenCatalogueChapter;
+  ReadingEnv().pfnOpenOnlineChapter = &OpenCatalogueChapter;
   FeeHooks().pfnOpenOrderedChapter = &OpenOrderedChapter;
   FeeHooks().pfnOpenComicChapter = &OpenOrderedComicChapter;
   DownloadOpenHooks().pfnOpenComic = &OpenDownloadedComic;

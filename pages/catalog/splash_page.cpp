@@ -5,7 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/sign_on.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
 #include "app/user_settings.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
@@ -137,13 +140,13 @@ CSplashPage::~CSplashPage() {
   delete m_pSignOn;
 }
 
-CReaderApp* CSplashPage::App() const { return GetReaderApp(); }
+IReaderServices* CSplashPage::App() const { return GetReaderServices(); }
 
 CWidget* CSplashPage::GetCommandBar() const { return m_pCmdBar; }
 
-CSplashPage* CreateSplashPage(CReaderApp* app, CPageManager* manager) {
+CSplashPage* CreateSplashPage(CAppFrame* frame, CPageManager* manager) {
   CSplashPage* page = new (std::nothrow) CSplashPage(manager);
-  if (page) page->LoadSkin(app);
+  if (page) page->LoadSkin(frame);
   return page;
 }
 
@@ -199,7 +202,7 @@ void CSplashPage::LoadBackgrounds() {
   }
   m_pBackgroundName = LoginBackgroundFor(m_pFrame->GetScreenWidth(), m_pFrame->GetScreenHeight());
   m_pBackground = m_pFrame->LoadImage(m_pBackgroundName);
-  if (!m_pSignOn) m_pSignOn = CSignOn::Create(App());
+  if (!m_pSignOn) m_pSignOn = App() ? App()->CreateSignOn() : nullptr;
 }
 
 const char16_t* CSplashPage::CurrentSlogan() const {
@@ -291,21 +294,21 @@ void CSplashPage::OnPageHide() {
 void CSplashPage::OnPageReturn(CContainerWidget*, intptr_t) { s_nState = ESplash_Ready; }
 
 void CSplashPage::OnSignOnResult(int, const char16_t*, int code) {
-  CReaderApp* app = App();
+  IReaderServices* app = App();
   if (code == 6000) {
-    if (app) app->ShowMessageExW(this, nullptr, u"请使用云帆网苑(QXWAP)接入或检查网络设置", u"离线", u"退出");
+    if (app) app->AppFrame()->ShowMessageExW(this, nullptr, u"请使用云帆网苑(QXWAP)接入或检查网络设置", u"离线", u"退出");
     m_nPrompt = ESplashPrompt_Network;
     if (m_pCmdBar) m_pCmdBar->SetVisible(0);
     return;
   }
-  const int loggedIn = app && app->m_bLoggedIn;
+  const int loggedIn = app && app->PortalApp()->m_bLoggedIn;
   if (loggedIn) app->RequestHotKeywords(1, 0);
   s_nState = ESplash_Done;
-  if (app) app->HideMessage();
+  if (app) app->AppFrame()->HideMessage();
   CPageManager* manager = m_pPageManager;
   if (!manager) return;
   if (loggedIn) {
-    if (app->m_pSettings && app->m_pSettings->m_bShowTips) app->RecreatePopup();
+    if (app->Settings() && app->Settings()->m_bShowTips) app->RecreatePopup();
     manager->ShowPage(EPage_BookChannel, -1, 0, 1);
   } else {
     OpenOffline();
@@ -325,41 +328,41 @@ void CSplashPage::OpenOffline() {
   SetStatusText(u"");
   m_nPrompt = ESplashPrompt_NoOffline;
   if (m_pCmdBar) m_pCmdBar->SetVisible(0);
-  if (CReaderApp* app = App()) app->ShowMessageExW(this, nullptr, kSplashNoOfflineText, u"重试", u"退出");
+  if (IReaderServices* app = App()) app->AppFrame()->ShowMessageExW(this, nullptr, kSplashNoOfflineText, u"重试", u"退出");
 }
 
 void CSplashPage::GoOffline() {
-  CReaderApp* app = App();
+  IReaderServices* app = App();
   if (m_pSignOn) m_pSignOn->Cancel();
   if (app) {
-    app->m_bLoggedIn = 0;
-    app->HideMessage();
+    app->PortalApp()->m_bLoggedIn = 0;
+    app->AppFrame()->HideMessage();
   }
   s_nState = ESplash_Done;
   OpenOffline();
 }
 
 void CSplashPage::OnDialogResult(CWidget*, int result) {
-  CReaderApp* app = App();
+  IReaderServices* app = App();
   int prompt = m_nPrompt;
   m_nPrompt = 0;
   if (prompt == ESplashPrompt_Exit) {
-    if (result == EDlg_Left && app) app->Exit();
+    if (result == EDlg_Left && app) app->AppFrame()->Exit();
   } else if (prompt == ESplashPrompt_NoOffline) {
     if (result == EDlg_Left) {
       // Another sign-on from the start, at the next paint.
-      if (app) app->HideMessage();
+      if (app) app->AppFrame()->HideMessage();
       if (m_pCmdBar) m_pCmdBar->SetVisible(1);
       s_nState = ESplash_Ready;
     } else if (result == EDlg_Right && app) {
-      app->Exit();
+      app->AppFrame()->Exit();
     }
   } else if (prompt == ESplashPrompt_Network) {
     if (result == EDlg_Left) {
       if (m_pCmdBar) m_pCmdBar->SetVisible(1);
       OnSignOnResult(0, nullptr, 0);
     } else if (result == EDlg_Right && app) {
-      app->Exit();
+      app->AppFrame()->Exit();
     }
   }
 }
@@ -368,7 +371,7 @@ int CSplashPage::OnCommandEvent(CWidget*, const tagCommandEvent& event) {
   if (event.kind != 0) return 0;
   if (event.first == ESoftKey_Right) {
     m_nPrompt = ESplashPrompt_Exit;
-    if (CReaderApp* app = App()) app->ShowAppMessage(this);
+    if (IReaderServices* app = App()) app->AppFrame()->ShowAppMessage(this);
     return EResult_Handled;
   }
   if (event.first == ESoftKey_Left) {

@@ -8,7 +8,7 @@
 #include "ui/framework/container_widget.h"
 #include "ui/controls/message_box.h"
 
-class CReaderApp;
+class IReaderServices;
 class CRootView;
 class COrvoFont;
 class COrvoImage;
@@ -67,7 +67,7 @@ class CSplashPage : public CContainerWidget, public IDialogListener, public ISig
   const char16_t* m_pBackgroundName;
   int m_nSloganTicks;
   CSignOn* m_pSignOn;
-  CReaderApp* App() const;
+  IReaderServices* App() const;
   void GoOffline();
   // Goes to the downloaded books, or explains that it cannot and offers another sign-on.
   void OpenOffline();
@@ -75,6 +75,6 @@ class CSplashPage : public CContainerWidget, public IDialogListener, public ISig
 
 // The page factory's creator of the splash page.
 CContainerWidget* CreateSplashPageForRoot(CAppFrame* frame, CRootView* rootView, int kind);
-CSplashPage* CreateSplashPage(CReaderApp* app, CPageManager* manager);
+CSplashPage* CreateSplashPage(CAppFrame* frame, CPageManager* manager);
 // The login background picture for a screen size.
 const char16_t* LoginBackgroundFor(int width, int height);

@@ -4,7 +4,10 @@
 #include <new>
 #include <string>
 
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
+#include "ui/framework/app_frame.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/comic/comic_reading_page.h"
 #include "portal/chapter_replies.h"
@@ -25,7 +28,7 @@ class CComicOpener : public IPortalListener {
                         const char16_t*) override {
     if (requestType != RT_GET_CHAPTER_INFO || event != EPortal_Reply) return;
     if (!ShowComicChapterReply(manager, data, length, contentId.c_str(), contentName.c_str(), startPage)) {
-      CReaderApp* app = GetReaderApp();
+      IReaderServices* app = GetReaderServices();
       if (app) app->ShowTimedMessage(nullptr, nullptr, u"数据错误", nullptr, nullptr, 3000);
     }
   }
@@ -75,8 +78,8 @@ int ShowComicChapterReply(CPageManager* manager, const void* data, int length, c
 
 void OpenComicChapter(CPageManager* manager, const char16_t* contentId, const char16_t* contentName,
                       const char16_t* chapterId, int startPage) {
-  CReaderApp* app = GetReaderApp();
-  CPortalChannel* channel = app ? app->m_pChannel : nullptr;
+  IReaderServices* app = GetReaderServices();
+  CPortalChannel* channel = app ? app->Channel(1) : nullptr;
   if (!channel || !contentId || !manager) return;
   g_opener.manager = manager;
   g_opener.contentId = contentId;
@@ -87,10 +90,10 @@ void OpenComicChapter(CPageManager* manager, const char16_t* contentId, const ch
 }
 
 void OpenCatalogContent(const tagLastReadRequest* request, int) {
-  CReaderApp* app = GetReaderApp();
-  CPageManager* manager = app ? app->GetPageManager() : nullptr;
+  IReaderServices* app = GetReaderServices();
+  CPageManager* manager = app ? app->AppFrame()->GetPageManager() : nullptr;
   if (!request || request->contentType != 2) {
-    if (app) ShowUnsupportedOperation(app);
+    if (app) ShowUnsupportedOperation(app->AppFrame());
     return;
   }
   OpenComicChapter(manager, request->contentID, request->contentName, request->chapterID, request->position);

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/main_window.h"
-#include "app/reader_app.h"
+#include "app/main_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
+#include "ui/framework/app_frame.h"
 #include "app/user_settings.h"
 #include "comic/comic_api.h"
 #include "comic/comic_observer.h"
@@ -68,7 +71,7 @@ const char16_t* EngineErrorText(int code) {
 // The view
 
 CComicView::CComicView(CAppFrame* frame, CComicPage* page)
-    : m_pApp(dynamic_cast<CReaderApp*>(frame)), m_pPage(page), m_stream(this, this), m_pComic(nullptr),
+    : m_pApp(GetReaderServices()), m_pPage(page), m_stream(this, this), m_pComic(nullptr),
       m_nPendingDialog(DIALOG_NONE), m_pOpeningImage(nullptr), m_pChapterInfo(nullptr), m_bFromRecommendation(0),
       m_bContentShown(0), m_nPenDownX(0), m_nPenDownY(0), m_nMenuPenX(0), m_nMenuPenY(0), m_pChoicePopup(nullptr),
       m_bFreeAccess(1), m_bResupplyOnKey(0), m_bActive(0), m_pWaitingAnimation(nullptr), m_rcUpperZone{},
@@ -98,8 +101,8 @@ CComicView::~CComicView() {
   }
 }
 
-CPortalChannel* CComicView::FetchChannel() const { return m_pApp ? m_pApp->m_pChannel2 : nullptr; }
-CPortalChannel* CComicView::MainChannel() const { return m_pApp ? m_pApp->m_pChannel : nullptr; }
+CPortalChannel* CComicView::FetchChannel() const { return m_pApp ? m_pApp->Channel(2) : nullptr; }
+CPortalChannel* CComicView::MainChannel() const { return m_pApp ? m_pApp->Channel(1) : nullptr; }
 
 int CComicView::IsCurrentPage() const {
   CPageManager* manager = m_pPage ? m_pPage->GetPageManager() : nullptr;
@@ -207,7 +210,7 @@ int CComicView::OpenEngine(const char16_t* location, int startPage) {
   const int w = m_pFrame ? m_pFrame->GetScreenWidth() : 0;
   const int h = m_pFrame ? m_pFrame->GetScreenHeight() : 0;
   const bool remote = std::u16string(location).find(u"http://") != std::u16string::npos;
-  m_pComic->Open(m_pApp ? m_pApp->GetMainWindow() : nullptr, &m_stream, 0, 0, w, h);
+  m_pComic->Open(m_pApp ? m_pApp->PortalApp()->GetMainWindow() : nullptr, &m_stream, 0, 0, w, h);
   m_stream.Attach(m_pComic, remote ? 0 : 1);
   ComputeTapZones();
   if (startPage > 1) m_pComic->SetStartPage(startPage - 1);
@@ -298,7 +301,7 @@ void CComicView::SaveSystemBookmark() {
       fetch->SetListener(this);
       fetch->AddSystemBookmark(this, m_contentId.c_str(), m_chapterId.c_str(), page + 1, 0, 0, 0);
     }
-    if (m_pApp) m_pApp->m_localBookmarks.Add(m_contentId.c_str(), m_chapterId.c_str(), page + 1);
+    if (m_pApp) m_pApp->Bookmarks()->Add(m_contentId.c_str(), m_chapterId.c_str(), page + 1);
   }
   m_bActive = 1;
 }
@@ -420,7 +423,7 @@ void CComicView::ShowFetchError(const char16_t* text) {
 }
 
 void CComicView::RequestRepaint() {
-  if (m_pApp && m_pComic) m_pApp->PostRedraw();
+  if (m_pApp && m_pComic) m_pApp->PortalApp()->PostRedraw();
 }
 
 void CComicView::StartEndTimer() {
@@ -436,11 +439,11 @@ void CComicView::KillEndTimer() {
 }
 
 int CComicView::IsSoundEnabled() {
-  return m_pApp && m_pApp->m_pSettings ? (m_pApp->m_pSettings->m_bDisplayOption1 == 0 ? 1 : 0) : 1;
+  return m_pApp && m_pApp->Settings() ? (m_pApp->Settings()->m_bDisplayOption1 == 0 ? 1 : 0) : 1;
 }
 
 int CComicView::IsVibrationEnabled() {
-  return m_pApp && m_pApp->m_pSettings ? (m_pApp->m_pSettings->m_bDisplayOption2 == 0 ? 1 : 0) : 1;
+  return m_pApp && m_pApp->Settings() ? (m_pApp->Settings()->m_bDisplayOption2 == 0 ? 1 : 0) : 1;
 }
 
 // ---------------------------------------------------------------------------------------------

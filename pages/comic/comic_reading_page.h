@@ -18,7 +18,7 @@
 class CComicEngineProxy;
 class CComicPage;
 class COrvoImage;
-class CReaderApp;
+class IReaderServices;
 class CRootView;
 class CWaitingAnimation;
 struct tagChapterInfo;
@@ -111,7 +111,7 @@ class CComicView : public CWidget,
   tagChapterInfo* ChapterInfo() const { return m_pChapterInfo; }
 
  private:
-  CReaderApp* m_pApp;
+  IReaderServices* m_pApp;
   CComicPage* m_pPage;
   CComicStream m_stream;
   CComicEngineProxy* m_pComic;

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
 #include "app/user_settings.h"
 #include "gfx/orvo_gfx_engine.h"
 #include "gfx/orvo_image.h"
@@ -41,7 +42,7 @@ constexpr int kOpeningDraws = 12;
 // The request type the magazine file is fetched with: a content package, allowed up to 64 MiB.
 constexpr int kMagazineFileRequest = 90;
 
-CReaderApp* ReaderApp(CAppFrame* frame) { return dynamic_cast<CReaderApp*>(frame); }
+IReaderServices* ReaderApp(CAppFrame* frame) { return GetReaderServices(); }
 
 const char16_t* OpeningPictureName(int width, int height) {
   if ((width == 240 && height == 400) || (width == 480 && height == 720)) return u"\\openwait1.png";
@@ -194,8 +195,8 @@ void CMagazineReadingView::OnViewReturn(CContainerWidget* closedPage, intptr_t) 
 
 void CMagazineReadingView::ApplySettings() {
   if (!m_pModule) return;
-  CReaderApp* app = ReaderApp(m_pFrame);
-  CUserSettings* s = app ? app->m_pSettings : nullptr;
+  IReaderServices* app = ReaderApp(m_pFrame);
+  CUserSettings* s = app ? app->Settings() : nullptr;
   const int index = m_pPage ? m_pPage->GetBackColor() : 0xFFFFFF;
   const uint32_t back = index >= 0 && index < 256 ? GetPaletteColor(index) : 0xFFFFFF;
   SetMagazineViewerOption(m_pModule, 4, 0, static_cast<intptr_t>(back));
@@ -215,7 +216,7 @@ void CMagazineReadingView::SaveSystemBookmark() {
   }
   if (p <= 0) return;
   if (channel) channel->AddSystemBookmark(this, m_contentId.c_str(), m_contentId.c_str(), p, 0, 0, 1);
-  if (CReaderApp* app = ReaderApp(m_pFrame)) app->m_localBookmarks.Add(m_contentId.c_str(), m_contentId.c_str(), p);
+  if (IReaderServices* app = ReaderApp(m_pFrame)) app->Bookmarks()->Add(m_contentId.c_str(), m_contentId.c_str(), p);
 }
 
 void CMagazineReadingView::UpdatePageBar() {

@@ -3,7 +3,9 @@
 
 #include <new>
 
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/lists/shelf_lists.h"
@@ -309,8 +311,8 @@ CBookShelfDownloadTab* CBookShelfPage::DownloadTab() {
 void CBookShelfPage::OnShow(intptr_t argument) {
   CTabbedPage::OnShow(argument);
   const tagDownloadRequest* request = reinterpret_cast<const tagDownloadRequest*>(argument);
-  CReaderApp* app = GetReaderApp();
-  int key = (app && app->IsLoggedIn()) ? (request ? request->tabKey : GetFirstKey()) : 2;
+  IReaderServices* app = GetReaderServices();
+  int key = (app && app->PortalApp()->IsLoggedIn()) ? (request ? request->tabKey : GetFirstKey()) : 2;
   CPageBase* holder = CreateTabPage(key);
   if (!holder) {
     ShowUnsupportedOperation(m_pFrame);

@@ -6,7 +6,9 @@
 #include <new>
 #include <string>
 
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
 #include "app/user_settings.h"
 #include "platform/download_session.h"
 #include "pages/personal/personal_widgets.h"
@@ -222,8 +224,8 @@ int CDownloadRow::OnKey(int key, int action) {
 
 CDownloadListPanel::CDownloadListPanel(int kind)
     : m_nKind(kind), m_pSession(nullptr), m_pAckChannel(nullptr), m_nShownGeneration(-1) {
-  CReaderApp* app = GetReaderApp();
-  const char16_t* data = app ? app->m_szAppFolder : u"";
+  IReaderServices* app = GetReaderServices();
+  const char16_t* data = app ? app->AppFolder() : u"";
   if (kind == EKind_Queue) {
     m_pModel.reset(new CDownloadQueue(data, this, nullptr));
     SetEmptyText(u"暂无下载书籍");
@@ -247,8 +249,8 @@ CDownloadListPanel* CDownloadListPanel::Create(CAppFrame* frame, int kind) {
   if (!panel) return nullptr;
   InitPanelWithDefaultFont(panel, frame);
   if (kind == EKind_Queue) {
-    CReaderApp* app = GetReaderApp();
-    host::Window* window = app ? app->GetMainWindow() : nullptr;
+    IReaderServices* app = GetReaderServices();
+    host::Window* window = app ? app->PortalApp()->GetMainWindow() : nullptr;
     panel->m_pSession = CreateDownloadSession(window, panel->Queue(), kQueueTimer);
     panel->Queue()->SetSession(panel->m_pSession);
   }
@@ -331,9 +333,9 @@ void CDownloadListPanel::HideTaskMessage() {
 }
 
 void CDownloadListPanel::SendDownloadAck(const tagDownloadAck& ack) {
-  CReaderApp* app = GetReaderApp();
+  IReaderServices* app = GetReaderServices();
   if (!app) return;
-  if (!m_pAckChannel) m_pAckChannel = CPortalChannel::Create(app, kAckChannelTimer, this, 0);
+  if (!m_pAckChannel) m_pAckChannel = CPortalChannel::Create(app->PortalApp(), kAckChannelTimer, this, 0);
   CPortalChannel* channel = m_pAckChannel;
   if (!channel) return;
   channel->DownloadContentAck(this, 0, ack.isNormal, ack.sizeKb, 0, ack.seconds, ack.transactionId.c_str(),
@@ -341,18 +343,18 @@ void CDownloadListPanel::SendDownloadAck(const tagDownloadAck& ack) {
 }
 
 void CDownloadListPanel::RequestRefresh(int dataEvent) {
-  CReaderApp* app = GetReaderApp();
-  if (app && app->GetMainWindow()) PalPostMessageThrottled(app->GetMainWindow(), kMsgRefresh, dataEvent, 0);
+  IReaderServices* app = GetReaderServices();
+  if (app && app->PortalApp()->GetMainWindow()) PalPostMessageThrottled(app->PortalApp()->GetMainWindow(), kMsgRefresh, dataEvent, 0);
 }
 
 int CDownloadListPanel::GetStorageLocation() {
-  CReaderApp* app = GetReaderApp();
-  return (app && app->m_pSettings) ? app->m_pSettings->m_nStorageLocation : 1;
+  IReaderServices* app = GetReaderServices();
+  return (app && app->Settings()) ? app->Settings()->m_nStorageLocation : 1;
 }
 
 int CDownloadListPanel::IsLoggedIn() {
-  CReaderApp* app = GetReaderApp();
-  return app ? app->IsLoggedIn() : 0;
+  IReaderServices* app = GetReaderServices();
+  return app ? app->PortalApp()->IsLoggedIn() : 0;
 }
 
 void CDownloadListPanel::OpenDownloadedContent(const tagDownloadTask& task, int kind, int whatCode) {

@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <new>
 
-#include "app/main_window.h"
-#include "app/reader_app.h"
+#include "app/main_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
+#include "ui/framework/app_frame.h"
 #include "app/user_settings.h"
 #include "core/gzip_decoder.h"
 #include "platform/pal.h"
@@ -36,8 +39,8 @@ const char16_t kUpgradeDownloading[] = u"正在下载升级包:";
 const char16_t kNetworkError[] = u"网络异常,请稍后重试";
 const int kPackageTag = 2;
 
-CReaderApp* App() { return GetReaderApp(); }
-CSkinManager* Skins() { return App() ? App()->m_pSkinManager : nullptr; }
+IReaderServices* App() { return GetReaderServices(); }
+CSkinManager* Skins() { return App() ? App()->Skins() : nullptr; }
 
 std::u16string Utf16(const char* text) {
   std::u16string out;
@@ -66,8 +69,8 @@ std::u16string HttpHost(const std::u16string& url) {
 int IsAllowedPackageUrl(const std::u16string& url) {
   std::u16string host = HttpHost(url);
   if (host.empty()) return 0;
-  CReaderApp* app = App();
-  std::u16string portal = app && app->m_pPortalUrl ? app->m_pPortalUrl : std::u16string();
+  IReaderServices* app = App();
+  std::u16string portal = app && app->PortalApp()->m_pPortalUrl ? app->PortalApp()->m_pPortalUrl : std::u16string();
   return HttpHost(portal) == host ? 1 : 0;
 }
 
@@ -150,9 +153,9 @@ CSettingsPanelBase::CSettingsPanelBase()
 
 CSettingsPanelBase::~CSettingsPanelBase() {
   // A transfer of ours must not report to a panel that is gone: stop it and hand the session back.
-  if (m_pSession && App() && App()->m_pDownloadSession == m_pSession) {
+  if (m_pSession && App() && App()->SharedDownloadSession() == m_pSession) {
     if (m_nPackageKind != EPkg_None) m_pSession->CancelDownload();
-    m_pSession->SetObserver(App());
+    m_pSession->SetObserver(App()->SharedDownloadObserver());
   }
   delete m_pSkinChoices;
 }
@@ -177,11 +180,11 @@ void CSettingsPanelBase::OnDraw() {
 }
 
 void CSettingsPanelBase::ClaimSession() {
-  m_pSession = App() ? App()->m_pDownloadSession : nullptr;
+  m_pSession = App() ? App()->SharedDownloadSession() : nullptr;
   if (m_pSession) m_pSession->SetObserver(this);
 }
 
-CUserSettings* CSettingsPanelBase::Settings() const { return App() ? App()->m_pSettings : nullptr; }
+CUserSettings* CSettingsPanelBase::Settings() const { return App() ? App()->Settings() : nullptr; }
 
 void CSettingsPanelBase::MarkChanged() {
   if (Settings()) Settings()->Save(0, 0);
@@ -190,13 +193,13 @@ void CSettingsPanelBase::MarkChanged() {
 void CSettingsPanelBase::Refresh(int flag) {
   // Posted, never sent: the chunk events come on the transfer's worker thread, and a blocking send
   // from there would wait on a UI thread that may itself be waiting for the transfer to stop.
-  host::Window* window = App() ? App()->GetMainWindow() : nullptr;
+  host::Window* window = App() ? App()->PortalApp()->GetMainWindow() : nullptr;
   if (window) PalPostMessageThrottled(window, EMsg_Refresh, 0, flag);
 }
 
 void CSettingsPanelBase::ShowBox(const char16_t* title, const char16_t* text, const char16_t* left,
                                  const char16_t* right) {
-  if (App()) App()->ShowMessageExW(this, title, text, left, right);
+  if (App()) App()->AppFrame()->ShowMessageExW(this, title, text, left, right);
 }
 
 void CSettingsPanelBase::ShowTimed(const char16_t* text) {
@@ -279,18 +282,18 @@ void CSettingsPanelBase::RevertTheme() {
 }
 
 void CSettingsPanelBase::RequestSkinList() {
-  if (!App() || !App()->IsLoggedIn() || !App()->m_pChannel) return;
-  App()->m_pChannel->GetSkinList(this, 0, 1, 1);
+  if (!App() || !App()->PortalApp()->IsLoggedIn() || !App()->Channel(1)) return;
+  App()->Channel(1)->GetSkinList(this, 0, 1, 1);
 }
 
 void CSettingsPanelBase::ApplyTheme() {
   ShowBox(nullptr, u"正在更换主题色调", nullptr, nullptr);
-  host::Window* window = App() ? App()->GetMainWindow() : nullptr;
+  host::Window* window = App() ? App()->PortalApp()->GetMainWindow() : nullptr;
   if (window) PalSendMessage(window, EMsg_Refresh, 0, 1);
   if (Skins() && Settings()) Skins()->SelectSkin(Settings()->m_nSkinIndex);
   g_nScrollTrackColor = GetPaletteColor(20);
   g_nScrollThumbColor = GetPaletteColor(22);
-  if (App()) App()->HideMessage();
+  if (App()) App()->AppFrame()->HideMessage();
   ShowTimed(u"更换主题成功");
   ReadBackColor();
   if (m_pSkinChangeListener) m_pSkinChangeListener->OnSkinChanged(this, 100);
@@ -400,12 +403,12 @@ void CSettingsPanelBase::OnDialogResult(CWidget*, int result) {
 
 int CSettingsPanelBase::CheckRoom(int length) {
   if (length <= 0 || !App()) return 1;
-  if (SettingsFreeSpace(App()->m_szAppFolder) >= length) return 1;
+  if (SettingsFreeSpace(App()->AppFolder()) >= length) return 1;
   return 0;
 }
 
 void CSettingsPanelBase::FinishSkinPackage() {
-  if (App()) App()->HideMessage();
+  if (App()) App()->AppFrame()->HideMessage();
   char16_t encoding[261] = {0};
   if (m_pSession) m_pSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
   if (WcsICmp(encoding, u"gzip") == 0) {
@@ -450,7 +453,7 @@ void CSettingsPanelBase::OnDownloadEvent(int code, void* data, int length, int t
       if (m_nPackageKind == EPkg_Skin) RevertTheme();
       if (m_nPackageKind != EPkg_None) PalDeleteFile(m_packagePath.c_str());
       m_nPackageKind = EPkg_None;
-      if (App()) App()->HideMessage();
+      if (App()) App()->AppFrame()->HideMessage();
       ShowBox(nullptr, kNetworkError, u"确定", nullptr);
       break;
     case EDl_ContentLength: {
@@ -509,7 +512,7 @@ void CSettingsPanelBase::OnDownloadEvent(int code, void* data, int length, int t
         if (m_nPackageKind == EPkg_Skin) {
           FinishSkinPackage();
         } else if (m_nTotal > 0) {
-          if (App()) App()->HideMessage();
+          if (App()) App()->AppFrame()->HideMessage();
           if (m_bWriteFailed) {
             PalDeleteFile(m_packagePath.c_str());
             m_nPackageKind = EPkg_None;
@@ -530,7 +533,7 @@ void CSettingsPanelBase::OnDownloadEvent(int code, void* data, int length, int t
             if (m_nPackageKind == EPkg_Skin) RevertTheme();
             PalDeleteFile(m_packagePath.c_str());
             m_nPackageKind = EPkg_None;
-            if (App()) App()->HideMessage();
+            if (App()) App()->AppFrame()->HideMessage();
             ShowBox(nullptr, kNetworkError, u"确定", nullptr);
             break;
           }
@@ -543,7 +546,7 @@ void CSettingsPanelBase::OnDownloadEvent(int code, void* data, int length, int t
         if (m_nPackageKind == EPkg_Skin) RevertTheme();
         PalDeleteFile(m_packagePath.c_str());
         m_nPackageKind = EPkg_None;
-        if (App()) App()->HideMessage();
+        if (App()) App()->AppFrame()->HideMessage();
         ShowBox(nullptr, kNetworkError, u"确定", nullptr);
       }
       break;
@@ -669,7 +672,7 @@ void CSettingsPanel::OnSettingChanged(CSettingRow* row, int value) {
       break;
     case ESetRow_Theme: {
       if (!m_pThemeRow) return;
-      const int logged = App() && App()->IsLoggedIn();
+      const int logged = App() && App()->PortalApp()->IsLoggedIn();
       if (value == m_pThemeRow->GetItemCount() - 1) {
         m_pThemeRow->Select(s->m_nSkinIndex);
         if (logged) RequestSkinList();
@@ -730,12 +733,12 @@ void CUpgradeCheckPanel::FreeClientInfo() {
 }
 
 void CUpgradeCheckPanel::CheckUpdate() {
-  if (App() && App()->m_pChannel) App()->m_pChannel->CheckUpdate(this, 1, 1);
+  if (App() && App()->Channel(1)) App()->Channel(1)->CheckUpdate(this, 1, 1);
 }
 
 void CUpgradeCheckPanel::ShowUpgradePrompt(const tagClientInfo* info) {
   if (!info || !info->updateURL) return;
-  if (App()) App()->HideMessage();
+  if (App()) App()->AppFrame()->HideMessage();
   const char16_t* text = info->updateMessage;
   if (!text || !text[0]) {
     text = WcsCmp(info->mustUpdate, u"true") == 0
@@ -757,12 +760,12 @@ void CUpgradeCheckPanel::OnDialogResult(CWidget*, int result) {
     // The package is kept in the program's own folder under the name the program chose; it is
     // never opened from here.
     const char16_t* name = App()->SetUpgradePackageName(url.c_str());
-    std::u16string folder = std::u16string(App()->m_szAppFolder) + u"\\upgrade";
+    std::u16string folder = std::u16string(App()->AppFolder()) + u"\\upgrade";
     PalCreateFolder(folder.c_str());
     m_packagePath = folder + (name ? name : u"\\Pagoro.cab");
     m_packageUrl = url;
     if (m_pSession) m_pSession->CancelDownload();
-    App()->HideMessage();
+    App()->AppFrame()->HideMessage();
     ShowBox(kAppTitle, u"准备下载升级包", nullptr, u"取消");
     ClaimSession();
     m_nPackageKind = EPkg_Upgrade;
@@ -792,7 +795,7 @@ CListPanel* CreateUpdateReminderPanel(CAppFrame* frame) {
 void CUpdateReminderPanel::CreateRows() {
   CUserSettings* s = Settings();
   COrvoFont* font = GetFont();
-  const int logged = App() && App()->IsLoggedIn();
+  const int logged = App() && App()->PortalApp()->IsLoggedIn();
   const char16_t* const storage[2] = {u"存储卡", u"手机"};
   if ((m_pStorageRow = MakeSwitch(m_pFrame, font, ESetRow_Storage, u"存储位置:", this, storage, 2))) {
     if (IsStorageCardMissing()) m_pStorageRow->EnableButton(0, 0);
@@ -854,7 +857,7 @@ void CUpdateReminderPanel::OnShow() {
       m_pStorageRow->Select(1);
     }
   }
-  if (App() && App()->IsLoggedIn()) {
+  if (App() && App()->PortalApp()->IsLoggedIn()) {
     if (m_pReminderRow)
       for (int i = 0; i < 3; ++i) m_pReminderRow->EnableButton(i, 1);
     if (m_pCheckButton) m_pCheckButton->SetPenEnabled(1);
@@ -939,7 +942,7 @@ void CUpdateReminderPanel::SendUpdateType(int mode) {
   CParameterList params;
   params.Set(u"UpdateType", ReminderTypeValue(mode));
   g_bUpdateTypePending = 1;
-  if (App() && App()->m_pChannel) App()->m_pChannel->ModifyUserInfo(this, 1, &params, 1, 1);
+  if (App() && App()->Channel(1)) App()->Channel(1)->ModifyUserInfo(this, 1, &params, 1, 1);
   params.Destroy();
 }
 
@@ -991,7 +994,7 @@ int StoreUpdateTypeOfUserInfo(const void* data, int length) {
   CParameterList params;
   if (ParseGetUserInfoRsp(data, length, &total, &params) == 1) {
     const int mode = ReminderModeOfTypeValue(params.Get(u"UpdateType"));
-    CUserSettings* s = App() ? App()->m_pSettings : nullptr;
+    CUserSettings* s = App() ? App()->Settings() : nullptr;
     if (s && mode >= 0) {
       if (mode != s->m_nUpdateType) {
         s->m_nUpdateType = mode;
@@ -1019,7 +1022,7 @@ class CUpdateTypeFetch : public IPortalListener {
 
  private:
   static void RefreshShownSettings() {
-    CPageManager* manager = App() ? App()->GetPageManager() : nullptr;
+    CPageManager* manager = App() ? App()->AppFrame()->GetPageManager() : nullptr;
     CContainerWidget* current = manager ? manager->GetCurrentPage() : nullptr;
     if (!current || current->GetPageId() != EPage_Settings) return;
     CSettingsTabView* view = static_cast<CSettingsPage*>(current)->GetTabView();
@@ -1033,9 +1036,9 @@ CUpdateTypeFetch g_updateTypeFetch;
 }  // namespace
 
 int FetchPendingUpdateType() {
-  CReaderApp* app = App();
-  if (!g_bUpdateTypePending || !app || !app->IsLoggedIn() || !app->m_pChannel) return 0;
-  return app->m_pChannel->GetUserInfo(&g_updateTypeFetch, 1, 1) ? 1 : 0;
+  IReaderServices* app = App();
+  if (!g_bUpdateTypePending || !app || !app->PortalApp()->IsLoggedIn() || !app->Channel(1)) return 0;
+  return app->Channel(1)->GetUserInfo(&g_updateTypeFetch, 1, 1) ? 1 : 0;
 }
 
 void CSettingsPage::OnShow(intptr_t argument) {
@@ -1045,7 +1048,7 @@ void CSettingsPage::OnShow(intptr_t argument) {
 
 void CSettingsPage::OnHide(intptr_t value) {
   CContentPage::OnHide(value);
-  if (App() && App()->m_pSettings) App()->m_pSettings->Save(0, 1);
+  if (App() && App()->Settings()) App()->Settings()->Save(0, 1);
 }
 
 int CSettingsPage::OnSkinChanged(CWidget*, int code) {

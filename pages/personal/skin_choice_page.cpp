@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <new>
 
-#include "app/main_window.h"
-#include "app/reader_app.h"
+#include "app/main_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
 #include "app/user_settings.h"
 #include "core/gzip_decoder.h"
 #include "pages/personal/settings_panels.h"
@@ -27,9 +29,9 @@ namespace {
 const char16_t kSkinDownloading[] = u"主题正在下载中:";
 const int kPackageTag = 2;
 
-CReaderApp* App() { return GetReaderApp(); }
-CSkinManager* Skins() { return App() ? App()->m_pSkinManager : nullptr; }
-CUserSettings* Settings() { return App() ? App()->m_pSettings : nullptr; }
+IReaderServices* App() { return GetReaderServices(); }
+CSkinManager* Skins() { return App() ? App()->Skins() : nullptr; }
+CUserSettings* Settings() { return App() ? App()->Settings() : nullptr; }
 
 std::u16string Ascii(const char* text) {
   std::u16string out;
@@ -45,7 +47,7 @@ std::u16string SkinFolderName(int id) {
 
 void ShowBox(IDialogListener* l, const char16_t* title, const char16_t* text, const char16_t* left,
              const char16_t* right) {
-  if (App()) App()->ShowMessageExW(l, title, text, left, right);
+  if (App()) App()->AppFrame()->ShowMessageExW(l, title, text, left, right);
 }
 
 void ShowTimed(IDialogListener* l, const char16_t* text) {
@@ -54,7 +56,7 @@ void ShowTimed(IDialogListener* l, const char16_t* text) {
 
 void Refresh(int flag) {
   // Posted: data events come on the transfer's worker thread (see the settings tabs).
-  host::Window* window = App() ? App()->GetMainWindow() : nullptr;
+  host::Window* window = App() ? App()->PortalApp()->GetMainWindow() : nullptr;
   if (window) PalPostMessageThrottled(window, EMsg_Refresh, 0, flag);
 }
 
@@ -154,9 +156,9 @@ CMoreSkinsPanel::CMoreSkinsPanel()
 
 CMoreSkinsPanel::~CMoreSkinsPanel() {
   // Our transfer must not report to a panel that is gone: stop it and hand the session back.
-  if (m_pSession && App() && App()->m_pDownloadSession == m_pSession) {
+  if (m_pSession && App() && App()->SharedDownloadSession() == m_pSession) {
     if (m_bActive) m_pSession->CancelDownload();
-    m_pSession->SetObserver(App());
+    m_pSession->SetObserver(App()->SharedDownloadObserver());
   }
 }
 
@@ -198,7 +200,7 @@ void CMoreSkinsPanel::StartDownload(CSkinRow* row) {
     ShowBox(this, nullptr, u"网络异常,请稍后重试", u"确定", nullptr);
     return;
   }
-  m_pSession = App()->m_pDownloadSession;
+  m_pSession = App()->SharedDownloadSession();
   if (m_pSession) m_pSession->SetObserver(this);
   m_pDownloadRow = row;
   m_packagePath = std::u16string(Skins()->GetSkinsRoot()) + u"\\" + SkinFolderName(row->m_nId) + u".tmp";
@@ -296,12 +298,12 @@ void CMoreSkinsPanel::FixSkinIndexAfterDelete() {
 
 void CMoreSkinsPanel::ApplyTheme() {
   ShowBox(this, nullptr, u"正在更换主题色调", nullptr, nullptr);
-  host::Window* window = App() ? App()->GetMainWindow() : nullptr;
+  host::Window* window = App() ? App()->PortalApp()->GetMainWindow() : nullptr;
   if (window) PalSendMessage(window, EMsg_Refresh, 0, 1);
   if (Skins() && Settings()) Skins()->SelectSkin(Settings()->m_nSkinIndex);
   g_nScrollTrackColor = GetPaletteColor(20);
   g_nScrollThumbColor = GetPaletteColor(22);
-  if (App()) App()->HideMessage();
+  if (App()) App()->AppFrame()->HideMessage();
   ShowTimed(this, u"更换主题成功");
   if (m_pOwner) m_pOwner->RefreshSkin();
   if (window) PalSendMessage(window, EMsg_Refresh, 0, 1);
@@ -319,7 +321,7 @@ void CMoreSkinsPanel::OnDownloadEvent(int code, void* data, int length, int tag,
   switch (code) {
     case IDownLoadObserver::EDl_ContentLength: {
       if (tag == kPackageTag && m_pSession && m_pSession->GetStatusCode() == 200 && extra > 0 && App() &&
-          SettingsFreeSpace(App()->m_szAppFolder) < extra) {
+          SettingsFreeSpace(App()->AppFolder()) < extra) {
         m_pSession->CancelDownload();
         m_bActive = 0;
         PalDeleteFile(m_packagePath.c_str());
@@ -362,7 +364,7 @@ void CMoreSkinsPanel::OnDownloadEvent(int code, void* data, int length, int tag,
           return;
         }
         m_bActive = 0;
-        if (App()) App()->HideMessage();
+        if (App()) App()->AppFrame()->HideMessage();
         ShowBox(this, nullptr, u"网络异常,请稍后重试", u"确定", nullptr);
         return;
       }
@@ -370,7 +372,7 @@ void CMoreSkinsPanel::OnDownloadEvent(int code, void* data, int length, int tag,
       if (status != 200 && status != 206) {
         // A failed download is not a finished one.
         PalDeleteFile(m_packagePath.c_str());
-        if (App()) App()->HideMessage();
+        if (App()) App()->AppFrame()->HideMessage();
         ShowBox(this, nullptr, u"网络异常,请稍后重试", u"确定", nullptr);
         return;
       }
@@ -393,7 +395,7 @@ void CMoreSkinsPanel::OnDownloadEvent(int code, void* data, int length, int tag,
       if (!m_bWriteFailed && Skins() && row)
         installed = Skins()->InstallSkinPackage(m_packagePath.c_str(), SkinFolderName(row->m_nId).c_str());
       PalDeleteFile(m_packagePath.c_str());
-      if (App()) App()->HideMessage();
+      if (App()) App()->AppFrame()->HideMessage();
       if (installed != 0 || !row) {
         // Nothing was installed: the list, the row and the skin index stay as they were.
         ShowBox(this, nullptr, m_bWriteFailed ? u"存储空间不足" : u"主题安装失败", u"确定", nullptr);
@@ -419,7 +421,7 @@ void CMoreSkinsPanel::OnDownloadEvent(int code, void* data, int length, int tag,
     }
     case IDownLoadObserver::EDl_Cancelled:
       m_bActive = 0;
-      if (App()) App()->HideMessage();
+      if (App()) App()->AppFrame()->HideMessage();
       PalDeleteFile(m_packagePath.c_str());
       return;
     case IDownLoadObserver::EDl_ConnectionFailed:
@@ -431,7 +433,7 @@ void CMoreSkinsPanel::OnDownloadEvent(int code, void* data, int length, int tag,
     case 16:
       m_bActive = 0;
       PalDeleteFile(m_packagePath.c_str());
-      if (App()) App()->HideMessage();
+      if (App()) App()->AppFrame()->HideMessage();
       ShowBox(this, nullptr, u"网络异常,请稍后重试", u"确定", nullptr);
       break;
     default:

@@ -3,7 +3,10 @@
 
 #include <new>
 
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
+#include "ui/framework/app_frame.h"
 #include "app/user_settings.h"
 #include "pages/reading/chapter_catalog_page.h"
 #include "pages/reading/reading_title_bar.h"
@@ -16,7 +19,7 @@
 
 namespace {
 
-CReaderApp* ReaderApp(CAppFrame* frame) { return dynamic_cast<CReaderApp*>(frame); }
+IReaderServices* ReaderApp(CAppFrame* frame) { return GetReaderServices(); }
 
 int LoggedIn(CAppFrame*) { return UiIsLoggedIn() ? 1 : 0; }
 
@@ -24,8 +27,8 @@ CAppFrame* g_readingFrame = nullptr;
 
 // The user's font size choice (line 1 of the settings, 4 without settings).
 int FontChoice() {
-  CReaderApp* app = ReaderApp(g_readingFrame);
-  return app && app->m_pSettings ? app->m_pSettings->m_nFontSizeChoice : 4;
+  IReaderServices* app = ReaderApp(g_readingFrame);
+  return app && app->Settings() ? app->Settings()->m_nFontSizeChoice : 4;
 }
 
 }  // namespace
@@ -97,7 +100,7 @@ ITitleTabInnerView* CBookReadingPage::MakeInnerView() {
   if (!reader) return nullptr;
   reader->SetHost(this);
   reader->SetFontChoiceSource(&FontChoice);
-  if (CReaderApp* app = ReaderApp(m_pFrame)) reader->SetHistory(&app->m_localBookmarks);
+  if (IReaderServices* app = ReaderApp(m_pFrame)) reader->SetHistory(app->Bookmarks());
   return reader;
 }
 
@@ -116,9 +119,9 @@ void CBookReadingPage::OnShow(intptr_t argument) {
   }
   CreateInnerView();
   if (GetReaderPage()) {
-    CReaderApp* app = ReaderApp(m_pFrame);
+    IReaderServices* app = ReaderApp(m_pFrame);
     // The leave prompt: the user's setting (on without settings) and signed on.
-    const int setting = app && app->m_pSettings ? app->m_pSettings->m_bReadingPrompt : 1;
+    const int setting = app && app->Settings() ? app->Settings()->m_bReadingPrompt : 1;
     if (m_pPopup) m_pPopup->SetPromptSetting(setting);
     m_bLeaveCaption = 1;
   }

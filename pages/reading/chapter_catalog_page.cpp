@@ -4,10 +4,12 @@
 #include <new>
 #include <string>
 
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
 #include "portal/list_replies.h"
 #include "portal/reply_frame.h"
-#include "pages/reading/reader_env.h"
+#include "pages/reading/reading_env.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/app_services.h"
 #include "ui/framework/page_manager.h"
@@ -48,7 +50,7 @@ std::u16string Decimal(int value) {
 CKYTViewPage::CKYTViewPage(CPageManager* manager) : CPanelContentPage(manager), m_pMenu(nullptr) {}
 
 CKYTViewPage::~CKYTViewPage() {
-  CPortalChannel* ch = ReaderEnv().channel;
+  CPortalChannel* ch = ReadingEnv().channel;
   if (ch && ch->m_pListener == this) {
     ch->Cancel();
     ch->SetListener(nullptr);
@@ -165,7 +167,7 @@ int CKYTViewPage::OnMenuChoice(CListCtrl*, int, intptr_t value, CListItem*) {
 }
 
 void CKYTViewPage::OnMenuSelect(int value) {
-  CPortalChannel* ch = ReaderEnv().channel;
+  CPortalChannel* ch = ReadingEnv().channel;
   const char16_t* contentId = View() ? View()->GetContentId() : nullptr;
   switch (value) {
     case MENU_COMMENT:
@@ -232,7 +234,7 @@ void CKYTViewPage::OnPortalResponse(CPortalChannel* channel, int event, const vo
                                      reinterpret_cast<intptr_t>(&message));
       }
       ReleaseVoteResult(&vote);
-      if (CReaderApp* app = dynamic_cast<CReaderApp*>(m_pFrame)) app->ShowFlowerSentToast();
+      if (IReaderServices* app = GetReaderServices()) app->ShowFlowerSentToast();
       else UiShowTimedMessage(m_pFrame, nullptr, nullptr, u"送花成功!", nullptr, nullptr, 3000);
       break;
     }

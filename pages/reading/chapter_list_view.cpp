@@ -6,7 +6,7 @@
 #include "platform/pal.h"
 #include "portal/portal_channel.h"
 #include "portal/reply_frame.h"
-#include "pages/reading/reader_env.h"
+#include "pages/reading/reading_env.h"
 #include "pages/reading/reader_page.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/paged_list.h"
@@ -113,7 +113,7 @@ CChapterListView::CChapterListView()
     : m_nContentKind(1), m_bLocal(0), m_nPage(0), m_nRequestedPage(0), m_pHost(nullptr), m_nContinuePosition(0) {}
 
 CChapterListView::~CChapterListView() {
-  CPortalChannel* ch = ReaderEnv().channel;
+  CPortalChannel* ch = ReadingEnv().channel;
   if (ch && ch->m_pListener == this) {
     ch->Cancel();
     ch->SetListener(nullptr);
@@ -389,7 +389,7 @@ void CChapterListView::Refresh(const tagOpenBookRequest* request) {
 }
 
 void CChapterListView::RequestPage(int page, int allowCache) {
-  CPortalChannel* ch = ReaderEnv().channel;
+  CPortalChannel* ch = ReadingEnv().channel;
   const char16_t* contentId = m_package.m_pContentId;
   if (!ch || !contentId) return;
   ch->GetChapterList(this, contentId, page * PAGE_SIZE + 1, PAGE_SIZE, 0, allowCache, 1, 1);
@@ -458,7 +458,7 @@ void CChapterListView::OnRowChosen(int kind, void* data, int choice) {
     pages->ShowPage(EPage_BookReading, -1, reinterpret_cast<intptr_t>(&g_readingRequest), 0);
     return;
   }
-  const tagReaderEnv& env = ReaderEnv();
+  const tagReadingEnv& env = ReadingEnv();
   if (!env.pfnOpenOnlineChapter) {
     ShowUnsupportedOperation(m_pFrame);
     return;

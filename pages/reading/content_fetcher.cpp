@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/local_bookmarks.h"
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "portal/portal_app.h"
 #include "platform/pal.h"
 #include "portal/chapter_replies.h"
 #include "portal/portal_support.h"
@@ -37,8 +38,8 @@ void Unsupported() {
 }
 
 CLocalBookmarks* History() {
-  CReaderApp* app = dynamic_cast<CReaderApp*>(ReadingEnv().frame);
-  return app ? &app->m_localBookmarks : nullptr;
+  IReaderServices* app = dynamic_cast<IReaderServices*>(ReadingEnv().frame);
+  return app ? app->Bookmarks() : nullptr;
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/local_bookmarks.h"
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "portal/portal_app.h"
 #include "core/ptr_array.h"
 #include "platform/pal.h"
 #include "portal/list_replies.h"
@@ -627,7 +628,7 @@ void CChapterReaderPage::OnMenuReply(int requestType, const void* data, int leng
         if (manager) manager->SendToPage(EPage_BookDetail, 46, RT_SUBMIT_VOTE, reinterpret_cast<intptr_t>(&message));
       }
       ReleaseVoteResult(&vote);
-      if (CReaderApp* app = dynamic_cast<CReaderApp*>(m_pFrame)) app->ShowFlowerSentToast();
+      if (IReaderServices* app = GetReaderServices()) app->ShowFlowerSentToast();
       else UiShowTimedMessage(m_pFrame, nullptr, nullptr, u"送花成功!", nullptr, nullptr, 3000);
       break;
     }

@@ -6,7 +6,6 @@
 #include "platform/pal.h"
 #include "portal/portal_channel.h"
 #include "pages/reading/chapter_list_view.h"
-#include "pages/reading/reader_env.h"
 #include "ui/framework/app_services.h"
 #include "core/ptr_array.h"
 #include "reading_layout/image_element.h"
@@ -327,7 +326,7 @@ int CChapterReaderPage::SavePosition(int updateCatalogue) {
   if (position < 0 || !m_package.m_pContentId || !m_pPackageChapter->chapterID) return 0;
   // Signed on, the portal keeps the position too, on the second channel so that nothing the page
   // asked on the main one is cancelled.
-  CPortalChannel* channel = ReaderEnv().channel2;
+  CPortalChannel* channel = ReadingEnv().secondChannel;
   if (channel && UiIsLoggedIn())
     channel->AddSystemBookmark(nullptr, m_package.m_pContentId, m_pPackageChapter->chapterID, position, 0, 0, 1);
   if (updateCatalogue)

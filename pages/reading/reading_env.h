@@ -1,5 +1,7 @@
-// What the reading pages and the content opener need of the application: the request channels, the
-// frame whose page manager shows pages, and the few links to pages that live in folders above this
+// What the reading pages and the content opener need of the application: the request channels (the
+// main one for chapters, chapter lists and the menu commands; the second for system bookmarks, which
+// must not cancel what the page asked), the frame whose page manager shows pages, the opening of an
+// online chapter, and the few links to pages that live in folders above this
 // one (the chapter catalogue, the content download). The application fills it at start; tests fill it
 // with their own channel and frame. A link left null makes its road answer "不支持的操作".
 #pragma once
@@ -7,6 +9,17 @@
 
 class CAppFrame;
 class CPortalChannel;
+
+// A chapter of an online book (or of a comic) chosen in the chapter catalogue.
+struct tagOnlineChapterRequest {
+  const char16_t* contentId;
+  const char16_t* bookName;
+  const char16_t* chapterId;
+  const char16_t* chapterName;
+  int position;     // character offset in the chapter
+  int contentKind;  // 1 book, 2 comic
+  int choice;       // the part of the row tapped: 0 read, 1 the row's second part (a comic's download)
+};
 
 // What the chapter catalogue page is opened with.
 struct tagCatalogOpenArgs {
@@ -24,6 +37,9 @@ struct tagReadingEnv {
   CPortalChannel* channel = nullptr;        // the main channel: chapters, menu commands, the opener
   CPortalChannel* secondChannel = nullptr;  // system bookmarks (null: the main channel)
   CAppFrame* frame = nullptr;               // its page manager shows the pages
+  // Opens an online chapter for reading (the online reading provides it); while it is absent the
+  // catalogue says the road is not built.
+  void (*pfnOpenOnlineChapter)(CAppFrame* frame, const tagOnlineChapterRequest& request) = nullptr;
   // Opens the chapter catalogue page (id 6); goBack: return to the catalogue below instead.
   void (*pfnOpenChapterCatalog)(const tagCatalogOpenArgs* args, int goBack) = nullptr;
   // Gives the chapter catalogue page the reading position saved on leaving the reading, for its

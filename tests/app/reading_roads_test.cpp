@@ -8,7 +8,6 @@
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
-#include "pages/reading/reader_env.h"
 #include "pages/reading/reading_env.h"
 #include "ui/framework/root_view.h"
 
@@ -29,7 +28,7 @@ TEST(ApplicationRoads, EveryNamedPageHasACreatorAndEveryRoadIsJoined) {
     EXPECT_NE(nullptr, CRootView::GetCreator(id)) << "page " << id;
 
   EXPECT_NE(nullptr, CatalogEnv().pfnOpenContent);
-  EXPECT_NE(nullptr, ReaderEnv().pfnOpenOnlineChapter);
+  EXPECT_NE(nullptr, ReadingEnv().pfnOpenOnlineChapter);
   EXPECT_NE(nullptr, ReadingEnv().pfnOpenChapterCatalog);
   EXPECT_NE(nullptr, ReadingEnv().pfnShowFeePage);
   EXPECT_NE(nullptr, ReadingEnv().pfnStartContentDownload);
@@ -43,7 +42,6 @@ TEST(ApplicationRoads, EveryNamedPageHasACreatorAndEveryRoadIsJoined) {
   EXPECT_NE(nullptr, DownloadOpenHooks().pfnOpenDownloaded);
 
   CatalogEnv().pfnOpenContent = nullptr;
-  ReaderEnv() = tagReaderEnv();
   ReadingEnv() = tagReadingEnv();
   FeeHooks() = tagFeeHooks();
   DownloadOpenHooks() = tagDownloadOpenHooks();

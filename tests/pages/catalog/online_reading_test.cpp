@@ -8,7 +8,6 @@
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
-#include "pages/reading/reader_env.h"
 
 #include <filesystem>
 #include <fstream>
@@ -431,7 +430,7 @@ TEST_F(OnlineReadingTest, AnOrderedChapterIsReadFromTheOrdersAnswer) {
   RunAll();
   FeeHooks() = tagFeeHooks();
   DownloadOpenHooks() = tagDownloadOpenHooks();
-  ReaderEnv() = tagReaderEnv();
+  ReadingEnv().pfnOpenOnlineChapter = nullptr;
   CatalogEnv().pfnOpenContent = nullptr;
   EXPECT_EQ(EPage_BookReading, b.CurrentId());
   EXPECT_EQ("C3001002", Shown());
@@ -520,7 +519,7 @@ TEST_F(OnlineReadingTest, TheDetailPagesChapterRowsAreReadOnlineAndItsMoreButton
   EXPECT_EQ(EPage_KYTView, b.CurrentId());
   FeeHooks() = tagFeeHooks();
   DownloadOpenHooks() = tagDownloadOpenHooks();
-  ReaderEnv() = tagReaderEnv();
+  ReadingEnv().pfnOpenOnlineChapter = nullptr;
   CatalogEnv().pfnOpenContent = nullptr;
 }
 
@@ -558,7 +557,7 @@ TEST_F(OnlineReadingTest, AComicChaptersDownloadLinkQueuesTheChaptersFile) {
   EXPECT_EQ(b.portal.BaseUrl() + "/files/M2001002.cmc", b.probes.back().fields.at("url"));
   FeeHooks() = tagFeeHooks();
   DownloadOpenHooks() = tagDownloadOpenHooks();
-  ReaderEnv() = tagReaderEnv();
+  ReadingEnv().pfnOpenOnlineChapter = nullptr;
   CatalogEnv().pfnOpenContent = nullptr;
 }
 

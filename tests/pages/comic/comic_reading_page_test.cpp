@@ -14,7 +14,10 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
+#include "ui/framework/app_frame.h"
 #include "app/user_settings.h"
 #include "comic/comic_api.h"
 #include "comic/comic_container.h"
@@ -83,13 +86,13 @@ class ComicReadingPageTest : public ::testing::Test {
     options.nHeight = height;
     ASSERT_EQ(InitInstance(options, nullptr), 1);
     ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
-    ASSERT_EQ(App()->IsLoggedIn(), 1);
-    App()->m_pSettings->m_bShowTips = 0;
-    if (App()->m_pPopup) App()->ClosePopup(0, 0);
+    ASSERT_EQ(App()->PortalApp()->IsLoggedIn(), 1);
+    App()->Settings()->m_bShowTips = 0;
+    if (App()->QuickTipsPopup()) App()->ClosePopup(0, 0);
     portal_.ClearJournal();
   }
-  CReaderApp* App() { return GetReaderApp(); }
-  CContainerWidget* Current() { return App() ? App()->GetPageManager()->GetCurrentPage() : nullptr; }
+  IReaderServices* App() { return GetReaderServices(); }
+  CContainerWidget* Current() { return App() ? App()->AppFrame()->GetPageManager()->GetCurrentPage() : nullptr; }
   int CurrentId() { return Current() ? Current()->GetPageId() : -1; }
   CComicView* View() {
     return CurrentId() == EPage_ComicReading ? static_cast<CComicPage*>(Current())->GetComicView() : nullptr;
@@ -131,9 +134,9 @@ class ComicReadingPageTest : public ::testing::Test {
       if (e.Header("Action") == action) out.push_back(e);
     return out;
   }
-  std::u16string MessageText() { return App()->IsMessageShown() ? App()->GetMessageText() : u""; }
+  std::u16string MessageText() { return App()->AppFrame()->IsMessageShown() ? App()->GetMessageText() : u""; }
   std::string Shot(const std::string& name) {
-    App()->PostRedraw();
+    App()->PortalApp()->PostRedraw();
     host::AdvanceClock(200);
     std::string folder = std::string(LECTORIA_BINARY_DIR) + "/test-dumps";
     fs::create_directories(folder);
@@ -188,8 +191,8 @@ TEST_F(ComicReadingPageTest, OpensFromTheCatalogueAndStreamsTheHeaderThenExactPa
   Shot("page-240x320");
   // A tap on the lower half goes forward (a frame, or the next page with its transition).
   const int before = Engine()->m_nCurrentPage * 100 + Engine()->m_nCurrentFrame;
-  App()->DispatchEvent(EFrame_PenDown, 120, 250);
-  App()->DispatchEvent(EFrame_PenUp, 120, 250);
+  App()->AppFrame()->DispatchEvent(EFrame_PenDown, 120, 250);
+  App()->AppFrame()->DispatchEvent(EFrame_PenUp, 120, 250);
   ASSERT_TRUE(RunUntil([&] { return Engine()->m_nCurrentPage * 100 + Engine()->m_nCurrentFrame != before; }, 10));
   EXPECT_TRUE(portal_.Unanswered().empty());
 }
@@ -226,12 +229,12 @@ TEST_F(ComicReadingPageTest, TruncatedAnswerShowsDataErrorOnce) {
   OpenFromCatalogue();
   ASSERT_TRUE(RunUntil([&] { return View() && View()->GetPendingDialog() == CComicView::DIALOG_FETCH; }));
   EXPECT_EQ(MessageText(), u"数据错误");
-  App()->HideMessage();
+  App()->AppFrame()->HideMessage();
   // Later failures of the same comic stay silent.
   View()->GoToPage(1);
   ASSERT_TRUE(RunUntil([&] { return Ranges("/files/test.cmc").size() >= 3; }, 10));
   for (int i = 0; i < 20; ++i) host::AdvanceClock(40);
-  EXPECT_FALSE(App()->IsMessageShown());
+  EXPECT_FALSE(App()->AppFrame()->IsMessageShown());
   // The box's key goes back to where the comic was opened from.
   View()->OnDialogResult(nullptr, 1);
   EXPECT_EQ(CurrentId(), EPage_BookChannel);
@@ -267,7 +270,7 @@ TEST_F(ComicReadingPageTest, LeavingSavesTheSystemBookmarkAtTheCurrentPage) {
   EXPECT_NE(body.find("<chapterID>M2001001</chapterID>"), std::string::npos) << body;
   EXPECT_NE(body.find("<position>2</position>"), std::string::npos) << body;
   int position = 0;
-  EXPECT_EQ(App()->m_localBookmarks.Find(u"M2001", u"M2001001", nullptr, &position, nullptr), 1);
+  EXPECT_EQ(App()->Bookmarks()->Find(u"M2001", u"M2001001", nullptr, &position, nullptr), 1);
   EXPECT_EQ(position, 2);
 }
 
@@ -330,7 +333,7 @@ TEST_F(ComicReadingPageTest, EngineErrorShowsItsMessageAndGoesBack) {
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   EXPECT_EQ(MessageText(), u"未知的漫画格式");
   // The page is kept for the next comic, with its engine gone.
-  auto* page = static_cast<CComicPage*>(static_cast<CRootView*>(App()->GetPageManager())->GetPagePointer(EPage_ComicReading));
+  auto* page = static_cast<CComicPage*>(static_cast<CRootView*>(App()->AppFrame()->GetPageManager())->GetPagePointer(EPage_ComicReading));
   if (page && page->GetComicView()) {
     EXPECT_EQ(page->GetComicView()->GetComicEngine(), nullptr);
   }
@@ -353,7 +356,7 @@ TEST_F(ComicReadingPageTest, TheOpenerRefusesWhatItCannotRead) {
   portal_.SetReply("getChapterInfo", info);
   OpenFromCatalogue();
   ASSERT_TRUE(RunUntil([&] { return !Requests("getChapterInfo").empty() && MessageText() == u"数据错误"; }, 10))
-      << Requests("getChapterInfo").size() << " " << App()->IsMessageShown() << " " << CurrentId();
+      << Requests("getChapterInfo").size() << " " << App()->AppFrame()->IsMessageShown() << " " << CurrentId();
   EXPECT_EQ(CurrentId(), EPage_BookChannel);
 }
 
@@ -375,7 +378,7 @@ TEST_F(ComicReadingPageTest, ADownloadedComicOpensFromItsFile) {
   task.filePath = &path[0];
   task.contentID = &id[0];
   task.contentName = &name[0];
-  OpenDownloadedContent(App(), task, 2, 97);
+  OpenDownloadedContent(App()->AppFrame(), task, 2, 97);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_ComicReading && Engine() != nullptr; }, 10));
   EXPECT_TRUE(MessageText().empty());
   for (const auto& e : portal_.Journal()) EXPECT_EQ(e.path.find("/files/"), std::string::npos) << e.path;

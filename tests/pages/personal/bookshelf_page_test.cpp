@@ -52,7 +52,7 @@ class BookShelfTest : public downloadtest::AppFixture {
 TEST_F(BookShelfTest, ARequestDownloadsTheBookIntoTheDownloadedList) {
   Launch(portal_.BaseUrl(), 240, 320);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
-  ASSERT_EQ(App()->IsLoggedIn(), 1);
+  ASSERT_EQ(App()->PortalApp()->IsLoggedIn(), 1);
   CloseTips();
 
   std::string url8 = portal_.BaseUrl() + "/files/B7.kyt";
@@ -66,7 +66,7 @@ TEST_F(BookShelfTest, ARequestDownloadsTheBookIntoTheDownloadedList) {
   r.contentID = u"B7";
   r.fileKind = u"application/octet-stream";
   r.transactionId = u"TX7";
-  App()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
+  App()->AppFrame()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
   ASSERT_NE(Shelf(), nullptr);
   CBookShelfDownloadTab* tab = Shelf()->DownloadTab();
   ASSERT_NE(tab, nullptr);
@@ -126,7 +126,7 @@ TEST_F(BookShelfTest, ADownloadFromADetailPageAsksThePortalAndQueuesTheBook) {
   portal_tool::Reply info;
   ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getContentInfo.B1003", &info));
   tagReplyPageArgs args{info.body.data(), static_cast<int>(info.body.size()), nullptr};
-  App()->GetPageManager()->ShowPage(EPage_BookDetail, -1, reinterpret_cast<intptr_t>(&args), 0);
+  App()->AppFrame()->GetPageManager()->ShowPage(EPage_BookDetail, -1, reinterpret_cast<intptr_t>(&args), 0);
   ASSERT_EQ(CurrentId(), EPage_BookDetail);
   static_cast<CBookDetailPage*>(Current())->OpenContent(38);
   ASSERT_TRUE(RunUntil([&] { return Shelf() != nullptr; }));
@@ -154,10 +154,10 @@ TEST_F(BookShelfTest, SignedOutOpensOnDownloadsAt480x800) {
   portal_.SetReply("authenticate4", portal_tool::Reply{});
   Launch("http://127.0.0.1:9", 480, 800);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }, 60));
-  ASSERT_EQ(App()->IsLoggedIn(), 0);
+  ASSERT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
   tagDownloadRequest r{};
   r.tabKey = 0;  // asks for the bookmarks, but without sign-in the downloads open
-  App()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
+  App()->AppFrame()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
   ASSERT_NE(Shelf(), nullptr);
   EXPECT_EQ(Shelf()->GetCurrentTabPage(), Shelf()->DownloadTab());
   EXPECT_EQ(Shelf()->DownloadTab()->GetCurrentPanel(), Shelf()->DownloadTab()->Panel(0));

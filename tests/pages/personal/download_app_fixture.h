@@ -11,7 +11,10 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
+#include "ui/framework/app_frame.h"
 #include "app/user_settings.h"
 #include "host/display.h"
 #include "host/queue.h"
@@ -64,13 +67,13 @@ class AppFixture : public ::testing::Test {
     options.nHeight = height;
     ASSERT_EQ(InitInstance(options, nullptr), 1);
   }
-  CReaderApp* App() { return GetReaderApp(); }
+  IReaderServices* App() { return GetReaderServices(); }
   // The tips shown after the first sign-on go away, as the user would close them.
   void CloseTips() {
-    App()->m_pSettings->m_bShowTips = 0;
-    if (App()->m_pPopup) App()->ClosePopup(0, 0);
+    App()->Settings()->m_bShowTips = 0;
+    if (App()->QuickTipsPopup()) App()->ClosePopup(0, 0);
   }
-  CContainerWidget* Current() { return App() ? App()->GetPageManager()->GetCurrentPage() : nullptr; }
+  CContainerWidget* Current() { return App() ? App()->AppFrame()->GetPageManager()->GetCurrentPage() : nullptr; }
   int CurrentId() { return Current() ? Current()->GetPageId() : -1; }
   // Runs the program in frame ticks until done holds; transfers run in real time meanwhile.
   bool RunUntil(const std::function<bool()>& done, int seconds = 30) {
@@ -83,7 +86,7 @@ class AppFixture : public ::testing::Test {
     return false;
   }
   std::string Shot(const std::string& name) {
-    App()->PostRedraw();
+    App()->PortalApp()->PostRedraw();
     host::AdvanceClock(1500);
     std::string folder = std::string(LECTORIA_BINARY_DIR) + "/test-dumps";
     fs::create_directories(folder);

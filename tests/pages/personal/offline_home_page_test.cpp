@@ -9,7 +9,10 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
+#include "ui/framework/app_frame.h"
 #include "host/display.h"
 #include "host/queue.h"
 #include "pages/personal/download_list_panel.h"
@@ -83,7 +86,7 @@ TEST_F(OfflineHomeTest, PortalDownListsOnlyCompleteBooksNewestFirst) {
   Page()->GetList()->OpenRow(1);
   EXPECT_EQ(list->Count(), 2);
   EXPECT_EQ(list->Prompt(), ETaskPrompt_MissingFile);
-  App()->HideMessage();
+  App()->AppFrame()->HideMessage();
   // A finished book opens offline on the book reading page, from its own file.
   Page()->GetList()->OpenRow(0);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookReading; }, 30));
@@ -98,7 +101,7 @@ TEST_F(OfflineHomeTest, DeleteAsksAndRemovesTheBookWithItsFiles) {
   Shot("offline-480x800");
   CDownloadListPanel* panel = Page()->GetList();
   panel->AskDeleteRow(1);
-  ASSERT_TRUE(App()->IsMessageShown());
+  ASSERT_TRUE(App()->AppFrame()->IsMessageShown());
   EXPECT_EQ(std::u16string(App()->GetMessageText()), u"确定删除?");
   panel->OnDialogResult(nullptr, 0);
   EXPECT_EQ(panel->Model()->Count(), 1);

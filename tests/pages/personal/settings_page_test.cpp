@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
 #include "app/user_settings.h"
 #include "host/display.h"
 #include "host/queue.h"
@@ -93,9 +95,9 @@ class SettingsPageTest : public ::testing::Test {
     ASSERT_EQ(InitInstance(options, nullptr), 1);
     ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   }
-  CReaderApp* App() { return GetReaderApp(); }
+  IReaderServices* App() { return GetReaderServices(); }
   int CurrentId() {
-    CContainerWidget* p = App() ? App()->GetPageManager()->GetCurrentPage() : nullptr;
+    CContainerWidget* p = App() ? App()->AppFrame()->GetPageManager()->GetCurrentPage() : nullptr;
     return p ? p->GetPageId() : -1;
   }
   bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
@@ -108,10 +110,10 @@ class SettingsPageTest : public ::testing::Test {
     return false;
   }
   CSettingsPage* OpenSettings() {
-    App()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
+    App()->AppFrame()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
     host::AdvanceClock(100);
     EXPECT_EQ(CurrentId(), EPage_Settings);
-    return static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+    return static_cast<CSettingsPage*>(App()->AppFrame()->GetPageManager()->GetCurrentPage());
   }
   CSettingsPanel* Reading(CSettingsPage* page) {
     return static_cast<CSettingsPanel*>(page->GetTabView()->FindPanel(0));
@@ -127,7 +129,7 @@ class SettingsPageTest : public ::testing::Test {
     return static_cast<CUpdateReminderPanel*>(page->GetTabView()->FindPanel(1));
   }
   void Leave() {
-    App()->GetPageManager()->GoBack(0);
+    App()->AppFrame()->GetPageManager()->GoBack(0);
     host::AdvanceClock(100);
   }
   std::string SavedLines() { return Utf16Lines(Bytes(data_ / "userinfo.txt")); }
@@ -138,7 +140,7 @@ class SettingsPageTest : public ::testing::Test {
     return out;
   }
   std::u16string BoxText() {
-    const char16_t* t = App() && App()->IsMessageShown() ? App()->GetMessageText() : nullptr;
+    const char16_t* t = App() && App()->AppFrame()->IsMessageShown() ? App()->GetMessageText() : nullptr;
     return t ? t : u"";
   }
 
@@ -228,7 +230,7 @@ TEST_F(SettingsPageTest, TheContentOpenerStoresTheReminderModeBeforeShowingTheSe
   Leave();
 
   g_bUpdateTypePending = 1;
-  App()->m_pSettings->m_nUpdateType = 2;
+  App()->Settings()->m_nUpdateType = 2;
   fs::remove(data_ / "userinfo.txt");
   portal_.ClearJournal();
   CContentFetcher::OpenContent(&item, 7, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0);
@@ -237,9 +239,9 @@ TEST_F(SettingsPageTest, TheContentOpenerStoresTheReminderModeBeforeShowingTheSe
   EXPECT_EQ(g_bUpdateTypePending, 0);
   // One question: the settings page does not ask again.
   EXPECT_EQ(Requests("getUserInfo").size(), 1u);
-  EXPECT_EQ(App()->m_pSettings->m_nUpdateType, 1);
+  EXPECT_EQ(App()->Settings()->m_nUpdateType, 1);
   EXPECT_EQ(SavedLines(), "4\n0\n0\n0\n2\n2\n1\n1\n1\n1\n0\n");
-  auto* page = static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+  auto* page = static_cast<CSettingsPage*>(App()->AppFrame()->GetPageManager()->GetCurrentPage());
   CUpdateReminderPanel* system = System(page);
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(system->m_pReminderRow->GetSelection(), 1);
@@ -256,14 +258,14 @@ TEST_F(SettingsPageTest, AnUnconfirmedReminderModeIsTakenFromThePortalWhenTheSet
 
   // A mode sent but never confirmed: the portal's "UpdateType" 1 becomes mode 1, written at once.
   g_bUpdateTypePending = 1;
-  App()->m_pSettings->m_nUpdateType = 2;
+  App()->Settings()->m_nUpdateType = 2;
   fs::remove(data_ / "userinfo.txt");
   portal_.ClearJournal();
   CSettingsPage* page = OpenSettings();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(RunUntil([&] { return g_bUpdateTypePending == 0; }));
   EXPECT_EQ(Requests("getUserInfo").size(), 1u);
-  EXPECT_EQ(App()->m_pSettings->m_nUpdateType, 1);
+  EXPECT_EQ(App()->Settings()->m_nUpdateType, 1);
   // Written at once, before the page is left: line 7 (the mode) is 1.
   EXPECT_EQ(SavedLines(), "4\n0\n0\n0\n2\n2\n1\n1\n1\n1\n0\n");
   CUpdateReminderPanel* system = System(page);
@@ -288,7 +290,7 @@ TEST_F(SettingsPageTest, EveryRowLandsOnItsLineWithTheRecordsOwnMeaningsWhenTheP
   reading->OnSettingChanged(reading->m_pVibrationRow, 1);
   reading->OnSettingChanged(reading->m_pMagazineTurnRow, 1);
   EXPECT_FALSE(fs::exists(data_ / "userinfo.txt"));  // written only when the page is left
-  EXPECT_EQ(GetFontSizeByIndex(App()->m_pSettings->m_nFontSizeChoice), 22);
+  EXPECT_EQ(GetFontSizeByIndex(App()->Settings()->m_nFontSizeChoice), 22);
 
   // System tab: phone storage, login prompt "关" (stores 0), interaction prompt "关" (stores 0).
   CUpdateReminderPanel* system = System(page);
@@ -417,7 +419,7 @@ TEST_F(SettingsPageTest, RowsMarkByValueIgnoreDisabledButtonsAndKeepTheirHeight)
     EXPECT_EQ(storage->GetOption(1)->IsMarked(), value == 1 ? 1 : 0) << value;
   }
   storage->Select(1);
-  App()->m_pSettings->m_nStorageLocation = 1;
+  App()->Settings()->m_nStorageLocation = 1;
   // No storage card: "存储卡" is disabled; a tap on it changes neither the mark nor the setting.
   COptionButton* card = storage->GetOption(0);
   ASSERT_FALSE(card->IsPenEnabled());
@@ -425,7 +427,7 @@ TEST_F(SettingsPageTest, RowsMarkByValueIgnoreDisabledButtonsAndKeepTheirHeight)
   EXPECT_EQ(storage->OnPenEvent(EPenAction_Down, x, y), EResult_Handled);
   EXPECT_EQ(storage->OnPenEvent(EPenAction_Up, x, y), EResult_Handled);
   EXPECT_EQ(storage->GetOption(1)->IsMarked(), 1);
-  EXPECT_EQ(App()->m_pSettings->m_nStorageLocation, 1);
+  EXPECT_EQ(App()->Settings()->m_nStorageLocation, 1);
 
   // The text row is four lines high whatever its text; a button row without buttons measures 0 and
   // takes no key.
@@ -435,7 +437,7 @@ TEST_F(SettingsPageTest, RowsMarkByValueIgnoreDisabledButtonsAndKeepTheirHeight)
   text->AddText(u"短");
   EXPECT_EQ(text->MeasureHeight(240), h);
   EXPECT_EQ(h, 4 * (UiFontHeight(system->GetFont()) + SettingRowMetrics().textMargin));
-  CSettingButtonRow empty(App(), system->GetFont(), ESetRow_Buttons);
+  CSettingButtonRow empty(App()->AppFrame(), system->GetFont(), ESetRow_Buttons);
   EXPECT_EQ(empty.MeasureHeight(240), 0);
   EXPECT_EQ(empty.OnKey(EUiKey_Select, EKeyAction_Release), 0);
 }

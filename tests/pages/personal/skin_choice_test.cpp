@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "app/local_bookmarks.h"
+#include "portal/portal_app.h"
 #include "app/user_settings.h"
 #include "host/display.h"
 #include "host/queue.h"
@@ -82,9 +84,9 @@ class SkinChoiceTest : public ::testing::Test {
     ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
     App()->ClosePopup(0, 0);
   }
-  CReaderApp* App() { return GetReaderApp(); }
+  IReaderServices* App() { return GetReaderServices(); }
   int CurrentId() {
-    CContainerWidget* p = App() ? App()->GetPageManager()->GetCurrentPage() : nullptr;
+    CContainerWidget* p = App() ? App()->AppFrame()->GetPageManager()->GetCurrentPage() : nullptr;
     return p ? p->GetPageId() : -1;
   }
   bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
@@ -97,20 +99,20 @@ class SkinChoiceTest : public ::testing::Test {
     return false;
   }
   std::u16string BoxText() {
-    const char16_t* t = App() && App()->IsMessageShown() ? App()->GetMessageText() : nullptr;
+    const char16_t* t = App() && App()->AppFrame()->IsMessageShown() ? App()->GetMessageText() : nullptr;
     return t ? t : u"";
   }
   // Settings, "更多..." in the theme drop-down, and the skin choice page that the portal's list opens.
   CMoreSkinsPanel* OpenSkinChoice() {
-    App()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
+    App()->AppFrame()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
     host::AdvanceClock(100);
-    auto* page = static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+    auto* page = static_cast<CSettingsPage*>(App()->AppFrame()->GetPageManager()->GetCurrentPage());
     auto* reading = static_cast<CSettingsPanel*>(page->GetTabView()->FindPanel(0));
     EXPECT_NE(reading, nullptr);
     if (!reading) return nullptr;
     reading->OnSettingChanged(reading->GetThemeRow(), reading->GetThemeRow()->GetItemCount() - 1);
     EXPECT_TRUE(RunUntil([&] { return CurrentId() == EPage_MoreSkins; }));
-    auto* skinsPage = static_cast<CMoreSkinsPage*>(App()->GetPageManager()->GetCurrentPage());
+    auto* skinsPage = static_cast<CMoreSkinsPage*>(App()->AppFrame()->GetPageManager()->GetCurrentPage());
     return CurrentId() == EPage_MoreSkins ? skinsPage->GetSkinsPanel() : nullptr;
   }
   CSkinRow* Row(CMoreSkinsPanel* panel, const std::u16string& name) {
@@ -154,28 +156,28 @@ TEST_F(SkinChoiceTest, OfferedSkinDownloadsInstallsAndIsListedFirst) {
                       portal_.BaseUrl() + "/skins/jade.skn\"/>\n\r</Skins>\n\r</SkinSettings>");
 
   // The second one goes in front; with a downloaded skin current, the stored index follows it.
-  App()->m_pSettings->m_nSkinIndex = 2;  // 默认, 夜间, then 青竹
+  App()->Settings()->m_nSkinIndex = 2;  // 默认, 夜间, then 青竹
   CSkinRow* amber = Row(panel, u"暖阳");
   amber->OnDialogResult(nullptr, 0);
   ASSERT_TRUE(RunUntil([&] { return amber->m_bInstalled == 1; }));
-  EXPECT_EQ(App()->m_pSettings->m_nSkinIndex, 3);
-  EXPECT_EQ(std::u16string(App()->m_pSkinManager->GetSkinTitle(1, 1)), u"青竹");
+  EXPECT_EQ(App()->Settings()->m_nSkinIndex, 3);
+  EXPECT_EQ(std::u16string(App()->Skins()->GetSkinTitle(1, 1)), u"青竹");
 
   // Deleting the skin before the current one moves the index down; deleting the current one
   // falls back to the first skin.
   amber->OnDialogResult(nullptr, 0);  // "确定删除?"
   EXPECT_FALSE(fs::exists(skins_ / "skin4"));
-  EXPECT_EQ(App()->m_pSettings->m_nSkinIndex, 2);
+  EXPECT_EQ(App()->Settings()->m_nSkinIndex, 2);
   jade->OnDialogResult(nullptr, 0);
-  EXPECT_EQ(App()->m_pSettings->m_nSkinIndex, 0);
+  EXPECT_EQ(App()->Settings()->m_nSkinIndex, 0);
   EXPECT_TRUE(fs::exists(skins_ / "default"));
 
   // Back on the settings page the theme drop-down is built again from the lists.
-  App()->HideMessage();
-  App()->GetPageManager()->GoBack(0);
+  App()->AppFrame()->HideMessage();
+  App()->AppFrame()->GetPageManager()->GoBack(0);
   host::AdvanceClock(100);
   ASSERT_EQ(CurrentId(), EPage_Settings);
-  auto* page = static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+  auto* page = static_cast<CSettingsPage*>(App()->AppFrame()->GetPageManager()->GetCurrentPage());
   auto* reading = static_cast<CSettingsPanel*>(page->GetTabView()->FindPanel(0));
   EXPECT_EQ(reading->GetThemeRow()->GetItemCount(), 3);  // 默认, 夜间, 更多...
 }
@@ -184,7 +186,7 @@ TEST_F(SkinChoiceTest, ThePagesCommandActsOnTheSelectedSkinWithoutAsking) {
   Launch();
   CMoreSkinsPanel* panel = OpenSkinChoice();
   ASSERT_NE(panel, nullptr);
-  auto* page = static_cast<CMoreSkinsPage*>(App()->GetPageManager()->GetCurrentPage());
+  auto* page = static_cast<CMoreSkinsPage*>(App()->AppFrame()->GetPageManager()->GetCurrentPage());
   // Nothing selected (the header): nothing happens.
   page->HookC();
   EXPECT_EQ(PackageRequests("/skins/jade.skn"), 0u);
@@ -198,7 +200,7 @@ TEST_F(SkinChoiceTest, ThePagesCommandActsOnTheSelectedSkinWithoutAsking) {
   ASSERT_TRUE(RunUntil([&] { return row->m_bInstalled == 1; }));
   EXPECT_EQ(PackageRequests("/skins/jade.skn"), 1u);
   // Again: the installed skin is deleted.
-  App()->HideMessage();
+  App()->AppFrame()->HideMessage();
   page->HookC();
   EXPECT_EQ(row->m_bInstalled, 0);
   EXPECT_FALSE(fs::exists(skins_ / "skin3"));
@@ -226,7 +228,7 @@ TEST_F(SkinChoiceTest, GzipPackageOverARedirectStartsAgainFromZero) {
   for (const auto& e : portal_.Journal()) EXPECT_FALSE(e.HasHeader("Range")) << e.path;
   EXPECT_TRUE(fs::exists(skins_ / "skin3" / "SkinsConfig_240_320.xml"));
   // A package host's cookie never reaches the portal session.
-  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_szCookie).find("fromthepackagehost"), std::string::npos);
+  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->PortalApp()->m_szCookie).find("fromthepackagehost"), std::string::npos);
 }
 
 TEST_F(SkinChoiceTest, FailuresLeaveTheListAndIndexAlone) {
@@ -271,7 +273,7 @@ TEST_F(SkinChoiceTest, FailuresLeaveTheListAndIndexAlone) {
   ASSERT_TRUE(RunUntil([&] { return BoxText().find(u"K/") != std::u16string::npos; }));
   auto start = std::chrono::steady_clock::now();
   panel->OnDialogResult(nullptr, 2);
-  ASSERT_TRUE(RunUntil([&] { return panel->m_bActive == 0 && !App()->IsMessageShown(); }, 5));
+  ASSERT_TRUE(RunUntil([&] { return panel->m_bActive == 0 && !App()->AppFrame()->IsMessageShown(); }, 5));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_FALSE(fs::exists(skins_ / "skin3.tmp"));
 }
@@ -281,12 +283,12 @@ TEST_F(SkinChoiceTest, HostileNamesAreEscapedAndOnlySkinFoldersAreDeleted) {
   CMoreSkinsPanel* panel = OpenSkinChoice();
   ASSERT_NE(panel, nullptr);
   // A name with the characters that would break the file, round-tripped through the skin manager.
-  CSkinRow hostile(App(), panel, nullptr, 7, u"a\" Path=\"..\\default<&>", u"http://x/\"y", 0);
+  CSkinRow hostile(App()->AppFrame(), panel, nullptr, 7, u"a\" Path=\"..\\default<&>", u"http://x/\"y", 0);
   ASSERT_EQ(panel->WriteSkinList(&hostile, -1), 1);
   std::string list = Bytes(skins_ / "NewSkins.xml");
   EXPECT_NE(list.find("Title=\"a&quot; Path=&quot;..\\default&lt;&amp;&gt;\" Path=\"skin7\""), std::string::npos)
       << list;
-  CSkinManager* skins = App()->m_pSkinManager;
+  CSkinManager* skins = App()->Skins();
   std::u16string listPath = std::u16string(skins->GetSkinsRoot()) + u"\\NewSkins.xml";
   skins->LoadSkinList(listPath.c_str(), 1, 1);
   ASSERT_EQ(skins->GetSkinCount(1), 1);
@@ -299,7 +301,7 @@ TEST_F(SkinChoiceTest, HostileNamesAreEscapedAndOnlySkinFoldersAreDeleted) {
          "<Skinitem ID=\"5\" Title=\"坏\" Path=\"default\" url=\"\"/>\n\r</Skins>\n\r</SkinSettings>";
   skins->LoadSkinList(listPath.c_str(), 1, 1);
   ASSERT_EQ(skins->GetSkinCount(1), 1);
-  CSkinRow bad(App(), panel, nullptr, 5, u"坏", u"http://x/", 1);
+  CSkinRow bad(App()->AppFrame(), panel, nullptr, 5, u"坏", u"http://x/", 1);
   panel->DeleteSkin(&bad);
   EXPECT_TRUE(fs::exists(skins_ / "default" / "SkinsConfig_240_320.xml"));
   EXPECT_EQ(skins->GetSkinCount(1), 0);
@@ -320,9 +322,9 @@ TEST_F(SkinChoiceTest, ThemeListedButMissingIsAskedDownloadedAppliedAndWrittenAt
     std::ofstream(skins_ / "NewSkins.xml", std::ios::binary) << text;
   }
   Launch();
-  App()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
+  App()->AppFrame()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
   host::AdvanceClock(100);
-  auto* page = static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+  auto* page = static_cast<CSettingsPage*>(App()->AppFrame()->GetPageManager()->GetCurrentPage());
   auto* reading = static_cast<CSettingsPanel*>(page->GetTabView()->FindPanel(0));
   ASSERT_NE(reading, nullptr);
   CSettingComboRow* theme = reading->GetThemeRow();
@@ -333,7 +335,7 @@ TEST_F(SkinChoiceTest, ThemeListedButMissingIsAskedDownloadedAppliedAndWrittenAt
   reading->OnSettingChanged(theme, 2);
   EXPECT_EQ(BoxText(), u"您选择的主题不存在,是否从网络上下载?");
   reading->OnDialogResult(nullptr, 2);
-  EXPECT_EQ(App()->m_pSettings->m_nSkinIndex, 0);
+  EXPECT_EQ(App()->Settings()->m_nSkinIndex, 0);
   EXPECT_EQ(theme->GetSelection(), 0);
 
   // "是": downloaded, installed, applied, and the record written at once.
@@ -344,12 +346,12 @@ TEST_F(SkinChoiceTest, ThemeListedButMissingIsAskedDownloadedAppliedAndWrittenAt
   EXPECT_EQ(reading->GetPackageKind(), EPkg_Skin);
   ASSERT_TRUE(RunUntil([&] { return reading->GetPackageKind() == EPkg_None; }));
   EXPECT_TRUE(fs::exists(skins_ / "skin3" / "SkinsConfig_240_320.xml"));
-  EXPECT_EQ(App()->m_pSkinManager->GetCurrentIndex(), 2);
+  EXPECT_EQ(App()->Skins()->GetCurrentIndex(), 2);
   std::string saved = Bytes(data_ / "userinfo.txt");
   ASSERT_GE(saved.size(), 8u);
   EXPECT_EQ(saved[4], '2');  // line 1, the skin index
   EXPECT_FALSE(fs::exists(skins_ / "skin3.tmp"));
-  App()->HideMessage();
+  App()->AppFrame()->HideMessage();
   host::AdvanceClock(3500);
   host::WriteBackBufferPng(std::string(LECTORIA_BINARY_DIR) + "/test-dumps/settings-jade-240x320.png");
 }
@@ -363,10 +365,10 @@ TEST_F(SkinChoiceTest, SignedOutMoreShowsTheLimitAndKeepsTheTheme) {
   tagEntryOptions options;
   ASSERT_EQ(InitInstance(options, nullptr), 1);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
-  ASSERT_EQ(App()->IsLoggedIn(), 0);
-  App()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
+  ASSERT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
+  App()->AppFrame()->GetPageManager()->ShowPage(EPage_Settings, -1, 0, 0);
   host::AdvanceClock(100);
-  auto* page = static_cast<CSettingsPage*>(App()->GetPageManager()->GetCurrentPage());
+  auto* page = static_cast<CSettingsPage*>(App()->AppFrame()->GetPageManager()->GetCurrentPage());
   auto* reading = static_cast<CSettingsPanel*>(page->GetTabView()->FindPanel(0));
   ASSERT_NE(reading, nullptr);
   CSettingComboRow* theme = reading->GetThemeRow();
@@ -374,7 +376,7 @@ TEST_F(SkinChoiceTest, SignedOutMoreShowsTheLimitAndKeepsTheTheme) {
   reading->OnSettingChanged(theme, theme->GetItemCount() - 1);
   EXPECT_EQ(BoxText(), u"离线模式功能受限");
   EXPECT_EQ(theme->GetSelection(), 0);
-  EXPECT_EQ(App()->m_pSettings->m_nSkinIndex, 0);
+  EXPECT_EQ(App()->Settings()->m_nSkinIndex, 0);
   host::AdvanceClock(200);
   EXPECT_EQ(portal_.RequestCount(), 0u);
   // The system tab: reminder buttons and "检查更新" are disabled while signed out.

@@ -12,7 +12,7 @@
 #include "pages/reading/book_reading_page.h"
 #include "pages/reading/chapter_catalog_page.h"
 #include "pages/reading/chapter_list_view.h"
-#include "pages/reading/reader_env.h"
+#include "pages/reading/reading_env.h"
 #include "pages/reading/reading_title_bar.h"
 #include "reading_layout/reading_view.h"
 #include "tools/fixtures/package_writer.h"
@@ -34,16 +34,18 @@ class CatalogTest : public ::testing::Test {
     bench->app.m_bLoggedIn = signedOn ? 1 : 0;
     RegisterReaderPages();
     channel2 = CPortalChannel::Create(&bench->app, 112, nullptr, 0);
-    ReaderEnv() = tagReaderEnv();
-    ReaderEnv().channel = bench->channel;
-    ReaderEnv().channel2 = channel2;
+    ReadingEnv().pfnOpenOnlineChapter = nullptr;
+    ReadingEnv().channel = bench->channel;
+    ReadingEnv().secondChannel = channel2;
     ClearCatalogReadingPosition();
     g_opened.clear();
     g_openedIds.clear();
     bench->device.root().WriteFile("books/2001.rm", fixtures::WritePackage(fixtures::SampleBook(1, "纸船与河流")));
   }
   void TearDown() override {
-    ReaderEnv() = tagReaderEnv();
+    ReadingEnv().pfnOpenOnlineChapter = nullptr;
+    ReadingEnv().channel = nullptr;
+    ReadingEnv().secondChannel = nullptr;
     ClearCatalogReadingPosition();
     bench.reset();
     delete channel2;
@@ -298,7 +300,7 @@ TEST_F(CatalogTest, OnlineChapterGoesThroughTheOnlineReading) {
   ASSERT_GT(bench->app.shown.size(), before);
   EXPECT_EQ(u"不支持的操作", bench->app.LastText());
   // With it, the chapter tapped is handed over.
-  ReaderEnv().pfnOpenOnlineChapter = [](CAppFrame*, const tagOnlineChapterRequest& r) {
+  ReadingEnv().pfnOpenOnlineChapter = [](CAppFrame*, const tagOnlineChapterRequest& r) {
     g_opened.push_back(r);
     g_openedIds.push_back(std::u16string(r.contentId) + u"/" + r.chapterId + u"/" + r.bookName);
   };

@@ -8,7 +8,6 @@
 #include "pages/reading/content_fetcher.h"
 #include "pages/reading/reading_title_bar.h"
 #include "ui/controls/popup_menu.h"
-#include "pages/reading/reader_env.h"
 #include "pages/reading/reading_env.h"
 #include <string>
 
@@ -197,7 +196,7 @@ TEST_F(MagazineOpen, ADownloadedMagazineOpensFromItsFile) {
   OpenDownloadedContent(b.frame(), task, 3, 97);
   DownloadOpenHooks() = tagDownloadOpenHooks();
   FeeHooks() = tagFeeHooks();
-  ReaderEnv() = tagReaderEnv();
+  ReadingEnv().pfnOpenOnlineChapter = nullptr;
   ReadingEnv().pfnOpenChapterCatalog = nullptr;
   ReadingEnv().pfnShowFeePage = nullptr;
   ReadingEnv().pfnStartContentDownload = nullptr;
@@ -225,7 +224,7 @@ struct MagazineFetch : public MagazineOpen {
     CContentFetcher::Reset();
     DownloadOpenHooks() = tagDownloadOpenHooks();
     FeeHooks() = tagFeeHooks();
-    ReaderEnv() = tagReaderEnv();
+    ReadingEnv().pfnOpenOnlineChapter = nullptr;
     ReadingEnv() = tagReadingEnv();
     CatalogEnv().pfnOpenContent = nullptr;
   }
