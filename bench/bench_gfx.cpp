@@ -206,8 +206,9 @@ void Pixman_Stretch(benchmark::State& state) {
 }
 
 // The magazine's page turn: a 480 x 800 turn in five frames with the viewer's fold positions and
-// angles. Each frame cuts the turned page's alpha plane along the fold, copies the next 24-bit page
-// to the screen and blends the turned page over it with that alpha.
+// angles, forwards (argument 0) or backwards (1). Each frame cuts the turned page's alpha plane along
+// the fold, copies the next 24-bit page to the screen and blends the turned page over it with that
+// alpha.
 constexpr int kFoldAngles[5] = {57, 70, 75, 77, 86};
 constexpr int kFoldShares[5] = {51, 94, 145, 218, 235};  // in 240ths of the width
 
@@ -218,13 +219,21 @@ COrvoImage* MakePage(uint8_t seed) {
   return page;
 }
 
+void Cut(COrvoGfxEngine* engine, COrvoImage* page, int frame, bool back) {
+  if (back) {
+    engine->FlipPageRight2(page, kW * kFoldShares[frame] / 240, kFoldAngles[frame], kW, kH);
+  } else {
+    engine->FlipPageRight(page, kW * kFoldShares[frame] / 240, kFoldAngles[frame], kW, kH);
+  }
+}
+
 void Ours_PageTurn(benchmark::State& state) {
   Screen s;
   COrvoImage* turned = MakePage(1);
   COrvoImage* next = MakePage(2);
   for (auto _ : state) {
     for (int f = 0; f < 5; ++f) {
-      s.engine->FlipPageRight(turned, kW * kFoldShares[f] / 240, kFoldAngles[f], kW, kH);
+      Cut(s.engine, turned, f, state.range(0) != 0);
       s.engine->DrawBitBlt(0, 0, next);
       s.engine->DrawTransImage(0, 0, turned, 0);
     }
@@ -250,7 +259,7 @@ void Pixman_PageTurn(benchmark::State& state) {
   std::vector<std::vector<uint8_t>> masks(5);
   std::vector<pixman_image_t*> maskImages(5);
   for (int f = 0; f < 5; ++f) {
-    s.engine->FlipPageRight(turned, kW * kFoldShares[f] / 240, kFoldAngles[f], kW, kH);
+    Cut(s.engine, turned, f, state.range(0) != 0);
     masks[f].assign(turned->m_pAlphaData, turned->m_pAlphaData + static_cast<size_t>(pad) * kH);
     maskImages[f] = pixman_image_create_bits(PIXMAN_a8, kW, kH, reinterpret_cast<uint32_t*>(masks[f].data()), pad);
   }
@@ -293,7 +302,7 @@ void PixmanPrepared_PageTurn(benchmark::State& state) {
   std::vector<std::vector<uint32_t>> turnedBits(5);
   std::vector<pixman_image_t*> turnedImages(5);
   for (int f = 0; f < 5; ++f) {
-    s.engine->FlipPageRight(turned, kW * kFoldShares[f] / 240, kFoldAngles[f], kW, kH);
+    Cut(s.engine, turned, f, state.range(0) != 0);
     turnedBits[f] = widen(turned, turned->m_pAlphaData);
     turnedImages[f] = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, turnedBits[f].data(), kW * 4);
   }
@@ -341,9 +350,9 @@ BENCHMARK(Ours_TransBox);
 BENCHMARK(Pixman_TransBox);
 BENCHMARK(Ours_Stretch);
 BENCHMARK(Pixman_Stretch);
-BENCHMARK(Ours_PageTurn)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Pixman_PageTurn)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PixmanPrepared_PageTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_PageTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Pixman_PageTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PixmanPrepared_PageTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Memcpy_PageTurn)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -365,9 +374,14 @@ int main(int argc, char** argv) {
           {"fill", "Ours_FillRect", "Pixman_Fill", "pixman", 1.0},
           {"translucent box", "Ours_TransBox", "Pixman_TransBox", "pixman", 1.0},
           {"stretch 240x320 to 480x640", "Ours_Stretch", "Pixman_Stretch", "pixman", 1.5},
-          {"page-turn frame 480x800", "Ours_PageTurn", "Pixman_PageTurn", "pixman r8g8b8 + a8 mask", 1.0},
-          {"page-turn frame 480x800", "Ours_PageTurn", "PixmanPrepared_PageTurn",
+          {"page-turn frame 480x800, forwards", "Ours_PageTurn/0", "Pixman_PageTurn/0", "pixman r8g8b8 + a8 mask",
+           1.0},
+          {"page-turn frame 480x800, forwards", "Ours_PageTurn/0", "PixmanPrepared_PageTurn/0",
            "pixman x888 + premultiplied 8888, prepared", 1.0},
-          {"page-turn frame 480x800", "Ours_PageTurn", "Memcpy_PageTurn", "memcpy of the frame", 0},
+          {"page-turn frame 480x800, forwards", "Ours_PageTurn/0", "Memcpy_PageTurn", "memcpy of the frame", 0},
+          {"page-turn frame 480x800, backwards", "Ours_PageTurn/1", "Pixman_PageTurn/1", "pixman r8g8b8 + a8 mask",
+           1.0},
+          {"page-turn frame 480x800, backwards", "Ours_PageTurn/1", "PixmanPrepared_PageTurn/1",
+           "pixman x888 + premultiplied 8888, prepared", 1.0},
       });
 }

@@ -260,6 +260,8 @@ TEST(FastPaths, PageTurnRunsMatchThePerPixelTurn) {
       {240, 320, 16, 90, 100, 200, 0},  {240, 320, 24, 160, 240, 0, 0},   {33, 400, 24, 12, 33, 400, 0},
       {480, 800, 24, 200, 480, 800, 60}, {240, 320, 24, 40, 240, 320, 45}, {240, 320, 24, 200, 120, 320, 30},
       {240, 320, 24, 120, 240, 100, 89}, {61, 50, 16, 20, 61, 50, 1},     {63, 47, 24, 62, 30, 47, 75},
+      {240, 320, 24, 300, 240, 320, 57}, {240, 320, 24, -40, 240, 320, 70}, {240, 320, 24, 51, 20, 320, 86},
+      {240, 320, 24, 200, 240, -30, 60}, {240, 320, 24, 100, 400, 500, 45},
   };
   std::mt19937 rng(23);
   for (const TurnCase& c : cases) {
@@ -292,6 +294,16 @@ TEST(FastPaths, PageTurnRunsMatchThePerPixelTurn) {
     turn(fast);
     EXPECT_EQ(0, std::memcmp(plain->m_pData, fast->m_pData, dataBytes));
     EXPECT_EQ(0, std::memcmp(plain->m_pAlphaData, fast->m_pAlphaData, alphaBytes));
+    if (c.angle != 0) {
+      SCOPED_TRACE("backwards");
+      {
+        FastPathsOff off;
+        canvas.engine->FlipPageRight2(plain, c.position, c.angle, c.xLimit, c.y);
+      }
+      canvas.engine->FlipPageRight2(fast, c.position, c.angle, c.xLimit, c.y);
+      EXPECT_EQ(0, std::memcmp(plain->m_pData, fast->m_pData, dataBytes));
+      EXPECT_EQ(0, std::memcmp(plain->m_pAlphaData, fast->m_pAlphaData, alphaBytes));
+    }
     COrvoImage::DeleteAImage(plain);
     COrvoImage::DeleteAImage(fast);
   }
