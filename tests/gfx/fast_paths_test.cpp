@@ -202,6 +202,48 @@ TEST(FastPaths, FillRectMatchesThePlainFill) {
   }
 }
 
+// The translucent box and the quick translucent fill by vector rows against the field tables, at
+// weights from none to full and past both ends, on the spans of the fill cases.
+TEST(FastPaths, TranslucentBoxMatchesTheFieldTables) {
+  const FillCase cases[] = {
+      {53, 21, 0, 0, 1, 1},   {53, 21, 3, 2, 4, 9},    {53, 21, 5, 0, 53, 21}, {53, 21, -4, -2, 70, 30},
+      {64, 16, 7, 3, 40, 9},  {480, 8, 0, 0, 480, 8},  {33, 40, 2, 0, 31, 40}, {200, 3, 13, 0, 150, 3},
+  };
+  std::mt19937 rng(27);
+  for (const FillCase& c : cases) {
+    for (int t : {-5, 0, 1, 127, 150, 255, 256, 300}) {
+      for (bool quick : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.canvasW << "x" << c.canvasH << " box " << c.left << "," << c.top
+                                        << " - " << c.right << "," << c.bottom << " weight " << t
+                                        << (quick ? " quick" : ""));
+        const uint32_t colour = rng() & 0xFFFFFF;
+        Canvas plain(c.canvasW, c.canvasH, 16);
+        RandomBytes(rng, plain.bits.data(), plain.bits.size());
+        const std::vector<uint8_t> original = plain.bits;
+        auto draw = [&](Canvas& canvas) {
+          if (quick) {
+            canvas.engine->FillTransRect_Q(c.left, c.top, c.right, c.bottom, colour, t);
+          } else {
+            canvas.engine->DrawTransBox(c.left, c.top, c.right, c.bottom, colour, t);
+          }
+        };
+        {
+          FastPathsOff off;
+          draw(plain);
+        }
+        for (bool sse2Only : {false, true}) {
+          SCOPED_TRACE(sse2Only ? "SSE2 rows" : "widest rows");
+          Sse2Only limit(sse2Only);
+          Canvas fast(c.canvasW, c.canvasH, 16);
+          fast.bits = original;
+          draw(fast);
+          EXPECT_EQ(plain.bits, fast.bits);
+        }
+      }
+    }
+  }
+}
+
 struct StretchCase {
   int w, h, toW, toH;
   bool alpha;
