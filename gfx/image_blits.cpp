@@ -262,11 +262,11 @@ void TransRow16On16(const uint8_t* sp, const uint8_t* a, uint8_t* dp, int w, int
 }
 
 #if defined(__SSE2__)
-// Weights of eight 16-on-16 pixels from their alpha bytes (or the fade alone), and the lanes the row
-// leaves alone: weight 255 or the colour key.
+// Weights of eight 16-on-16 pixels from their alpha bytes, or the fade alone.
 inline __m128i Weight16(const uint8_t* a, int i, __m128i fadeV, __m128i limit, __m128i v255) {
   if (a == nullptr) return fadeV;
-  const __m128i alpha = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)), _mm_setzero_si128());
+  const __m128i alpha =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)), _mm_setzero_si128());
   return _mm_min_epi16(_mm_sub_epi16(limit, alpha), v255);
 }
 
@@ -275,14 +275,16 @@ inline __m128i Weight16(const uint8_t* a, int i, __m128i fadeV, __m128i limit, _
 inline __m128i Mix565x8(__m128i sv, __m128i dv, __m128i t) {
   const __m128i ws = _mm_sub_epi16(_mm_set1_epi16(256), t);
   const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
-  const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(sv, 11), ws), _mm_mullo_epi16(_mm_srli_epi16(dv, 11), t));
+  const __m128i hi =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(sv, 11), ws), _mm_mullo_epi16(_mm_srli_epi16(dv, 11), t));
   const __m128i mid = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(sv, 5), m6), ws),
                                     _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dv, 5), m6), t));
-  const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(sv, m5), ws), _mm_mullo_epi16(_mm_and_si128(dv, m5), t));
+  const __m128i lo =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(sv, m5), ws), _mm_mullo_epi16(_mm_and_si128(dv, m5), t));
   // (hi >> 8) << 11, (mid >> 8) << 5 and lo >> 8, with the fields' own bits kept by masks.
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_slli_epi16(hi, 3), _mm_set1_epi16(static_cast<int16_t>(0xF800))),
-                                   _mm_and_si128(_mm_srli_epi16(mid, 3), _mm_set1_epi16(0x07E0))),
-                      _mm_srli_epi16(lo, 8));
+  const __m128i hiBits = _mm_and_si128(_mm_slli_epi16(hi, 3), _mm_set1_epi16(static_cast<int16_t>(0xF800)));
+  const __m128i midBits = _mm_and_si128(_mm_srli_epi16(mid, 3), _mm_set1_epi16(0x07E0));
+  return _mm_or_si128(_mm_or_si128(hiBits, midBits), _mm_srli_epi16(lo, 8));
 }
 
 // TransRow16On16 eight pixels at a time. Eight pixels that all keep the canvas are not stored; the
@@ -303,7 +305,8 @@ void TransRow16On16Sse2(const uint8_t* sp, const uint8_t* a, uint8_t* dp, int w,
     if (skipped == 0xFFFF) continue;
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     const __m128i mixed = Mix565x8(sv, dv, t);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, mixed)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, mixed)));
   }
   if (i < w) TransRow16On16(sp + i * 2, a ? a + i : nullptr, dp + i * 2, w - i, fade);
 }
@@ -337,9 +340,9 @@ __attribute__((target("avx2"))) void TransRow16On16Avx2(const uint8_t* sp, const
                                          _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(dv, 5), m6), t));
     const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(sv, m5), ws),
                                         _mm256_mullo_epi16(_mm256_and_si256(dv, m5), t));
-    const __m256i mixed = _mm256_or_si256(
-        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(hi, 3), hiMask), _mm256_and_si256(_mm256_srli_epi16(mid, 3), midMask)),
-        _mm256_srli_epi16(lo, 8));
+    const __m256i mixed = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(hi, 3), hiMask),
+                                                          _mm256_and_si256(_mm256_srli_epi16(mid, 3), midMask)),
+                                          _mm256_srli_epi16(lo, 8));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(mixed, dv, skip));
   }
   if (i < w) TransRow16On16Sse2(sp + i * 2, a ? a + i : nullptr, dp + i * 2, w - i, fade);
