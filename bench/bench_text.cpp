@@ -1,17 +1,19 @@
-// Text and page-turn speed: measuring 1 MB of CJK text at 16 px with the cached advances against a plain
-// FreeType advance loop over the same text; a full screen of thirty 16-px lines drawn by the engine on a
-// 480x800 back buffer; one 480x800 page-turn frame against a memcpy of the same bytes.
+// Text and page-turn speed: measuring 1 MB of CJK text at 16 px with the cached advances against
+// FreeType's advance-only call over the same text (and, for scale, FreeType loading and hinting each
+// glyph); a full screen of thirty 16-px lines drawn by the engine on a 480x800 back buffer; the fold
+// cut of a 480x800 page beside a memcpy of one frame's bytes (the whole magazine turn frame, with the
+// screen drawing, is in bench_gfx beside pixman).
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "gfx/orvo_font.h"
 #include "gfx/orvo_gfx_engine.h"
 
@@ -55,7 +57,39 @@ void BM_MeasureCached(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureCached)->Unit(benchmark::kMillisecond);
 
-// Baseline: the advance of every character straight from FreeType, at the same em size.
+// Baseline: the advance of every character from FreeType's advance-only call at the same em size,
+// unhinted and from the metrics table alone where the font allows (the glyph loaded otherwise).
+void BM_MeasureFreeTypeAdvances(benchmark::State& state) {
+  const std::vector<char16_t>& text = CjkText();
+  FT_Library library;
+  FT_Face face;
+  if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, host::DefaultFontPath(), 0, &face) != 0) {
+    state.SkipWithError("no font");
+    return;
+  }
+  FT_Set_Pixel_Sizes(face, 0, 13);  // the em of a 16-pixel cell in the default font
+  long long slow = 0;
+  for (auto _ : state) {
+    long long total = 0;
+    for (char16_t c : text) {
+      const FT_UInt index = FT_Get_Char_Index(face, c);
+      FT_Fixed advance = 0;
+      if (FT_Get_Advance(face, index, FT_LOAD_NO_HINTING | FT_ADVANCE_FLAG_FAST_ONLY, &advance) != 0) {
+        ++slow;
+        FT_Get_Advance(face, index, FT_LOAD_NO_HINTING, &advance);
+      }
+      total += (advance + 0x8000) >> 16;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.counters["slow_share"] = double(slow) / double(state.iterations()) / double(text.size());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * 2));
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+BENCHMARK(BM_MeasureFreeTypeAdvances)->Unit(benchmark::kMillisecond);
+
+// For scale: FreeType loading and hinting every glyph for its advance, what an uncached measure costs.
 void BM_MeasureFreeTypeLoop(benchmark::State& state) {
   const std::vector<char16_t>& text = CjkText();
   FT_Library library;
@@ -102,32 +136,26 @@ void BM_DrawScreenOf30Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScreenOf30Lines)->Unit(benchmark::kMicrosecond);
 
-// Baseline: a memcpy of one 480x800 RGB565 frame, the cheapest way any frame can reach the screen.
-// It runs before the page-turn frames, which print their time over it as x_memcpy.
-double g_frameMemcpyNs = 0;
-
+// For scale: a memcpy of one 480x800 RGB565 frame, the cheapest way any frame can reach the screen.
 void BM_PageTurnMemcpyBaseline(benchmark::State& state) {
   const size_t bytes = size_t(480) * 800 * 2;
   std::vector<uint8_t> from(bytes, 0x80), to(bytes);
-  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), bytes);
     benchmark::ClobberMemory();
   }
-  g_frameMemcpyNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                    double(state.iterations());
 }
 BENCHMARK(BM_PageTurnMemcpyBaseline)->Unit(benchmark::kMicrosecond);
 
-// One whole frame of the forward turn the reading view uses (fold position 200 at 60 degrees) on a
-// 480x800 24-bit page, and the corner-painting form: the page's alpha plane cut along the fold.
-void BM_PageTurnFrame(benchmark::State& state) {
+// The fold cut alone on a 480x800 24-bit page: the reading view's forward turn at fold position 200
+// and 60 degrees (0), and the corner-painting form that derives its angle (1). The screen drawing of a
+// turn frame is timed in bench_gfx.
+void BM_PageTurnCut(benchmark::State& state) {
   std::vector<uint8_t> screen(16);
   host::HostBitmap bitmap;
   COrvoGfxEngine* engine = COrvoGfxEngine::CreateORVOGfxEngine(screen.data(), 2, 2, &bitmap, nullptr, 16);
   COrvoImage* page = COrvoImage::CreateImage(480, 800, 24);
   std::memset(page->m_pData, 0x80, size_t(page->GetScanLineLength()) * 800);
-  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (state.range(0) == 0) {
       engine->FlipPageRight(page, 200, 60, 480, 800);
@@ -136,14 +164,20 @@ void BM_PageTurnFrame(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  const double ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
-  if (g_frameMemcpyNs > 0) state.counters["x_memcpy"] = ns / g_frameMemcpyNs;
   COrvoImage::DeleteAImage(page);
   COrvoGfxEngine::DeleteGfxEngine(engine);
 }
-BENCHMARK(BM_PageTurnFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageTurnCut)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(
+      argc, argv,
+      {
+          {"measure 1 MB CJK", "BM_MeasureCached", "BM_MeasureFreeTypeAdvances", "FreeType advance-only", 1.0},
+          {"measure 1 MB CJK", "BM_MeasureCached", "BM_MeasureFreeTypeLoop", "FreeType load and hint", 0},
+          {"page-turn cut, given angle", "BM_PageTurnCut/0", "BM_PageTurnMemcpyBaseline", "memcpy of a frame", 0},
+          {"page-turn cut, derived angle", "BM_PageTurnCut/1", "BM_PageTurnMemcpyBaseline", "memcpy of a frame", 0},
+      });
+}

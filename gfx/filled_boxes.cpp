@@ -88,6 +88,86 @@ __attribute__((target("avx2"))) void Fill565Avx2(uint16_t* p, size_t count, uint
 }
 #endif
 
+// The translucent mix of a 565 row by the blend itself, eight or sixteen pixels at a time: each field
+// widened to eight bits as High, Middle and Low give it, blended with the colour's byte, packed back.
+// |c - o| * t stays below 2^16 for weights up to 256, so 16-bit lanes hold the product exactly. The
+// tables finish the tail, so the output is the tables' bit for bit.
+struct MixColour {
+  int c0, c1, c2, t;
+};
+
+#if defined(__SSE2__)
+inline __m128i MixField8(__m128i c, __m128i o, __m128i t) {
+  const __m128i greater = _mm_cmpgt_epi16(c, o);
+  const __m128i m = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_max_epi16(c, o), _mm_min_epi16(c, o)), t), 8);
+  return _mm_add_epi16(c, _mm_sub_epi16(_mm_xor_si128(m, greater), greater));  // c - m where c > o
+}
+
+void MixRow565Sse2(uint16_t* p, int count, const FieldTables& tables, const MixColour& k) {
+  const __m128i c0 = _mm_set1_epi16(static_cast<int16_t>(k.c0)), c1 = _mm_set1_epi16(static_cast<int16_t>(k.c1));
+  const __m128i c2 = _mm_set1_epi16(static_cast<int16_t>(k.c2)), t = _mm_set1_epi16(static_cast<int16_t>(k.t));
+  const __m128i f8 = _mm_set1_epi16(0xF8), fc = _mm_set1_epi16(0xFC), ff = _mm_set1_epi16(0xFF);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i r2 = MixField8(c2, _mm_and_si128(_mm_srli_epi16(v, 8), f8), t);
+    const __m128i r1 = MixField8(c1, _mm_and_si128(_mm_srli_epi16(v, 3), fc), t);
+    const __m128i r0 = MixField8(c0, _mm_and_si128(_mm_slli_epi16(v, 3), ff), t);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i),
+                     _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r2, f8), 8),
+                                               _mm_slli_epi16(_mm_and_si128(r1, fc), 3)),
+                                  _mm_srli_epi16(r0, 3)));
+  }
+  MixRow565(p + i, count - i, tables);
+}
+
+__attribute__((target("avx2"))) inline __m256i MixField16(__m256i c, __m256i o, __m256i t) {
+  const __m256i greater = _mm256_cmpgt_epi16(c, o);
+  const __m256i m =
+      _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_max_epi16(c, o), _mm256_min_epi16(c, o)), t), 8);
+  return _mm256_add_epi16(c, _mm256_sub_epi16(_mm256_xor_si256(m, greater), greater));
+}
+
+__attribute__((target("avx2"))) void MixRow565Avx2(uint16_t* p, int count, const FieldTables& tables,
+                                                    const MixColour& k) {
+  const __m256i c0 = _mm256_set1_epi16(static_cast<int16_t>(k.c0)), c1 = _mm256_set1_epi16(static_cast<int16_t>(k.c1));
+  const __m256i c2 = _mm256_set1_epi16(static_cast<int16_t>(k.c2)), t = _mm256_set1_epi16(static_cast<int16_t>(k.t));
+  const __m256i f8 = _mm256_set1_epi16(0xF8), fc = _mm256_set1_epi16(0xFC), ff = _mm256_set1_epi16(0xFF);
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i r2 = MixField16(c2, _mm256_and_si256(_mm256_srli_epi16(v, 8), f8), t);
+    const __m256i r1 = MixField16(c1, _mm256_and_si256(_mm256_srli_epi16(v, 3), fc), t);
+    const __m256i r0 = MixField16(c0, _mm256_and_si256(_mm256_slli_epi16(v, 3), ff), t);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i),
+                        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r2, f8), 8),
+                                                        _mm256_slli_epi16(_mm256_and_si256(r1, fc), 3)),
+                                        _mm256_srli_epi16(r0, 3)));
+  }
+  MixRow565Sse2(p + i, count - i, tables, k);
+}
+#endif
+
+// Mixes count 565 pixels with the colour at weight t: the widest rows this processor runs, or the
+// tables alone when the fast paths are off.
+void MixSpan565(uint16_t* p, int count, const FieldTables& tables, uint32_t colour, int t) {
+#if defined(__SSE2__)
+  if (FastPathsOn()) {
+    const MixColour k{C0(colour), C1(colour), C2(colour), t};
+    if (HasAvx2()) {
+      MixRow565Avx2(p, count, tables, k);
+    } else {
+      MixRow565Sse2(p, count, tables, k);
+    }
+    return;
+  }
+#else
+  (void)colour;
+  (void)t;
+#endif
+  MixRow565(p, count, tables);
+}
+
 using FillFunction = void (*)(uint16_t*, size_t, uint16_t);
 
 // The widest fill this processor runs, or the plain one when the fast paths are off.
@@ -160,7 +240,7 @@ void COrvoGfxEngine::DrawTransBox(int left, int top, int right, int bottom, uint
   for (int r = 0; r < s.height; ++r) {
     const size_t index = static_cast<size_t>(s.y + r) * m_nCanvasWidth + s.x;
     if (m_nCanvasDepth == 16) {
-      MixRow565(reinterpret_cast<uint16_t*>(m_pCanvasBits) + index, s.width, tables);
+      MixSpan565(reinterpret_cast<uint16_t*>(m_pCanvasBits) + index, s.width, tables, colour, t);
     } else {
       MixRow24(m_pCanvasBits + index * 3, s.width, colour, t);
     }
@@ -248,7 +328,7 @@ void COrvoGfxEngine::FillTransRect_Q(int left, int top, int right, int bottom, u
   for (int r = 0; r < s.height; ++r) {
     const size_t index = static_cast<size_t>(s.y + r) * m_nCanvasWidth + s.x;
     if (m_nCanvasDepth == 16) {
-      MixRow565(reinterpret_cast<uint16_t*>(m_pCanvasBits) + index, s.width, tables);
+      MixSpan565(reinterpret_cast<uint16_t*>(m_pCanvasBits) + index, s.width, tables, colour, t);
     } else {
       MixRow24(m_pCanvasBits + index * 3, s.width, colour, t);
     }

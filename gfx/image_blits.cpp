@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "gfx/fast_paths.h"
@@ -22,6 +22,13 @@ inline bool IsKey24(const uint8_t* p) { return p[0] == 0xFF && p[1] == 0x00 && p
 inline uint16_t Convert24To565(const uint8_t* p) {
   return static_cast<uint16_t>(((p[2] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[0] >> 3));
 }
+
+// The opaque 24-to-565 rows of DrawBitBlt (below with the other rows).
+void CopyRow24To565(const uint8_t* s, uint8_t* dp, int w);
+#if defined(__SSE2__)
+void CopyRow24To565Sse2(const uint8_t* s, uint8_t* dp, int w);
+__attribute__((target("avx2"))) void CopyRow24To565Avx2(const uint8_t* s, uint8_t* dp, int w);
+#endif
 
 // Where an image lands on the canvas after anchoring, rejection and clamping.
 struct Placement {
@@ -109,13 +116,17 @@ void COrvoGfxEngine::DrawBitBlt(int x, int y, COrvoImage* image) {
   Placement p;
   if (!Drawable(*this, image) || !Place(*this, EffectiveClip(), x, y, image->m_nWidth, image->m_nHeight, p)) return;
   const Rows r = MakeRows(*this, image, p, m_nCanvasWidth, false);
+  void (*convert)(const uint8_t*, uint8_t*, int) = CopyRow24To565;
+#if defined(__SSE2__)
+  if (FastPathsOn()) convert = HasAvx2() ? CopyRow24To565Avx2 : CopyRow24To565Sse2;
+#endif
   for (int row = 0; row < r.h; ++row) {
     const uint8_t* s = r.src + row * r.srcStride;
     uint8_t* d = r.dst + row * r.dstStride;
     if (r.src16 == r.dst16) {
       std::memcpy(d, s, static_cast<size_t>(r.w) * (r.src16 ? 2 : 3));
     } else {
-      for (int i = 0; i < r.w; ++i) Store16(d + i * 2, Convert24To565(s + i * 3));
+      convert(s, d, r.w);
     }
   }
 }
@@ -250,6 +261,94 @@ void TransRow16On16(const uint8_t* sp, const uint8_t* a, uint8_t* dp, int w, int
   }
 }
 
+#if defined(__SSE2__)
+// Weights of eight 16-on-16 pixels from their alpha bytes, or the fade alone.
+inline __m128i Weight16(const uint8_t* a, int i, __m128i fadeV, __m128i limit, __m128i v255) {
+  if (a == nullptr) return fadeV;
+  const __m128i alpha =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)), _mm_setzero_si128());
+  return _mm_min_epi16(_mm_sub_epi16(limit, alpha), v255);
+}
+
+// The 5/6/5 mix of TransRow16On16 on eight lanes: each field times 256 - t plus the canvas field times
+// t stays below 2^14, so 16-bit lanes hold it exactly.
+inline __m128i Mix565x8(__m128i sv, __m128i dv, __m128i t) {
+  const __m128i ws = _mm_sub_epi16(_mm_set1_epi16(256), t);
+  const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+  const __m128i hi =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(sv, 11), ws), _mm_mullo_epi16(_mm_srli_epi16(dv, 11), t));
+  const __m128i mid = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(sv, 5), m6), ws),
+                                    _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dv, 5), m6), t));
+  const __m128i lo =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(sv, m5), ws), _mm_mullo_epi16(_mm_and_si128(dv, m5), t));
+  // (hi >> 8) << 11, (mid >> 8) << 5 and lo >> 8, with the fields' own bits kept by masks.
+  const __m128i hiBits = _mm_and_si128(_mm_slli_epi16(hi, 3), _mm_set1_epi16(static_cast<int16_t>(0xF800)));
+  const __m128i midBits = _mm_and_si128(_mm_srli_epi16(mid, 3), _mm_set1_epi16(0x07E0));
+  return _mm_or_si128(_mm_or_si128(hiBits, midBits), _mm_srli_epi16(lo, 8));
+}
+
+// TransRow16On16 eight pixels at a time. Eight pixels that all keep the canvas are not stored; the
+// others store the canvas value back where a pixel is skipped. The plain row does the tail.
+void TransRow16On16Sse2(const uint8_t* sp, const uint8_t* a, uint8_t* dp, int w, int fade) {
+  const uint16_t* s = reinterpret_cast<const uint16_t*>(sp);
+  uint16_t* d = reinterpret_cast<uint16_t*>(dp);
+  const __m128i v255 = _mm_set1_epi16(255);
+  const __m128i fadeV = _mm_set1_epi16(static_cast<int16_t>(fade));
+  const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(255 + fade));
+  const __m128i key = _mm_set1_epi16(static_cast<int16_t>(kKey16));
+  int i = 0;
+  for (; i + 8 <= w; i += 8) {
+    const __m128i t = Weight16(a, i, fadeV, limit, v255);
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i skip = _mm_or_si128(_mm_cmpeq_epi16(t, v255), _mm_cmpeq_epi16(sv, key));
+    const int skipped = _mm_movemask_epi8(skip);
+    if (skipped == 0xFFFF) continue;
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i mixed = Mix565x8(sv, dv, t);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, mixed)));
+  }
+  if (i < w) TransRow16On16(sp + i * 2, a ? a + i : nullptr, dp + i * 2, w - i, fade);
+}
+
+// The same sixteen pixels at a time for processors with AVX2.
+__attribute__((target("avx2"))) void TransRow16On16Avx2(const uint8_t* sp, const uint8_t* a, uint8_t* dp, int w,
+                                                         int fade) {
+  const uint16_t* s = reinterpret_cast<const uint16_t*>(sp);
+  uint16_t* d = reinterpret_cast<uint16_t*>(dp);
+  const __m256i v255 = _mm256_set1_epi16(255);
+  const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(255 + fade));
+  const __m256i key = _mm256_set1_epi16(static_cast<int16_t>(kKey16));
+  const __m256i m5 = _mm256_set1_epi16(31), m6 = _mm256_set1_epi16(63), v256 = _mm256_set1_epi16(256);
+  const __m256i hiMask = _mm256_set1_epi16(static_cast<int16_t>(0xF800)), midMask = _mm256_set1_epi16(0x07E0);
+  int i = 0;
+  for (; i + 16 <= w; i += 16) {
+    __m256i t = _mm256_set1_epi16(static_cast<int16_t>(fade));
+    if (a != nullptr) {
+      const __m256i alpha = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+      t = _mm256_min_epi16(_mm256_sub_epi16(limit, alpha), v255);
+    }
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i skip = _mm256_or_si256(_mm256_cmpeq_epi16(t, v255), _mm256_cmpeq_epi16(sv, key));
+    const unsigned skipped = static_cast<unsigned>(_mm256_movemask_epi8(skip));
+    if (skipped == 0xFFFFFFFFu) continue;
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i ws = _mm256_sub_epi16(v256, t);
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sv, 11), ws),
+                                        _mm256_mullo_epi16(_mm256_srli_epi16(dv, 11), t));
+    const __m256i mid = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(sv, 5), m6), ws),
+                                         _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(dv, 5), m6), t));
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(sv, m5), ws),
+                                        _mm256_mullo_epi16(_mm256_and_si256(dv, m5), t));
+    const __m256i mixed = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(hi, 3), hiMask),
+                                                          _mm256_and_si256(_mm256_srli_epi16(mid, 3), midMask)),
+                                          _mm256_srli_epi16(lo, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(mixed, dv, skip));
+  }
+  if (i < w) TransRow16On16Sse2(sp + i * 2, a ? a + i : nullptr, dp + i * 2, w - i, fade);
+}
+#endif
+
 // The transparency blend in 32-bit arithmetic for the hot rows (components 0..255, weights 0..255).
 inline int Mix8(int c, int o, int t) { return c > o ? c - (((c - o) * t) >> 8) : c + (((o - c) * t) >> 8); }
 
@@ -331,6 +430,117 @@ void TransRow24On16Sse2(const uint8_t* s, const uint8_t* a, uint8_t* dp, int w, 
   }
   if (i < w) TransRow24On16(s, a ? a + i : nullptr, dp + i * 2, w - i, fade);
 }
+
+// Sixteen packed 24-bit pixels as three vectors of 16-bit components (bytes 0, 1 and 2 of each pixel),
+// for processors with AVX2. Each 128-bit half takes eight pixels (24 bytes) from two overlapping loads:
+// the first four pixels from the load at the group's start, the last four from the load eight bytes on.
+// The loads stay inside the 48 bytes.
+struct Unpacked24 {
+  __m256i c0, c1, c2;
+};
+
+__attribute__((target("avx2"))) inline Unpacked24 Unpack24x16(const uint8_t* s) {
+  const __m256i first = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 24)), 1);
+  const __m256i second = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), 1);
+  // Byte j of pixel k (3k + j) into the low byte of lane k: pixels 0-3 from the first load, pixels
+  // 4-7 from the second at 3k + j - 8; -1 clears a byte.
+#define LECTORIA_PICK(j)                                                                                   \
+  _mm256_or_si256(                                                                                        \
+      _mm256_shuffle_epi8(first, _mm256_setr_epi8(j, -1, 3 + j, -1, 6 + j, -1, 9 + j, -1, -1, -1, -1, -1, \
+                                                  -1, -1, -1, -1, j, -1, 3 + j, -1, 6 + j, -1, 9 + j, -1, \
+                                                  -1, -1, -1, -1, -1, -1, -1, -1)),                       \
+      _mm256_shuffle_epi8(second, _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 4 + j, -1, 7 + j, -1,  \
+                                                   10 + j, -1, 13 + j, -1, -1, -1, -1, -1, -1, -1, -1, -1, \
+                                                   4 + j, -1, 7 + j, -1, 10 + j, -1, 13 + j, -1)))
+  Unpacked24 u;
+  u.c0 = LECTORIA_PICK(0);
+  u.c1 = LECTORIA_PICK(1);
+  u.c2 = LECTORIA_PICK(2);
+#undef LECTORIA_PICK
+  return u;
+}
+
+__attribute__((target("avx2"))) inline __m256i Mix8x16(__m256i c, __m256i o, __m256i t) {
+  const __m256i greater = _mm256_cmpgt_epi16(c, o);
+  const __m256i diff = _mm256_sub_epi16(_mm256_max_epi16(c, o), _mm256_min_epi16(c, o));
+  const __m256i m = _mm256_srli_epi16(_mm256_mullo_epi16(diff, t), 8);
+  return _mm256_add_epi16(c, _mm256_sub_epi16(_mm256_xor_si256(m, greater), greater));
+}
+
+// TransRow24On16 sixteen pixels at a time for processors with AVX2; sixteen pixels that all keep the
+// canvas are not loaded or stored. The SSE2 row does the tail.
+__attribute__((target("avx2"))) void TransRow24On16Avx2(const uint8_t* s, const uint8_t* a, uint8_t* dp, int w,
+                                                         int fade) {
+  uint16_t* d = reinterpret_cast<uint16_t*>(dp);
+  const __m256i v255 = _mm256_set1_epi16(255);
+  const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(255 + fade));
+  const __m256i f8 = _mm256_set1_epi16(0xF8), fc = _mm256_set1_epi16(0xFC), ff = _mm256_set1_epi16(0xFF);
+  int i = 0;
+  for (; i + 16 <= w; i += 16, s += 48) {
+    __m256i t = _mm256_set1_epi16(static_cast<int16_t>(fade));
+    if (a != nullptr) {
+      const __m256i alpha = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+      t = _mm256_min_epi16(_mm256_sub_epi16(limit, alpha), v255);
+    }
+    const __m256i clear = _mm256_cmpeq_epi16(t, v255);
+    if (static_cast<unsigned>(_mm256_movemask_epi8(clear)) == 0xFFFFFFFFu) continue;
+    const Unpacked24 c = Unpack24x16(s);
+    const __m256i key = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi16(c.c0, ff), _mm256_cmpeq_epi16(c.c2, ff)),
+                                         _mm256_cmpeq_epi16(c.c1, _mm256_setzero_si256()));
+    const __m256i skip = _mm256_or_si256(clear, key);
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i r2 = Mix8x16(c.c2, _mm256_and_si256(_mm256_srli_epi16(dv, 8), f8), t);
+    const __m256i r1 = Mix8x16(c.c1, _mm256_and_si256(_mm256_srli_epi16(dv, 3), fc), t);
+    const __m256i r0 = Mix8x16(c.c0, _mm256_and_si256(_mm256_slli_epi16(dv, 3), ff), t);
+    const __m256i packed = _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r2, f8), 8), _mm256_slli_epi16(_mm256_and_si256(r1, fc), 3)),
+        _mm256_srli_epi16(r0, 3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(packed, dv, skip));
+  }
+  if (i < w) TransRow24On16Sse2(s, a ? a + i : nullptr, dp + i * 2, w - i, fade);
+}
+
+// 24-bit pixels to 565 with no key or alpha: the opaque copy of DrawBitBlt.
+void CopyRow24To565(const uint8_t* s, uint8_t* dp, int w) {
+  for (int i = 0; i < w; ++i) Store16(dp + i * 2, Convert24To565(s + i * 3));
+}
+
+// Eight pixels at a time: the 565 value built in 32-bit lanes, narrowed exactly by sign extension
+// and a saturating pack. The plain row does the tail.
+void CopyRow24To565Sse2(const uint8_t* s, uint8_t* dp, int w) {
+  const __m128i hiMask = _mm_set1_epi32(0xF800), midMask = _mm_set1_epi32(0x07E0), loMask = _mm_set1_epi32(0x1F);
+  int i = 0;
+  for (; i + 8 <= w; i += 8, s += 24) {
+    const __m128i v[2] = {Gather24<0>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))),
+                          Gather24<4>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)))};
+    __m128i out[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128i p = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v[k], 8), hiMask),
+                                                  _mm_and_si128(_mm_srli_epi32(v[k], 5), midMask)),
+                                     _mm_and_si128(_mm_srli_epi32(v[k], 3), loMask));
+      out[k] = _mm_srai_epi32(_mm_slli_epi32(p, 16), 16);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i * 2), _mm_packs_epi32(out[0], out[1]));
+  }
+  if (i < w) CopyRow24To565(s, dp + i * 2, w - i);
+}
+
+__attribute__((target("avx2"))) void CopyRow24To565Avx2(const uint8_t* s, uint8_t* dp, int w) {
+  const __m256i f8 = _mm256_set1_epi16(0xF8), fc = _mm256_set1_epi16(0xFC);
+  int i = 0;
+  for (; i + 16 <= w; i += 16, s += 48) {
+    const Unpacked24 c = Unpack24x16(s);
+    const __m256i packed = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(c.c2, f8), 8),
+                                                           _mm256_slli_epi16(_mm256_and_si256(c.c1, fc), 3)),
+                                           _mm256_srli_epi16(c.c0, 3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + i * 2), packed);
+  }
+  if (i < w) CopyRow24To565Sse2(s, dp + i * 2, w - i);
+}
 #endif
 
 void TransRow24On24(const uint8_t* s, const uint8_t* a, uint8_t* d, int w, int fade) {
@@ -361,15 +571,19 @@ void COrvoGfxEngine::DrawTransImage(int x, int y, COrvoImage* image, int fade) {
   const Rows r = MakeRows(*this, image, p, PaddedCanvasRow(*this), true);
   fade = Clamp(fade, 0, 255);
   void (*row24On16)(const uint8_t*, const uint8_t*, uint8_t*, int, int) = TransRow24On16;
+  void (*row16On16)(const uint8_t*, const uint8_t*, uint8_t*, int, int) = TransRow16On16;
 #if defined(__SSE2__)
-  if (FastPathsOn()) row24On16 = TransRow24On16Sse2;
+  if (FastPathsOn()) {
+    row24On16 = HasAvx2() ? TransRow24On16Avx2 : TransRow24On16Sse2;
+    row16On16 = HasAvx2() ? TransRow16On16Avx2 : TransRow16On16Sse2;
+  }
 #endif
   for (int row = 0; row < r.h; ++row) {
     const uint8_t* s = r.src + row * r.srcStride;
     const uint8_t* a = r.alpha ? r.alpha + row * r.alphaStride : nullptr;
     uint8_t* d = r.dst + row * r.dstStride;
     if (r.src16) {
-      TransRow16On16(s, a, d, r.w, fade);
+      row16On16(s, a, d, r.w, fade);
     } else if (r.dst16) {
       row24On16(s, a, d, r.w, fade);
     } else {

@@ -159,6 +159,25 @@ void COrvoGfxEngine::FlipPageRight2(COrvoImage* page, int position, int angle, i
     yCut = fold.GetY(xLimit);
   }
   const std::vector<int> foldRow = RowsOf(fold, W);
+  // Columns left of the fold's start, and the columns up to the cut where the fold can hide a pixel.
+  const int shown = std::min(std::max(x0, 0), W), cutEnd = std::min(std::max(xCut + 1, shown), W);
+  const Slope slope = SlopeOf(foldRow, shown, cutEnd);
+  if (glintor::FastPathsOn() && slope != Slope::kNeither) {
+    // Each row: clear above the cut's row; otherwise clear left of the fold's start and above the fold
+    // up to the cut, as runs, and opaque elsewhere.
+    for (int r = 0; r < H; ++r) {
+      unsigned char* alpha = AlphaRow(page, r);
+      if (r < yCut) {
+        std::memset(alpha, 0, size_t(W));
+        continue;
+      }
+      std::memset(alpha, 255, size_t(W));
+      std::memset(alpha, 0, size_t(shown));
+      const Run above = RunOf(foldRow, slope, shown, cutEnd, r, false);
+      if (above.from < above.to) std::memset(alpha + above.from, 0, size_t(above.to - above.from));
+    }
+    return;
+  }
   for (int r = 0; r < H; ++r) {
     unsigned char* alpha = AlphaRow(page, r);
     for (int c = 0; c < W; ++c) {

@@ -3,6 +3,7 @@
 // slack bytes past the end) must be identical.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -13,15 +14,39 @@ using gfxtest::Canvas;
 
 namespace {
 
+// LECTORIA_GFX_ROWS=plain or =sse2 runs the whole program (every drawing test) with the plain rows or
+// with the SSE2 rows only; by default the widest rows the processor has are used.
+enum class ForcedRows { kWidest, kSse2, kPlain };
+
+ForcedRows Forced() {
+  static const ForcedRows forced = [] {
+    const char* v = std::getenv("LECTORIA_GFX_ROWS");
+    if (v != nullptr && std::strcmp(v, "plain") == 0) return ForcedRows::kPlain;
+    if (v != nullptr && std::strcmp(v, "sse2") == 0) return ForcedRows::kSse2;
+    return ForcedRows::kWidest;
+  }();
+  return forced;
+}
+
+void ApplyForcedRows() {
+  glintor::SetFastPathsForTest(Forced() != ForcedRows::kPlain);
+  glintor::LimitToSse2ForTest(Forced() == ForcedRows::kSse2);
+}
+
+struct ForceRowsEnvironment : testing::Environment {
+  void SetUp() override { ApplyForcedRows(); }
+};
+testing::Environment* const g_forceRows = testing::AddGlobalTestEnvironment(new ForceRowsEnvironment);
+
 struct FastPathsOff {
   FastPathsOff() { glintor::SetFastPathsForTest(false); }
-  ~FastPathsOff() { glintor::SetFastPathsForTest(true); }
+  ~FastPathsOff() { ApplyForcedRows(); }
 };
 
 // Runs the fast side with the widest rows the processor has, then with SSE2 rows only.
 struct Sse2Only {
   explicit Sse2Only(bool on) { glintor::LimitToSse2ForTest(on); }
-  ~Sse2Only() { glintor::LimitToSse2ForTest(false); }
+  ~Sse2Only() { ApplyForcedRows(); }
 };
 
 void RandomBytes(std::mt19937& rng, uint8_t* p, size_t n) {
@@ -57,30 +82,88 @@ struct BlitCase {
   int x, y;            // where it is drawn on a 53 x 21 canvas
 };
 
-TEST(FastPaths, TransImage24On16MatchesThePlainRow) {
-  const BlitCase cases[] = {
-      {1, 1, 0, 0},   {7, 3, 2, 1},    {8, 2, 0, 0},   {9, 5, 3, 4},    {16, 1, 5, 0}, {17, 4, -3, -1},
-      {33, 7, 1, 2},  {48, 21, 4, 0},  {53, 21, 0, 0}, {64, 30, -5, -4}, {24, 6, 40, 18},
-  };
+// A 16-bit image of random pixels, about one in eight the colour key, with alpha as above.
+COrvoImage* RandomImage16(std::mt19937& rng, int w, int h, bool alpha) {
+  COrvoImage* im = COrvoImage::CreateImage(w, h, 16);
+  const int pad = (w + 3) & ~3;
+  uint16_t* px = reinterpret_cast<uint16_t*>(im->m_pData);
+  for (int i = 0; i < pad * h; ++i) px[i] = rng() % 8 == 0 ? 0xF81F : static_cast<uint16_t>(rng());
+  if (alpha) {
+    im->ResizeAlpha(w, h);
+    for (int i = 0; i < pad * h; ++i) {
+      const uint32_t r = rng() % 4;
+      im->m_pAlphaData[i] = r == 0 ? 0 : (r == 1 ? 255 : static_cast<uint8_t>(rng()));
+    }
+    im->SetTrans(1);
+  }
+  return im;
+}
+
+// Draws the image with the plain rows and then with the widest and the SSE2 rows onto copies of the
+// same random canvas; the canvases must be identical.
+template <class Draw>
+void ExpectSameCanvases(std::mt19937& rng, const Draw& draw) {
+  Canvas plain(53, 21, 16);
+  RandomBytes(rng, plain.bits.data(), plain.bits.size());
+  const std::vector<uint8_t> original = plain.bits;
+  {
+    FastPathsOff off;
+    draw(plain);
+  }
+  for (bool sse2Only : {false, true}) {
+    SCOPED_TRACE(sse2Only ? "SSE2 rows" : "widest rows");
+    Sse2Only limit(sse2Only);
+    Canvas fast(53, 21, 16);
+    fast.bits = original;
+    draw(fast);
+    EXPECT_EQ(plain.bits, fast.bits);
+  }
+}
+
+// Sizes from one pixel to past the canvas, so that every row length meets the 8- and 16-pixel steps
+// and their tails; clipped on each side. One canvas row is 53 pixels.
+const BlitCase kBlitCases[] = {
+    {1, 1, 0, 0},   {7, 3, 2, 1},    {8, 2, 0, 0},   {9, 5, 3, 4},     {16, 1, 5, 0}, {17, 4, -3, -1},
+    {31, 2, 0, 3},  {33, 7, 1, 2},   {48, 21, 4, 0}, {53, 21, 0, 0},   {64, 30, -5, -4}, {24, 6, 40, 18},
+};
+
+TEST(FastPaths, TransImageMatchesThePlainRows) {
   std::mt19937 rng(21);
-  for (const BlitCase& c : cases) {
-    for (bool alpha : {false, true}) {
-      for (int fade : {0, 1, 77, 254, 255}) {
-        SCOPED_TRACE(testing::Message() << c.imageW << "x" << c.imageH << " at " << c.x << "," << c.y
-                                        << " alpha " << alpha << " fade " << fade);
-        COrvoImage* image = RandomImage24(rng, c.imageW, c.imageH, alpha);
-        Canvas plain(53, 21, 16), fast(53, 21, 16);
-        RandomBytes(rng, plain.bits.data(), plain.bits.size());
-        fast.bits = plain.bits;
-        {
-          FastPathsOff off;
-          plain.engine->DrawTransImage(c.x, c.y, image, fade);
+  for (int depth : {24, 16}) {
+    for (const BlitCase& c : kBlitCases) {
+      for (bool alpha : {false, true}) {
+        for (int fade : {0, 1, 77, 254, 255}) {
+          SCOPED_TRACE(testing::Message() << depth << "-bit " << c.imageW << "x" << c.imageH << " at " << c.x << ","
+                                          << c.y << " alpha " << alpha << " fade " << fade);
+          COrvoImage* image = depth == 24 ? RandomImage24(rng, c.imageW, c.imageH, alpha)
+                                          : RandomImage16(rng, c.imageW, c.imageH, alpha);
+          ExpectSameCanvases(rng, [&](Canvas& canvas) { canvas.engine->DrawTransImage(c.x, c.y, image, fade); });
+          COrvoImage::DeleteAImage(image);
         }
-        fast.engine->DrawTransImage(c.x, c.y, image, fade);
-        EXPECT_EQ(plain.bits, fast.bits);
-        COrvoImage::DeleteAImage(image);
       }
     }
+  }
+}
+
+// Whole blocks of clear and of opaque alpha, which the vector rows pass over or copy as a block.
+TEST(FastPaths, TransImageMatchesThePlainRowsOnBlocksOfAlpha) {
+  std::mt19937 rng(25);
+  for (int depth : {24, 16}) {
+    SCOPED_TRACE(testing::Message() << depth << "-bit");
+    COrvoImage* image = depth == 24 ? RandomImage24(rng, 53, 21, true) : RandomImage16(rng, 53, 21, true);
+    for (int i = 0; i < 56 * 21; ++i) image->m_pAlphaData[i] = (i / 16) % 3 == 0 ? 0 : ((i / 16) % 3 == 1 ? 255 : 128);
+    ExpectSameCanvases(rng, [&](Canvas& canvas) { canvas.engine->DrawTransImage(0, 0, image, 0); });
+    COrvoImage::DeleteAImage(image);
+  }
+}
+
+TEST(FastPaths, BitBlt24On16MatchesThePlainRow) {
+  std::mt19937 rng(26);
+  for (const BlitCase& c : kBlitCases) {
+    SCOPED_TRACE(testing::Message() << c.imageW << "x" << c.imageH << " at " << c.x << "," << c.y);
+    COrvoImage* image = RandomImage24(rng, c.imageW, c.imageH, false);
+    ExpectSameCanvases(rng, [&](Canvas& canvas) { canvas.engine->DrawBitBlt(c.x, c.y, image); });
+    COrvoImage::DeleteAImage(image);
   }
 }
 
@@ -115,6 +198,48 @@ TEST(FastPaths, FillRectMatchesThePlainFill) {
       fast.bits = original;
       fast.engine->DrawFillRect(c.left, c.top, c.right, c.bottom, colour);
       EXPECT_EQ(plain.bits, fast.bits);
+    }
+  }
+}
+
+// The translucent box and the quick translucent fill by vector rows against the field tables, at
+// weights from none to full and past both ends, on the spans of the fill cases.
+TEST(FastPaths, TranslucentBoxMatchesTheFieldTables) {
+  const FillCase cases[] = {
+      {53, 21, 0, 0, 1, 1},   {53, 21, 3, 2, 4, 9},    {53, 21, 5, 0, 53, 21}, {53, 21, -4, -2, 70, 30},
+      {64, 16, 7, 3, 40, 9},  {480, 8, 0, 0, 480, 8},  {33, 40, 2, 0, 31, 40}, {200, 3, 13, 0, 150, 3},
+  };
+  std::mt19937 rng(27);
+  for (const FillCase& c : cases) {
+    for (int t : {-5, 0, 1, 127, 150, 255, 256, 300}) {
+      for (bool quick : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.canvasW << "x" << c.canvasH << " box " << c.left << "," << c.top
+                                        << " - " << c.right << "," << c.bottom << " weight " << t
+                                        << (quick ? " quick" : ""));
+        const uint32_t colour = rng() & 0xFFFFFF;
+        Canvas plain(c.canvasW, c.canvasH, 16);
+        RandomBytes(rng, plain.bits.data(), plain.bits.size());
+        const std::vector<uint8_t> original = plain.bits;
+        auto draw = [&](Canvas& canvas) {
+          if (quick) {
+            canvas.engine->FillTransRect_Q(c.left, c.top, c.right, c.bottom, colour, t);
+          } else {
+            canvas.engine->DrawTransBox(c.left, c.top, c.right, c.bottom, colour, t);
+          }
+        };
+        {
+          FastPathsOff off;
+          draw(plain);
+        }
+        for (bool sse2Only : {false, true}) {
+          SCOPED_TRACE(sse2Only ? "SSE2 rows" : "widest rows");
+          Sse2Only limit(sse2Only);
+          Canvas fast(c.canvasW, c.canvasH, 16);
+          fast.bits = original;
+          draw(fast);
+          EXPECT_EQ(plain.bits, fast.bits);
+        }
+      }
     }
   }
 }
@@ -177,6 +302,8 @@ TEST(FastPaths, PageTurnRunsMatchThePerPixelTurn) {
       {240, 320, 16, 90, 100, 200, 0},  {240, 320, 24, 160, 240, 0, 0},   {33, 400, 24, 12, 33, 400, 0},
       {480, 800, 24, 200, 480, 800, 60}, {240, 320, 24, 40, 240, 320, 45}, {240, 320, 24, 200, 120, 320, 30},
       {240, 320, 24, 120, 240, 100, 89}, {61, 50, 16, 20, 61, 50, 1},     {63, 47, 24, 62, 30, 47, 75},
+      {240, 320, 24, 300, 240, 320, 57}, {240, 320, 24, -40, 240, 320, 70}, {240, 320, 24, 51, 20, 320, 86},
+      {240, 320, 24, 200, 240, -30, 60}, {240, 320, 24, 100, 400, 500, 45},
   };
   std::mt19937 rng(23);
   for (const TurnCase& c : cases) {
@@ -209,6 +336,16 @@ TEST(FastPaths, PageTurnRunsMatchThePerPixelTurn) {
     turn(fast);
     EXPECT_EQ(0, std::memcmp(plain->m_pData, fast->m_pData, dataBytes));
     EXPECT_EQ(0, std::memcmp(plain->m_pAlphaData, fast->m_pAlphaData, alphaBytes));
+    if (c.angle != 0) {
+      SCOPED_TRACE("backwards");
+      {
+        FastPathsOff off;
+        canvas.engine->FlipPageRight2(plain, c.position, c.angle, c.xLimit, c.y);
+      }
+      canvas.engine->FlipPageRight2(fast, c.position, c.angle, c.xLimit, c.y);
+      EXPECT_EQ(0, std::memcmp(plain->m_pData, fast->m_pData, dataBytes));
+      EXPECT_EQ(0, std::memcmp(plain->m_pAlphaData, fast->m_pAlphaData, alphaBytes));
+    }
     COrvoImage::DeleteAImage(plain);
     COrvoImage::DeleteAImage(fast);
   }
