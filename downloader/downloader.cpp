@@ -151,7 +151,10 @@ DownloadInstance::DownloadInstance(host::Window* window, int timerId, IDownLoadO
   std::fill(std::begin(m_readBuffer), std::end(m_readBuffer), 0);
 }
 
-DownloadInstance::~DownloadInstance() { delete m_pSession; }
+DownloadInstance::~DownloadInstance() {
+  EndWorker();
+  delete m_pSession;
+}
 
 void MarkWorkerThread(const DownloadInstance* instance) { t_workerOf = instance; }
 
