@@ -19,6 +19,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -308,8 +310,19 @@ BENCHMARK(BM_Fetchor_100Small)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The connection check keeps its access point in the device's registry: a folder of its own
+  // unless one is given, never the user's data.
+  std::string root;
+  const char* given = std::getenv("LECTORIA_DEVICE_ROOT");
+  if (!given || !*given) {
+    char folder[] = "/tmp/bench_fetch_root_XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    root = folder;
+    setenv("LECTORIA_DEVICE_ROOT", folder, 1);
+  }
   benchmark::RunSpecifiedBenchmarks();
   PrintRatios();
   benchmark::Shutdown();
+  if (!root.empty()) std::filesystem::remove_all(root);
   return 0;
 }
