@@ -3,6 +3,7 @@
 // machine and the access point code of the library.
 #pragma once
 #include <pthread.h>
+#include <semaphore.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -234,8 +235,8 @@ class DownloadInstance {
   RequestNode* m_pWorkerNode = nullptr;
   std::mutex m_workerMutex;
   std::condition_variable m_workerDone;
-  std::condition_variable m_workerWake;
-  bool m_bWorkerFinished = false;  // the request handed over last has ended
+  sem_t m_workerWake;  // posted once per request handed over and once for the worker's end
+  std::atomic<bool> m_bWorkerFinished{false};  // the request handed over last has ended
   bool m_bWorkerPending = false;   // a request waits for the worker to take it
   bool m_bWorkerQuit = false;      // the worker leaves once it has no request
   void* m_pWakeHandle = nullptr;  // the worker's multi handle while it runs, for wake-ups

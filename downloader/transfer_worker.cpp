@@ -208,37 +208,43 @@ bool DownloadInstance::StartWorker(RequestNode* node) {
       return false;
     }
     m_bWorkerThread = true;
-  } else {
-    m_workerWake.notify_one();
   }
+  sem_post(&m_workerWake);
   m_bWorkerStarted = true;
   return true;
 }
 
 void DownloadInstance::WorkerMain() {
-  std::unique_lock<std::mutex> lock(m_workerMutex);
   for (;;) {
-    m_workerWake.wait(lock, [this] { return m_bWorkerPending || m_bWorkerQuit; });
-    if (!m_bWorkerPending) break;
-    m_bWorkerPending = false;
-    RequestNode* node = m_pWorkerNode;
-    lock.unlock();
+    // One post per request handed over and one for the end: a semaphore wakes the worker with
+    // one system call and no lock to meet the tick on.
+    while (sem_wait(&m_workerWake) != 0) {
+    }
+    RequestNode* node = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_workerMutex);
+      if (!m_bWorkerPending) {
+        if (m_bWorkerQuit) break;
+        continue;
+      }
+      m_bWorkerPending = false;
+      node = m_pWorkerNode;
+    }
     MarkWorkerThread(this);
     int phase = RunTransfer(node);
     MarkWorkerThread(nullptr);
     m_nStep = EStep_None;
     m_nPhase = phase;
-    lock.lock();
-    m_bWorkerFinished = true;
+    {
+      std::lock_guard<std::mutex> lock(m_workerMutex);
+      m_bWorkerFinished = true;
+    }
     m_workerDone.notify_all();
-    lock.unlock();
     // The window's loop reports the outcome now rather than on the next tick; by then the join
     // finds the request ended and does not wait. The instance stays until this thread is joined.
     PostStepTo(m_hWnd, m_nTimerId);
     host::EndOutsideWork();
-    lock.lock();
   }
-  lock.unlock();
   if (m_pMulti && m_pEasy) curl_multi_remove_handle(static_cast<CURLM*>(m_pMulti), static_cast<CURL*>(m_pEasy));
   if (m_pEasy) curl_easy_cleanup(static_cast<CURL*>(m_pEasy));
   if (m_pMulti) curl_multi_cleanup(static_cast<CURLM*>(m_pMulti));
@@ -247,10 +253,16 @@ void DownloadInstance::WorkerMain() {
 
 bool DownloadInstance::JoinWorker(uint32_t waitMs) {
   if (!m_bWorkerStarted) return true;
+  // Usually the worker has ended already (its step brought the tick here): no need to meet it on
+  // its lock, which it takes again to wait for the next request.
+  if (m_bWorkerFinished.load(std::memory_order_acquire)) {
+    m_bWorkerStarted = false;
+    return true;
+  }
   {
     std::unique_lock<std::mutex> lock(m_workerMutex);
     if (!m_workerDone.wait_for(lock, std::chrono::milliseconds(waitMs),
-                               [this] { return m_bWorkerFinished; }))
+                               [this] { return m_bWorkerFinished.load(); }))
       return false;
   }
   m_bWorkerStarted = false;
@@ -263,7 +275,7 @@ void DownloadInstance::EndWorker() {
     std::lock_guard<std::mutex> lock(m_workerMutex);
     m_bWorkerQuit = true;
   }
-  m_workerWake.notify_one();
+  sem_post(&m_workerWake);
   if (m_bAbandoned) {
     // Still inside a transfer that ignored its stop: it leaves on its own once that ends.
     pthread_detach(m_hWorker);
