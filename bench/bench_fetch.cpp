@@ -2,19 +2,25 @@
 // Bulk bodies of 1 MB and 100 MB, 100 small requests one after the other, and one small request
 // end to end beside libcurl in the same process (the curl program's start-up would hide it).
 // Each run reports the whole time from queueing to the final event and the body's streaming rate
-// (first header to last byte). Each Fetchor run follows its baseline and prints x_baseline, its
-// time per request over the baseline's from the same run.
+// (first header to last byte; for the curl program its own start-transfer to total time, which
+// leaves its start-up out). Each Fetchor run follows its baseline and prints x_baseline, its
+// time per request over the baseline's from the same run. The small requests also count the
+// context switches of the whole process (server threads included) per request. At the end one
+// line per pair puts the ratio beside its goal.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -101,6 +107,23 @@ struct Fetchor {
   CDownloader downloader;
 };
 
+// Voluntary and involuntary context switches of the process so far (every thread).
+long ContextSwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// What the closing lines compare: per benchmark, milliseconds per request and the body rate.
+struct Figures {
+  double msPerRequest = 0;
+  double bodyMBps = 0;
+};
+std::map<std::string, Figures>& Results() {
+  static std::map<std::string, Figures> results;
+  return results;
+}
+
 // Milliseconds per request of each baseline run, by path and count.
 std::map<std::string, double>& BaselineMs() {
   static std::map<std::string, double> times;
@@ -117,6 +140,7 @@ void FetchorBody(benchmark::State& state, const char* path, int count) {
   Fetchor fetchor;
   double bodySeconds = 0, total = 0;
   int64_t bytes = 0;
+  const long switches = ContextSwitches();
   for (auto _ : state) {
     auto start = Clock::now();
     if (!fetchor.Run(path, count)) state.SkipWithError("transfer failed");
@@ -127,7 +151,14 @@ void FetchorBody(benchmark::State& state, const char* path, int count) {
   state.SetBytesProcessed(bytes);
   double ms = 1000 * total / (state.iterations() * count);
   state.counters["ms_per_request"] = ms;
-  if (count == 1 && bodySeconds > 0) state.counters["body_MBps"] = bytes / bodySeconds / (1 << 20);
+  state.counters["switches_per_request"] =
+      double(ContextSwitches() - switches) / double(state.iterations() * count);
+  Figures& figures = Results()["ours " + Key(path, count)];
+  figures.msPerRequest = ms;
+  if (count == 1 && bodySeconds > 0) {
+    figures.bodyMBps = bytes / bodySeconds / (1 << 20);
+    state.counters["body_MBps"] = figures.bodyMBps;
+  }
   ReportRatio(state, path, count, ms);
 }
 
@@ -178,8 +209,12 @@ void CurlBody(benchmark::State& state, const char* path, int count, int64_t leng
   double ms = 1000 * total / (state.iterations() * count);
   state.counters["ms_per_request"] = ms;
   BaselineMs()[Key(path, count)] = ms;
-  if (count == 1)
-    state.counters["body_MBps"] = state.iterations() * length / bodySeconds / (1 << 20);
+  Figures& figures = Results()["base " + Key(path, count)];
+  figures.msPerRequest = ms;
+  if (count == 1 && bodySeconds > 0) {
+    figures.bodyMBps = state.iterations() * length / bodySeconds / (1 << 20);
+    state.counters["body_MBps"] = figures.bodyMBps;
+  }
 }
 
 size_t Discard(char*, size_t size, size_t count, void* bytes) {
@@ -194,6 +229,7 @@ void LibcurlBody(benchmark::State& state, const char* path) {
   std::string url = Server().Url(path);
   double total = 0;
   int64_t bytes = 0;
+  const long switches = ContextSwitches();
   for (auto _ : state) {
     auto start = Clock::now();
     CURL* easy = curl_easy_init();
@@ -209,7 +245,45 @@ void LibcurlBody(benchmark::State& state, const char* path) {
   state.SetBytesProcessed(bytes);
   double ms = 1000 * total / state.iterations();
   state.counters["ms_per_request"] = ms;
+  state.counters["switches_per_request"] =
+      double(ContextSwitches() - switches) / double(state.iterations());
   BaselineMs()[Key(path, 1)] = ms;
+  Results()["base " + Key(path, 1)].msPerRequest = ms;
+}
+
+// The closing lines: each pair's ratio beside its goal.
+void PrintRatios() {
+  auto find = [](const std::string& name) -> const Figures* {
+    auto it = Results().find(name);
+    return it == Results().end() ? nullptr : &it->second;
+  };
+  std::printf("\n");
+  if (const Figures *ours = find("ours /small*1"), *base = find("base /small*1"); ours && base)
+    std::printf("small request end to end: ours %.3f ms, libcurl in process %.3f ms; time ratio %.2f "
+                "(goal 1.20 at most)\n",
+                ours->msPerRequest, base->msPerRequest, ours->msPerRequest / base->msPerRequest);
+  struct Body {
+    const char* label;
+    const char* ours;
+    const char* theirs;
+    const char* goal;
+  };
+  const Body bodies[] = {
+      {"1 MB body", "ours /1mb*1", "base /1mb*1", "no goal set"},
+      {"100 MB body", "ours /100mb*1", "base /100mb*1", "goal 0.80 at least"},
+  };
+  for (const Body& b : bodies) {
+    const Figures *ours = find(b.ours), *base = find(b.theirs);
+    if (!ours || !base || base->bodyMBps <= 0) continue;
+    std::printf("%s: ours %.0f MB/s, curl program %.0f MB/s; rate ratio %.2f (%s); whole time "
+                "%.2f ms against %.2f ms (curl's start-up included)\n",
+                b.label, ours->bodyMBps, base->bodyMBps, ours->bodyMBps / base->bodyMBps, b.goal,
+                ours->msPerRequest, base->msPerRequest);
+  }
+  if (const Figures *ours = find("ours /small*100"), *base = find("base /small*100"); ours && base)
+    std::printf("100 small requests: ours %.3f ms, curl program %.3f ms per request; time ratio %.2f "
+                "(no goal set; one curl start-up spread over the 100)\n",
+                ours->msPerRequest, base->msPerRequest, ours->msPerRequest / base->msPerRequest);
 }
 
 void BM_Libcurl_Small(benchmark::State& s) { LibcurlBody(s, "/small"); }
@@ -233,4 +307,22 @@ BENCHMARK(BM_Fetchor_100Small)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The connection check keeps its access point in the device's registry: a folder of its own
+  // unless one is given, never the user's data.
+  std::string root;
+  const char* given = std::getenv("LECTORIA_DEVICE_ROOT");
+  if (!given || !*given) {
+    char folder[] = "/tmp/bench_fetch_root_XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    root = folder;
+    setenv("LECTORIA_DEVICE_ROOT", folder, 1);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  PrintRatios();
+  benchmark::Shutdown();
+  if (!root.empty()) std::filesystem::remove_all(root);
+  return 0;
+}

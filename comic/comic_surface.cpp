@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "host/fast_path_ceiling.h"
 #include "host/imaging.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -128,7 +129,13 @@ std::atomic<int> g_stretchLimit{2};
 
 #if defined(__x86_64__) || defined(__i386__)
 int ProcessorLevel() {
-  static const int level = __builtin_cpu_supports("avx512bw") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+  // The 128-bit shuffles are the SSE2 step of the environment's ceiling; there is no 256-bit path.
+  static const int level = [] {
+    const int ceiling = host::FastPathCeilingFromEnvironment();
+    if (ceiling >= host::kPathsAvx512 && __builtin_cpu_supports("avx512bw")) return 2;
+    if (ceiling >= host::kPathsSse2 && __builtin_cpu_supports("ssse3")) return 1;
+    return 0;
+  }();
   return level;
 }
 // Four rows at a time share a group's permute table. The source lines about four rows further down

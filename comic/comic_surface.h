@@ -52,7 +52,7 @@ struct tagComicStretch {
 // neither overlap nor read the destination, their rows are interleaved: more reads are in flight.
 void ComicStretchCopyPair(CComicSurface* dst, const tagComicStretch& first, const tagComicStretch& second);
 // Tests run the stretched copy on each of its row paths in turn: 0 pixel by pixel, 1 at most the
-// 128-bit shuffles, 2 (the default) whatever the processor has.
+// 128-bit shuffles, 2 (the default) whatever the processor has and LECTORIA_FAST_PATHS allows.
 void LimitComicStretchForTest(int level);
 
 // A GDI colour 0x00BBGGRR as RGB565.

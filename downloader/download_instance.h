@@ -3,6 +3,7 @@
 // machine and the access point code of the library.
 #pragma once
 #include <pthread.h>
+#include <semaphore.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -224,18 +225,29 @@ class DownloadInstance {
   int64_t m_nContentLength = 0;
   int ContentLengthExtra();
 
-  // Worker thread: started by the tick, joined by the tick or by a stop.
+  // Transfer worker: one thread per instance, made for the first request and parked between
+  // requests on m_workerWake. The tick hands it a request (StartWorker) and waits for its outcome
+  // (JoinWorker); the instance's end asks it to leave and joins it. It keeps one libcurl handle
+  // pair across requests, so connections, resolved names and buffers carry over.
   pthread_t m_hWorker{};
-  bool m_bWorkerStarted = false;
+  bool m_bWorkerThread = false;    // the thread exists and is joinable (window's thread only)
+  bool m_bWorkerStarted = false;   // a request was handed over and its end not yet seen
   RequestNode* m_pWorkerNode = nullptr;
   std::mutex m_workerMutex;
   std::condition_variable m_workerDone;
-  bool m_bWorkerFinished = false;
+  sem_t m_workerWake;  // posted once per request handed over and once for the worker's end
+  std::atomic<bool> m_bWorkerFinished{false};  // the request handed over last has ended
+  bool m_bWorkerPending = false;   // a request waits for the worker to take it
+  bool m_bWorkerQuit = false;      // the worker leaves once it has no request
   void* m_pWakeHandle = nullptr;  // the worker's multi handle while it runs, for wake-ups
+  void* m_pEasy = nullptr;        // the worker's own handles (worker thread only)
+  void* m_pMulti = nullptr;
   bool m_bAbandoned = false;      // a worker that ignored a stop; the instance is never freed
   bool StartWorker(RequestNode* node);
-  // Waits for the worker to end (up to waitMs) and joins it; false when it did not end.
+  // Waits for the request handed over to end (up to waitMs); false when it did not end.
   bool JoinWorker(uint32_t waitMs);
+  // Asks the idle worker to leave and joins it (window's thread, from the instance's end).
+  void EndWorker();
   void WakeWorker();
 
  private:

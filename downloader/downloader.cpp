@@ -149,9 +149,14 @@ void DownloadTimerProc(host::Window* window, uint32_t, host::TimerId id, uint32_
 DownloadInstance::DownloadInstance(host::Window* window, int timerId, IDownLoadObserver* observer)
     : m_hWnd(window), m_nTimerId(timerId), m_pObserver(observer) {
   std::fill(std::begin(m_readBuffer), std::end(m_readBuffer), 0);
+  sem_init(&m_workerWake, 0, 0);
 }
 
-DownloadInstance::~DownloadInstance() { delete m_pSession; }
+DownloadInstance::~DownloadInstance() {
+  EndWorker();
+  sem_destroy(&m_workerWake);
+  delete m_pSession;
+}
 
 void MarkWorkerThread(const DownloadInstance* instance) { t_workerOf = instance; }
 

@@ -266,10 +266,10 @@ void DownloadInstance::StopTransfers(int notify, size_t count) {
     WakeWorker();
     if (!JoinWorker(CurrentTimeouts().stopMs)) {
       // The worker ignored the stop. It cannot be killed safely: it is left to finish on its own
-      // and the instance, which it still uses, is never freed.
-      pthread_detach(m_hWorker);
+      // and leave, and the instance, which it still uses, is never freed.
       m_bWorkerStarted = false;
       m_bAbandoned = true;
+      EndWorker();
     }
   }
   // The worker has ended: a stop it marked is the one done here.

@@ -1,6 +1,6 @@
-// The transfer worker: one thread per request that sends it over libcurl and reads the answer,
-// raising the response header events and one data event per chunk of at most 4096 bytes, and
-// leaving the outcome in the instance's phase for the tick. Also the URL split it connects by.
+// The transfer worker: one thread per instance that sends each request over libcurl and reads the
+// answer, raising the response header events and one data event per chunk of at most 4096 bytes,
+// and leaving the outcome in the instance's phase for the tick. Also the URL split it connects by.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -186,51 +186,103 @@ static void* WorkerTrampoline(void* instance) {
 }
 
 bool DownloadInstance::StartWorker(RequestNode* node) {
+  // A worker that ignored a stop still owns the thread and its handles: the instance takes no
+  // further transfer.
+  if (m_bAbandoned) return false;
   InitCurlOnce();
-  m_pWorkerNode = node;
   {
     std::lock_guard<std::mutex> lock(m_workerMutex);
+    m_pWorkerNode = node;
     m_bWorkerFinished = false;
+    m_bWorkerPending = true;
   }
   host::BeginOutsideWork();
-  if (pthread_create(&m_hWorker, nullptr, WorkerTrampoline, this) != 0) {
-    host::EndOutsideWork();
-    return false;
+  if (!m_bWorkerThread) {
+    if (pthread_create(&m_hWorker, nullptr, WorkerTrampoline, this) != 0) {
+      {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        m_bWorkerPending = false;
+        m_bWorkerFinished = true;
+      }
+      host::EndOutsideWork();
+      return false;
+    }
+    m_bWorkerThread = true;
   }
+  sem_post(&m_workerWake);
   m_bWorkerStarted = true;
   return true;
 }
 
 void DownloadInstance::WorkerMain() {
-  MarkWorkerThread(this);
-  int phase = RunTransfer(m_pWorkerNode);
-  MarkWorkerThread(nullptr);
-  m_nStep = EStep_None;
-  m_nPhase = phase;
-  host::Window* window = m_hWnd;
-  const int timerId = m_nTimerId;
-  {
-    std::lock_guard<std::mutex> lock(m_workerMutex);
-    m_bWorkerFinished = true;
+  for (;;) {
+    // One post per request handed over and one for the end: a semaphore wakes the worker with
+    // one system call and no lock to meet the tick on.
+    while (sem_wait(&m_workerWake) != 0) {
+    }
+    RequestNode* node = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_workerMutex);
+      if (!m_bWorkerPending) {
+        if (m_bWorkerQuit) break;
+        continue;
+      }
+      m_bWorkerPending = false;
+      node = m_pWorkerNode;
+    }
+    MarkWorkerThread(this);
+    int phase = RunTransfer(node);
+    MarkWorkerThread(nullptr);
+    m_nStep = EStep_None;
+    m_nPhase = phase;
+    {
+      std::lock_guard<std::mutex> lock(m_workerMutex);
+      m_bWorkerFinished = true;
+    }
     m_workerDone.notify_all();
+    // The window's loop reports the outcome now rather than on the next tick; by then the join
+    // finds the request ended and does not wait. The instance stays until this thread is joined.
+    PostStepTo(m_hWnd, m_nTimerId);
+    host::EndOutsideWork();
   }
-  // From here on the instance may be gone. The window's loop reports the outcome now rather than
-  // on the next tick; by then the join finds the worker finished and does not wait for it.
-  PostStepTo(window, timerId);
-  host::EndOutsideWork();
+  if (m_pMulti && m_pEasy) curl_multi_remove_handle(static_cast<CURLM*>(m_pMulti), static_cast<CURL*>(m_pEasy));
+  if (m_pEasy) curl_easy_cleanup(static_cast<CURL*>(m_pEasy));
+  if (m_pMulti) curl_multi_cleanup(static_cast<CURLM*>(m_pMulti));
+  m_pEasy = m_pMulti = nullptr;
 }
 
 bool DownloadInstance::JoinWorker(uint32_t waitMs) {
   if (!m_bWorkerStarted) return true;
+  // Usually the worker has ended already (its step brought the tick here): no need to meet it on
+  // its lock, which it takes again to wait for the next request.
+  if (m_bWorkerFinished.load(std::memory_order_acquire)) {
+    m_bWorkerStarted = false;
+    return true;
+  }
   {
     std::unique_lock<std::mutex> lock(m_workerMutex);
     if (!m_workerDone.wait_for(lock, std::chrono::milliseconds(waitMs),
-                               [this] { return m_bWorkerFinished; }))
+                               [this] { return m_bWorkerFinished.load(); }))
       return false;
   }
-  pthread_join(m_hWorker, nullptr);
   m_bWorkerStarted = false;
   return true;
+}
+
+void DownloadInstance::EndWorker() {
+  if (!m_bWorkerThread) return;
+  {
+    std::lock_guard<std::mutex> lock(m_workerMutex);
+    m_bWorkerQuit = true;
+  }
+  sem_post(&m_workerWake);
+  if (m_bAbandoned) {
+    // Still inside a transfer that ignored its stop: it leaves on its own once that ends.
+    pthread_detach(m_hWorker);
+  } else {
+    pthread_join(m_hWorker, nullptr);
+  }
+  m_bWorkerThread = false;
 }
 
 void DownloadInstance::WakeWorker() {
@@ -422,13 +474,14 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
   if (!BuildRequestUrl(node->url, &url)) return EPhase_SendFailed;
   TimeoutSettings timeouts = CurrentTimeouts();
 
-  CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
-  if (!easy || !multi) {
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    return EPhase_SendFailed;
-  }
+  // The handles live as long as the worker: each request starts from a reset easy handle on the
+  // same multi handle, which keeps the connection cache and resolved names.
+  if (!m_pMulti) m_pMulti = curl_multi_init();
+  if (!m_pEasy) m_pEasy = curl_easy_init();
+  else curl_easy_reset(static_cast<CURL*>(m_pEasy));
+  CURL* easy = static_cast<CURL*>(m_pEasy);
+  CURLM* multi = static_cast<CURLM*>(m_pMulti);
+  if (!easy || !multi) return EPhase_SendFailed;
 
   Transfer t;
   t.self = this;
@@ -561,8 +614,7 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
     m_pWakeHandle = nullptr;
   }
   curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   curl_slist_free_all(headers);
   return phase;
 }

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "host/fast_path_ceiling.h"
+
 namespace glintor {
 
 namespace {
@@ -12,13 +14,16 @@ std::atomic<bool> g_sse2Only{false};
 
 void SetFastPathsForTest(bool on) { g_fastPaths.store(on, std::memory_order_relaxed); }
 
-bool FastPathsOn() { return g_fastPaths.load(std::memory_order_relaxed); }
+bool FastPathsOn() {
+  return g_fastPaths.load(std::memory_order_relaxed) && host::FastPathCeilingFromEnvironment() >= host::kPathsSse2;
+}
 
 void LimitToSse2ForTest(bool on) { g_sse2Only.store(on, std::memory_order_relaxed); }
 
 bool HasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has =
+      __builtin_cpu_supports("avx2") && host::FastPathCeilingFromEnvironment() >= host::kPathsAvx2;
   return has && !g_sse2Only.load(std::memory_order_relaxed);
 #else
   return false;

@@ -1,6 +1,7 @@
 // Vector rows of the hot blits and fills, and the switch between them and their plain rows. The
 // vector rows give the plain rows' output bit for bit; they run on x86-64 (SSE2 always, wider ones
 // when the processor has them, found once at run time) and the plain rows everywhere else.
+// LECTORIA_FAST_PATHS (host/fast_path_ceiling.h) caps them for a whole program: plain, sse2 or wider.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -354,9 +354,17 @@ bool BilinearRows32(const unsigned char* src, int W, int H, size_t srcRow, unsig
   return true;
 }
 
+// Clears the bytes past the first used ones of each row: a result's row padding is zero, not
+// whatever its new buffer held.
+void ClearRowPadding(unsigned char* dst, int rows, size_t used, size_t rowBytes) {
+  if (used >= rowBytes) return;
+  for (int r = 0; r < rows; ++r) std::memset(dst + static_cast<size_t>(r) * rowBytes + used, 0, rowBytes - used);
+}
+
 // The two-pass scaling where the sizes allow it and the fast paths are on, else the plain one.
 void Scale(const unsigned char* src, int W, int H, size_t srcRow, unsigned char* dst, int W2, int H2, size_t dstRow,
            int bpp, bool lastColumnCopy) {
+  ClearRowPadding(dst, H2, static_cast<size_t>(W2) * bpp, dstRow);
   if (glintor::FastPathsOn() && BilinearRows32(src, W, H, srcRow, dst, W2, H2, dstRow, bpp, lastColumnCopy)) return;
   Bilinear(src, W, H, srcRow, dst, W2, H2, dstRow, bpp, lastColumnCopy);
 }
@@ -391,6 +399,8 @@ void COrvoGfxEngine::StretchImage(COrvoImage* src, COrvoImage* dst, const SSIZE&
     const int64_t stepX = (static_cast<int64_t>(W) * 65536) / W2;
     const int64_t stepY = (static_cast<int64_t>(H) * 65536) / H2;
     const size_t srow = RowBytes(src), drow = RowBytes(dst);
+    ClearRowPadding(dst->m_pData, H2, static_cast<size_t>(W2) * 2, drow);
+    if (alpha) ClearRowPadding(dst->m_pAlphaData, H2, static_cast<size_t>(W2), Padded(W2));
     for (int r = 0; r < H2; ++r) {
       const int sy = NearestIndex(r, stepY, H, H2 - 1);
       for (int c = 0; c < W2; ++c) {

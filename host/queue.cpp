@@ -216,6 +216,14 @@ void BeginOutsideWork() { g_outsideWork.fetch_add(1); }
 
 void EndOutsideWork() {
   State& s = S();
+  if (!g_virtual.load()) {
+    // Only the virtual clock waits for outside work to end: on the real clock the count is all,
+    // and the loop, which the worker has usually just woken with a post, is not met on its lock.
+    int count = g_outsideWork.load();
+    while (count > 0 && !g_outsideWork.compare_exchange_weak(count, count - 1)) {
+    }
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (g_outsideWork.load() > 0) g_outsideWork.fetch_sub(1);

@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "host/fast_path_ceiling.h"
+
 namespace host {
 
 size_t Utf16Length(const char16_t* text) {
@@ -672,7 +674,8 @@ std::atomic<int> g_utf8Level{-1};
 inline int Utf8Level() {
   int level = g_utf8Level.load(std::memory_order_relaxed);
   if (level < 0) {
-    level = std::min(g_utf8Limit.load(std::memory_order_relaxed), ProcessorUtf8Level());
+    level = std::min({g_utf8Limit.load(std::memory_order_relaxed), ProcessorUtf8Level(),
+                      FastPathCeilingFromEnvironment()});
     g_utf8Level.store(level, std::memory_order_relaxed);
   }
   return level;

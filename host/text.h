@@ -30,7 +30,8 @@ size_t Utf8ToUtf16Length(const unsigned char* bytes, size_t length);
 // Tests and benchmarks run the UTF-8 converter and its length count on each path in turn: 0 one
 // sequence at a time, 1 sixteen bytes at a time (SSE2), 2 blocks of 64 bytes with AVX2, 3 (the
 // default) blocks with AVX-512 (BW, VBMI, VBMI2). Returns the path that now runs: the level asked
-// for, or lower when the processor lacks it. Every path gives the same units for every input.
+// for, or lower when the processor lacks it or LECTORIA_FAST_PATHS caps it (host/fast_path_ceiling.h).
+// Every path gives the same units for every input.
 int LimitUtf8PathsForTest(int level);
 // Into a new[] block with a terminator, which the caller frees with delete[]; null when out of
 // memory or too large (over 2^30 units).

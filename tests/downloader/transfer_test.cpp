@@ -1,6 +1,10 @@
 // Downloads against the loopback server: queue order, the event contract of a request (header
 // events, data, one final event), the fault table, the request as it goes out, and cancelling.
+#include <unistd.h>
+
 #include <chrono>
+#include <mutex>
+#include <set>
 
 #include "fetch_fixture.h"
 
@@ -105,6 +109,31 @@ TEST_F(FetchTest, QueuedRequestsCompleteWithoutWaitingForTheTick) {
   host::AdvanceClock(500);
   EXPECT_EQ(recorder.Events().size(), recorder.Codes(1).size() + recorder.Codes(2).size());
   EXPECT_EQ(recorder.Finals().size(), 2u);
+}
+
+// One worker carries every request of a downloader, queued together or in a later session: no
+// thread is made per request.
+TEST_F(FetchTest, OneWorkerCarriesEveryRequestAcrossSessions) {
+  server.Route("/a", Body(loopback::GeneratedBody(5000)));
+  // Kernel thread ids: unlike std::thread::id they are not handed to the next thread made.
+  std::mutex mutex;
+  std::set<pid_t> workers;
+  recorder.hook = [&](const Event& e) {
+    if (e.code != 10) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    workers.insert(gettid());
+  };
+  ASSERT_EQ(Get("/a", 1), 1);
+  ASSERT_EQ(Get("/a", 2), 1);
+  ASSERT_TRUE(RunUntilFinals(2));
+  // The queue ran dry and closed the session; this request opens the next one.
+  ASSERT_EQ(Get("/a", 3), 1);
+  ASSERT_TRUE(RunUntilFinals(3));
+  EXPECT_EQ(recorder.Count(13), 3);
+  for (int tag = 1; tag <= 3; ++tag) EXPECT_EQ(recorder.Body(tag), loopback::GeneratedBody(5000));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(workers.size(), 1u);
+  EXPECT_EQ(workers.count(gettid()), 0u);
 }
 
 TEST_F(FetchTest, HeaderEventsComeInTheirOrderBeforeAnyDataAndCarryTheTexts) {

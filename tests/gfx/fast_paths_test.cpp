@@ -249,8 +249,9 @@ struct StretchCase {
   bool alpha;
 };
 
-// The two-pass bilinear stretch against the four-term one, pixels and alpha plane, growing and
-// shrinking by whole and uneven factors (the result is capped at three times the source).
+// The two-pass bilinear stretch against the four-term one, pixels and alpha plane with their row
+// padding, growing and shrinking by whole and uneven factors (the result is capped at three times
+// the source).
 TEST(FastPaths, StretchMatchesThePlainBilinear) {
   const StretchCase cases[] = {
       {240, 320, 480, 640, false}, {7, 5, 19, 13, true}, {19, 13, 7, 5, true},   {1, 1, 3, 3, true},
@@ -265,6 +266,19 @@ TEST(FastPaths, StretchMatchesThePlainBilinear) {
     {
       FastPathsOff off;
       canvas.engine->StretchImage(src, plain, SSIZE(c.toW, c.toH));
+    }
+    // The rows' padding is cleared, not left as the new buffer held it (which differs from build
+    // to build, so that whole buffers would compare unequal).
+    const size_t scan = size_t(plain->GetScanLineLength()), used = size_t(plain->m_nWidth) * 3;
+    const size_t alphaScan = size_t((plain->m_nWidth + 3) & ~3);
+    for (int row = 0; row < plain->m_nHeight; ++row) {
+      for (size_t i = used; i < scan; ++i) {
+        ASSERT_EQ(0, plain->m_pData[row * scan + i]) << "row " << row;
+      }
+      if (plain->m_pAlphaData == nullptr) continue;
+      for (size_t i = size_t(plain->m_nWidth); i < alphaScan; ++i) {
+        ASSERT_EQ(0, plain->m_pAlphaData[row * alphaScan + i]) << "alpha row " << row;
+      }
     }
     for (bool sse2Only : {false, true}) {
       SCOPED_TRACE(sse2Only ? "SSE2 rows" : "widest rows");
