@@ -14,29 +14,12 @@ using gfxtest::Canvas;
 
 namespace {
 
-// LECTORIA_GFX_ROWS=plain or =sse2 runs the whole program (every drawing test) with the plain rows or
-// with the SSE2 rows only; by default the widest rows the processor has are used.
-enum class ForcedRows { kWidest, kSse2, kPlain };
-
-ForcedRows Forced() {
-  static const ForcedRows forced = [] {
-    const char* v = std::getenv("LECTORIA_GFX_ROWS");
-    if (v != nullptr && std::strcmp(v, "plain") == 0) return ForcedRows::kPlain;
-    if (v != nullptr && std::strcmp(v, "sse2") == 0) return ForcedRows::kSse2;
-    return ForcedRows::kWidest;
-  }();
-  return forced;
-}
-
+// The widest rows the processor has and LECTORIA_FAST_PATHS allows (scripts/test runs the whole
+// program once per path), restored after each comparison.
 void ApplyForcedRows() {
-  glintor::SetFastPathsForTest(Forced() != ForcedRows::kPlain);
-  glintor::LimitToSse2ForTest(Forced() == ForcedRows::kSse2);
+  glintor::SetFastPathsForTest(true);
+  glintor::LimitToSse2ForTest(false);
 }
-
-struct ForceRowsEnvironment : testing::Environment {
-  void SetUp() override { ApplyForcedRows(); }
-};
-testing::Environment* const g_forceRows = testing::AddGlobalTestEnvironment(new ForceRowsEnvironment);
 
 struct FastPathsOff {
   FastPathsOff() { glintor::SetFastPathsForTest(false); }
