@@ -385,7 +385,9 @@ void* XmlTakeScratch(size_t minBytes, size_t* bytes) {
   size_t want = (minBytes + kScratchRound - 1) / kScratchRound * kScratchRound;
   if (want == 0) want = kScratchRound;
   void* p = nullptr;
-  if (want >= kLargeChunkBytes) {
+  if (want > kLargeChunkBytes / 8) {
+    // Past a quarter of a megabyte the block is a large one: its pages come in 2 MB at a time
+    // where the heap's would fault in one by one on the first long parse of the process.
     want = (want + kLargeChunkBytes - 1) / kLargeChunkBytes * kLargeChunkBytes;
     p = PalAllocLargeBlock(want);
   } else {
