@@ -130,12 +130,6 @@ void CancelMainChannel(CAppFrame*) {
   if (g_app && g_app->m_pChannel) g_app->m_pChannel->Cancel();
 }
 
-const char16_t* BackgroundFor(int w, int h) {
-  if ((w == 240 && h == 400) || (w == 480 && h == 720)) return u"\\background1.png";
-  if (w == 480 && h == 800) return u"\\background2.png";
-  return u"\\background.png";
-}
-
 }  // namespace
 
 CReaderApp* GetReaderApp() { return g_app; }
@@ -150,7 +144,7 @@ CReaderApp::CReaderApp()
     : m_pSkinManager(nullptr), m_pDownloadSession(nullptr), m_pSettings(nullptr), m_pChannel(nullptr),
       m_pChannel2(nullptr), m_pChannel3(nullptr), m_pMessageBox(nullptr), m_pToast(nullptr),
       m_pLoadingView(nullptr), m_pImeBar(nullptr), m_pPopup(nullptr), m_bMessagePending(0), m_loginInfo(),
-      m_pPendingInputField(nullptr), m_pBackground(nullptr), m_szAppFolder{}, m_pStorageCardRoot(nullptr),
+      m_pPendingInputField(nullptr), m_szAppFolder{}, m_pStorageCardRoot(nullptr),
       m_pHotKeywords(nullptr), m_pUpgradePackage(nullptr), m_nHotRedirects(0) {
   InitAuthenticateResult(&m_loginInfo);
   g_app = this;
@@ -235,7 +229,6 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
     m_pImeBar->SelectByIndex(0);
     UiSetImeBar(m_pImeBar);
   }
-  m_pBackground = LoadImage(BackgroundFor(width, height));
 
   // Portal base address: an address the person set (LECTORIA_PORTAL) wins; without one, the address
   // a "moved" answer stored in the data folder wins over the built-in one. Only a web address is

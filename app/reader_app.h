@@ -160,7 +160,6 @@ class CReaderApp : public CAppFrame,
   int m_bMessagePending;
   tagAuthenticateResult m_loginInfo;
   CWidget* m_pPendingInputField;
-  COrvoImage* m_pBackground;
   char16_t m_szAppFolder[260];
   char16_t* m_pStorageCardRoot;
   char16_t* m_pHotKeywords;

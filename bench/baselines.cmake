@@ -62,3 +62,9 @@ endif()
 if(TARGET bench_magazine)
   target_link_libraries(bench_magazine PRIVATE lectoria_magazine_fixtures PkgConfig::OPENJP2)
 endif()
+
+# bench_startup: runs the program itself (headless) beside a process that does nothing.
+if(TARGET bench_startup AND TARGET lectoria)
+  target_compile_definitions(bench_startup PRIVATE LECTORIA_PROGRAM="$<TARGET_FILE:lectoria>")
+  add_dependencies(bench_startup lectoria)
+endif()

@@ -8,12 +8,23 @@
 // At the end it prints, per reply, the time per item at 100,000 items over the time per item at
 // 1,000 (goal: 1.5 at most, time linear in the number of items) and the ratio to expat reading the
 // same bytes, each from the median of rounds that follow a warm-up parse: a process reads many
-// replies, so what counts is the steady state, not the first parse after start-up.
+// replies, so that is the steady state. Then, per reply, the first parse of 100,000 items in a
+// fresh process over a warm parse in the same process (goal: 2 at most): the first long list a
+// user opens should not cost many times the next one. Each fresh process (this program started
+// again with --first-parse=<reply>) gives one ratio; the line shows the median of several.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -204,13 +215,113 @@ void PrintRatios() {
   }
 }
 
+struct FirstParseReply {
+  const char* key;
+  const char* name;
+  std::string (*make)(int);
+  void (*parse)(const std::string&);
+};
+const FirstParseReply kFirstParseReplies[] = {{"comments", "comment page", CommentReply, ParseComments},
+                                              {"catalogue", "catalogue content list", CatalogContentReply,
+                                               ParseCatalogContent}};
+
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// In a fresh process: the first parse of the reply of 100,000 items, then the median of warm
+// ones; prints "<first seconds> <warm seconds> <first faults> <warm faults>".
+int RunFirstParse(const char* key) {
+  for (const FirstParseReply& r : kFirstParseReplies) {
+    if (std::strcmp(r.key, key) != 0) continue;
+    const std::string reply = r.make(100000);
+    using Clock = std::chrono::steady_clock;
+    long faults = PageFaults();
+    auto start = Clock::now();
+    r.parse(reply);
+    const double first = std::chrono::duration<double>(Clock::now() - start).count();
+    const long firstFaults = PageFaults() - faults;
+    std::vector<double> warm;
+    long warmFaults = 0;
+    for (int i = 0; i < 5; ++i) {
+      faults = PageFaults();
+      start = Clock::now();
+      r.parse(reply);
+      warm.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      warmFaults = PageFaults() - faults;
+    }
+    std::sort(warm.begin(), warm.end());
+    std::printf("%.6f %.6f %ld %ld\n", first, warm[warm.size() / 2], firstFaults, warmFaults);
+    return 0;
+  }
+  return 1;
+}
+
+// Starts this program again for one first parse; false when it could not be run or read.
+bool FirstParseInChild(const char* key, double* first, double* warm, long* firstFaults, long* warmFaults) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string arg = std::string("--first-parse=") + key;
+  char self[] = "/proc/self/exe";
+  char* argv[] = {self, &arg[0], nullptr};
+  pid_t pid = 0;
+  const bool spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; spawned && (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  return std::sscanf(out.c_str(), "%lf %lf %ld %ld", first, warm, firstFaults, warmFaults) == 4;
+}
+
+void PrintFirstParse() {
+  for (const FirstParseReply& r : kFirstParseReplies) {
+    std::vector<double> ratios, firsts, warms;
+    std::vector<long> faults;
+    long warmFaults = 0;
+    for (int run = 0; run < 5; ++run) {
+      double first = 0, warm = 0;
+      long ff = 0;
+      if (!FirstParseInChild(r.key, &first, &warm, &ff, &warmFaults)) continue;
+      ratios.push_back(first / warm);
+      firsts.push_back(first);
+      warms.push_back(warm);
+      faults.push_back(ff);
+    }
+    if (ratios.empty()) {
+      std::printf("%s: the first-parse process could not be run\n", r.name);
+      continue;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(firsts.begin(), firsts.end());
+    std::sort(warms.begin(), warms.end());
+    std::sort(faults.begin(), faults.end());
+    const size_t m = ratios.size() / 2;
+    std::printf("%s, 100,000 items in a fresh process: first parse %.2f us per item (%ld page faults), warm "
+                "%.2f us (%ld); ratio %.2f (goal 2.00), median of %zu processes\n",
+                r.name, firsts[m] * 1e6 / 100000, faults[m], warms[m] * 1e6 / 100000, warmFaults, ratios[m],
+                ratios.size());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strncmp(argv[1], "--first-parse=", 14) == 0) return RunFirstParse(argv[1] + 14);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   PrintRatios();
+  PrintFirstParse();
   benchmark::Shutdown();
   return 0;
 }

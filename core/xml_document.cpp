@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "host/text.h"
 #include "core/wide_string.h"
@@ -250,11 +251,13 @@ struct KeptChunks {
 };
 thread_local KeptChunks t_kept;
 
-// Likewise the large chunks: a few (a long chapter's worth) as they are, so that reading such
-// documents one after the other does not fault their pages in anew each time; beyond those, up to
-// a long list's worth resting (the system may take their pages back when it runs short). A tree
-// of a hundred thousand items then costs the same per item as one of a thousand, parse after parse.
-const int kKeptLargeChunks = 4;
+// Likewise the large chunks: the tree of a 10 MB chapter's worth (about 50 MB) as they are, so that
+// reading such documents one after the other does not fault their pages in anew each time; beyond
+// those, up to a long list's worth resting (the system may take their pages back when it runs
+// short). A tree of a hundred thousand items then costs the same per item as one of a thousand,
+// parse after parse. Resting costs too: giving the pages up and taking them back splits their
+// large pages, which made each megabyte of a 10 MB chapter cost 1.3 to 1.5 times that of a 1 MB one.
+const int kKeptLargeChunks = 32;
 const int kRestingLargeChunks = 192;  // 384 MB of address space at most
 struct KeptLargeChunks {
   tagXmlChunk* chunks[kKeptLargeChunks];
@@ -275,8 +278,36 @@ thread_local KeptLargeChunks t_keptLarge;
 
 thread_local size_t t_wholeTreeFrees = 0;
 
+// Working blocks of parsers (the pending children of the open elements, a quarter of a million of
+// them in a long chapter) and the child tables of very long lists, kept per thread: the largest
+// few given back, so that the next parse, by any parser of the thread, starts with the room the
+// last one needed instead of growing it step by step in fresh memory.
+const size_t kScratchRound = 64 * 1024;
+const int kKeptScratchBlocks = 4;
+struct KeptScratch {
+  void* blocks[kKeptScratchBlocks] = {};
+  size_t bytes[kKeptScratchBlocks] = {};
+  static void Free(void* p, size_t n) {
+    if (n % PAL_LARGE_BLOCK_ALIGN == 0) {
+      PalFreeLargeBlock(p, n);
+    } else {
+      ::operator delete(p);
+    }
+  }
+  ~KeptScratch() {
+    for (int i = 0; i < kKeptScratchBlocks; ++i) {
+      if (blocks[i]) Free(blocks[i], bytes[i]);
+      blocks[i] = nullptr;
+      bytes[i] = 0;
+    }
+  }
+};
+thread_local KeptScratch t_scratch;
+
 void FreeChunk(tagXmlChunk* c) {
-  if (c->m_nStandard == 2) {
+  if (c->m_nStandard == 3) {
+    XmlGiveScratch(c, c->m_nBytes);
+  } else if (c->m_nStandard == 2) {
     if (t_keptLarge.count < kKeptLargeChunks) {
       t_keptLarge.chunks[t_keptLarge.count++] = c;
     } else if (t_keptLarge.restingCount < kRestingLargeChunks) {
@@ -336,6 +367,55 @@ tagXmlGroup* GroupOf(const CXmlElement* node) {
 
 }  // namespace
 
+void* XmlTakeScratch(size_t minBytes, size_t* bytes) {
+  *bytes = 0;
+  int best = -1;  // the smallest kept block that is large enough
+  for (int i = 0; i < kKeptScratchBlocks; ++i) {
+    if (t_scratch.blocks[i] && t_scratch.bytes[i] >= minBytes && (best < 0 || t_scratch.bytes[i] < t_scratch.bytes[best])) {
+      best = i;
+    }
+  }
+  if (best >= 0) {
+    void* p = t_scratch.blocks[best];
+    *bytes = t_scratch.bytes[best];
+    t_scratch.blocks[best] = nullptr;
+    t_scratch.bytes[best] = 0;
+    return p;
+  }
+  size_t want = (minBytes + kScratchRound - 1) / kScratchRound * kScratchRound;
+  if (want == 0) want = kScratchRound;
+  void* p = nullptr;
+  if (want > kLargeChunkBytes / 8) {
+    // Past a quarter of a megabyte the block is a large one: its pages come in 2 MB at a time
+    // where the heap's would fault in one by one on the first long parse of the process.
+    want = (want + kLargeChunkBytes - 1) / kLargeChunkBytes * kLargeChunkBytes;
+    p = PalAllocLargeBlock(want);
+  } else {
+    p = ::operator new(want, std::nothrow);
+  }
+  if (p) *bytes = want;
+  return p;
+}
+
+void XmlGiveScratch(void* block, size_t bytes) {
+  if (!block) return;
+  int slot = 0;  // an empty slot, else the smallest kept block
+  for (int i = 0; i < kKeptScratchBlocks; ++i) {
+    if (!t_scratch.blocks[i]) {
+      slot = i;
+      break;
+    }
+    if (t_scratch.bytes[i] < t_scratch.bytes[slot]) slot = i;
+  }
+  if (t_scratch.blocks[slot] && t_scratch.bytes[slot] >= bytes) {
+    KeptScratch::Free(block, bytes);
+    return;
+  }
+  std::swap(block, t_scratch.blocks[slot]);
+  std::swap(bytes, t_scratch.bytes[slot]);
+  if (block) KeptScratch::Free(block, bytes);
+}
+
 void* XmlAlloc(size_t bytes, CXmlArena* arena) {
   if (arena) return arena->Take(bytes);
   void* raw = ::operator new(sizeof(NodeHeader) + bytes, std::nothrow);
@@ -385,19 +465,35 @@ void* CXmlArena::TakeNewChunk(size_t bytes) {
   bytes = XmlBlockBytes(bytes);
   tagXmlChunk* chunk;
   char* at;
-  if (bytes > kChunkBytes / 4) {
-    // A large node gets a chunk of its own, freed with it.
-    void* raw = ::operator new(sizeof(tagXmlChunk) + bytes, std::nothrow);
+  const bool large = m_nChunks >= kChunksBeforeLarge;
+  if (bytes > kLargeChunkBytes / 4 || (bytes > kChunkBytes / 4 && !large)) {
+    // A large node gets a chunk of its own, freed with it. The child table of a long list (up to
+    // a quarter of a million children) takes a kept large chunk, so that reading such lists one
+    // after the other does not fault its pages in anew each time.
+    void* raw = nullptr;
+    size_t standard = 0, got = 0;
+    if (bytes > kLargeChunkBytes / 4 && sizeof(tagXmlChunk) + bytes <= kLargeChunkBytes) {
+      raw = t_keptLarge.Take();
+      if (!raw) raw = PalAllocLargeBlock(kLargeChunkBytes);
+      if (raw) standard = 2;
+    } else if (bytes > kLargeChunkBytes / 4) {
+      raw = XmlTakeScratch(sizeof(tagXmlChunk) + bytes, &got);
+      if (raw) standard = 3;
+    }
+    if (!raw) raw = ::operator new(sizeof(tagXmlChunk) + bytes, std::nothrow);
     if (!raw) return nullptr;
     chunk = static_cast<tagXmlChunk*>(raw);
     chunk->m_nLive = 0;
-    chunk->m_nStandard = 0;
+    chunk->m_nStandard = standard;
+    chunk->m_nBytes = got;
     LinkChunk(chunk, Group());
     at = static_cast<char*>(raw) + sizeof(tagXmlChunk);
   } else {
+    // Past the first standard chunks, nodes of up to a quarter of a large chunk are carved from
+    // large chunks like the small ones.
     size_t size = kChunkBytes;
     void* raw = nullptr;
-    if (m_nChunks >= kChunksBeforeLarge) {
+    if (large) {
       raw = t_keptLarge.Take();
       if (!raw) raw = PalAllocLargeBlock(kLargeChunkBytes);
       if (raw) size = kLargeChunkBytes;

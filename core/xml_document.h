@@ -16,6 +16,10 @@ class CXmlArena;
 // Either kind is freed by XmlFree. XmlAlloc returns null when out of memory.
 void* XmlAlloc(size_t bytes, CXmlArena* arena);
 void XmlFree(void* block);
+// A parser's working block of at least minBytes (its size in *bytes), the one last given back on
+// this thread when it is large enough; null when out of memory. Given back with XmlGiveScratch.
+void* XmlTakeScratch(size_t minBytes, size_t* bytes);
+void XmlGiveScratch(void* block, size_t bytes);
 
 // Ordered list of pointers used inside the XML model. It grows geometrically, since a chapter may
 // hold tens of thousands of paragraphs under one element; out of memory leaves it unchanged. Its
@@ -201,7 +205,10 @@ class CXmlDocument {
 // from (null for a block of its own from the heap).
 struct tagXmlChunk {
   size_t m_nLive;  // nodes carved from the chunk and not yet deleted, plus the arena's reference
-  size_t m_nStandard;  // 1 for a chunk of the standard size, which may be kept for reuse; 2 for a large one
+  // 1 for a chunk of the standard size, which may be kept for reuse; 2 for a large one; 3 for a
+  // block of one very large node from the thread's kept working blocks (XmlTakeScratch)
+  size_t m_nStandard;
+  size_t m_nBytes;  // the size of a block of kind 3
   // The chunks of one parse form a group, so that a tree nobody has changed can be freed whole.
   struct tagXmlGroup* m_pGroup;
   tagXmlChunk* m_pPrev;

@@ -856,6 +856,7 @@ CXmlParser::CXmlParser()
 
 CXmlParser::~CXmlParser() {
   Reset();
+  ReleasePending();
   delete m_pLexer;
   delete[] m_pMarks;
 }
@@ -927,9 +928,47 @@ inline CXmlElement* CXmlParser::PopOpen() {
   return e;
 }
 
+inline bool CXmlParser::AddPending(CXmlElement* child) {
+  if (m_arrPending.m_nCount < m_arrPending.Capacity()) {
+    m_arrPending.m_ppData[m_arrPending.m_nCount++] = child;
+    return true;
+  }
+  return GrowPending() && AddPending(child);
+}
+
+// The pending list lives in the thread's working block: a long document's quarter of a million
+// slots would otherwise be grown step by step, in fresh memory, on every parse.
+bool CXmlParser::GrowPending() {
+  const size_t have = static_cast<size_t>(m_arrPending.Capacity());
+  size_t bytes = 0;
+  void* block = XmlTakeScratch(2 * have * sizeof(CXmlElement*), &bytes);
+  if (!block) return false;
+  const size_t slots = bytes / sizeof(CXmlElement*);
+  if (slots > 0x7FFFFFFF || slots <= have) {
+    XmlGiveScratch(block, bytes);
+    return false;
+  }
+  CXmlElement** data = static_cast<CXmlElement**>(block);
+  if (m_arrPending.m_nCount) {
+    std::memcpy(data, m_arrPending.m_ppData, static_cast<size_t>(m_arrPending.m_nCount) * sizeof(CXmlElement*));
+  }
+  ReleasePending();
+  m_arrPending.Borrow(data, static_cast<int>(slots));
+  return true;
+}
+
+void CXmlParser::ReleasePending() {
+  if (m_arrPending.Capacity() > 0) {
+    XmlGiveScratch(m_arrPending.m_ppData, static_cast<size_t>(m_arrPending.Capacity()) * sizeof(CXmlElement*));
+  }
+  const int count = m_arrPending.m_nCount;
+  m_arrPending.Borrow(nullptr, 0);
+  m_arrPending.m_nCount = count;
+}
+
 inline void CXmlParser::AddToCurrent(CXmlElement* child) {
   child->m_pParent = m_pCurrent;
-  bool added = CurrentOnTop() ? m_arrPending.Add(child) : m_pCurrent->m_arrChildren.Add(child, &m_arena);
+  bool added = CurrentOnTop() ? AddPending(child) : m_pCurrent->m_arrChildren.Add(child, &m_arena);
   if (!added) delete child;
 }
 
@@ -966,6 +1005,7 @@ CXmlElement* CXmlParser::Finish() {
     if (e != result) Abandon(e);
   }
   if (result) result->m_nParseFlags = 0;
+  if (m_arrPending.m_nCount == 0) ReleasePending();  // for the next parse of the thread
   m_arena.Finish(result, m_arrAbandoned.m_nCount + m_arrFinished.m_nCount);
   return result;
 }
@@ -1064,7 +1104,7 @@ void CXmlParser::OnEndElement(tagXmlSpan name, tagXmlSpan prefix, bool plainName
   if (m_arrStack.m_nCount > 0) {
     CXmlElement* parent = m_arrStack.m_ppData[m_arrStack.m_nCount - 1];
     closed->m_pParent = parent;
-    if (!m_arrPending.Add(closed)) Abandon(closed);
+    if (!AddPending(closed)) Abandon(closed);
     m_pCurrent = parent;
     return;
   }

@@ -157,6 +157,11 @@ class CXmlParser final {
   CXmlElement* PopOpen();
   // Appends a closed element or a text to the current element.
   void AddToCurrent(CXmlElement* child);
+  // Appends to the pending children; false when out of memory.
+  bool AddPending(CXmlElement* child);
+  bool GrowPending();
+  // Gives the pending list's block back to the thread (the list keeps its count, for an empty list).
+  void ReleasePending();
   int* m_pMarks;  // per open element: where its children start in m_arrPending
   int m_nMarksCap;
   bool NameMatches(const CXmlElement* e, tagXmlSpan name, bool plainName) const;

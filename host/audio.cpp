@@ -2,14 +2,13 @@
 // One sound plays at a time, as the media player of the phone did.
 #include "host/audio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <sys/stat.h>
 
 #include <mutex>
 #include <new>
 
 #include "host/display.h"
+#include "host/sdl_library.h"
 
 namespace host {
 
@@ -28,9 +27,12 @@ Sound* g_current = nullptr;
 bool MixerReady() {
   if (g_forceNull || IsDisplayHeadless()) return false;
   if (g_mixerOpen) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  const SdlLibrary* sdl = Sdl();
+  const MixerLibrary* mixer = Mixer();
+  if (!sdl || !mixer) return false;
+  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (mixer->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   g_mixerOpen = true;
@@ -56,7 +58,7 @@ Sound* OpenSound(const std::string& linuxPath) {
   Sound* sound = new (std::nothrow) Sound;
   if (!sound) return nullptr;
   if (MixerReady()) {
-    sound->music = Mix_LoadMUS(linuxPath.c_str());
+    sound->music = Mixer()->LoadMUS(linuxPath.c_str());
     if (!sound->music) {
       delete sound;
       return nullptr;
@@ -69,10 +71,10 @@ void CloseSound(Sound* sound) {
   if (!sound) return;
   std::lock_guard<std::mutex> lock(g_audioMutex);
   if (g_current == sound) {
-    if (sound->music) Mix_HaltMusic();
+    if (sound->music) Mixer()->HaltMusic();
     g_current = nullptr;
   }
-  if (sound->music) Mix_FreeMusic(sound->music);
+  if (sound->music) Mixer()->FreeMusic(sound->music);
   delete sound;
 }
 
@@ -81,8 +83,8 @@ bool PlaySound(Sound* sound, bool loop) {
   std::lock_guard<std::mutex> lock(g_audioMutex);
   if (sound->music) {
     if (sound->state == 1 && g_current == sound) {
-      Mix_ResumeMusic();
-    } else if (Mix_PlayMusic(sound->music, loop ? -1 : 1) != 0) {
+      Mixer()->ResumeMusic();
+    } else if (Mixer()->PlayMusic(sound->music, loop ? -1 : 1) != 0) {
       return false;
     }
   }
@@ -95,14 +97,14 @@ bool PlaySound(Sound* sound, bool loop) {
 void StopSound(Sound* sound) {
   if (!sound) return;
   std::lock_guard<std::mutex> lock(g_audioMutex);
-  if (sound->music && g_current == sound) Mix_HaltMusic();
+  if (sound->music && g_current == sound) Mixer()->HaltMusic();
   sound->state = 0;
 }
 
 void PauseSound(Sound* sound) {
   if (!sound) return;
   std::lock_guard<std::mutex> lock(g_audioMutex);
-  if (sound->music && g_current == sound) Mix_PauseMusic();
+  if (sound->music && g_current == sound) Mixer()->PauseMusic();
   if (sound->state == 2) sound->state = 1;
 }
 
@@ -110,7 +112,7 @@ int SoundState(Sound* sound) {
   if (!sound) return 0;
   std::lock_guard<std::mutex> lock(g_audioMutex);
   // A sound that reached its end is stopped.
-  if (sound->music && sound->state == 2 && (g_current != sound || !Mix_PlayingMusic())) sound->state = 0;
+  if (sound->music && sound->state == 2 && (g_current != sound || !Mixer()->PlayingMusic())) sound->state = 0;
   return sound->state;
 }
 

@@ -2,14 +2,13 @@
 // headless keeper of the last presented frame. SDL events are translated in the message loop's wait.
 #include "host/display.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstring>
 #include <mutex>
 
 #include "host/edit_view.h"
 #include "host/input.h"
 #include "host/messages.h"
+#include "host/sdl_library.h"
 #include "host/text.h"
 
 extern "C" void __lsan_disable() __attribute__((weak));
@@ -31,6 +30,7 @@ struct DisplayState {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  const SdlLibrary* sdl = nullptr;  // opened with the first window
   uint32_t wakeEvent = 0;
 };
 
@@ -82,46 +82,48 @@ void Pump(uint32_t timeoutMs) {
   SDL_Event e;
   bool got;
   {
-      got = SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs));
+      got = g.sdl->WaitEventTimeout(&e, static_cast<int>(timeoutMs));
   }
   if (!got) return;
   HandleSdlEvent(e);
-  while (SDL_PollEvent(&e)) HandleSdlEvent(e);
+  while (g.sdl->PollEvent(&e)) HandleSdlEvent(e);
 }
 
 void Wake() {
   SDL_Event e;
   std::memset(&e, 0, sizeof e);
   e.type = g.wakeEvent;
-  SDL_PushEvent(&e);
+  g.sdl->PushEvent(&e);
 }
 
 bool OpenSdl(std::string* error) {
   // Starting the video system connects to the session bus, whose library keeps a block for the life
   // of the process by design; a leak checker, when present, is told not to count it.
+  g.sdl = Sdl(error);
+  if (!g.sdl) return false;
   if (__lsan_disable) __lsan_disable();
-  int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  int started = g.sdl->InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (__lsan_enable) __lsan_enable();
   if (started != 0) {
-    if (error) *error = std::string("cannot start the display: ") + SDL_GetError();
+    if (error) *error = std::string("cannot start the display: ") + g.sdl->GetError();
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  g.window = SDL_CreateWindow("\xE6\x8E\x8C\xE4\xB8\x8A\xE4\xB9\xA6\xE8\x8B\x91", SDL_WINDOWPOS_CENTERED,
+  g.sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  g.window = g.sdl->CreateWindow("\xE6\x8E\x8C\xE4\xB8\x8A\xE4\xB9\xA6\xE8\x8B\x91", SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, g.width * g.zoom, g.height * g.zoom, 0);
   // The software renderer: a 16-bit frame scaled by a whole number needs no graphics driver.
-  if (g.window) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+  if (g.window) g.renderer = g.sdl->CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
   if (g.renderer) {
-    SDL_RenderSetLogicalSize(g.renderer, g.width, g.height);
-    SDL_RenderSetIntegerScale(g.renderer, SDL_TRUE);
-    g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, g.width, g.height);
+    g.sdl->RenderSetLogicalSize(g.renderer, g.width, g.height);
+    g.sdl->RenderSetIntegerScale(g.renderer, SDL_TRUE);
+    g.texture = g.sdl->CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, g.width, g.height);
   }
   if (!g.texture) {
-    if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
+    if (error) *error = std::string("cannot open the window: ") + g.sdl->GetError();
     return false;
   }
-  SDL_StopTextInput();
-  g.wakeEvent = SDL_RegisterEvents(1);
+  g.sdl->StopTextInput();
+  g.wakeEvent = g.sdl->RegisterEvents(1);
   SetEventPump(Pump, g.wakeEvent != static_cast<uint32_t>(-1) ? Wake : nullptr);
   return true;
 }
@@ -156,9 +158,9 @@ bool OpenDisplay(int width, int height, int zoom, bool headless, Window* target,
 }
 
 void CloseDisplay() {
-  if (g.texture) SDL_DestroyTexture(g.texture);
-  if (g.renderer) SDL_DestroyRenderer(g.renderer);
-  if (g.window) SDL_DestroyWindow(g.window);
+  if (g.texture) g.sdl->DestroyTexture(g.texture);
+  if (g.renderer) g.sdl->DestroyRenderer(g.renderer);
+  if (g.window) g.sdl->DestroyWindow(g.window);
   if (!g.headless) {
     SetEventPump(nullptr, nullptr);
     // SDL's video system stays up until the process ends: shutting it down would unload the system
@@ -192,10 +194,10 @@ bool PresentBackBuffer() {
   PaintEditViews(frame);
   ++g.presents;
   if (g.texture) {
-    SDL_UpdateTexture(g.texture, nullptr, g.lastFrame.data(), g.width * 2);
-    SDL_RenderClear(g.renderer);
-    SDL_RenderCopy(g.renderer, g.texture, nullptr, nullptr);
-    SDL_RenderPresent(g.renderer);
+    g.sdl->UpdateTexture(g.texture, nullptr, g.lastFrame.data(), g.width * 2);
+    g.sdl->RenderClear(g.renderer);
+    g.sdl->RenderCopy(g.renderer, g.texture, nullptr, nullptr);
+    g.sdl->RenderPresent(g.renderer);
   }
   return true;
 }
@@ -215,8 +217,8 @@ bool WriteBackBufferPng(const std::string& path) {
 
 void RaiseDisplayWindow() {
   if (g.window) {
-    SDL_ShowWindow(g.window);
-    SDL_RaiseWindow(g.window);
+    g.sdl->ShowWindow(g.window);
+    g.sdl->RaiseWindow(g.window);
   }
 }
 
@@ -232,15 +234,15 @@ void SetDisplayTarget(Window* target) { g.input.Configure(target, g.width, g.hei
 void SetTextInputRect(int left, int top, int right, int bottom) {
   if (!g.window) return;
   SDL_Rect r{left * g.zoom, top * g.zoom, (right - left) * g.zoom, (bottom - top) * g.zoom};
-  SDL_SetTextInputRect(&r);
+  g.sdl->SetTextInputRect(&r);
 }
 
 void SetTextInputActive(bool active) {
   if (!g.window) return;
   if (active) {
-    SDL_StartTextInput();
+    g.sdl->StartTextInput();
   } else {
-    SDL_StopTextInput();
+    g.sdl->StopTextInput();
   }
 }
 

@@ -57,7 +57,91 @@ bool PngInfo(const unsigned char* data, size_t size, PictureInfo* info) {
   return true;
 }
 
+// The common case read without the simplified reader's general conversions: eight bits or fewer
+// per sample and no gamma of its own (sRGB, so the simplified reader would change no value either).
+// The compressed stream's own checksum is not computed again: every chunk carries a CRC, which is
+// checked. Returns false with *handled false when the picture is of another kind.
+struct PngSource {
+  const unsigned char* data;
+  size_t size;
+  size_t at;
+};
+
+void PngReadFromMemory(png_structp png, png_bytep to, png_size_t n) {
+  PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > source->size - source->at) png_error(png, "truncated");
+  std::memcpy(to, source->data + source->at, n);
+  source->at += n;
+}
+
+void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngQuiet(png_structp, png_const_charp) {}
+
+bool PngDecodeDirect(const unsigned char* data, size_t size, Picture* out, bool* handled) {
+  *handled = false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  PngSource source{data, size, 0};
+  unsigned char* volatile pixels = nullptr;
+  png_bytep* volatile rows = nullptr;
+  if (setjmp(png_jmpbuf(png))) {
+    std::free(pixels);
+    delete[] rows;
+    png_destroy_read_struct(&png, &info, nullptr);
+    *handled = true;
+    return false;
+  }
+  png_set_read_fn(png, &source, PngReadFromMemory);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_IGNORE_ADLER32)
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
+  const bool ownGamma = png_get_valid(png, info, PNG_INFO_gAMA) && !png_get_valid(png, info, PNG_INFO_sRGB);
+  if (depth > 8 || ownGamma || png_get_valid(png, info, PNG_INFO_iCCP)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;  // the simplified reader's conversions apply
+  }
+  *handled = true;
+  if (!IsPictureSizeAllowed(width, height)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || trns;
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (trns) png_set_tRNS_to_alpha(png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "unexpected row size");
+  pixels = AllocPixels(static_cast<int>(width), static_cast<int>(height));
+  rows = new (std::nothrow) png_bytep[height];
+  if (pixels == nullptr || rows == nullptr) png_error(png, "out of memory");
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * width * 4;
+  png_read_image(png, rows);
+  delete[] rows;
+  png_destroy_read_struct(&png, &info, nullptr);
+  out->width = static_cast<int>(width);
+  out->height = static_cast<int>(height);
+  out->hasAlpha = alpha;
+  out->pixels = pixels;
+  return true;
+}
+
 bool PngDecode(const unsigned char* data, size_t size, Picture* out) {
+  bool handled = false;
+  const bool decoded = PngDecodeDirect(data, size, out, &handled);
+  if (handled) return decoded;
   png_image img;
   std::memset(&img, 0, sizeof(img));
   img.version = PNG_IMAGE_VERSION;

@@ -28,6 +28,10 @@ bool WritePng565(const std::string& path, const uint8_t* bits, int width, int he
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screens are flat colours and smooth runs: one filter and quick compression keep them small
+    // at a fraction of the default adaptive filtering's and level's cost.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
       const uint8_t* src = bits + static_cast<size_t>(y) * static_cast<size_t>(strideBytes);

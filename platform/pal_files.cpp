@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/paths.h"
@@ -198,16 +199,26 @@ int RemoveTemporariesInside(int dirFd, bool downloads, int depth) {
     ::close(dirFd);
     return 0;
   }
-  std::vector<std::string> names;
+  // The entry types come with the names (the data folder holds thousands of skin files, and a
+  // status call for each made up much of the program's start); only a file system that does not
+  // give them is asked entry by entry.
+  std::vector<std::pair<std::string, unsigned char>> names;
   while (dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.push_back(e->d_name);
+    names.emplace_back(e->d_name, e->d_type);
   }
   int fd = dirfd(d);
   int removed = 0;
-  for (const std::string& name : names) {
+  for (const auto& [name, type] : names) {
     struct stat st;
-    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (type == DT_DIR) {
+      st.st_mode = S_IFDIR;
+    } else if (type == DT_REG) {
+      if (!IsLeftoverTemporary(name, downloads)) continue;
+      st.st_mode = S_IFREG;
+    } else if (type != DT_UNKNOWN || fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;  // links, devices and the like are left alone
+    }
     if (S_ISDIR(st.st_mode)) {
       if (depth >= 8) continue;
       int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

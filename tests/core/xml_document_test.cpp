@@ -119,6 +119,29 @@ TEST(XmlDocument, NodesTakenFromALongDocumentOutliveIt) {
   delete last;
 }
 
+// Very long lists: a child table of more than a quarter of a large chunk takes a large chunk of its
+// own, and one longer than a large chunk a block the thread keeps for its parsers; a document read
+// after another reuses them, freed whole or node by node.
+TEST(XmlDocument, VeryLongListsReuseTheirMemory) {
+  for (int children : {70000, 300000}) {
+    std::string text = "<r>";
+    for (int i = 0; i < children; ++i) text += "<p>" + std::to_string(i) + "</p>";
+    text += "</r>";
+    for (int round = 0; round < 2; ++round) {
+      CXmlDocument* doc = CXmlDocument::Create();
+      ASSERT_EQ(doc->LoadBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 1), 1);
+      ASSERT_EQ(doc->GetRoot()->GetChildCount(), children);
+      EXPECT_EQ(XmlTreeString(doc->GetRoot()->GetChild(children / 2)), "p(\"" + std::to_string(children / 2) + "\")");
+      CXmlElement* last = round == 1 ? doc->GetRoot()->RemoveChildAt(children - 1) : nullptr;
+      delete doc;
+      if (last) {
+        EXPECT_EQ(XmlTreeString(last), "p(\"" + std::to_string(children - 1) + "\")");
+        delete last;
+      }
+    }
+  }
+}
+
 // A parsed tree nobody changed is freed whole; one that was given memory of its own, lost part of
 // itself, or shares its parse with trees the parser still holds is freed node by node, and nothing
 // leaks or is freed twice either way (the sanitizers watch).

@@ -1,0 +1,146 @@
+// Start-up of the program: the headless program started with a script, from exec to its first
+// presented frame and out ("quit" as the only step), and the longer run of a shot after 100 ms of
+// program time ("wait 100", "shot a.png", "quit"), at 240x320 and 480x800, on a device root whose
+// skins an earlier run installed, with no portal answering. Each line gives the medians over
+// several runs of the wall time, the CPU time (user and system, all threads) and the peak resident
+// memory, beside a process that does nothing (the cost of starting any program here) and the goal:
+// the first frame within 100 ms of CPU at 480x800.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+  double wall = 0;  // seconds
+  double cpu = 0;   // seconds
+  long peakKb = 0;
+  int status = -1;
+};
+
+// Runs program with the extra environment and waits for it; the child's output goes to /dev/null.
+Run Spawn(const std::string& program, const std::vector<std::string>& env) {
+  std::vector<std::string> all(env);
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    if (entry.compare(0, 9, "LECTORIA_") != 0) all.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& s : all) envp.push_back(&s[0]);
+  envp.push_back(nullptr);
+  std::string arg0 = program;
+  char* argv[] = {&arg0[0], nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid) {
+      run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+      run.peakKb = usage.ru_maxrss;
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+template <class T>
+T Median(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct Medians {
+  double wall = 0, cpu = 0;
+  long peakKb = 0;
+  bool ok = false;
+};
+
+Medians Measure(const std::string& program, const std::vector<std::string>& env, int runs) {
+  std::vector<double> wall, cpu;
+  std::vector<long> peak;
+  for (int i = 0; i < runs; ++i) {
+    Run r = Spawn(program, env);
+    if (r.status != 0) return Medians{};
+    wall.push_back(r.wall);
+    cpu.push_back(r.cpu);
+    peak.push_back(r.peakKb);
+  }
+  return Medians{Median(wall), Median(cpu), Median(peak), true};
+}
+
+void Write(const std::string& path, const char* text) { std::ofstream(path) << text; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 9;
+  if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
+  const std::string program = LECTORIA_PROGRAM;
+  char folder[] = "/tmp/lectoria-startup-XXXXXX";
+  if (!mkdtemp(folder)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string root = std::string(folder) + "/device", shots = std::string(folder) + "/shots";
+  std::filesystem::create_directories(root);
+  std::filesystem::create_directories(shots);
+  const std::string firstFrame = std::string(folder) + "/first-frame.txt", shot = std::string(folder) + "/shot.txt";
+  Write(firstFrame, "quit\n");
+  Write(shot, "wait 100\nshot a.png\nquit\n");
+
+  double load[1] = {0};
+  if (getloadavg(load, 1) < 1) load[0] = -1;
+  std::printf("load average %.2f; medians of %d runs\n", load[0], runs);
+  const Medians nothing = Measure("/bin/true", {}, runs);
+  std::printf("a process that does nothing (/bin/true): wall %.1f ms, CPU %.1f ms, peak %ld KB\n", nothing.wall * 1e3,
+              nothing.cpu * 1e3, nothing.peakKb);
+
+  int failures = 0;
+  for (const char* screen : {"240x320", "480x800"}) {
+    std::vector<std::string> env = {"LECTORIA_HEADLESS=1", std::string("LECTORIA_SCREEN=") + screen,
+                                    "LECTORIA_DEVICE_ROOT=" + root, "LECTORIA_SHOTS=" + shots,
+                                    "LECTORIA_PORTAL=http://127.0.0.1:9/"};
+    // The first run installs the skins; it is not counted.
+    std::vector<std::string> install(env);
+    install.push_back("LECTORIA_SCRIPT=" + firstFrame);
+    Spawn(program, install);
+    for (int kind = 0; kind < 2; ++kind) {
+      std::vector<std::string> e(env);
+      e.push_back("LECTORIA_SCRIPT=" + (kind == 0 ? firstFrame : shot));
+      const Medians m = Measure(program, e, runs);
+      const char* what = kind == 0 ? "start to first frame and quit" : "start, 100 ms, shot and quit";
+      if (!m.ok) {
+        std::printf("%s, %s: the program failed\n", screen, what);
+        ++failures;
+        continue;
+      }
+      const bool goal = kind == 0 && std::string(screen) == "480x800";
+      std::printf("%s, %s: wall %.1f ms, CPU %.1f ms, peak %ld KB", screen, what, m.wall * 1e3, m.cpu * 1e3,
+                  m.peakKb);
+      if (goal) std::printf("; CPU over goal %.2f (goal: CPU 100 ms, ratio 1.00)", m.cpu / 0.1);
+      std::printf("\n");
+    }
+  }
+  std::filesystem::remove_all(folder);
+  return failures ? 1 : 0;
+}
