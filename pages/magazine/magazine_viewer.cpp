@@ -895,7 +895,11 @@ int CMagazineViewer::OnKey(int key, int action) {
     Repaint();
     return EResult_Handled;
   }
-  if (m_pVideoBar && m_pVideoBar->DisplayState() != 4) return m_pVideoBar->OnKey(key, action);
+  if (m_pVideoBar && m_pVideoBar->DisplayState() != 4) {
+    const int result = m_pVideoBar->OnKey(key, action);
+    VideoBarInput();
+    return result;
+  }
   if (action != EKeyAction_Release || !m_bReady) return 0;
   if (key == EUiKey_Left || key == EUiKey_Right) {
     TurnPage(key == EUiKey_Left);
@@ -907,6 +911,15 @@ int CMagazineViewer::OnKey(int key, int action) {
     return EResult_Handled;
   }
   return 0;
+}
+
+void CMagazineViewer::VideoBarInput() {
+  // Closed by a key or a tap: the page takes input again at once, not only after the next draw.
+  if (m_bVideo && m_pVideoBar && m_pVideoBar->DisplayState() == 4) {
+    m_bVideo = 0;
+    m_bOverlay = 0;
+  }
+  Repaint();
 }
 
 int CMagazineViewer::TapTurn(int back, int barWasShown) {
@@ -933,7 +946,7 @@ int CMagazineViewer::OnPen(int action, int x, int y) {
   if (m_pVideoBar && (m_pVideoBar->DisplayState() == 1 || m_pVideoBar->DisplayState() == 2)) {
     // The video bar covers the page: its buttons take the taps.
     m_pVideoBar->OnPen(action, x, y);
-    Repaint();
+    VideoBarInput();
     return EResult_Handled;
   }
   if ((m_nFlipFrame >= 0 && m_nFlipFrame <= 4) || !m_bReady) return EResult_Handled;

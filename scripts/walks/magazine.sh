@@ -32,9 +32,8 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   [ "$zoom_y" -lt $((h - 30)) ] || zoom_y=$((h - 30))
   zoom_spot="$((bx + 60 * bw / 120)) $zoom_y"
   video_spot="$((bx + 60 * bw / 120)) $((80 * bh / 160))"
-  # The video bar is laid out for 240x320: its return button, or the select key (which presses the
-  # return button it selects) where the screen is not that tall.
-  if [ "$h" -ge 320 ]; then close_video="tap 225 265"; else close_video="key select"; fi
+  # Without a player the video bar opens with its return button selected: the select key presses it.
+  close_video="key select"
   {
     echo "wait 5000"
     echo "tap $tips"
@@ -63,8 +62,9 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     echo "tap $video_spot"
     echo "wait 1500"
     echo "shot 67b-magazine-video.png"
+    # The message that no player plays videos stays three seconds and takes the next tap: let it go.
     echo "$close_video"
-    echo "wait 1000"
+    echo "wait 3000"
     echo "tap $((bx + bw - 20)) $((h * 3 / 4 < h - 50 ? h * 3 / 4 : h - 50))"
     echo "wait 1000"
     echo "shot 68-magazine-text.png"

@@ -343,8 +343,12 @@ TEST(MagazineViewer, AnEmptyPageIsShownEmptyAndTurnedPast) {
     v.viewer->TurnPage(0);
     v.Draw();
     EXPECT_EQ(expected, v.viewer->GetCurrentPage());
-    if (expected == 2) EXPECT_NE(pagePixel, v.frame->pixels[160 * 240 + 120]);  // nothing of page 1 left
-    if (expected == 3) EXPECT_EQ(pagePixel, v.frame->pixels[160 * 240 + 120]);
+    if (expected == 2) {
+      EXPECT_NE(pagePixel, v.frame->pixels[160 * 240 + 120]);  // nothing of page 1 left
+    }
+    if (expected == 3) {
+      EXPECT_EQ(pagePixel, v.frame->pixels[160 * 240 + 120]);
+    }
   }
   for (int expected : {3, 2, 1}) {
     v.viewer->TurnPage(1);
@@ -598,8 +602,7 @@ TEST(MagazineVideo, StagedPrivatelyAndHandedOnlyToTheConfiguredPlayer) {
   EXPECT_TRUE(PalTakeLaunchRecords().empty());
   v.Tap(225, 265);
   EXPECT_EQ(4, bar->DisplayState());
-  v.Draw();
-  EXPECT_EQ(0, v.viewer->HasOverlay());
+  EXPECT_EQ(0, v.viewer->HasOverlay());  // the next tap reaches the page, drawn or not
 
   // A fake player that copies what it is given next to itself.
   const fs::path dir = fs::temp_directory_path() / ("lectoria_player_" + std::to_string(getpid()));
