@@ -189,10 +189,13 @@ int CPackageUnpacker::ParseOpen(PalFile* file) {
   }
   for (int c = 0; c < m_nChunkCount; ++c) {
     const tagPackageChunkRef& ref = m_pChunkRefs[c];
-    if (ref.size < 6 || ref.size > kMaxChunk || !Fits(ref.offset, ref.size, static_cast<uint64_t>(fileSize))) {
+    if (ref.size < 6 || ref.size > kMaxChunk) {
       Release();
       return 0;
     }
+    // A chunk that runs past the end of the file (a copy cut short) is left without entries: the
+    // chapters in front of the cut still open, those behind it fail when they are asked for.
+    if (!Fits(ref.offset, ref.size, static_cast<uint64_t>(fileSize))) continue;
     // Only the entry list is needed here: read the chunk's start, and more while the list goes on.
     uint32_t want = ref.size < 16384 ? ref.size : 16384;
     int parsed = -1;
@@ -443,8 +446,12 @@ void CPackageUnpacker::ExtractOne(tagPackageEntry* entry, const uint8_t* chunk, 
     decoder.SetMaxOutput(kMaxEntryOutput);
     unsigned char* out = nullptr;
     int n = decoder.Decompress(stored, entry->size, &out);
-    // A member that does not inflate is not written: its compressed bytes are no use as the file.
-    if (n > 0 && PalFolderCreateFile(folder, below, out, n)) ++m_nFilesWritten;
+    // A member that does not inflate is written as stored: a producer may flag plain data.
+    const bool inflated = n > 0 && out;
+    if (PalFolderCreateFile(folder, below, inflated ? out : stored,
+                            inflated ? n : static_cast<int>(entry->size))) {
+      ++m_nFilesWritten;
+    }
     delete[] out;
     return;
   }

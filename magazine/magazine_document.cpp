@@ -174,25 +174,49 @@ uint16_t CMagazineDocument::GetPageId(int n) const {
   return kNoMagazinePage;
 }
 
+int CMagazineDocument::GetPagePlace(uint16_t id) const {
+  // The first entry of an id is the one lookups find.
+  int seen = 0;
+  for (int i = 0; i < m_index.Count(); ++i) {
+    const MagazineIndexEntry* e = m_index.At(i);
+    if (e->m_nType == EMagElem_Page) ++seen;
+    if (e->m_nId == id) return e->m_nType == EMagElem_Page ? seen : 0;
+  }
+  return 0;
+}
+
 int CMagazineDocument::LoadPage(uint16_t id) {
   m_page.Clear();
   if (!m_pPath) return 0;
   const MagazineIndexEntry* e = FindEntry(id);
   if (!e || e->m_nType != EMagElem_Page) return 0;
   m_page.Bind(e, this);
+  // A page entry without payload is an empty page: nothing on it, no links.
+  if (e->m_nLength == 0) return 1;
   return m_page.Load(this);
 }
 
+namespace {
+// The page next to the current one in index order: the way on from a page that names no neighbour.
+uint16_t NeighbourInIndex(const CMagazineDocument& doc, const CMagazinePage& page, int step) {
+  if (!page.m_pEntry) return kNoMagazinePage;
+  const int place = doc.GetPagePlace(page.m_pEntry->m_nId);
+  return place > 0 ? doc.GetPageId(place + step) : kNoMagazinePage;
+}
+}  // namespace
+
 CMagazinePage* CMagazineDocument::NextPage() {
   CMagPageLink* link = m_page.GetNextLink();
-  if (!link || link->PageId() == kNoMagazinePage) return nullptr;
-  return LoadPage(link->PageId()) ? &m_page : nullptr;
+  const uint16_t id = link ? link->PageId() : NeighbourInIndex(*this, m_page, 1);
+  if (id == kNoMagazinePage) return nullptr;
+  return LoadPage(id) ? &m_page : nullptr;
 }
 
 CMagazinePage* CMagazineDocument::PreviousPage() {
   CMagPageLink* link = m_page.GetPreviousLink();
-  if (!link || link->PageId() == kNoMagazinePage) return nullptr;
-  return LoadPage(link->PageId()) ? &m_page : nullptr;
+  const uint16_t id = link ? link->PageId() : NeighbourInIndex(*this, m_page, -1);
+  if (id == kNoMagazinePage) return nullptr;
+  return LoadPage(id) ? &m_page : nullptr;
 }
 
 const MagazineIndexEntry* CMagazineDocument::FindEntry(uint16_t id) const {

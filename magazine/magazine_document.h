@@ -59,6 +59,8 @@ class CMagazineDocument {
   void Reset();
   int GetPageCount();
   uint16_t GetPageId(int n) const;
+  // The 1-based place of a page entry among the pages in index order; 0 when id is no page.
+  int GetPagePlace(uint16_t id) const;
   int LoadPage(uint16_t id);
   CMagazinePage* NextPage();
   CMagazinePage* PreviousPage();

@@ -79,6 +79,14 @@ int WriteWhole(const std::u16string& path, const uint8_t* data, uint32_t length)
 
 int PageLinkValue(CMagPageLink* link) { return link ? link->m_nValue : -1; }
 
+// The number shown for a page: its number link + 1, or, for a page that has none (an empty page),
+// its place among the pages.
+int PageNumber(CMagazineDocument* doc) {
+  CMagazinePage* page = doc->GetCurrentPage();
+  if (page->GetNumberLink() || !page->m_pEntry) return PageLinkValue(page->GetNumberLink()) + 1;
+  return doc->GetPagePlace(page->m_pEntry->m_nId);
+}
+
 // Stretches src into dst at the size; the engine enlarges at most three times per pass, so larger
 // factors go through a middle step.
 void StretchTo(COrvoGfxEngine* engine, COrvoImage* src, COrvoImage* dst, int width, int height) {
@@ -278,7 +286,7 @@ void CMagazineViewer::Load() {
   LoadMedia(page->GetMedia(), 1);
   SetNativeSize();
   const int wanted = m_nCurrentPage;
-  m_nCurrentPage = PageLinkValue(page->GetNumberLink()) + 1;
+  m_nCurrentPage = PageNumber(m_pDocument);
   if (wanted != 1) {
     const uint16_t id = m_pDocument->GetPageId(wanted);
     if (id != kNoMagazinePage) ShowPage(id);
@@ -316,7 +324,7 @@ int CMagazineViewer::ShowPage(uint16_t id) {
   CMagazinePage* page = m_pDocument->GetCurrentPage();
   m_nCursorX = m_box.x, m_nCursorY = m_box.y;
   LoadMedia(page->GetMedia(), 1);
-  m_nCurrentPage = PageLinkValue(page->GetNumberLink()) + 1;
+  m_nCurrentPage = PageNumber(m_pDocument);
   SetHotSpotPicture(page->GetSelectedHotSpot());
   PlayPageOrBackgroundSound();
   ShowPageText(1, nullptr, 0, 0);
@@ -740,7 +748,7 @@ void CMagazineViewer::Turn(int back) {
     m_pPageImage = nullptr;
     m_nFlipFrame = -1;
   }
-  if (m_pPageImage) m_nCurrentPage = PageLinkValue(m_pDocument->GetCurrentPage()->GetNumberLink()) + 1;
+  if (next) m_nCurrentPage = PageNumber(m_pDocument);
   else m_nCurrentPage += back ? -1 : 1;
   SetHotSpotPicture(m_pDocument->GetCurrentPage()->GetSelectedHotSpot());
   PlayPageOrBackgroundSound();
@@ -887,7 +895,11 @@ int CMagazineViewer::OnKey(int key, int action) {
     Repaint();
     return EResult_Handled;
   }
-  if (m_pVideoBar && m_pVideoBar->DisplayState() != 4) return m_pVideoBar->OnKey(key, action);
+  if (m_pVideoBar && m_pVideoBar->DisplayState() != 4) {
+    const int result = m_pVideoBar->OnKey(key, action);
+    VideoBarInput();
+    return result;
+  }
   if (action != EKeyAction_Release || !m_bReady) return 0;
   if (key == EUiKey_Left || key == EUiKey_Right) {
     TurnPage(key == EUiKey_Left);
@@ -899,6 +911,15 @@ int CMagazineViewer::OnKey(int key, int action) {
     return EResult_Handled;
   }
   return 0;
+}
+
+void CMagazineViewer::VideoBarInput() {
+  // Closed by a key or a tap: the page takes input again at once, not only after the next draw.
+  if (m_bVideo && m_pVideoBar && m_pVideoBar->DisplayState() == 4) {
+    m_bVideo = 0;
+    m_bOverlay = 0;
+  }
+  Repaint();
 }
 
 int CMagazineViewer::TapTurn(int back, int barWasShown) {
@@ -920,6 +941,12 @@ int CMagazineViewer::OnPen(int action, int x, int y) {
     if (action == EPenAction_Up && std::abs(x - m_nStartX) <= t && std::abs(y - m_nStartY) <= t) CloseOverlay();
     else m_pZoomView->OnPen(action, x, y);
     Repaint();
+    return EResult_Handled;
+  }
+  if (m_pVideoBar && (m_pVideoBar->DisplayState() == 1 || m_pVideoBar->DisplayState() == 2)) {
+    // The video bar covers the page: its buttons take the taps.
+    m_pVideoBar->OnPen(action, x, y);
+    VideoBarInput();
     return EResult_Handled;
   }
   if ((m_nFlipFrame >= 0 && m_nFlipFrame <= 4) || !m_bReady) return EResult_Handled;
@@ -998,6 +1025,7 @@ void CMagazineViewer::PlayVideo(CMagHotSpot*, CMagazineElement* target) {
   const int started = VideoControlBar::StageVideo(m_pVideoBytes, m_nVideoLength);
   m_bVideo = 1;
   m_bOverlay = 1;
+  if (m_pVideoBar && m_nVideoLength > 0) m_pVideoBar->ShowForStaged(started);
   if (!started && m_pHost) m_pHost->OnViewerEvent(EMagEvent_VideoUnavailable);
 }
 

@@ -139,6 +139,8 @@ class CMagazineViewer : public CWidget {
   int FileReachable() const;
   void SetNativeSize();
   int TapTurn(int back, int barWasShown);
+  // After the video bar took a key or a tap: the overlay ends with the bar.
+  void VideoBarInput();
   void Repaint();
   void KeepTicking();
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "gfx/orvo_font.h"
 #include "gfx/orvo_gfx_engine.h"
 #include "gfx/orvo_image.h"
 #include "magazine/magazine_document.h"
@@ -173,6 +174,32 @@ int VideoControlBar::StageVideo(const uint8_t* bytes, uint32_t length) {
   return PalLaunch(g_stagedVideo.c_str(), nullptr, 0);
 }
 
+void VideoControlBar::ShowForStaged(int started) {
+  const std::u16string caption = started ? std::u16string() : std::u16string(u"无法在本机播放视频");
+  const size_t n = g_stagedVideo.size() < 259 ? g_stagedVideo.size() : 259;
+  std::copy(g_stagedVideo.begin(), g_stagedVideo.begin() + n, m_szPath);
+  m_szPath[n] = 0;
+  std::copy(caption.begin(), caption.end(), m_szCaption);
+  m_szCaption[caption.size()] = 0;
+  m_nPlay = started ? 1 : 0;
+  m_nSelection = started ? EBtn_Pause : EBtn_Return;
+  m_bBusy = 0;
+  m_nDisplay = 2;
+}
+
+int VideoControlBar::OnPen(int action, int x, int y) {
+  if (m_nDisplay != 1 && m_nDisplay != 2) return 0;
+  // The strip lies at the foot of the 240 x 320 layout; above it is the picture, which takes nothing.
+  if (action != EPenAction_Up || y < 212 || y >= 320 || x < 0 || x >= 240) return EResult_Handled;
+  static const int kRight[5] = {40, 96, 185, 213, 240};  // stop, play, pause, screen, return
+  int button = 0;
+  while (button < 4 && x >= kRight[button]) ++button;
+  if (m_bBusy && button != EBtn_Return) return EResult_Handled;
+  m_nSelection = button;
+  OnKey(EUiKey_Select, EKeyAction_Release);
+  return EResult_Handled;
+}
+
 void VideoControlBar::OnDraw() {
   if (!m_pEngine || (m_nDisplay != 1 && m_nDisplay != 2)) return;
   m_pEngine->DrawFillRect(0, 0, 240, 320, 0x175772);
@@ -185,7 +212,7 @@ void VideoControlBar::OnDraw() {
   if (m_szCaption[0] && m_pFont) {
     int n = 0;
     while (m_szCaption[n]) ++n;
-    m_pEngine->DrawString(27, 260, 0xFFFFFF, m_pFont, m_szCaption, n);
+    m_pEngine->DrawString(27, 260, 0xFFFFFF, m_pFont->GetFontHandle(), m_szCaption, n);
   }
 }
 

@@ -59,9 +59,13 @@ class VideoControlBar : public CWidget {
   // The staging file's device path.
   static const char16_t* StagedVideoName();
 
+  // Shows the bar over the page for the video just staged: playing when a player took it, else
+  // stopped with a caption saying that videos are not played here.
+  void ShowForStaged(int started);
   void OnDraw() override;
   int OnKey(int key, int action) override;
-  int OnPen(int, int, int) override { return 0; }
+  // A tap on the strip presses the button under it (as choosing it and pressing select).
+  int OnPen(int action, int x, int y) override;
   void OnPlaybackState(int event);
   void Play();
   void ToggleScreen();

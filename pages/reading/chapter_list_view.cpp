@@ -425,6 +425,8 @@ int CChapterListView::OnItemActivated(CListCtrl*, int, CListItem* item) {
 }
 
 void CChapterListView::OnItemPart(void* data, intptr_t tag, int part) {
+  // The caption of a book row ("最近阅读:", "最新章节:") leads where its chapter line does.
+  if (part < 0) part = 0;
   if (tag > 0) OnRowChosen(static_cast<int>(tag) - 1, data, part);
 }
 

@@ -127,7 +127,11 @@ void CChapterReaderPage::OnDialogResult(CWidget*, int) {
   if (manager) manager->GoBack(0);
 }
 
-int CChapterReaderPage::OpenOnline(const tagReadingRequest& request) {
+int CChapterReaderPage::OpenOnline(const tagReadingRequest& request) { return OpenOnlineAs(request, 0); }
+
+int CChapterReaderPage::OpenFallback(const tagReadingRequest& request) { return OpenOnlineAs(request, 1); }
+
+int CChapterReaderPage::OpenOnlineAs(const tagReadingRequest& request, int fallback) {
   CRichTextLayout* layout = m_pView->GetLayout();
   m_pChannel = ReadingEnv().channel;
   if (m_pPackageChapter) {
@@ -163,7 +167,8 @@ int CChapterReaderPage::OpenOnline(const tagReadingRequest& request) {
     const std::u16string part0 = ChapterPartFile(m_contentId.c_str(), request.chapterId, 0);
     m_nRequestPart = !part0.empty() && part0 == request.chapterFile ? 0 : -1;
     PalBlockInput(0);
-    const int shown = LoadChapterData(1, bytes.data(), static_cast<int>(bytes.size()), 0, 1, 0, request.chapterFile);
+    const int shown =
+        LoadChapterData(1, bytes.data(), static_cast<int>(bytes.size()), 0, 1, fallback, request.chapterFile);
     PalBlockInput(1);
     return shown;
   }
@@ -171,7 +176,15 @@ int CChapterReaderPage::OpenOnline(const tagReadingRequest& request) {
     ShowClosingError(kChapterDataErrorText);
     return 0;
   }
-  RequestChapter(nullptr, request.chapterId, 1, 1, 0, 0);
+  if (!fallback) {
+    RequestChapter(nullptr, request.chapterId, 1, 1, 0, 0);
+    return 1;
+  }
+  // A downloaded copy that cannot be read: the portal sends the chapter part that holds the position.
+  if (!FetchChapterAtOffset(request.chapterId, 0)) {
+    ShowClosingError(kChapterDataErrorText);
+    return 0;
+  }
   return 1;
 }
 
@@ -201,13 +214,14 @@ void CChapterReaderPage::RequestChapter(const char16_t* partFile, const char16_t
   if (fetch.previewDelivered && m_chapter.chapterID) m_pendingChapterId = m_chapter.chapterID;
 }
 
-void CChapterReaderPage::FetchChapterAtOffset(const char16_t* chapterId, int) {
+int CChapterReaderPage::FetchChapterAtOffset(const char16_t* chapterId, int) {
   CPortalChannel* channel = Channel();
-  if (!channel || !chapterId) return;
+  if (!channel || !chapterId) return 0;
   m_openChapterId = chapterId;
   m_bShowReply = 1;
   m_nRequestPart = -1;
   channel->GetChapterInfo2(this, m_contentId.c_str(), chapterId, -1, nullptr, m_nStartOffset, 0, nullptr, 1, 1);
+  return 1;
 }
 
 int CChapterReaderPage::LoadChapterData(int blocked, const void* bytes, int length, int part, int positionMode,

@@ -52,9 +52,8 @@ void CChapterReaderPage::LoadSkin(int x, int y, int width, int height, int fontS
   m_pView->SetCanFocus(1);
 }
 
-void CChapterReaderPage::ShowChapterError() {
-  if (m_pFrame) m_pFrame->ShowMessageExW(nullptr, nullptr, kChapterDataErrorText, u"确定", nullptr);
-}
+// Dismissing the message closes the reading, as for a chapter read online.
+void CChapterReaderPage::ShowChapterError() { ShowClosingError(kChapterDataErrorText); }
 
 int CChapterReaderPage::Open(const tagReadingRequest& request) {
   if (!m_pView || !m_pView->GetLayout()) return 0;
@@ -79,8 +78,10 @@ int CChapterReaderPage::Open(const tagReadingRequest& request) {
     const int opened = m_package.Open(request.bookFile);
     m_pFrame->HideMessage();
     if (!opened) {
-      ShowChapterError();
-      return 0;
+      // The downloaded copy cannot be read: the chapter comes from the stored reply the request
+      // names, or from the portal.
+      m_package.Release();
+      return OpenFallback(request);
     }
   }
   m_pView->GetLayout()->SetPageCharLimit(IsPlainBook() ? kPlainBookPageChars : kPartBookPageChars);

@@ -185,13 +185,16 @@ class CChapterReaderPage : public IReadingNavigator,
   CPortalChannel* m_pImageChannel;  // owned
 
   int OpenOnline(const tagReadingRequest& request);
+  // A downloaded copy that cannot be opened: the request's stored chapter reply, else the portal.
+  int OpenFallback(const tagReadingRequest& request);
+  int OpenOnlineAs(const tagReadingRequest& request, int fallback);
   void RequestChapter(const char16_t* partFile, const char16_t* chapterId, int showReply, int cancelPending,
                       int charged, int part);
   void OnChapterReply(CPortalChannel* channel, int event, const void* data, int length, int requestType,
                       const char16_t* file);
   int OnlinePart(int part);
   void OnlineChapter(int next);
-  void FetchChapterAtOffset(const char16_t* chapterId, int part);
+  int FetchChapterAtOffset(const char16_t* chapterId, int part);
   int OpenFeePrompt(const void* data, int length);
   void ShowClosingError(const char16_t* text);
   void DropImageQueue();

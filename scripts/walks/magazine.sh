@@ -1,8 +1,9 @@
 # The magazine walk (shots 65-69): from the magazines channel (the bottom bar's middle tab) a magazine's
 # cover opens its detail page, whose download button downloads it onto the bookshelf; the finished
 # magazine, the newest of the downloaded list, opens on the magazine reading page; a hot spot is tapped,
-# the zoom picture opened and closed, the page text scrolled into view, and the page turned with a
-# leftward swipe.
+# the zoom picture opened and closed, the video hot spot tapped (the video bar shows; without
+# LECTORIA_PLAYER it says that videos are not played here) and the bar closed with its return button,
+# the page text scrolled into view, and the page turned with a leftward swipe.
 for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   w=${size%x*}
   h=${size#*x}
@@ -30,6 +31,9 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   zoom_y=$((120 * bh / 160))
   [ "$zoom_y" -lt $((h - 30)) ] || zoom_y=$((h - 30))
   zoom_spot="$((bx + 60 * bw / 120)) $zoom_y"
+  video_spot="$((bx + 60 * bw / 120)) $((80 * bh / 160))"
+  # Without a player the video bar opens with its return button selected: the select key presses it.
+  close_video="key select"
   {
     echo "wait 5000"
     echo "tap $tips"
@@ -55,6 +59,12 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     # A tap closes the picture; a tap in the lower half beside the hot spots scrolls the page text up.
     echo "tap $((w / 2)) $((h / 2))"
     echo "wait 1000"
+    echo "tap $video_spot"
+    echo "wait 1500"
+    echo "shot 67b-magazine-video.png"
+    # The message that no player plays videos stays three seconds and takes the next tap: let it go.
+    echo "$close_video"
+    echo "wait 3000"
     echo "tap $((bx + bw - 20)) $((h * 3 / 4 < h - 50 ? h * 3 / 4 : h - 50))"
     echo "wait 1000"
     echo "shot 68-magazine-text.png"

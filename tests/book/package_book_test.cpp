@@ -207,7 +207,7 @@ TEST_F(PackageContainer, EntriesAreMatchedByTheirWholePath) {
   EXPECT_FALSE(Exists("books/b/OEBPS/text/c1"));
 }
 
-TEST_F(PackageContainer, BadCompressedEntriesAndBadTablesWriteNothing) {
+TEST_F(PackageContainer, EntriesFlaggedCompressedThatDoNotInflateAreWrittenAsStored) {
   fixtures::PackageBook book = fixtures::SampleBook(1);
   fixtures::PackageEntry bad{"/text/bad.html", "these bytes are not a gzip member"};
   bad.compressedFlag = 1;
@@ -216,7 +216,7 @@ TEST_F(PackageContainer, BadCompressedEntriesAndBadTablesWriteNothing) {
   CPackageUnpacker unpacker;
   ASSERT_EQ(1, unpacker.Open(path.c_str()));
   EXPECT_EQ(1, unpacker.ExtractEntry(u"text/bad.html", u"\\books\\g\\OEBPS", -1, path.c_str()));
-  EXPECT_FALSE(Exists("books/g/OEBPS/text/bad.html"));
+  EXPECT_EQ("these bytes are not a gzip member", Read("books/g/OEBPS/text/bad.html"));
   EXPECT_EQ("good", Read("books/g/OEBPS/text/good.html"));
 
   // A table that runs past the region leaves every table empty.
@@ -442,6 +442,36 @@ TEST_F(PackageReader, MissingPiecesFailTheOpen) {
   EXPECT_EQ("t", U(package.m_catalog.title));
 }
 
+// A copy cut short inside its chunks: the chapters whose chunks lie wholly in front of the cut open,
+// the ones behind it fail, and nothing past the end is read or written.
+TEST_F(PackageReader, BookCutShortOpensTheChaptersInFrontOfTheCut) {
+  fixtures::PackageImage image = fixtures::WritePackageImage(fixtures::SampleBook(1));
+  ASSERT_EQ(5u, image.chunks.size());
+  struct Case { size_t cut; std::string loads; } cases[] = {
+      {image.chunks[4] + 10, "c1 c2 c3 c4 c5 "},             // inside the entry list of the last chunk
+      {image.entryData[4][1] + 3, "c1 c2 c3 c4 c5 "},        // inside the last chunk's data
+      {image.chunks[2], "c1 c2 "},                           // at the start of the third chunk
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cut);
+    std::u16string path = Write("cut" + std::to_string(c.cut) + ".rm", image.bytes.substr(0, c.cut));
+    CBookPackage package;
+    ASSERT_EQ(1, package.Open(path.c_str()));
+    std::string loads;
+    for (int i = 0; i < package.m_catalog.entries.m_nCount; ++i) {
+      auto* e = static_cast<tagCatalogEntry*>(package.m_catalog.entries.GetAt(i));
+      if (!e->src) continue;
+      RecordingVisitor v;
+      if (package.LoadChapterPart(e, &v, 0)) loads += U(e->chapterID) + " ";
+    }
+    EXPECT_EQ(c.loads, loads);
+  }
+  // Cut inside the tables, the book does not open.
+  std::u16string tables = Write("cut-tables.rm", image.bytes.substr(0, image.table2 + 2));
+  CBookPackage package;
+  EXPECT_EQ(0, package.Open(tables.c_str()));
+}
+
 // Every hostile book: nothing crashes, and nothing is created, changed or deleted outside the
 // book's own folder. The files an attack would aim at are in place beforehand.
 TEST_F(PackageReader, HostileBooksStayInsideTheirFolder) {
@@ -485,10 +515,17 @@ TEST_F(PackageReader, HostileBooksStayInsideTheirFolder) {
     }
     // The structural faults refuse the book.
     if (hostile.name.find("table") != std::string::npos || hostile.name.find("region") != std::string::npos ||
-        hostile.name == "empty" || hostile.name == "truncated" || hostile.name == "header_only" ||
-        hostile.name.find("rootpath") != std::string::npos || hostile.name.find("past") != std::string::npos ||
-        hostile.name.find("huge") == 0 || hostile.name.rfind("chunk_", 0) == 0 || hostile.name.rfind("entry_", 0) == 0) {
+        hostile.name == "empty" || hostile.name == "header_only" ||
+        hostile.name.find("rootpath") != std::string::npos ||
+        (hostile.name.find("past") != std::string::npos && hostile.name != "chunk_offset_past_end") ||
+        hostile.name.find("huge") == 0 || hostile.name == "chunk_size_huge" || hostile.name == "chunk_count_short_table" ||
+        hostile.name.rfind("entry_", 0) == 0) {
       EXPECT_EQ(0, opened);
+    }
+    // A chunk that lies past the end of the file fails its own chapters only.
+    if (hostile.name == "chunk_offset_past_end") {
+      EXPECT_EQ(1, opened);
+      EXPECT_EQ("v1:0 c1:0 c2:0 ", loads);
     }
   }
   EXPECT_EQ("sibling", Read("books/x.html"));

@@ -230,6 +230,16 @@ TEST_F(MagazineTest, DemoMagazineOpensAtItsFirstPage) {
   ASSERT_NE(doc.GetBackgroundSound(), nullptr);
   ASSERT_NE(doc.GetBackgroundSound()->m_pSoundData, nullptr);
   EXPECT_EQ(doc.GetBackgroundSound()->m_nLoop, 1);
+  // The first page's hot spots: text, zoom picture, video (its target holds the video's bytes), jump.
+  CMagazinePage* first = doc.GetCurrentPage();
+  ASSERT_EQ(first->HotSpotCount(), 4);
+  CMagHotSpot* video = first->GetHotSpot(2, 0);
+  EXPECT_EQ(video->GetAction(), 8003);
+  ASSERT_NE(video->GetTarget(), nullptr);
+  uint8_t* bytes = nullptr;
+  const uint32_t n = video->GetTarget()->ReadRaw(&bytes);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), n).substr(4, 8), "ftyp3gp4");
+  delete[] bytes;
   int turns = 0;
   while (doc.NextPage()) ++turns;
   EXPECT_EQ(turns, 3);

@@ -121,6 +121,7 @@ std::string Wav(int tone) {
 struct PageParts {
   std::string media;       // inline media property (colour by default)
   std::string extra;       // hot spots, sound
+  bool empty = false;      // an entry without payload
 };
 
 // Pages 100.. in a chain; 90 colour, 70 link, 50/51 the background sound.
@@ -142,7 +143,7 @@ std::string Magazine(const std::vector<PageParts>& pages, bool backgroundSound,
     body += pages[i].media.empty() ? PropInline(90, std::string{char(0x40), char(0x60), char(0x80), char(0)})
                                    : pages[i].media;
     body += pages[i].extra;
-    q.Add(5001, static_cast<uint16_t>(100 + i), body);
+    q.Add(5001, static_cast<uint16_t>(100 + i), pages[i].empty ? std::string() : body);
   }
   return q.Build();
 }
@@ -327,6 +328,38 @@ TEST(MagazineViewer, ATurnRunsFiveFoldFramesThenShowsTheNewPage) {
   v.viewer->TurnPage(0);
   ASSERT_FALSE(v.host.events.empty());
   EXPECT_EQ(EMagEvent_LastPage, v.host.events.back());
+}
+
+// A page entry without payload names no neighbours: it is shown empty, and turning goes on to the
+// pages next to it in the file's order, forwards and back.
+TEST(MagazineViewer, AnEmptyPageIsShownEmptyAndTurnedPast) {
+  ViewerBench v;
+  v.viewer->SetOption(0, 0, 0);
+  const std::string red = PropInline(90, std::string{char(0), char(0xFF), char(0), char(0)});
+  ASSERT_EQ(1, v.Open(Magazine({{red, ""}, {"", "", true}, {red, ""}, {}}, false)));
+  v.Draw();
+  const uint16_t pagePixel = v.frame->pixels[160 * 240 + 120];
+  for (int expected : {2, 3, 4}) {
+    v.viewer->TurnPage(0);
+    v.Draw();
+    EXPECT_EQ(expected, v.viewer->GetCurrentPage());
+    if (expected == 2) {
+      EXPECT_NE(pagePixel, v.frame->pixels[160 * 240 + 120]);  // nothing of page 1 left
+    }
+    if (expected == 3) {
+      EXPECT_EQ(pagePixel, v.frame->pixels[160 * 240 + 120]);
+    }
+  }
+  for (int expected : {3, 2, 1}) {
+    v.viewer->TurnPage(1);
+    v.Draw();
+    EXPECT_EQ(expected, v.viewer->GetCurrentPage());
+  }
+  EXPECT_EQ(1, v.viewer->GoToPage(2));
+  EXPECT_EQ(2, v.viewer->GetCurrentPage());
+  v.viewer->TurnPage(0);
+  EXPECT_EQ(3, v.viewer->GetCurrentPage());
+  EXPECT_TRUE(v.host.errors.empty());
 }
 
 TEST(MagazineViewer, TapZonesScrollThePageTextBeforeTurning) {
@@ -548,7 +581,7 @@ TEST(MagazineVideo, StagedPrivatelyAndHandedOnlyToTheConfiguredPlayer) {
   std::string spots = PropInline(600, HotSpotGroup(10, 10, 60, 40, 8003, 260));
   const std::string file = Magazine({{"", spots}}, false, {{2001, {260, video}}, {6011, {600, PropRef(90)}}});
 
-  // No player configured: nothing is started and the reader is told.
+  // No player configured: nothing is started and the reader is told, on the bar as well.
   unsetenv("LECTORIA_PLAYER");
   ASSERT_EQ(1, v.Open(file));
   v.Draw();
@@ -557,6 +590,19 @@ TEST(MagazineVideo, StagedPrivatelyAndHandedOnlyToTheConfiguredPlayer) {
   auto none = PalTakeLaunchRecords();
   ASSERT_EQ(1u, none.size());
   EXPECT_EQ(0, none[0].started);
+  VideoControlBar* bar = v.viewer->GetVideoBar();
+  ASSERT_NE(nullptr, bar);
+  EXPECT_EQ(2, bar->DisplayState());
+  EXPECT_EQ(VideoControlBar::EBtn_Return, bar->Selection());
+  v.Draw();
+  EXPECT_EQ(1, v.viewer->HasOverlay());
+  // While it shows, taps on the page do nothing; a tap on its return button closes it.
+  v.Tap(30, 20);
+  EXPECT_EQ(2, bar->DisplayState());
+  EXPECT_TRUE(PalTakeLaunchRecords().empty());
+  v.Tap(225, 265);
+  EXPECT_EQ(4, bar->DisplayState());
+  EXPECT_EQ(0, v.viewer->HasOverlay());  // the next tap reaches the page, drawn or not
 
   // A fake player that copies what it is given next to itself.
   const fs::path dir = fs::temp_directory_path() / ("lectoria_player_" + std::to_string(getpid()));
@@ -578,6 +624,8 @@ TEST(MagazineVideo, StagedPrivatelyAndHandedOnlyToTheConfiguredPlayer) {
   ASSERT_EQ(1u, launched.size());
   EXPECT_EQ(1, launched[0].started);
   EXPECT_EQ(u"", launched[0].program);
+  EXPECT_EQ(2, bar->DisplayState());
+  EXPECT_EQ(1, bar->PlayState());
   // Staged in the program's private folder under a fixed name, folder closed to others.
   std::u16string expected = v.dataFolder + u"\\temp\\video.3gp";
   EXPECT_EQ(expected, launched[0].document);

@@ -252,6 +252,39 @@ TEST_F(BookReadingPageFlow, PageBarFollowsPartsAndChapters) {
   EXPECT_EQ(EPage_BookChannel, root()->GetCurrentPage()->GetPageId());
 }
 
+// The counter counts what the layout holds, not screens: a chapter of a book in one piece is cut into
+// records of about 1000 characters, and the counter moves on when the screens cross into the next one.
+TEST_F(BookReadingPageFlow, CounterFollowsTheChaptersRecordsNotItsScreens) {
+  Start(240, 320, false);
+  fixtures::PackageBook book = fixtures::SampleBook(1);
+  std::string markup = "<html><body>";
+  for (int p = 0; p < 8; ++p) {
+    markup += "<p>";
+    for (int i = 0; i < 300; ++i) markup += "河";
+    markup += "</p>";
+  }
+  book.chunks[0].entries[0].data = markup + "</body></html>";
+  device->root().WriteFile("books/2005.rm", fixtures::WritePackage(book));
+  Open(u"\\books\\2005.rm", u"c1", 0);
+  CBookReadingPage* page = Page();
+  CPageNaviBar* bar = page->GetPageBar();
+  CChapterReaderPage* reader = page->GetReaderPage();
+  const int records = bar->GetPageCount();
+  EXPECT_GE(records, 2);
+  EXPECT_EQ(0, bar->GetCurrentPage());
+  const int lower = reader->GetViewWidget()->GetBottom() - 10;
+  std::vector<int> shown;
+  for (int taps = 0; taps < 200 && std::u16string(reader->GetChapter()->chapterID) == u"c1"; ++taps) {
+    if (shown.empty() || shown.back() != bar->GetCurrentPage()) shown.push_back(bar->GetCurrentPage());
+    Tap(frame->GetScreenWidth() / 2, lower);
+  }
+  // Every record in turn, each over several screens, then the next chapter.
+  std::vector<int> expected;
+  for (int i = 0; i < records; ++i) expected.push_back(i);
+  EXPECT_EQ(expected, shown);
+  EXPECT_EQ(u"c2", std::u16string(reader->GetChapter()->chapterID));
+}
+
 TEST_F(BookReadingPageFlow, SwipeRightOffersThePromptWhenSignedOn) {
   Start(240, 320, true);
   Open(u"\\books\\2001.rm", u"p1", 0);

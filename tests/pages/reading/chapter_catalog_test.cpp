@@ -79,11 +79,12 @@ class CatalogTest : public ::testing::Test {
     return rows;
   }
   // Taps the row's chapter text as a person would (after a paint has placed the labels).
-  void TapRow(int row) {
+  // part 0 of a book row: its caption.
+  void TapRow(int row, int part = 1) {
     bench->Paint();
     CListItem* item = View()->RowItem(row);
     CTextLabel* label = nullptr;
-    if (auto* book = dynamic_cast<CBadgeBookItem*>(item)) label = book->GetLabel(1);
+    if (auto* book = dynamic_cast<CBadgeBookItem*>(item)) label = book->GetLabel(part);
     if (auto* line = dynamic_cast<CBadgeTextItem*>(item)) label = line->GetTextLabel();
     ASSERT_NE(nullptr, label);
     bench->Tap(label->GetLeft() + 4, label->GetTop() + label->GetHeight() / 2);
@@ -139,11 +140,16 @@ TEST_F(CatalogTest, PackageCatalogueOffersTheChapterLastRead) {
   EXPECT_EQ(u"最近阅读:第2章", View()->GetRowText(row));
   EXPECT_FALSE(bench->DumpPng("chapter-catalogue-continue").empty());
 
-  // The continue row opens the chapter at the position left.
-  TapRow(row);
-  ASSERT_NE(nullptr, Reading());
-  EXPECT_EQ(u"c2", ReadingChapter());
-  EXPECT_EQ(position, Reading()->GetReaderPage()->CurrentPosition());
+  // The continue row opens the chapter at the position left, from its caption as from its line.
+  for (int part : {1, 0}) {
+    SCOPED_TRACE(part);
+    ASSERT_NE(nullptr, View());
+    TapRow(View()->FindRow(CChapterListView::ROW_CONTINUE), part);
+    ASSERT_NE(nullptr, Reading());
+    EXPECT_EQ(u"c2", ReadingChapter());
+    EXPECT_EQ(position, Reading()->GetReaderPage()->CurrentPosition());
+    bench->root()->GoBack(0);
+  }
 }
 
 TEST_F(CatalogTest, PackageCataloguePagesByForty) {
@@ -403,6 +409,69 @@ TEST_F(CatalogTest, MenuFollowsTheSignOnAndLeadsToItsPages) {
   ASSERT_EQ(EPage_BookDetail, Catalogue()->GetPrevPage()->GetPageId());
   Catalogue()->OnRightSoftKey(nullptr, tagCommandEvent{});
   EXPECT_EQ(u"评论 推荐 送花 收藏 设置 刷新 ", entries());
+}
+
+// Every way a downloaded book can fail while it is read from its catalogue: the message names the
+// fault, and dismissing it closes the reading, back on the catalogue. A copy that cannot be opened at
+// all is read online instead: from the stored chapter reply the request names, else from the portal.
+TEST_F(CatalogTest, PackageBookFailuresCloseTheReadingOnTheCatalogue) {
+  Start();
+  // Reading online goes over the application's main channel.
+  struct ReadingChannel {
+    explicit ReadingChannel(CPortalChannel* channel) { ReadingEnv().channel = channel; }
+    ~ReadingChannel() { ReadingEnv() = tagReadingEnv(); }
+  } readingChannel(bench->channel);
+  fixtures::PackageBook missing = fixtures::SampleBook(1, "纸船与河流");
+  missing.chunks.erase(missing.chunks.begin() + 1);  // c2 and its pictures: not in the file
+  bench->device.root().WriteFile("books/2003.rm", fixtures::WritePackage(missing));
+  bench->device.root().WriteFile("books/2004.rm", "not a book at all");
+  bench->device.root().WriteFile("books/empty-reply.dat", "");
+  struct Case {
+    const char* name;
+    const char16_t* book;
+    const char16_t* chapter;
+    const char16_t* chapterFile;
+    bool nextChapter;  // open, then go on to the next chapter
+    const char16_t* message;
+  } cases[] = {
+      {"chapter not in the file", u"\\books\\2003.rm", u"c2", nullptr, false, u"章节数据错误"},
+      {"next chapter not in the file", u"\\books\\2003.rm", u"c1", nullptr, true, u"章节数据错误"},
+      {"unreadable book, empty stored reply", u"\\books\\2004.rm", u"c2", u"\\books\\empty-reply.dat", false,
+       u"加载书签出现错误."},
+      {"unreadable book, no chapter to ask for", u"\\books\\2004.rm", nullptr, nullptr, false, u"章节数据错误"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenLocal(u"\\books\\2001.rm");
+    tagReadingRequest request{c.book, u"2001", nullptr, c.chapter, 0, c.chapterFile};
+    bench->Show(EPage_BookReading, reinterpret_cast<intptr_t>(&request));
+    ASSERT_NE(nullptr, Reading());
+    if (c.nextChapter) {
+      EXPECT_EQ(u"c1", ReadingChapter());
+      bench->frameMessageListener = nullptr;
+      Reading()->GetReaderPage()->NextChapter();
+    }
+    bench->Run();
+    EXPECT_EQ(std::u16string(c.message), bench->app.LastText());
+    ASSERT_NE(nullptr, bench->frameMessageListener);
+    bench->frameMessageListener->OnDialogResult(nullptr, 1);
+    EXPECT_EQ(EPage_KYTView, bench->CurrentId());
+    bench->frameMessageListener = nullptr;
+    bench->root()->GoBack(0);
+  }
+
+  // An unreadable book with a chapter to read: the portal is asked for the part at the position.
+  OpenLocal(u"\\books\\2001.rm");
+  bench->portal.ClearJournal();
+  tagReadingRequest request{u"\\books\\2004.rm", u"2001", nullptr, u"c2", 1500};
+  bench->Show(EPage_BookReading, reinterpret_cast<intptr_t>(&request));
+  bench->Run();
+  std::vector<portal_tool::JournalEntry> asked = bench->Requests("getChapterInfo2");
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("2001", asked[0].Param("contentId"));
+  EXPECT_EQ("c2", asked[0].Param("chapterId"));
+  EXPECT_EQ("1500", asked[0].Param("offset"));
+  EXPECT_EQ(1, Reading()->GetReaderPage()->IsOnline());
 }
 
 TEST_F(CatalogTest, ReadingMenuOpensTheCatalogueOfTheBook) {
