@@ -578,7 +578,10 @@ int CMainMenuPopup::OnPenEvent(int action, int x, int y) {
 int CMainMenuPopup::OnPen(int action, int x, int y) {
   if (m_pScrollBar && m_pScrollBar->IsVisible() && m_pScrollBar->OnPen(action, x, y)) return 1;
   if (x < m_nX || x >= m_nX + m_nWidth || y < m_nY || y >= m_nY + m_nHeight) return -1;
-  int top = m_nY;
+  // The walk starts at the first band, under the empty band a tall room leaves at the menu's top.
+  int top = m_nY + m_nHeight;
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (GetItem(i)->GetHeight() > 0) top = std::min(top, m_nY + GetItem(i)->m_nTop);
   for (int i = 0; i < GetItemCount(); ++i) {
     CListItem* item = GetItem(i);
     const int h = item->GetHeight();
