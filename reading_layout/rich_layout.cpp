@@ -182,7 +182,9 @@ void CRichTextLayout::OnImage(const char16_t* src, int width, int height, const 
   for (int i = 0; i < 6; ++i)
     if (WcsCmp(imageClass, kClasses[i]) == 0) cls = i;
   if (cls < 0) return;
-  CInlineImageItem* item = CreateImageItem(&m_context, src, width, height, cls, caption, DefaultFontSize());
+  // A caption is never drawn larger than the text around it.
+  const int captionSize = m_nFontSize > 0 ? std::min(DefaultFontSize(), m_nFontSize) : DefaultFontSize();
+  CInlineImageItem* item = CreateImageItem(&m_context, src, width, height, cls, caption, captionSize);
   if (!item) return;
   if (!m_items.Add(item)) {
     delete item;

@@ -1,6 +1,8 @@
 // The reading title bar: captions, clock and the menu.
 #include "pages/reading/reading_title_bar.h"
 
+#include <algorithm>
+
 #include "gfx/orvo_gfx_engine.h"
 
 #include <cstdio>
@@ -107,8 +109,18 @@ void CReadingTitleBar::LayoutMenu() {
   // As wide as the rows' strips, so that the captions are centred on them and a tap beside them
   // falls on the page.
   const int strip = m_pMenu->StripWidth();
-  m_pMenu->SetSize(strip > 0 && strip < screen / 2 ? strip : screen / 2, count * m_pMenu->EntryHeight());
-  m_pMenu->SetRows(count);
+  // The open menu, with its handle under it, stays above the page counter along the bottom edge (a
+  // band as high as this bar): on a short screen it shows fewer rows and scrolls through the rest.
+  const int screenH = m_pFrame ? m_pFrame->GetScreenHeight() : 0;
+  const int entryH = m_pMenu->EntryHeight();
+  const int handleH = m_pButtonUp ? m_pButtonUp->m_nHeight : 0;
+  int rows = count;
+  if (screenH > 0 && entryH > 0) {
+    const int room = screenH - (m_nY + m_nHeight) - handleH - m_nHeight;
+    rows = std::max(1, std::min(count, room / entryH));
+  }
+  m_pMenu->SetSize(strip > 0 && strip < screen / 2 ? strip : screen / 2, rows * entryH);
+  m_pMenu->SetRows(rows);
   m_pMenu->UpdateLayout();
 }
 

@@ -5,14 +5,14 @@
 
 namespace portal_tool {
 
-std::vector<std::string> AddDemoComics(LocalPortal& portal) {
+std::vector<std::string> AddDemoComics(LocalPortal& portal, int width, int height) {
   const struct {
     const char* id;
     fixtures::QxComic comic;
   } chapters[] = {
-      {"M2001001", fixtures::DemoComic(5, 320, 480)},
+      {"M2001001", fixtures::DemoComic(5, width, height)},
       {"M2001002", fixtures::DemoComic(4, 240, 320)},
-      {"M2001003", fixtures::TransitionComic({7, 17, 55, 68, 90, 59}, 320, 480, 8)},
+      {"M2001003", fixtures::TransitionComic({7, 17, 55, 68, 90, 59}, width, height, 8)},
   };
   std::vector<std::string> paths;
   for (const auto& c : chapters) {

@@ -9,7 +9,8 @@
 
 namespace portal_tool {
 
-// The content paths it serves, in order.
-std::vector<std::string> AddDemoComics(LocalPortal& portal);
+// The content paths it serves, in order. The first and the third chapter are drawn for the client's
+// screen (width x height), so that every frame of a page fills the screen it is read on.
+std::vector<std::string> AddDemoComics(LocalPortal& portal, int width = 320, int height = 480);
 
 }  // namespace portal_tool

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     }
   }
   AddDemoMagazines(portal);
-  AddDemoComics(portal);
+  AddDemoComics(portal, width, height);
   int bound = portal.Start(port, host);
   if (bound < 0) {
     std::fprintf(stderr, "lectoria-portal: cannot listen on %s:%d\n", host.c_str(), port);

@@ -60,7 +60,7 @@ Scale ScaleFor(int w, int h) {
   return Scale{w, h, w / 240.0, h / 320.0, s};
 }
 
-std::string GeometryValue(const Scale& sc, const Value& v, bool proportional) {
+std::string GeometryValue(const Scale& sc, const Value& v, bool proportional, int bottomCy) {
   int n = std::stoi(v.text);
   if (proportional) {
     // Across in the screen's scale, as the sizes are; down never closer than that scale either, so
@@ -71,6 +71,12 @@ std::string GeometryValue(const Scale& sc, const Value& v, bool proportional) {
   }
   if (v.key == "x") return std::to_string(sc.X(n));
   if (v.key == "cx" || v.key == "ItemW") return std::to_string(n == 240 ? sc.width : static_cast<int>(std::lround(n * sc.sx)));
+  if (v.key == "y" && n > 0) {
+    // Heights grow by the screen's scale, so a strip that starts under another starts where the
+    // one above ends, and a bar on the bottom edge of the small screen stays on the bottom edge.
+    if (bottomCy > 0 && n + bottomCy == 320) return std::to_string(sc.height - sc.CY(bottomCy));
+    return std::to_string(static_cast<int>(std::lround(n * sc.s)));
+  }
   if (v.key == "y") return std::to_string(sc.Y(n));
   if (v.key == "cy") return std::to_string(sc.CY(n));
   return std::to_string(sc.Len(n));
@@ -90,9 +96,12 @@ std::string Escape(const std::string& s) {
 
 void WriteValues(std::ofstream& out, const Scale& sc, const std::vector<Value>& values, const char* indent,
                  bool proportional = false) {
+  int cy = 0;
   for (const Value& v : values)
-    out << indent << "<" << v.key << ">" << Escape(v.geometry ? GeometryValue(sc, v, proportional) : v.text) << "</"
-        << v.key << ">\n";
+    if (v.geometry && v.key == "cy") cy = std::stoi(v.text);
+  for (const Value& v : values)
+    out << indent << "<" << v.key << ">" << Escape(v.geometry ? GeometryValue(sc, v, proportional, cy) : v.text)
+        << "</" << v.key << ">\n";
 }
 
 bool WriteConfig(const fs::path& file, const Scale& sc, bool dark) {

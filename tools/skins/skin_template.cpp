@@ -368,11 +368,12 @@ const std::vector<Section>& Sections() {
       {"MessageContent",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
        {{"TitleTab", TitleBarValues()}}},
-      // The bookshelf: its tab strip on top, the sub-tab bar of its holders, the bottom navigation bar.
+      // The bookshelf: its tab strip on top (its five tabs side by side: two characters each fit a fifth
+      // of the smallest screen), the sub-tab bar of its holders, the bottom navigation bar.
       {"BookShelf",
        {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "320", true}, {"BackColor", "11", false}},
        {{"TitleTab",
-         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true},
+         {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "28", true}, {"TabCount", "5", false},
           {"NSelImg", "\\realNew\\TitleTabBg.png", false}}},
         {"Tab2",
          {{"x", "0", true}, {"y", "0", true}, {"cx", "240", true}, {"cy", "26", true},

@@ -1,6 +1,9 @@
 // The automatic page-turn chooser and the recommendation box: layout, drawing, keys, pen and reports.
 #include "ui/controls/choice_popup.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <new>
 
 #include "gfx/glintor.h"
@@ -246,7 +249,22 @@ void CRecommendBox::FitToEntries() {
   const tagRecommendEntry* first = EntryAt(0);
   const tagRecommendEntry* last = EntryAt(m_entries.m_nCount - 1);
   if (!first || !last) return;
-  const int height = m_nMarginTop + (last->bottom - first->top) + m_nMarginBottom;
+  int height = m_nMarginTop + (last->bottom - first->top) + m_nMarginBottom;
+  const int screenH = ScreenH(m_pFrame);
+  if (screenH > 0 && height > screenH && m_nLineGap > 1) {
+    // A short screen: the lines close up until the box fits on it.
+    std::vector<tagRecommendEntry*> all;
+    for (int i = 0; i < m_entries.m_nCount; ++i) all.push_back(EntryAt(i));
+    while (height > screenH && m_nLineGap > 1) {
+      m_nLineGap = std::max(1, m_nLineGap / 2);
+      m_entries.RemoveAll();
+      for (tagRecommendEntry* e : all) {
+        PlaceEntry(e);
+        m_entries.Add(e);
+      }
+      height = m_nMarginTop + (all.back()->bottom - all.front()->top) + m_nMarginBottom;
+    }
+  }
   if (height == m_nHeight) return;
   SetSize(m_nWidth, height);
   if (m_pFrame && m_pFrameImage)
@@ -263,8 +281,8 @@ void CRecommendBox::OnDraw() {
   if (!m_pEngine) return;
   const int l = m_nX, t = m_nY, r = m_nX + m_nWidth, b = m_nY + m_nHeight;
   if (m_pFrameImage) {
+    // The picture's own rounded edge is the box's frame.
     m_pEngine->DrawTransImage(l, t, m_pFrameImage, 0);
-    m_pEngine->DrawRect(l - 1, t - 1, r + 1, b + 1, 0, 1);
   } else {
     m_pEngine->FillRect(l, t, r, b, 0);
   }
@@ -282,8 +300,10 @@ void CRecommendBox::OnDraw() {
                             m_pFont->GetFontHandle(), e->pText, -1);
       continue;
     }
+    // Lines start a line gap in, past the rounded end of the highlight a selected line sits on.
+    const int pad = m_nLineGap;
     const int badgeW = e->nNoBadge == 0 ? ImageW(m_pBadge) : 0;
-    const int room = ew - m_nLineGap - badgeW;
+    const int room = ew - m_nLineGap - pad - badgeW;
     const bool cut = UiTextWidth(m_pFont, e->pText) > room;
     if (selected && m_pFrame) {
       COrvoImage* bar = m_pFrame->LoadImageEx(u"\\selected.png", EImage_Scale, ew, eh);
@@ -291,16 +311,16 @@ void CRecommendBox::OnDraw() {
     }
     const char16_t* shown = e->pText;
     if (selected && cut) {
-      m_pEngine->DrawScrollString(3, 2, ex, ey, colour, m_pFont->GetFontHandle(), e->pText,
+      m_pEngine->DrawScrollString(3, 2, ex + pad, ey, colour, m_pFont->GetFontHandle(), e->pText,
                                   ex + ew - 2 * m_nLineGap - badgeW);
     } else {
       m_pEngine->ResetScrollString(e->pText);
       if (cut) shown = COrvoGfxEngine::EllipsisString(e->pText, -1, m_pFont, room);
-      if (shown) m_pEngine->DrawString(ex, ey, colour, m_pFont->GetFontHandle(), shown, -1);
+      if (shown) m_pEngine->DrawString(ex + pad, ey, colour, m_pFont->GetFontHandle(), shown, -1);
     }
     if (e->nNoBadge == 0 && m_pBadge) {
       const int tw = UiTextWidth(m_pFont, cut ? (shown ? shown : e->pText) : e->pText);
-      const int bx = ex + (cut && selected ? room : (tw < room ? tw : room)) + m_nLineGap;
+      const int bx = ex + pad + (cut && selected ? room : (tw < room ? tw : room)) + m_nLineGap;
       m_pEngine->DrawTransImage(bx, ey + 1, m_pBadge, 0);
     }
   }

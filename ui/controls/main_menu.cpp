@@ -26,12 +26,23 @@ const int kMaxSectionEntries = 8;
 // The band behind a section or the button row: the second colour fading into the first from left to
 // right. The first palette entry is a fill colour (0x00RRGGBB); the second one is kept in the GDI
 // order (0x00BBGGRR) of its text and GDI consumers and is turned round for the fill.
+// The fade spans the whole band whatever its width, in columns a few pixels wide, so a wide screen
+// shows no edge where a fixed-width fade would end.
 void PaintBand(COrvoGfxEngine* engine, int x, int y, int width, int height, int first, int second) {
   if (!engine || width <= 0 || height <= 0) return;
   const uint32_t gdi = GetPaletteColor(second);
-  const uint32_t rgb = ((gdi & 0xFF) << 16) | (gdi & 0xFF00) | ((gdi >> 16) & 0xFF);
-  engine->DrawFillRect(x, y, x + width, y + height, GetPaletteColor(first));
-  engine->DrawVStepBox(x, y, x + width, y + height, rgb, 0);
+  const uint32_t to = GetPaletteColor(first);
+  const int step = std::max(1, width / 120);
+  for (int cx = 0; cx < width; cx += step) {
+    const int a = 255 - 255 * (cx + step / 2) / width;  // share of the second colour
+    uint32_t c = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int from = static_cast<int>((gdi >> (16 - shift)) & 0xFF);  // GDI order turned round
+      const int base = static_cast<int>((to >> shift) & 0xFF);
+      c |= static_cast<uint32_t>((from * a + base * (255 - a)) / 255) << shift;
+    }
+    engine->DrawFillRect(x + cx, y, x + std::min(width, cx + step), y + height, c);
+  }
 }
 
 }  // namespace
@@ -40,10 +51,33 @@ void PaintBand(COrvoGfxEngine* engine, int x, int y, int width, int height, int 
 
 CMainMenuHeaderButton::CMainMenuHeaderButton(CAppFrame* frame, COrvoImage* normalBg, COrvoImage* pressedBg,
                                              COrvoImage* icon, const char16_t* title)
-    : m_pNormalBg(normalBg), m_pPressedBg(pressedBg), m_pIcon(icon), m_pTitle(UiCopyText(title)) {
+    : m_pNormalBg(normalBg), m_pPressedBg(pressedBg), m_pIcon(icon), m_pTitle(UiCopyText(title)),
+      m_pFullNormalBg(normalBg), m_pFullPressedBg(pressedBg), m_pFullIcon(icon) {
   Create(frame, 1);
   SetCanFocus(1);
   SetSize(ImageW(normalBg), ImageH(normalBg));
+}
+
+void CMainMenuHeaderButton::FitHeight(int height) {
+  const int full = ImageH(m_pFullNormalBg);
+  CAppFrame* frame = GetFrame();
+  if (full <= 0 || height >= full || height <= 0 || !frame) {
+    m_pNormalBg = m_pFullNormalBg;
+    m_pPressedBg = m_pFullPressedBg;
+    m_pIcon = m_pFullIcon;
+    SetSize(ImageW(m_pFullNormalBg), full);
+    return;
+  }
+  auto shrink = [&](COrvoImage* image) -> COrvoImage* {
+    if (!image || ImageH(image) <= 0) return image;
+    const int h = std::max(1, ImageH(image) * height / full), w = std::max(1, ImageW(image) * height / full);
+    COrvoImage* small = frame->GetImageVariant(image, EImage_Scale, w, h);
+    return small ? small : image;
+  };
+  m_pNormalBg = shrink(m_pFullNormalBg);
+  m_pPressedBg = shrink(m_pFullPressedBg);
+  m_pIcon = shrink(m_pFullIcon);
+  SetSize(ImageW(m_pNormalBg), ImageH(m_pNormalBg));
 }
 
 CMainMenuHeaderButton::~CMainMenuHeaderButton() { delete[] m_pTitle; }
@@ -137,14 +171,18 @@ int CMainMenuSection::AddEntry(const char16_t* text, int tabKey, const char16_t*
 
 void CMainMenuSection::Layout(int width, int x, int bottom) {
   if (!m_pHeader) return;
+  // A band lower than the header's pictures (short landscape screens) shows them smaller, so the
+  // round icons of neighbouring bands keep apart.
+  m_pHeader->FitHeight(m_nRowHeight - 2 * UiMetrics().m_nLen1b);
   const int hw = m_pHeader->GetWidth(), hh = m_pHeader->GetHeight();
   m_nBandTop = bottom - m_nRowHeight;
   m_pHeader->SetPosition(x + m_nSideGap, bottom - m_nRowHeight + (m_nRowHeight - hh) / 2);
   const int n = m_entries.m_nCount;
   int entryH;
   if (n < 5) {
-    m_nTopInset = UiMetrics().m_nLen10b;
-    entryH = hh - 2 * UiMetrics().m_nLen10b;
+    const int fontH = UiMetrics().m_nFontNormal;
+    m_nTopInset = std::max(0, std::min(UiMetrics().m_nLen10b, (hh - fontH) / 2 - UiMetrics().m_nLen2e));
+    entryH = hh - 2 * m_nTopInset;
   } else {
     m_nTopInset = 0;
     entryH = hh / 2;
@@ -174,7 +212,9 @@ void CMainMenuSection::Layout(int width, int x, int bottom) {
 
 void CMainMenuSection::FitRowHeight(int room) {
   const int full = UiMetrics().m_nLen50b;
-  m_nRowHeight = room <= 0 ? full : std::min(full, std::max(room, full * 3 / 4));
+  // Never lower than a line of the menu's text with a little air.
+  const int least = UiMetrics().m_nFontNormal + 2 * UiMetrics().m_nLen4a;
+  m_nRowHeight = room <= 0 ? full : std::min(full, std::max(room, least));
 }
 
 void CMainMenuSection::Paint(int selected, int x, int y, COrvoGfxEngine* engine, int width) {
@@ -440,11 +480,17 @@ void CMainMenuPopup::PlaceMainMenu(int x, int bottom) {
   int visible = 0;
   for (int i = 0; i < SECTION_COUNT && i < count; ++i)
     if (!GetSection(i)->IsHidden()) ++visible;
-  const int share = visible > 0 ? (bottom - rowHeight) / visible : 0;
+  const int topLimit = std::min(bottom, TopStripHeight());
+  const int room = bottom - topLimit - rowHeight;
+  const int share = visible > 0 ? room / visible : 0;
+  // Bands shrink on short screens, so that the strip on top stays readable.
   for (int i = 0; i < SECTION_COUNT && i < count; ++i)
     GetSection(i)->FitRowHeight(share < UiMetrics().m_nLen50b ? share : 0);
   int height = 0;
   for (int i = 0; i < count; ++i) height += GetItem(i)->GetHeight();
+  // The menu reaches up to the top strip, so no sliver of the page shows between them: the room
+  // its bands leave at its top is an empty band.
+  if (count > 0 && bottom - topLimit > height) height = bottom - topLimit;
   CWidget::SetPosition(x, bottom - height);
   CListCtrl::SetSize(sw, height > 0 ? height : 1);
   m_nHeight = height;
@@ -465,6 +511,12 @@ void CMainMenuPopup::PlaceMainMenu(int x, int bottom) {
   m_nViewBottom = height;
   m_nItemDrawWidth = sw;
   m_bLaidOut = 1;
+}
+
+int CMainMenuPopup::TopStripHeight() {
+  // The pages' top strips are 28 pixels high on the smallest screens and grow with the scale.
+  const float scale = UiMetrics().m_fScale > 0 ? UiMetrics().m_fScale : 1.0f;
+  return static_cast<int>(28 * scale + 0.5f);
 }
 
 void CMainMenuPopup::RelayoutMainMenu() { PlaceMainMenu(0, m_nY + m_nHeight); }
@@ -502,6 +554,10 @@ int CMainMenuPopup::DrawSelectedItem(CListItem* item, int x, int y) {
 
 void CMainMenuPopup::OnDraw() {
   if (!m_pEngine) return;
+  int firstTop = m_nHeight;
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (GetItem(i)->GetHeight() > 0) firstTop = std::min(firstTop, GetItem(i)->m_nTop);
+  if (firstTop > 0) PaintBand(m_pEngine, m_nX, m_nY, m_nWidth, firstTop, 15, 45);
   for (int i = 0; i < GetItemCount(); ++i) {
     CListItem* item = GetItem(i);
     if (item->GetHeight() > 0) DrawItem(item, m_nX, m_nY + item->m_nTop);
@@ -522,7 +578,10 @@ int CMainMenuPopup::OnPenEvent(int action, int x, int y) {
 int CMainMenuPopup::OnPen(int action, int x, int y) {
   if (m_pScrollBar && m_pScrollBar->IsVisible() && m_pScrollBar->OnPen(action, x, y)) return 1;
   if (x < m_nX || x >= m_nX + m_nWidth || y < m_nY || y >= m_nY + m_nHeight) return -1;
-  int top = m_nY;
+  // The walk starts at the first band, under the empty band a tall room leaves at the menu's top.
+  int top = m_nY + m_nHeight;
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (GetItem(i)->GetHeight() > 0) top = std::min(top, m_nY + GetItem(i)->m_nTop);
   for (int i = 0; i < GetItemCount(); ++i) {
     CListItem* item = GetItem(i);
     const int h = item->GetHeight();

@@ -78,12 +78,18 @@ class CMainMenuHeaderButton : public CWidget {
   int OnKey(int, int) override { return 0; }
   int OnPen(int, int, int) override { return 0; }
   const char16_t* GetTitle() const { return m_pTitle; }
+  // Shrinks the button and its pictures to the given height when its pictures are taller (a short
+  // landscape band); a height of at least the pictures' restores them.
+  void FitHeight(int height);
 
  private:
   COrvoImage* m_pNormalBg;
   COrvoImage* m_pPressedBg;
   COrvoImage* m_pIcon;
   char16_t* m_pTitle;
+  COrvoImage* m_pFullNormalBg;
+  COrvoImage* m_pFullPressedBg;
+  COrvoImage* m_pFullIcon;
 };
 
 class CMainMenuEntryButton : public CWidget {
@@ -126,8 +132,8 @@ class CMainMenuSection : public CListItem {
   int AddEntry(const char16_t* text, int tabKey, const char16_t* name);
   // Places the header and the entries in the band of width w whose left is x and bottom b.
   void Layout(int width, int x, int bottom);
-  // Shrinks the band to the room a short screen leaves it (never below three quarters of its full
-  // height); 0 gives back the full height.
+  // Shrinks the band to the room a short screen leaves it (never below a line of text with a little
+  // air); 0 gives back the full height.
   void FitRowHeight(int room);
   void SetListener(IMainMenuSectionOwner* owner) { m_pOwner = owner; }
   void SetHidden(int flag) { m_bHidden = flag; }
@@ -219,8 +225,12 @@ class CMainMenuPopup : public CCommandMenu, public IMainMenuSectionOwner, public
   void OnButtonChoice(CMainMenuButtonRow* row, int index) override;
 
   void BuildMainMenu();
-  // Places the menu with its bottom edge at bottom and lays the items out from the bottom up.
+  // Places the menu with its bottom edge at bottom and lays the items out from the bottom up. The menu
+  // reaches up to the bottom of a page's top strip and never above it: bands shrink when they do not
+  // fit, and the room they leave at the top is an empty band, so no sliver of the page shows.
   void PlaceMainMenu(int x, int bottom);
+  // The top strip's height the menu leaves free at the top of the screen.
+  static int TopStripHeight();
   void RelayoutMainMenu();
   void SetChoiceListener(IMainMenuChoiceListener* listener) { m_pChoiceListener = listener; }
 

@@ -749,6 +749,33 @@ TEST(ChannelLayout, EveryScreenSizeKeepsBothStripsOnTheScreen) {
     EXPECT_LE(popup->Height(), bar->GetTop() - (strip->GetTop() + strip->GetHeight())) << name;
     EXPECT_GT(ListOf(b)->GetRowCount(), 10) << name;
     EXPECT_FALSE(b.DumpPng("7-" + name).empty());
+    // The main menu above the bar leaves the top strip readable; its bands follow one another and
+    // each band holds its header picture and its entries.
+    CMainMenuPopup* menu = static_cast<CBottomTabBar*>(bar)->GetMainMenu();
+    ASSERT_NE(menu, nullptr) << name;
+    EXPECT_EQ(strip->GetTop() + strip->GetHeight(), menu->GetTop()) << name;
+    EXPECT_EQ(bar->GetTop(), menu->GetTop() + menu->GetHeight()) << name;
+    int last = -1;
+    for (int i = 0; i < menu->GetItemCount(); ++i) {
+      CListItem* item = menu->GetItem(i);
+      if (item->GetHeight() == 0) continue;
+      const int top = menu->GetTop() + item->m_nTop, bottom = menu->GetTop() + item->m_nBottom;
+      if (last < 0) EXPECT_GE(top, menu->GetTop()) << name << " band " << i;
+      else EXPECT_EQ(last, top) << name << " band " << i;
+      last = bottom;
+      if (i >= CMainMenuPopup::SECTION_COUNT) continue;
+      CMainMenuSection* section = menu->GetSection(i);
+      CMainMenuHeaderButton* header = section->GetHeader();
+      EXPECT_GE(header->GetTop(), top) << name << " band " << i;
+      EXPECT_LE(header->GetTop() + header->GetHeight(), bottom) << name << " band " << i;
+      for (int k = 0; k < section->GetEntryCount(); ++k) {
+        CMainMenuEntryButton* entry = section->GetEntry(k);
+        EXPECT_GE(entry->GetTop(), top) << name << " band " << i;
+        EXPECT_LE(entry->GetTop() + entry->GetHeight(), bottom) << name << " band " << i;
+        EXPECT_LE(entry->GetLeft() + entry->GetWidth(), size.first) << name << " band " << i;
+      }
+    }
+    EXPECT_EQ(bar->GetTop(), last) << name;
   }
 }
 

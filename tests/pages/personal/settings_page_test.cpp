@@ -377,6 +377,35 @@ TEST_F(SettingsPageTest, UpgradePackageIsStoredInTheProgramsFolderAndNeverRun) {
   EXPECT_TRUE(fs::exists(stored));
 }
 
+// At every screen size the tab strip starts where the title bar ends (no band between them), both lie
+// on the screen, and the first row of the reading tab starts under the strip.
+TEST_F(SettingsPageTest, EveryScreenSizeStacksTheTabStripUnderTheTitleBar) {
+  const std::pair<int, int> sizes[] = {{240, 320}, {240, 400}, {320, 240}, {320, 480}, {360, 640},
+                                       {480, 640}, {480, 720}, {480, 800}, {800, 480}};
+  for (auto size : sizes) {
+    const std::string name = std::to_string(size.first) + "x" + std::to_string(size.second);
+    Launch(size.first, size.second);
+    App()->ClosePopup(0, 0);
+    CSettingsPage* page = OpenSettings();
+    ASSERT_NE(page, nullptr) << name;
+    host::AdvanceClock(200);
+    CTabBar* title = page->GetTitleBar();
+    CTopTabBar* tabs = page->GetTabView()->GetTabBar();
+    ASSERT_NE(title, nullptr) << name;
+    ASSERT_NE(tabs, nullptr) << name;
+    EXPECT_EQ(0, title->GetTop()) << name;
+    EXPECT_EQ(title->GetTop() + title->GetHeight(), tabs->GetTop()) << name;
+    EXPECT_LE(tabs->GetTop() + tabs->GetHeight(), size.second) << name;
+    EXPECT_EQ(size.first, tabs->GetWidth()) << name;
+    auto* list = Reading(page)->GetList();
+    ASSERT_NE(list, nullptr) << name;
+    EXPECT_GE(list->GetTop(), tabs->GetTop() + tabs->GetHeight()) << name;
+    EXPECT_LE(list->GetTop() + list->GetHeight(), size.second) << name;
+    ShutdownMainWindow();
+    host::ResetMessageQueue();
+  }
+}
+
 TEST_F(SettingsPageTest, ShotsOfBothTabs) {
   for (auto size : {std::pair<int, int>{240, 320}, std::pair<int, int>{480, 800}, std::pair<int, int>{320, 240}}) {
     Launch(size.first, size.second);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "ui/controls_fixture.h"
@@ -168,6 +169,47 @@ TEST_P(NavGallery, ChoicePopupAndRecommendBox) {
   box.SetCurrent(3);
   box.Paint();
   Shot("recommend_box");
+}
+
+// The end-of-chapter box of the comic page at every screen size: on the screen, every line and
+// button inside the box, the selected line's text inside its highlight. Each size is written as a PNG.
+TEST(RecommendBoxLayout, TheEndOfChapterBoxFitsEveryScreen) {
+  const std::pair<int, int> sizes[] = {{240, 320}, {240, 400}, {320, 240}, {320, 480}, {360, 640},
+                                       {480, 640}, {480, 720}, {480, 800}, {800, 480}};
+  const std::string folder = std::string(LECTORIA_BINARY_DIR) + "/gallery";
+  std::filesystem::create_directories(folder);
+  for (auto size : sizes) {
+    const std::string name = std::to_string(size.first) + "x" + std::to_string(size.second);
+    host::UseVirtualClock();
+    host::ResetMessageQueue();
+    auto frame = std::make_unique<SkinnedFrame>(size.first, size.second);
+    ASSERT_TRUE(frame->ok) << name;
+    COrvoGfxEngine::CancelClipRect(nullptr);
+    frame->Clear(0x4208);
+    CRecommendBox box(frame.get(), -1, -1, -1, -1, nullptr);
+    box.AddEntry(nullptr, 0, u"[推荐您接着看]", 1, 0, 0, 0, 0, 1);
+    box.AddEntry(nullptr, 0, u"下一集", 1, 0, 0, 0, 0, 1);
+    box.AddEntry(u"M2001002", 1, u"第二集 雨夜的脚印", 1, 1, 0, 0, 0, 1);
+    box.AddEntry(nullptr, 0, u"上一集", 1, 0, 0, 0, 0, 1);
+    box.AddEntry(u"M2001000", 1, u"序章", 1, 1, 0, 0, 0, 1);
+    box.AddEntry(nullptr, 0, u"结束阅读", 1, 1, 1, 0, 0, 1);
+    box.AddEntry(nullptr, 0, u"重新阅读", 1, 1, 1, 0, 0, 1);
+    box.FitToEntries();
+    box.SetCurrent(2);
+    EXPECT_GE(box.GetLeft(), 0) << name;
+    EXPECT_GE(box.GetTop(), 0) << name;
+    EXPECT_LE(box.GetLeft() + box.GetWidth(), size.first) << name;
+    EXPECT_LE(box.GetTop() + box.GetHeight(), size.second) << name;
+    for (int i = 0; i < box.GetEntryCount(); ++i) {
+      const tagRecommendEntry* e = box.GetEntry(i);
+      EXPECT_GE(e->left, 0) << name << " " << i;
+      EXPECT_GE(e->top, 0) << name << " " << i;
+      EXPECT_LE(e->right, box.GetWidth()) << name << " " << i;
+      EXPECT_LE(e->bottom, box.GetHeight()) << name << " " << i;
+    }
+    box.Paint();
+    EXPECT_TRUE(frame->WritePng(folder + "/end_of_chapter_box_" + name + ".png")) << name;
+  }
 }
 
 TEST_P(NavGallery, IconAndRowButtons) {

@@ -126,14 +126,15 @@ TEST_F(NavTest, ZoneSectionListsTheSignOnCatalogueOrTheTwoFixedZones) {
 
 TEST_F(NavTest, SectionsLayOutFromTheBottomUpWithTwoRowsForFiveEntries) {
   std::unique_ptr<CMainMenuPopup> menu(CreateMainMenuPopup(frame.get()));
-  menu->PlaceMainMenu(0, 280);
+  // The four sections and the button row just fit between the 28-pixel top strip and 298.
+  menu->PlaceMainMenu(0, 298);
   EXPECT_EQ(menu->GetHeight(), 4 * 50 + 70);
-  EXPECT_EQ(menu->GetTop(), 10);
+  EXPECT_EQ(menu->GetTop(), 28);
   CMainMenuSection* shelf = menu->GetSection(0);
-  EXPECT_EQ(shelf->GetBandTop(), 10);
-  EXPECT_EQ(menu->GetSection(3)->GetBandTop(), 280 - 70 - 50);  // the last section nearest the buttons
+  EXPECT_EQ(shelf->GetBandTop(), 28);
+  EXPECT_EQ(menu->GetSection(3)->GetBandTop(), 298 - 70 - 50);  // the last section nearest the buttons
   EXPECT_EQ(shelf->GetHeader()->GetLeft(), 5);
-  EXPECT_EQ(shelf->GetHeader()->GetTop(), 10 + 5);
+  EXPECT_EQ(shelf->GetHeader()->GetTop(), 28 + 5);
   // Five entries: four in the first row and one in the second, each half the header's height.
   const int entryW = (240 - 2 * (5 + 2) - 48) / 4;
   for (int i = 0; i < 5; ++i) {
@@ -141,7 +142,7 @@ TEST_F(NavTest, SectionsLayOutFromTheBottomUpWithTwoRowsForFiveEntries) {
     EXPECT_EQ(e->GetWidth(), entryW) << i;
     EXPECT_EQ(e->GetHeight(), 20) << i;
     EXPECT_EQ(e->GetLeft(), 5 + 48 + 1 + (i % 4) * (entryW + 1)) << i;
-    EXPECT_EQ(e->GetTop(), 15 + (i / 4) * 20) << i;
+    EXPECT_EQ(e->GetTop(), 33 + (i / 4) * 20) << i;
   }
   // Three entries: one row, inset by m_nLen10b and two insets lower than the header.
   CMainMenuEntryButton* rank = menu->GetSection(2)->GetEntry(0);
@@ -151,26 +152,31 @@ TEST_F(NavTest, SectionsLayOutFromTheBottomUpWithTwoRowsForFiveEntries) {
   CMainMenuButtonRow* row = menu->GetButtonRow();
   const int gap = (240 - 4 * 50) / 5;
   EXPECT_EQ(row->GetButton(0)->pButton->GetLeft(), gap);
-  EXPECT_EQ(row->GetButton(0)->pButton->GetTop(), 210 + (70 - 40 - 10) / 2);
+  EXPECT_EQ(row->GetButton(0)->pButton->GetTop(), 228 + (70 - 40 - 10) / 2);
   EXPECT_EQ(row->GetButton(4)->pButton->GetLeft(), gap);
-  EXPECT_EQ(row->GetButton(4)->pButton->GetTop(), 210 + 10 + 10 + 20);
-  // A hidden section leaves the height sum and the layout.
+  EXPECT_EQ(row->GetButton(4)->pButton->GetTop(), 228 + 10 + 10 + 20);
+  // A hidden section leaves the height sum and the layout; the menu still reaches up to the strip,
+  // the room above its first band left empty.
   menu->GetSection(1)->SetHidden(1);
   menu->RelayoutMainMenu();
-  EXPECT_EQ(menu->GetHeight(), 3 * 50 + 70);
-  EXPECT_EQ(menu->GetTop(), 60);
-  EXPECT_EQ(menu->GetSection(0)->GetBandTop(), 60);
+  EXPECT_EQ(menu->GetHeight(), 298 - 28);
+  EXPECT_EQ(menu->GetTop(), 28);
+  EXPECT_EQ(menu->GetSection(0)->GetBandTop(), 298 - 70 - 3 * 50);
 }
 
 TEST_F(NavTest, LongNamesKeepApartAndAShortScreenKeepsTheWholeMenuOnIt) {
   UiAppServices().pfnFindChannel = FindZone;
   UiAppServices().pfnChannelCatalogs = LongZoneCatalogs;
   std::unique_ptr<CMainMenuPopup> menu(CreateMainMenuPopup(frame.get()));
-  // Only 220 pixels above the bar: the sections share what the button row leaves.
+  // Only 220 pixels above the bar: the sections share what the button row and the top strip leave.
   menu->PlaceMainMenu(0, 220);
-  EXPECT_EQ(menu->GetHeight(), 70 + 4 * 37);
-  EXPECT_EQ(menu->GetTop(), 220 - 70 - 4 * 37);
-  EXPECT_GE(menu->GetTop(), 0);
+  EXPECT_EQ(menu->GetTop(), 28);
+  EXPECT_EQ(menu->GetHeight(), 220 - 28);
+  EXPECT_EQ(menu->GetSection(0)->GetBandTop(), 220 - 70 - 4 * 30);
+  for (int i = 0; i < 4; ++i) {
+    CMainMenuSection* section = menu->GetSection(i);
+    EXPECT_EQ(section->GetHeight(), 30) << i;
+  }
   CMainMenuSection* zone = menu->GetSection(1);
   ASSERT_EQ(zone->GetEntryCount(), 3);
   for (int i = 0; i + 1 < 3; ++i) {
@@ -181,9 +187,10 @@ TEST_F(NavTest, LongNamesKeepApartAndAShortScreenKeepsTheWholeMenuOnIt) {
     EXPECT_LE(e->GetLeft() + e->GetWidth(), zone->GetEntry(i + 1)->GetLeft()) << i;
   }
   EXPECT_LE(zone->GetEntry(2)->GetLeft() + zone->GetEntry(2)->GetWidth(), 240);
-  // Room enough: full bands again.
-  menu->PlaceMainMenu(0, 280);
+  // Room enough: full bands again, the header at its own size.
+  menu->PlaceMainMenu(0, 298);
   EXPECT_EQ(menu->GetHeight(), 4 * 50 + 70);
+  EXPECT_EQ(menu->GetSection(0)->GetHeader()->GetHeight(), 40);
 }
 
 TEST_F(NavTest, MenuReportsEntriesHeadersAndButtonsAndAsksBeforeExit) {
@@ -320,7 +327,7 @@ TEST_F(BottomBarTest, ChoosingFromTheMenuDocksTheSectionOnTheSwappableTab) {
   TapTab(4);
   const size_t before = rec.events.size();
   EXPECT_EQ(bar->OnKeyEvent('1', EKeyAction_Release, 0), 0);
-  Tap(bar, 120, 60);
+  Tap(bar, 120, 10);  // on the top strip, which the menu leaves free
   EXPECT_FALSE(menu->IsVisible());
   EXPECT_EQ(rec.events.size(), before);
 }

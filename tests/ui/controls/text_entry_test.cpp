@@ -127,9 +127,12 @@ TEST_F(TextEntryTest, SetTextGrowsTheBufferAndLongTextIsDrawnCut) {
   f->SetText(nullptr);  // nothing
   EXPECT_EQ(std::u16string(f->GetText()), twenty);
 
-  // 20 box glyphs of 8 pixels do not fit 100 pixels: the drawn text stops inside the field.
+  // 20 box glyphs of 8 pixels do not fit 100 pixels: the drawn text stops inside the field. The text of
+  // a field without focus is drawn in the text colour, not in the hint's grey.
+  SetPaletteColor(35, 0x0000C0);
   f->Paint();
-  const uint16_t ink = ControlFrame::Gdi565(GetPaletteColor(32));
+  const uint16_t ink = ControlFrame::Gdi565(GetPaletteColor(35));
+  EXPECT_NE(ink, ControlFrame::Gdi565(GetPaletteColor(32)));
   int last = -1;
   for (int x = 20; x < 140; ++x)
     if (frame.Pixel(x, 50) == ink) last = x;
