@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "download_store/store_files.h"
 #include "platform/pal.h"
 
 CDownloadQueue::CDownloadQueue(const char16_t* dataFolder, IDownloadListHost* host, IDownload* session)
@@ -11,9 +12,10 @@ CDownloadQueue::CDownloadQueue(const char16_t* dataFolder, IDownloadListHost* ho
 
 CDownloadQueue::~CDownloadQueue() {
   if (m_pSession) {
-    if (!m_bDead && m_bRunning) m_pSession->CancelDownload();
+    bool stopped = StoreStopped();
+    if (!stopped && m_bRunning) m_pSession->CancelDownload();
     m_pSession->SetObserver(nullptr);
-    if (m_bDead) m_pSession->CancelDownload();
+    if (stopped) m_pSession->CancelDownload();
   }
 }
 
@@ -70,17 +72,8 @@ void CDownloadQueue::AfterAddRequest() {
   if (m_pHost) m_pHost->RequestRefresh(0);
 }
 
-bool CDownloadQueue::TruncateTo(const char16_t* path, int64_t size) {
-  int64_t have = PalGetFileSize(path);
-  if (have <= size) return true;
-  if (size <= 0) return PalWriteFile(path, nullptr, 0, 0, 0, 0) == 1;
-  std::vector<uint8_t> head(static_cast<size_t>(size));
-  if (PalReadFileRangeInto(path, 0, head.data(), static_cast<int>(size)) != static_cast<int>(size)) return false;
-  return PalWriteFile(path, head.data(), static_cast<int>(size), 0, 0, 0) == 1;
-}
-
 void CDownloadQueue::StartTask(Lock& /*lock*/, int i) {
-  if (m_tasks.empty() || m_bDead) return;
+  if (m_tasks.empty() || StoreStopped()) return;
   tagDownloadTask* t = (i >= 0 && i < static_cast<int>(m_tasks.size())) ? m_tasks[static_cast<size_t>(i)] : nullptr;
   if (t && t->filePath && *t->filePath) {
     if (!PalPathExists(t->filePath)) {
@@ -100,24 +93,30 @@ void CDownloadQueue::StartTask(Lock& /*lock*/, int i) {
       std::u16string path = books + u"\\" + (t->taskId ? t->taskId : u"") + u".kyt";
       SetTaskText(&t->filePath, path.c_str());
       t->downloadedSize = 0;
-      PalWriteFile(path.c_str(), nullptr, 0, 0, 0, 0);
+      StoreCreateEmpty(path.c_str(), EStore_BookCreate);
     }
-    // The file may hold bytes written after the task file was last recorded (a crash between the
-    // two): those are cut so that the resumed range continues exactly at downloadedSize.
+    // The resume continues exactly where the book file and its task file agree: bytes written after
+    // the task file was last recorded (a crash between the two) are cut, and a file shorter than the
+    // recorded offset (its last blocks never reached the disk) is taken at its real length.
     if (t->downloadedSize < 0) t->downloadedSize = 0;
-    if (!TruncateTo(t->filePath, t->downloadedSize)) {
+    int64_t real = PalGetFileSize(t->filePath);
+    if (real < t->downloadedSize) {
+      t->downloadedSize = static_cast<int>(real);
+    } else if (real > t->downloadedSize && !StoreTruncate(t->filePath, t->downloadedSize)) {
       t->downloadedSize = 0;
-      PalWriteFile(t->filePath, nullptr, 0, 0, 0, 0);
+      StoreCreateEmpty(t->filePath, EStore_BookCreate);
     }
     t->state = ETask_Downloading;
     WriteTaskFile(*t);
     m_bRunning = 1;
     m_nRunningIndex = i;
-    m_nSpeed = 0;
+    m_nSpeed = kSpeedUnknown;
     m_nStartTick = PalGetTickCount();
     m_nLastTick = m_nStartTick;
     m_szFilePath = t->filePath;
     m_nRangeStart = t->downloadedSize;
+    m_bHeadersSeen = false;
+    m_nExpectedEnd = -1;
     m_encodingType.clear();
     if (m_pSession) {
       m_pSession->AddNewDownload(t->url ? t->url : u"", static_cast<IDownLoadObserver::TDownloadType>(kTag),
@@ -244,10 +243,11 @@ bool CDownloadQueue::WriteOut(tagDownloadTask* t, const uint8_t* first, int firs
   if (firstLength > 0) block.insert(block.end(), first, first + firstLength);
   if (secondLength > 0) block.insert(block.end(), second, second + secondLength);
   if (block.empty()) return true;
-  if (PalAppendFile(m_szFilePath.c_str(), block.data(), static_cast<int>(block.size())) != 1) return false;
-  if (m_afterAppendForTest && m_afterAppendForTest()) {
-    m_bDead = true;
-    return true;
+  // The block is on the disk before the task file counts it: a power cut never leaves a task file
+  // that accounts for bytes the book lost.
+  if (!StoreAppend(m_szFilePath.c_str(), block.data(), static_cast<int>(block.size())) ||
+      !StoreSync(m_szFilePath.c_str())) {
+    return StoreStopped();
   }
   t->downloadedSize += static_cast<int>(block.size());
   WriteTaskFile(*t);
@@ -271,10 +271,10 @@ void CDownloadQueue::OnWriteFailed(tagDownloadTask* t) {
 }
 
 void CDownloadQueue::OnDownloadEvent(int code, void* data, int length, int tag, int extra) {
-  if (m_bDead) return;
+  if (StoreStopped()) return;
   RunDeferred();
   Lock lock(m_lock);
-  if (m_bDead) return;
+  if (StoreStopped()) return;
   switch (code) {
     case EDl_ConnectionFailed:
     case EDl_ConnectionUnavailable:
@@ -321,52 +321,95 @@ void CDownloadQueue::OnError(Lock& lock) {
     UpdateButtons();
     return;
   }
-  bool complete = t->downloadedSize == t->totalSize && t->totalSize > 0 && PalPathExists(t->filePath) &&
-                  PalGetFileSize(t->filePath) == t->totalSize;
-  if (complete) {
-    t->state = ETask_Complete;
-    SendDownloadAck(t, 0);
-    t->elapsedSeconds = 0;
-  } else {
-    FailTask(t);
-  }
-  WriteTaskFile(*t);
   // Buffered bytes were never counted: the resume fetches them again.
   m_writeBuffer.clear();
   m_bHaveBuffer = false;
-  if (complete) {
-    FinishDownload(lock, t, 0);
+  if (IsWhole(t)) {
+    // Every byte arrived (or the server said there are no more): the download is complete. The task
+    // file is written once the book is typed, so it never records a complete task of the wrong kind.
+    Complete(lock, t, 0);
   } else {
+    FailTask(t);
     m_bRunning = 0;
     StartNext(lock);
   }
   UpdateButtons();
 }
 
+bool CDownloadQueue::IsWhole(const tagDownloadTask* t) {
+  return t->totalSize > 0 && t->downloadedSize == t->totalSize && PalPathExists(t->filePath) &&
+         PalGetFileSize(t->filePath) == t->totalSize;
+}
+
+void CDownloadQueue::Complete(Lock& lock, tagDownloadTask* t, int addElapsed) {
+  t->state = ETask_Complete;
+  SendDownloadAck(t, addElapsed);
+  t->elapsedSeconds = 0;
+  FinishDownload(lock, t);
+}
+
+bool CDownloadQueue::CheckStatus(Lock& lock, tagDownloadTask* t, int status, bool finished) {
+  if (status < 400) return true;
+  if (status == 416) {
+    // Nothing past the asked start: when that start is the whole book's size and the file holds it
+    // all, the book is complete (a crash after its last block); otherwise the stored part does not
+    // belong to what the server has, and the next start begins again from the first byte.
+    if (m_nRangeStart > 0 && m_nRangeStart == t->totalSize && IsWhole(t)) {
+      if (finished) {
+        Complete(lock, t, 1);
+      } else if (m_pSession) {
+        m_pSession->SetDataHasError(1);  // the error event that follows completes it
+      }
+      return false;
+    }
+    StoreTruncate(m_szFilePath.c_str(), 0);
+    t->downloadedSize = 0;
+  }
+  FailTask(t);
+  m_bRunning = 0;
+  if (finished) {
+    StartNext(lock);
+  } else if (m_pSession) {
+    m_pSession->SetDataHasError(1);
+  }
+  return false;
+}
+
 void CDownloadQueue::OnHeaders(Lock& lock, int contentLength) {
-  (void)lock;
   tagDownloadTask* t = Running();
   if (!m_pSession) return;
   if (!t) {
     m_pSession->SetDataHasError(1);
     return;
   }
+  m_bHeadersSeen = true;
   int status = m_pSession->GetStatusCode();
-  if (status >= 400) {
-    FailTask(t);
-    m_bRunning = 0;
-    m_pSession->SetDataHasError(1);
-    return;
-  }
+  if (!CheckStatus(lock, t, status, false)) return;
+  bool redirect = status >= 300 && status <= 399;
   // A ranged request answered with the whole body: the stored part is replaced, never extended.
   if (status == 200 && m_nRangeStart > 0) {
     m_nRangeStart = 0;
     t->downloadedSize = 0;
-    if (!TruncateTo(m_szFilePath.c_str(), 0)) {
+    if (!StoreTruncate(m_szFilePath.c_str(), 0)) {
       OnWriteFailed(t);
       return;
     }
     WriteTaskFile(*t);
+  }
+  if (!redirect) {
+    m_nExpectedEnd = contentLength > 0 ? static_cast<int64_t>(m_nRangeStart) + contentLength : -1;
+    char16_t encoding[260] = {0};
+    m_pSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
+    m_encodingType.clear();
+    for (int i = 0; encoding[i]; ++i) m_encodingType.push_back(static_cast<char>(encoding[i] & 0x7F));
+    // A packed body: the file holds the packed bytes until the end, so they are its total (the
+    // stated size is the unpacked book's), and a resume after the last of them is known complete.
+    if (m_nRangeStart == 0 && contentLength > 0 && m_encodingType.size() == 4 &&
+        (m_encodingType[0] | 0x20) == 'g' && (m_encodingType[1] | 0x20) == 'z' &&
+        (m_encodingType[2] | 0x20) == 'i' && (m_encodingType[3] | 0x20) == 'p' && t->totalSize != contentLength) {
+      t->totalSize = contentLength;
+      WriteTaskFile(*t);
+    }
   }
   int onCard = 0;
   int64_t free = FreeSpaceFor(m_szFilePath.c_str(), &onCard);
@@ -392,7 +435,7 @@ void CDownloadQueue::OnHeaders(Lock& lock, int contentLength) {
     WriteTaskFile(*t);
   }
   if (t->downloadedSize > t->totalSize) {
-    PalDeleteFile(m_szFilePath.c_str());
+    StoreDelete(m_szFilePath.c_str(), EStore_BookDelete);
     t->downloadedSize = 0;
     FailTask(t);
     m_bRunning = 0;
@@ -402,6 +445,7 @@ void CDownloadQueue::OnHeaders(Lock& lock, int contentLength) {
   m_nStartTick = PalGetTickCount();
   m_nLastTick = m_nStartTick;
   m_nSessionBytes = 0;
+  m_nSpeed = kSpeedUnknown;
   m_writeBuffer.clear();
   m_writeBuffer.reserve(kWriteBlock);
   m_bHaveBuffer = true;
@@ -417,7 +461,7 @@ void CDownloadQueue::OnData(const uint8_t* data, int length) {
   int status = m_pSession ? m_pSession->GetStatusCode() : 200;
   if (status >= 300 && status <= 399) return;
   if (t->downloadedSize > t->totalSize) {
-    PalDeleteFile(m_szFilePath.c_str());
+    StoreDelete(m_szFilePath.c_str(), EStore_BookDelete);
     t->downloadedSize = 0;
     FailTask(t);
     m_bRunning = 0;
@@ -435,7 +479,9 @@ void CDownloadQueue::OnData(const uint8_t* data, int length) {
   m_nSessionBytes += length;
   m_nLastTick = PalGetTickCount();
   uint32_t elapsed = m_nLastTick - m_nStartTick;
-  if (elapsed > 0) m_nSpeed = static_cast<int>((m_nSessionBytes * 1000 / elapsed) / 1024) & 0xFFFF;
+  // A rate over a moment says nothing (one chunk in a millisecond reads as a megabyte a second):
+  // it is known only after a second of the transfer.
+  if (elapsed >= kSpeedWindowMs) m_nSpeed = static_cast<int>((m_nSessionBytes * 1000 / elapsed) / 1024) & 0xFFFF;
   if (m_bHaveBuffer) {
     int n = static_cast<int>(m_writeBuffer.size()) + length;
     if (n < kWriteBlock) {
@@ -462,6 +508,13 @@ void CDownloadQueue::OnData(const uint8_t* data, int length) {
 void CDownloadQueue::OnFinished(Lock& lock) {
   int status = m_pSession ? m_pSession->GetStatusCode() : 0;
   tagDownloadTask* t = Running();
+  // An answer without a body raised no headers event: its status is looked at here.
+  if (t && !m_bHeadersSeen && status >= 400) {
+    m_writeBuffer.clear();
+    m_bHaveBuffer = false;
+    CheckStatus(lock, t, status, true);
+    return;
+  }
   if (status == 200 || status == 206) {
     // The tail below one block is written before the task counts as complete.
     if (t && !m_writeBuffer.empty()) {
@@ -473,22 +526,28 @@ void CDownloadQueue::OnFinished(Lock& lock) {
         StartNext(lock);
         return;
       }
-      if (m_bDead) return;
+      if (StoreStopped()) return;
     }
     m_writeBuffer.clear();
     m_bHaveBuffer = false;
     if (t) {
+      // The book is complete only when the file holds every byte counted and every byte announced.
+      int64_t real = PalGetFileSize(m_szFilePath.c_str());
+      if (real != t->downloadedSize || (m_nExpectedEnd >= 0 && real != m_nExpectedEnd)) {
+        if (real < t->downloadedSize) t->downloadedSize = static_cast<int>(real);
+        FailTask(t);
+        m_bRunning = 0;
+        StartNext(lock);
+        return;
+      }
       if (t->downloadedSize > t->totalSize) t->totalSize = t->downloadedSize;
-      t->state = ETask_Complete;
-      SendDownloadAck(t, 1);
-      t->elapsedSeconds = 0;
       char16_t encoding[260] = {0};
       if (m_pSession) m_pSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
       if (encoding[0]) {
         m_encodingType.clear();
         for (int i = 0; encoding[i]; ++i) m_encodingType.push_back(static_cast<char>(encoding[i] & 0x7F));
       }
-      FinishDownload(lock, t, 1);
+      Complete(lock, t, 1);
     } else {
       m_bRunning = 0;
       StartNext(lock);
@@ -500,6 +559,8 @@ void CDownloadQueue::OnFinished(Lock& lock) {
     m_bHaveBuffer = false;
     if (location[0] && t && m_pSession) {
       m_nRangeStart = t->downloadedSize;
+      m_bHeadersSeen = false;
+      m_nExpectedEnd = -1;
       m_pSession->AddNewDownload(location, static_cast<IDownLoadObserver::TDownloadType>(kTag),
                                  IDownLoadObserver::EMethod_Get, nullptr, nullptr, nullptr, 0, t->downloadedSize);
     }
@@ -507,7 +568,7 @@ void CDownloadQueue::OnFinished(Lock& lock) {
     m_writeBuffer.clear();
     m_bHaveBuffer = false;
     if (t) {
-      PalDeleteFile(m_szFilePath.c_str());
+      StoreDelete(m_szFilePath.c_str(), EStore_BookDelete);
       t->downloadedSize = 0;
       FailTask(t);
     }

@@ -11,6 +11,10 @@ class CDownloadQueue : public CDownloadTaskList, public IDownLoadObserver {
  public:
   static constexpr int kWriteBlock = 10240;
   static constexpr int kTag = 2;
+  // The rate in whole kilobytes a second is measured over at least this long; until then it is
+  // unknown (kSpeedUnknown) and not shown.
+  static constexpr uint32_t kSpeedWindowMs = 1000;
+  static constexpr int kSpeedUnknown = -1;
 
   // session: the downloader the queue sends its requests to (not owned); its events must reach
   // OnDownloadEvent.
@@ -22,13 +26,10 @@ class CDownloadQueue : public CDownloadTaskList, public IDownLoadObserver {
   void PauseOrResumeAll(int pause);
   int IsRunning();
   int RunningIndex();
+  // The running transfer's rate in KB/s; kSpeedUnknown until it has run long enough to tell.
   int Speed();
 
   void OnDownloadEvent(int code, void* data, int length, int tag, int extra) override;
-
-  // Test hook: called after a block reached the book file and before the task file records it;
-  // returning true makes the queue stop dead there, as a crash would (nothing more is written).
-  std::function<bool()> m_afterAppendForTest;
 
  protected:
   void AddTask(tagDownloadTask* task, int atFront) override;
@@ -56,10 +57,15 @@ class CDownloadQueue : public CDownloadTaskList, public IDownLoadObserver {
   void OnFinished(Lock& lock);
   void OnError(Lock& lock);
   void OnCancelled();
-  // Cuts the book file to the bytes its task file accounts for.
-  bool TruncateTo(const char16_t* path, int64_t size);
+  // Whether the book file holds the task's whole total.
+  bool IsWhole(const tagDownloadTask* task);
+  void Complete(Lock& lock, tagDownloadTask* task, int addElapsed);
+  // The status of an answer (at its headers, or at its end when it had none): false when it ended
+  // the transfer (failed, or complete for a resume past the last byte).
+  bool CheckStatus(Lock& lock, tagDownloadTask* task, int status, bool finished);
 
   IDownload* m_pSession;
   int m_nRangeStart = 0;  // where the running request asked the body to start
-  bool m_bDead = false;
+  bool m_bHeadersSeen = false;  // the running request's headers event came
+  int64_t m_nExpectedEnd = -1;  // where its body ends by its announced length (-1 unknown)
 };

@@ -221,13 +221,17 @@ int64_t GetStorageFreeSpace(const char16_t* path, int* onCard) {
   std::u16string p(path);
   std::u16string lowered;
   for (char16_t c : p) lowered.push_back(Lower(c));
-  if (lowered.compare(0, 7, u"\\books\\") == 0) return PalGetFreeSpace(2, nullptr);
   size_t from = (!p.empty() && p[0] == u'\\') ? 1 : 0;
   size_t slash = p.find(u'\\', from);
+  if (onCard && lowered.compare(0, 7, u"\\books\\") != 0 && slash != std::u16string::npos) *onCard = 1;
   if (slash == std::u16string::npos) return PalGetFreeSpace(2, nullptr);
-  if (onCard) *onCard = 1;
-  std::u16string volume = u"\\" + p.substr(from, slash - from);
-  return PalGetFreeSpace(2, volume.c_str());
+  // The room that counts is that of the folder the book is written to: a card, or a folder that is
+  // a storage of its own (mounted there), may have much less than the device root. A folder that
+  // does not exist has no room at all.
+  std::u16string folder = p.substr(0, p.rfind(u'\\'));
+  if (folder.empty()) return PalGetFreeSpace(2, nullptr);
+  if (!PalPathExists(folder.c_str())) return 0;
+  return PalGetFreeSpace(2, folder.c_str());
 }
 
 const char16_t* SniffFileKind(const uint8_t* head, int size) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/gzip_decoder.h"
+#include "download_store/store_files.h"
 #include "platform/pal.h"
 
 namespace {
@@ -79,8 +80,11 @@ bool CDownloadTaskList::WriteTaskFile(const tagDownloadTask& task) {
   if (!task.taskId) return false;
   std::string bytes = BuildTaskFileBytes(task);
   std::u16string path = TaskFilePath(task);
-  // A complete rewrite goes to a temporary file renamed over the old one: a crash leaves either.
-  return PalWriteFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 0) == 1;
+  // The new text goes beside the task file, whole, and is then renamed over it: a crash leaves the
+  // old task file, or the new one beside it, which loading puts in its place.
+  std::u16string next = path + u".new";
+  return StoreWriteWhole(next.c_str(), bytes.data(), static_cast<int>(bytes.size()), EStore_TaskWrite) &&
+         StoreRename(next.c_str(), path.c_str(), EStore_TaskRename);
 }
 
 int CDownloadTaskList::Count() {
@@ -114,6 +118,7 @@ int CDownloadTaskList::LoadTasks() {
   if (!m_tasks.empty()) return 0;
   m_bLoaded = true;
   std::u16string folder = TaskFolder();
+  RecoverTaskFiles();
   int count = 0;
   int total = PalListFolder(folder.c_str(), &count, u".ifo", nullptr, ESort_Created, 1, 0);
   if (total <= 0) return 0;
@@ -133,11 +138,45 @@ int CDownloadTaskList::LoadTasks() {
     delete[] bytes;
     if (!task) continue;
     SetTaskText(&task->taskId, id.c_str());
+    RecoverBookFile(task);
     AddTask(task, 0);
     ++loaded;
   }
   ++m_nGeneration;
   return loaded;
+}
+
+void CDownloadTaskList::RecoverTaskFiles() {
+  // A task file whose new text was written but not yet renamed over it: the new text is the newer.
+  std::u16string folder = TaskFolder();
+  int count = 0;
+  int total = PalListFolderUnsorted(folder.c_str(), &count, u".new", nullptr, 0);
+  if (total <= 0) return;
+  std::vector<char16_t*> names(static_cast<size_t>(total) + 1, nullptr);
+  int listed = PalListFolderUnsorted(folder.c_str(), &count, u".new", names.data(), total);
+  for (int i = 0; i < listed; ++i) {
+    std::u16string name = names[static_cast<size_t>(i)] ? names[static_cast<size_t>(i)] : u"";
+    delete[] names[static_cast<size_t>(i)];
+    if (name.size() <= 8 || Lowered(name.substr(name.size() - 8)) != u".ifo.new" ||
+        !IsPlainTaskId(name.substr(0, name.size() - 8)))
+      continue;
+    std::u16string from = folder + u"\\" + name;
+    std::u16string to = from.substr(0, from.size() - 4);
+    PalRenamePath(from.c_str(), to.c_str());
+  }
+}
+
+void CDownloadTaskList::RecoverBookFile(const tagDownloadTask* task) {
+  // An unpacked book written beside the download: it replaces the book once the task file says
+  // complete, and is made again from the download otherwise.
+  if (!task->filePath || !*task->filePath) return;
+  std::u16string unpacked = std::u16string(task->filePath) + u".new";
+  if (!PalPathExists(unpacked.c_str())) return;
+  if (task->state == ETask_Complete) {
+    PalRenamePath(unpacked.c_str(), task->filePath);
+  } else {
+    PalDeleteFile(unpacked.c_str());
+  }
 }
 
 void CDownloadTaskList::AddTask(tagDownloadTask* task, int atFront) {
@@ -159,7 +198,7 @@ tagDownloadTask* CDownloadTaskList::CreateTask(const tagDownloadRequest* r) {
   SetTaskText(&t->contentID, r->contentID);
   std::u16string path = BooksFolder() + u"\\" + id + u".kyt";
   SetTaskText(&t->filePath, path.c_str());
-  PalWriteFile(path.c_str(), nullptr, 0, 0, 0, 0);
+  StoreCreateEmpty(path.c_str(), EStore_BookCreate);
   SetTaskText(&t->url, r->url);
   SetTaskText(&t->smallLogo, r->smallLogo);
   SetTaskText(&t->contentName, r->contentName);
@@ -272,12 +311,12 @@ void CDownloadTaskList::AskDeleteAll() {
 void CDownloadTaskList::DeleteTaskFiles(const tagDownloadTask& t) {
   if (!t.contentID) return;
   std::u16string ifo = TaskFilePath(t);
-  if (t.taskId && PalPathExists(ifo.c_str())) PalDeleteFile(ifo.c_str());
+  if (t.taskId && PalPathExists(ifo.c_str())) StoreDelete(ifo.c_str(), EStore_TaskDelete);
   if (IsPlainTaskId(t.contentID)) {
     std::u16string cover = m_dataFolder + u"\\books\\" + t.contentID + u".img";
     if (PalPathExists(cover.c_str())) PalDeleteFile(cover.c_str());
   }
-  if (t.filePath && PalPathExists(t.filePath)) PalDeleteFile(t.filePath);
+  if (t.filePath && PalPathExists(t.filePath)) StoreDelete(t.filePath, EStore_BookDelete);
 }
 
 void CDownloadTaskList::OnCommand(int result) {
@@ -423,33 +462,49 @@ bool CDownloadTaskList::MoveTaskFile(tagDownloadTask* t, int length) {
   return true;
 }
 
-void CDownloadTaskList::FinishDownload(Lock& lock, tagDownloadTask* t, int writeFirst) {
+bool CDownloadTaskList::FinishDownload(Lock& lock, tagDownloadTask* t) {
   Host([this] { m_pHost->HideTaskMessage(); });
   m_writeBuffer.clear();
   m_bHaveBuffer = false;
-  const char16_t* path = m_szFilePath.c_str();
-  if (PalPathExists(path)) {
+  const std::u16string path = m_szFilePath;
+  const std::u16string unpacked = path + u".new";
+  bool haveUnpacked = false;
+  if (PalPathExists(path.c_str())) {
+    uint8_t head[4] = {0};
+    int got = 0;
     if (Lowered(std::u16string(m_encodingType.begin(), m_encodingType.end())) == u"gzip") {
       uint8_t* bytes = nullptr;
-      int size = PalReadFile(path, &bytes);
+      int size = PalReadFile(path.c_str(), &bytes);
       if (size > 0) {
         CGzipDecoder decoder;
         unsigned char* out = nullptr;
         int n = decoder.Decompress(bytes, static_cast<size_t>(size), &out);
-        // The inflated book replaces the file whole: a crash leaves the old file, never half of one.
-        if (n > 0 && out && PalWriteFile(path, out, n, 0, 0, 0) == 1) {
-          if (n > t->totalSize) t->totalSize = n;
+        if (n > 0 && out) {
+          // The unpacked book is written beside the download and takes its place only once the task
+          // file says complete: a crash in between leaves either the download or the book.
+          if (!StoreWriteWhole(unpacked.c_str(), out, n, EStore_BookWrite)) {
+            delete[] out;
+            delete[] bytes;
+            OnFinishFailed(lock, t);
+            return false;
+          }
+          haveUnpacked = true;
+          t->totalSize = n;
           t->downloadedSize = n;
+          got = n < 4 ? n : 4;
+          for (int i = 0; i < got; ++i) head[i] = out[i];
         }
         delete[] out;
       }
       delete[] bytes;
     }
-    uint8_t head[4] = {0};
-    int got = PalReadFileRangeInto(path, 0, head, 4);
+    if (!haveUnpacked) got = PalReadFileRangeInto(path.c_str(), 0, head, 4);
     SetTaskText(&t->fileKind, SniffFileKind(head, got));
   }
-  if (writeFirst) WriteTaskFile(*t);
+  // Written after the kind is known, so that a complete task never carries the download's type.
+  if (!WriteTaskFile(*t) || (haveUnpacked && !StoreRename(unpacked.c_str(), path.c_str(), EStore_BookRename))) {
+    if (StoreStopped()) return false;
+  }
   HandOver(t);
   m_bRunning = 0;
   StartNext(lock);
@@ -457,6 +512,17 @@ void CDownloadTaskList::FinishDownload(Lock& lock, tagDownloadTask* t, int write
     UpdateButtons();
     if (CDownloadedBooksList::Instance()) Host([this] { m_pHost->ShowDownloadedBooks(0); });
   }
+  return true;
+}
+
+void CDownloadTaskList::OnFinishFailed(Lock& lock, tagDownloadTask* t) {
+  // No room for the unpacked book: the download stays, and a later start finds it whole.
+  t->state = ETask_Failed;
+  WriteTaskFile(*t);
+  m_bRunning = 0;
+  m_nPrompt = ETaskPrompt_WriteFailed;
+  ShowMessage(u"下载失败,请稍后重试", u"存储空间不足", u"确定", nullptr);
+  (void)lock;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -109,11 +109,18 @@ class CDownloadTaskList {
   // Free bytes for a book file path (tests replace it).
   virtual int64_t FreeSpaceFor(const char16_t* path, int* onCard) { return GetStorageFreeSpace(path, onCard); }
 
+  // After a crash: a task file's new text left beside it takes its place; an unpacked book left
+  // beside a book takes its place when the task is complete and goes otherwise.
+  void RecoverTaskFiles();
+  void RecoverBookFile(const tagDownloadTask* task);
   int FindTaskLocked(const tagDownloadRequest* request, int* state, int* index);
   void AddRequestLocked(Lock& lock, const tagDownloadRequest* request);
   tagDownloadTask* CreateTask(const tagDownloadRequest* request);
   void DeleteTaskFiles(const tagDownloadTask& task);
-  void FinishDownload(Lock& lock, tagDownloadTask* task, int writeFirst);
+  // Unpacks a gzip download, types the book by its first bytes, records the task complete and hands
+  // it over; false when the unpacked book could not be written (the task is then left as it was).
+  bool FinishDownload(Lock& lock, tagDownloadTask* task);
+  void OnFinishFailed(Lock& lock, tagDownloadTask* task);
   void SendDownloadAck(tagDownloadTask* task, int addElapsed);
   bool MoveTaskFile(tagDownloadTask* task, int length);
   // Runs a host call now on the UI thread; from another thread it waits for the next UI-thread entry.

@@ -115,6 +115,10 @@ int PalReadFileAt(PalFile* file, int64_t offset, void* buffer, int size);
 int64_t PalGetOpenFileSize(PalFile* file);
 int PalWriteFile(const char16_t* path, const void* data, int size, int64_t offset, int keep, int fromStart);
 int PalAppendFile(const char16_t* path, const void* data, int size);
+// Puts the data of a file written so far on the disk (nothing for a missing file). 1 when done.
+int PalSyncFile(const char16_t* path);
+// Cuts a file to size bytes (never makes it longer). 1 when the file has at most size bytes after.
+int PalTruncateFile(const char16_t* path, int64_t size);
 
 // Text conversion. byteCount/charCount -1: up to the terminator. The out length excludes the
 // terminator that the new buffer carries.

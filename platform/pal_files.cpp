@@ -680,3 +680,25 @@ int PalAppendFile(const char16_t* path, const void* data, int size) {
   if (::close(fd) != 0) ok = 0;
   return ok;
 }
+
+int PalSyncFile(const char16_t* path) {
+  std::string p;
+  if (!path || !MapPath(path, p)) return 0;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return 0;
+  int ok = ::fdatasync(fd) == 0 ? 1 : 0;
+  ::close(fd);
+  return ok;
+}
+
+int PalTruncateFile(const char16_t* path, int64_t size) {
+  std::string p;
+  if (!path || size < 0 || !MapPath(path, p)) return 0;
+  int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return 0;
+  struct stat st;
+  int ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+  if (ok && st.st_size > size && ::ftruncate(fd, static_cast<off_t>(size)) != 0) ok = 0;
+  ::close(fd);
+  return ok;
+}

@@ -109,6 +109,29 @@ CDownloadRow::CDownloadRow(CDownloadListPanel* owner, COrvoFont* font, const tag
 
 CDownloadRow::~CDownloadRow() { FreeDownloadTask(&m_task, 0); }
 
+void CDownloadRow::Update(const tagDownloadTask& task, int speed) {
+  tagDownloadTask* copy = CopyDownloadTask(&task);
+  if (!copy) return;
+  FreeDownloadTask(&m_task, 0);
+  m_task = *copy;
+  delete copy;
+  m_nSpeed = speed;
+}
+
+std::u16string CDownloadRow::SizeText() const {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%dK/%dK", m_task.downloadedSize / 1024, m_task.totalSize / 1024);
+  return Ascii(buf);
+}
+
+std::u16string CDownloadRow::SpeedText() const {
+  // A rate of a running task only, and only once the queue has measured one.
+  if (m_task.state != ETask_Downloading || m_nSpeed < 0) return std::u16string();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%dK/S", m_nSpeed);
+  return Ascii(buf);
+}
+
 int CDownloadRow::DeleteLeft() const {
   COrvoImage* close = m_pOwner->Image(u"\\userspace\\close.png");
   return m_nWidth - ImgW(close) - Lengths().r;
@@ -175,12 +198,10 @@ void CDownloadRow::DrawContent(int selected, int x, int y, COrvoGfxEngine* e, in
       int fillW = static_cast<int>(done * barW / m_task.totalSize);
       if (fillW > 0) e->DrawClipImage(tx, y + u, fill, 0, 0, std::min(fillW, ImgW(fill)), ImgH(fill), 0);
     }
-    std::snprintf(buf, sizeof buf, "%dK/%dK", m_task.downloadedSize / 1024, m_task.totalSize / 1024);
     int ly = y + p + (h - p - u - f) / 2 + u;
-    UiDrawString(e, tx, ly, GetPaletteColor(33), m_pFont, Ascii(buf).c_str());
-    if (m_task.state == ETask_Downloading) {
-      std::snprintf(buf, sizeof buf, "%dK/S", m_nSpeed);
-      std::u16string speed = Ascii(buf);
+    UiDrawString(e, tx, ly, GetPaletteColor(33), m_pFont, SizeText().c_str());
+    std::u16string speed = SpeedText();
+    if (!speed.empty()) {
       int right = x + width - len.t - len.r - d;
       UiDrawString(e, right - UiTextWidth(m_pFont, speed.c_str()), ly, GetPaletteColor(33), m_pFont,
                    speed.c_str());
@@ -280,18 +301,35 @@ void CDownloadListPanel::SyncRows() {
   int generation = m_pModel->Generation();
   if (!m_pList || generation == m_nShownGeneration) return;
   m_nShownGeneration = generation;
-  m_pList->DeleteAllItems();
   int speed = Queue() ? Queue()->Speed() : 0;
   int count = m_pModel->Count();
+  std::vector<tagDownloadTask> tasks;
   for (int i = 0; i < count; ++i) {
     tagDownloadTask t{};
     if (!m_pModel->TaskAt(i, &t)) break;
-    CDownloadRow* row = new (std::nothrow) CDownloadRow(this, m_pFont, t, i, speed);
-    FreeDownloadTask(&t, 0);
-    if (!row) break;
-    row->SetWidth(m_nWidth);
-    AddRow(row);
+    tasks.push_back(t);
   }
+  // The same tasks in the same order: the rows only take the new texts, so that a row being pressed
+  // (its delete button between pen down and pen up) keeps its state while data arrives.
+  bool same = tasks.size() == m_rows.size() && m_pList->GetItemCount() >= static_cast<int>(m_rows.size());
+  for (size_t i = 0; same && i < tasks.size(); ++i) {
+    same = TaskTextEquals(tasks[i].taskId, m_rows[i]->Task().taskId) &&
+           TaskTextEquals(tasks[i].contentID, m_rows[i]->Task().contentID);
+  }
+  if (same) {
+    for (size_t i = 0; i < tasks.size(); ++i) m_rows[i]->Update(tasks[i], speed);
+  } else {
+    m_pList->DeleteAllItems();
+    m_rows.clear();
+    for (size_t i = 0; i < tasks.size(); ++i) {
+      CDownloadRow* row = new (std::nothrow) CDownloadRow(this, m_pFont, tasks[i], static_cast<int>(i), speed);
+      if (!row) break;
+      row->SetWidth(m_nWidth);
+      AddRow(row);
+      m_rows.push_back(row);
+    }
+  }
+  for (tagDownloadTask& t : tasks) FreeDownloadTask(&t, 0);
   m_pList->SetPageCount(1);
   int selected = m_pModel->Selected();
   if (selected >= 0 && selected < count) m_pList->SelectIndex(selected);

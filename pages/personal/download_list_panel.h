@@ -4,6 +4,8 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "download_store/download_queue.h"
 #include "ui/controls/list_panel.h"
@@ -39,6 +41,13 @@ class CDownloadRow : public CListRow {
   int OnKey(int key, int action) override;
 
   const tagDownloadTask& Task() const { return m_task; }
+  // Takes the task's newer state, sizes and texts (and the queue's rate); the row and its pressed
+  // delete button stay.
+  void Update(const tagDownloadTask& task, int speed);
+  // The texts the row shows under the name: "%dK/%dK", and "%dK/S" for a running task once its
+  // rate is known (empty otherwise).
+  std::u16string SizeText() const;
+  std::u16string SpeedText() const;
   int Index() const { return m_nIndex; }
   // Left edge of the delete button within the row.
   int DeleteLeft() const;
@@ -105,4 +114,5 @@ class CDownloadListPanel : public CListPanel, public IDownloadListHost, public I
   CDownloadSession* m_pSession;
   CPortalChannel* m_pAckChannel;  // the acknowledgements' own channel: they never disturb a page's request
   int m_nShownGeneration;
+  std::vector<CDownloadRow*> m_rows;  // the list's rows in task order (the list owns them)
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/paths.h"
+#include "host/queue.h"
 #include "download_store/download_queue.h"
 #include "platform/pal.h"
 #include "support/temp_device_root.h"
@@ -375,6 +376,26 @@ TEST_F(QueueTest, GzipBodyIsInflatedAndTypedByItsMagic) {
   FreeDownloadTask(&t, 0);
   books.OpenTaskAt(0);
   EXPECT_EQ(host.opened, std::vector<std::u16string>{u"A1:1:96"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueueTest, TheRateIsKnownOnlyAfterASecondOfTheTransfer) {
+  host::UseVirtualClock();
+  tagDownloadRequest r = MakeRequest(u"A1", 100000);
+  queue->AddRequest(&r);
+  EXPECT_EQ(queue->Speed(), CDownloadQueue::kSpeedUnknown);
+  Headers(100000);
+  // A first chunk a moment after the headers would read as a huge rate: none is given yet.
+  host::AdvanceClock(3);
+  Data(Pattern(5000));
+  EXPECT_EQ(queue->Speed(), CDownloadQueue::kSpeedUnknown);
+  host::AdvanceClock(1997);
+  Data(Pattern(5240));
+  EXPECT_EQ(queue->Speed(), 10240 * 1000 / 2000 / 1024);
+  host::UseRealClock();
 }
 
 }  // namespace

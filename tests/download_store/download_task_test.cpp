@@ -1,9 +1,16 @@
 // The task file: its exact bytes, what reads back, and which files are refused.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "download_store/download_task.h"
+#include "support/temp_device_root.h"
 
 namespace {
 
@@ -145,6 +152,36 @@ TEST(TaskFile, IdsAndKinds) {
   EXPECT_EQ(ContentKindOf(u".QL"), 3);
   EXPECT_EQ(ContentKindOf(u".qx"), 2);
   EXPECT_EQ(ContentKindOf(u".rm"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+int64_t FreeBytes(const std::string& path) {
+  struct statvfs vs;
+  if (statvfs(path.c_str(), &vs) != 0) return -1;
+  return static_cast<int64_t>(vs.f_bavail) * static_cast<int64_t>(vs.f_frsize ? vs.f_frsize : vs.f_bsize);
+}
+
+TEST(TaskStorage, FreeSpaceIsThatOfTheBooksOwnFolder) {
+  // The books folder is a storage of its own (a small file system mounted there); its room, not
+  // the device root's, decides whether a book fits.
+  testsupport::TempDeviceRoot root;
+  ASSERT_EQ(mkdir((root / "books").c_str(), 0700), 0);
+  if (mount("tmpfs", (root / "books").c_str(), "tmpfs", 0, "size=4m") != 0)
+    GTEST_SKIP() << "no right to mount a file system here";
+  int64_t books = FreeBytes(root / "books"), device = FreeBytes(root.path());
+  int onCard = -1;
+  int64_t got = GetStorageFreeSpace(u"\\books\\B1.kyt", &onCard);
+  umount((root / "books").c_str());
+  EXPECT_EQ(onCard, 0);
+  EXPECT_LE(books, int64_t(4) << 20);
+  EXPECT_GT(device, books);
+  EXPECT_EQ(got, books);
+  // A card: on card, and a folder that is not there has no room.
+  EXPECT_EQ(GetStorageFreeSpace(u"\\Card\\books\\B1.kyt", &onCard), 0);
+  EXPECT_EQ(onCard, 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/paths.h"
 #include "host/queue.h"
 #include "download_store/download_queue.h"
+#include "download_store/store_files.h"
 #include "platform/pal.h"
 #include "support/temp_device_root.h"
 #include "tools/portal/local_portal.h"
@@ -59,6 +60,8 @@ class DownloadTransferTest : public ::testing::Test {
     PalCreateFolder(kData);
   }
   void TearDown() override {
+    SetStoreStepHookForTest(nullptr);
+    StoreRestartForTest();
     queue.reset();
     downloader.DestroyDownloadInstance();
     portal.Stop();
@@ -160,12 +163,14 @@ TEST_F(DownloadTransferTest, CutsCrashAndRestartEndWithTheSourceBytes) {
   EXPECT_EQ(Book(), source.substr(0, static_cast<size_t>(stored)));
 
   // The program dies right after the next block reached the file, before its task file.
-  queue->m_afterAppendForTest = [] { return true; };
+  SetStoreStepHookForTest([](TStoreStep step, const char16_t*, const void*, int) { return step == EStore_BookSync; });
   queue->OpenTaskAt(0);
   for (int i = 0; i < 100 && Book().size() == static_cast<size_t>(stored); ++i) host::AdvanceClock(100);
   EXPECT_GT(Book().size(), static_cast<size_t>(stored));
   queue.reset();
   downloader.DestroyDownloadInstance();
+  SetStoreStepHookForTest(nullptr);
+  StoreRestartForTest();
 
   // Started again: the task waits, paused, at the offset its task file holds; the resumed request
   // goes through a redirect.

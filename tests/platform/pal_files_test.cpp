@@ -130,6 +130,21 @@ TEST_F(PalFiles, WholeFileReadsCreateMissingFiles) {
   delete[] data;
 }
 
+TEST_F(PalFiles, TruncateOnlyShortensAndSyncNeedsAFile) {
+  Put("t.bin", "0123456789");
+  EXPECT_EQ(PalTruncateFile(u"\\t.bin", 20), 1);  // never longer
+  EXPECT_EQ(PalGetFileSize(u"\\t.bin"), 10);
+  EXPECT_EQ(PalTruncateFile(u"\\t.bin", 4), 1);
+  EXPECT_EQ(PalGetFileSize(u"\\t.bin"), 4);
+  EXPECT_EQ(PalTruncateFile(u"\\t.bin", -1), 0);
+  EXPECT_EQ(PalTruncateFile(u"\\none.bin", 0), 0);
+  EXPECT_FALSE(Exists("none.bin"));
+  EXPECT_EQ(PalTruncateFile(u"\\..\\t.bin", 0), 0);
+  EXPECT_EQ(PalSyncFile(u"\\t.bin"), 1);
+  EXPECT_EQ(PalSyncFile(u"\\none.bin"), 0);
+  EXPECT_FALSE(Exists("none.bin"));
+}
+
 TEST_F(PalFiles, RangeReads) {
   Put("r.bin", "0123456789");
   uint8_t* data = nullptr;

@@ -698,6 +698,16 @@ struct LocalPortal::Impl {
       std::lock_guard<std::mutex> lock(mutex);
       if (ignoreRanges && !portal) ignoreRange = true;
     }
+    // A range that starts at or past the end of the answer cannot be met: 416, no body, and the
+    // whole length named, as a server answers a client that already holds everything.
+    if (reply.status == 200 && !ignoreRange && req.ranges.size() == 1 && req.ranges[0].first >= 0 &&
+        static_cast<size_t>(req.ranges[0].first) >= body.size() && reply.parts.empty()) {
+      const_cast<httplib::Request&>(req).ranges.clear();
+      res.status = 416;
+      res.set_header("Content-Range", "bytes */" + std::to_string(body.size()));
+      res.set_content("", "text/plain");
+      return;
+    }
     res.status = reply.status == 200 && !req.ranges.empty() && !ignoreRange ? 206 : reply.status;
     // httplib cuts every body to the request's ranges; a server that ignores them must drop them. The
     // request belongs to the server's connection loop, which reads nothing of it after this handler.

@@ -542,6 +542,9 @@ TEST_F(OnlineReadingTest, AComicChaptersDownloadLinkQueuesTheChaptersFile) {
   for (size_t i = 0; i < panel->Rows().size(); ++i)
     if (panel->Rows()[i].kind == EDetailRow_Chapter && U8(panel->Rows()[i].text) == "第2话 雨夜的铃声") row = static_cast<int>(i);
   ASSERT_GE(row, 0);
+  // The row takes its own pen events (else the list would take a tap on the link for one on the text).
+  ASSERT_NE(nullptr, panel->GetList()->GetItem(row));
+  EXPECT_NE(0, panel->GetList()->GetItem(row)->m_nTag);
   b.portal.ClearJournal();
   b.probes.clear();
   panel->TapRow(row, EItemPart_Link);

@@ -8,12 +8,17 @@
 
 #include "download_app_fixture.h"
 #include "host/paths.h"
+#include "host/text.h"
+#include "platform/pal.h"
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/personal/bookshelf_page.h"
 #include "pages/personal/download_list_panel.h"
+#include "pages/reading/content_fetcher.h"
 #include "tools/fixtures/package_writer.h"
+#include "tools/portal/demo_comics.h"
+#include "tools/portal/demo_magazines.h"
 #include "tools/portal/local_portal.h"
 #include "ui/controls/icon_button.h"
 
@@ -118,6 +123,45 @@ TEST_F(BookShelfTest, ARequestDownloadsTheBookIntoTheDownloadedList) {
   Shot("shelf-opened-240x320");
 }
 
+TEST_F(BookShelfTest, TheDeleteButtonOfARunningDownloadTakesATapWhileDataArrives) {
+  Launch(portal_.BaseUrl(), 240, 320);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  CloseTips();
+  std::string url8 = portal_.BaseUrl() + "/files/B7.kyt";
+  std::u16string url(url8.begin(), url8.end());
+  tagDownloadRequest r{};
+  r.tabKey = 2;
+  r.subTab = 1;
+  r.size = static_cast<int>(book_.size());
+  r.url = url.c_str();
+  r.contentName = u"示例书";
+  r.contentID = u"B7";
+  r.fileKind = u"application/octet-stream";
+  App()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
+  ASSERT_NE(Shelf(), nullptr);
+  CDownloadListPanel* queue = Shelf()->DownloadTab()->Panel(1);
+  queue->SyncRows();
+  auto row = [&] { return dynamic_cast<CDownloadRow*>(queue->GetList()->GetItem(0)); };
+  ASSERT_NE(row(), nullptr);
+  // Right after the start no rate is known: the row shows its sizes only.
+  EXPECT_EQ(row()->SpeedText(), u"");
+  EXPECT_EQ(row()->SizeText(), u"0K/" + host::Utf8ToUtf16(std::to_string(book_.size() / 1024)) + u"K");
+  // Pen down on the delete button; data arrives and the rows are brought up to date before pen up.
+  int x = row()->DeleteLeft() + 2;
+  EXPECT_EQ(row()->OnPenEvent(EPenAction_Down, x, 5), EResult_Handled);
+  const int generation = queue->Model()->Generation();
+  ASSERT_TRUE(RunUntil([&] {
+    queue->SyncRows();
+    return queue->Model()->Generation() != generation;
+  }));
+  queue->SyncRows();
+  row()->OnPenEvent(EPenAction_Up, x, 5);
+  EXPECT_EQ(queue->Model()->Prompt(), ETaskPrompt_DeleteOne);
+  queue->OnDialogResult(nullptr, 0);
+  EXPECT_EQ(queue->Model()->Count(), 0);
+  EXPECT_FALSE(PalPathExists(u"\\books\\B7.kyt"));
+}
+
 TEST_F(BookShelfTest, ADownloadFromADetailPageAsksThePortalAndQueuesTheBook) {
   Launch(portal_.BaseUrl(), 240, 320);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
@@ -163,6 +207,69 @@ TEST_F(BookShelfTest, SignedOutOpensOnDownloadsAt480x800) {
   EXPECT_EQ(Shelf()->DownloadTab()->GetCurrentPanel(), Shelf()->DownloadTab()->Panel(0));
   Shot("shelf-480x800");
 
+}
+
+}  // namespace
+
+namespace {
+
+class ShelfKindsTest : public BookShelfTest {
+ protected:
+  void SetUp() override {
+    BookShelfTest::SetUp();
+    // The demo comic's chapters and the demo magazines, as the portal program serves them.
+    portal_tool::AddDemoComics(portal_);
+    portal_tool::AddDemoMagazines(portal_);
+  }
+  // Waits for the bookshelf with one finished download, then opens it as a tap on its row would.
+  int DownloadAndOpen(const char16_t* contentId) {
+    if (!RunUntil([&] { return Shelf() != nullptr; })) return -1;
+    CDownloadListPanel* books = Shelf()->DownloadTab()->Panel(0);
+    if (!RunUntil([&] { return books->Model()->Count() == 1; })) return -2;
+    tagDownloadTask t{};
+    if (!books->Model()->TaskAt(0, &t)) return -3;
+    EXPECT_EQ(std::u16string(t.contentID), contentId);
+    FreeDownloadTask(&t, 0);
+    books->OpenRow(0);
+    RunUntil([&] { return CurrentId() != EPage_BookShelf; }, 5);
+    return CurrentId();
+  }
+};
+
+TEST_F(ShelfKindsTest, AComicChapterAndAMagazineDownloadFromTheirDetailPagesAndOpenInTheirViewers) {
+  Launch(portal_.BaseUrl(), 240, 320);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  CloseTips();
+  // The comic's chapter row on its detail page: its "[下载]" link asks the content opener to download.
+  tagContentItem comic{};
+  comic.contentID = u"M2001";
+  comic.contentName = u"猫咪侦探社";
+  comic.chapterID = u"M2001001";
+  comic.chapterName = u"第1话";
+  CContentFetcher::OpenContent(&comic, 38, 0, EContent_Comic, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(DownloadAndOpen(u"M2001"), EPage_ComicReading);
+  std::string chapter;
+  EXPECT_TRUE(host::ReadWholeFile(root_.path() + "/books/M2001001.kyt", &chapter));
+  EXPECT_GT(chapter.size(), 1000u);
+
+  // The magazine's download button on its detail page.
+  portal_tool::Reply info;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getContentInfo.Z3002", &info));
+  tagReplyPageArgs args{info.body.data(), static_cast<int>(info.body.size()), nullptr};
+  App()->GetPageManager()->ShowPage(EPage_BookDetail, -1, reinterpret_cast<intptr_t>(&args), 0);
+  ASSERT_EQ(CurrentId(), EPage_BookDetail);
+  static_cast<CBookDetailPage*>(Current())->OpenContent(38);
+  ASSERT_TRUE(RunUntil([&] { return Shelf() != nullptr; }));
+  CDownloadListPanel* books = Shelf()->DownloadTab()->Panel(0);
+  ASSERT_TRUE(RunUntil([&] { return books->Model()->Count() == 2; }));
+  tagDownloadTask t{};
+  ASSERT_TRUE(books->Model()->TaskAt(0, &t));
+  EXPECT_EQ(std::u16string(t.contentID), u"Z3002");
+  EXPECT_EQ(std::u16string(t.fileKind), u".ql");
+  FreeDownloadTask(&t, 0);
+  books->OpenRow(0);
+  RunUntil([&] { return CurrentId() != EPage_BookShelf; }, 5);
+  EXPECT_EQ(CurrentId(), EPage_MagazineReading);
 }
 
 }  // namespace
