@@ -26,10 +26,11 @@ char16_t* CopyText(const char16_t* s) {
   return p;
 }
 
-// The boxes alive; few at once (message box, toast, loading indicator, popups).
+// The boxes alive; few at once (message box, toast, loading indicator, popups). Never destroyed, so
+// widgets that outlive the statics at exit still find it.
 std::vector<CTitledBox*>& LiveBoxes() {
-  static std::vector<CTitledBox*> boxes;
-  return boxes;
+  static std::vector<CTitledBox*>* boxes = new std::vector<CTitledBox*>();
+  return *boxes;
 }
 
 }  // namespace
