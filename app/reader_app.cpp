@@ -329,12 +329,15 @@ void CReaderApp::ShowBox(IDialogListener* listener, IPortalDialogListener* porta
                          const char16_t* title, const char16_t* text, const char16_t* left, const char16_t* right,
                          int milliseconds) {
   if (!m_pMessageBox) return;
-  if (portalListener) {
-    m_portalAdapter.m_pTarget = portalListener;
-    listener = &m_portalAdapter;
-  }
+  m_portalAdapter.m_pTarget = portalListener;
+  if (portalListener) listener = &m_portalAdapter;
   m_messageText = text ? text : u"";
   m_pMessageBox->ShowFor(listener, style, title, text, left, right, milliseconds > 0 ? milliseconds : -1);
+  // The box answers through the adapter: it lives as long as the portal listener does.
+  if (portalListener) {
+    CWidget* widget = dynamic_cast<CWidget*>(portalListener);
+    m_pMessageBox->SetListenerOwner(widget ? static_cast<const void*>(widget) : portalListener);
+  }
 }
 
 void CReaderApp::ShowMessageA(IDialogListener* listener, const char* title, const char* text, const char* left,

@@ -76,6 +76,8 @@ CSignOn* CSignOn::Create(CReaderApp* app) {
 }
 
 CSignOn::~CSignOn() {
+  // A prompt still up answers nobody once the sign-on is gone.
+  ForgetListener(static_cast<IDialogListener*>(&m_prompt));
   // The application's session goes on serving others: it forgets the sign-on only when it still
   // reports to it.
   if (m_pTransport && m_bObserving) {

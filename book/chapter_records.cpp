@@ -107,7 +107,12 @@ int ReadChapterContent(tagChapterContent* r, const CXmlDocument*, const CXmlElem
   ReadText(fascicleID, &r->fascicleID);
   ReadNumber(totalCount, &r->totalCount);
   ReadNumber(totalPage, &r->totalPage);
+  // Counts from the portal drive loops over parts: a chapter has at most kMaxChapterParts of them.
+  if (r->totalPage < 0) r->totalPage = 0;
+  if (r->totalPage > kMaxChapterParts) r->totalPage = kMaxChapterParts;
+  if (r->totalCount < 0) r->totalCount = 0;
   int n = CXmlDocument::GetChildCount(list);
+  if (n > kMaxChapterParts) n = kMaxChapterParts;
   for (int i = 0; i < n; ++i) {
     const CXmlElement* item = CXmlDocument::GetChild(list, i);
     if (!CXmlDocument::GetName(item) || static_cast<const CXmlElement*>(item)->IsTextNode()) continue;

@@ -17,6 +17,9 @@ struct tagChapterPart {
   int count;        // the part's length in characters
 };
 
+// The most parts a chapter may have; a larger count in a reply is cut to it.
+constexpr int kMaxChapterParts = 4096;
+
 struct tagChapterContent {
   char16_t* chapterID;
   char16_t* chapterName;
@@ -30,7 +33,7 @@ struct tagChapterContent {
   char16_t* productId;
   char16_t* fascicleID;
   int totalCount;       // the chapter's length in characters
-  int totalPage;        // number of parts, 0 when not split
+  int totalPage;        // number of parts, 0 when not split (at most kMaxChapterParts)
   int typeAgain;
   int contentChargeMode;
   int isFinished;

@@ -9,19 +9,18 @@
 #include "gfx/orvo_image.h"
 #include "host/paths.h"
 #include "magazine/magazine_document.h"
+#include "fuzz_root.h"
 
 namespace {
 const std::string& Root() {
   static std::string root = [] {
-    static char pattern[] = "/tmp/lectoria-fuzz-magazine-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) std::abort();
-    host::SetDeviceRoot(made);
+    static std::string folder = MakeFuzzRoot("fuzz-magazine");
+    host::SetDeviceRoot(folder.c_str());
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(pattern, ec);
+      std::filesystem::remove_all(folder, ec);
     });
-    return std::string(made);
+    return folder;
   }();
   return root;
 }
@@ -29,7 +28,11 @@ const std::string& Root() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = Root() + "/m.ql";
-  if (!host::WriteFileAtomically(path, data, size)) return 0;
+  // A plain write: the file lives for one run, so it needs neither a flush to disk nor a rename.
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+  if (std::fclose(f) != 0 || !written) return 0;
   CMagazineDocument doc;
   if (!doc.Open(u"\\m.ql")) return 0;
   const int pages = doc.GetPageCount();

@@ -11,6 +11,7 @@
 #include "platform/pal.h"
 #include "book/markup_visitor.h"
 #include "book/package_reader.h"
+#include "fuzz_root.h"
 
 namespace {
 
@@ -24,15 +25,12 @@ struct NullVisitor : IMarkupVisitor {
 
 const std::string& Root() {
   static const std::string root = [] {
-    static char pattern[] = "/tmp/lectoria-fuzz-package-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) std::abort();
-    setenv("LECTORIA_DEVICE_ROOT", made, 1);
-    std::string books = std::string(made) + "/books";
+    static std::string folder = MakeFuzzRoot("fuzz-package");
+    setenv("LECTORIA_DEVICE_ROOT", folder.c_str(), 1);
+    std::string books = folder + "/books";
     mkdir(books.c_str(), 0700);
-    static std::string folder = made;
     std::atexit([] { std::system(("rm -rf '" + folder + "'").c_str()); });
-    return std::string(made);
+    return folder;
   }();
   return root;
 }

@@ -13,6 +13,7 @@
 #include "book/markup_walker.h"
 #include "book/package_reader.h"
 #include "tools/fixtures/package_writer.h"
+#include "fuzz_root.h"
 
 namespace {
 
@@ -27,13 +28,10 @@ struct CountingVisitor : IMarkupVisitor {
 
 const std::string& Root() {
   static const std::string root = [] {
-    static char pattern[] = "/tmp/lectoria-fuzz-package-xml-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) std::abort();
-    setenv("LECTORIA_DEVICE_ROOT", made, 1);
-    static std::string folder = made;
+    static std::string folder = MakeFuzzRoot("fuzz-package-xml");
+    setenv("LECTORIA_DEVICE_ROOT", folder.c_str(), 1);
     std::atexit([] { std::system(("rm -rf '" + folder + "'").c_str()); });
-    return std::string(made);
+    return folder;
   }();
   return root;
 }
@@ -58,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   delete[] text;
 
   // The same bytes as book.ncx of a small book.
-  fixtures::PackageBook book = fixtures::SampleBook(2);
+  static const fixtures::PackageBook kSample = fixtures::SampleBook(2);
+  fixtures::PackageBook book = kSample;
   book.metaFiles[3].data.assign(reinterpret_cast<const char*>(data), size);
   std::string bytes = fixtures::WritePackage(book);
   std::string path = Root() + "/n.rm";

@@ -28,6 +28,24 @@ CPortalChannel::CPortalChannel()
       m_nResultCode(0),
       m_nRequestType(0) {}
 
+namespace {
+
+// One past the last byte a "Range: bytes=A-B" line among the headers asks for; 0 without one.
+int64_t RangeEndOf(const std::u16string& headers) {
+  static const std::u16string kRange = u"Range: bytes=";
+  size_t at = headers.find(kRange);
+  if (at == std::u16string::npos) return 0;
+  at = headers.find(u'-', at + kRange.size());
+  if (at == std::u16string::npos) return 0;
+  int64_t last = 0;
+  size_t i = at + 1;
+  for (; i < headers.size() && headers[i] >= u'0' && headers[i] <= u'9' && last < (int64_t{1} << 40); ++i)
+    last = last * 10 + (headers[i] - u'0');
+  return i > at + 1 ? last + 1 : 0;
+}
+
+}  // namespace
+
 CPortalChannel* CPortalChannel::Create(CPortalApp* app, int timerId, IPortalListener* listener, int showProgress) {
   CPortalChannel* channel = new (std::nothrow) CPortalChannel();
   if (!channel) return nullptr;
@@ -214,6 +232,7 @@ int CPortalChannel::Dispatch(const std::u16string& url, int requestType, int met
   request->showProgress = m_bShowProgress != 0;
   request->url = url;
   request->ceiling = portal_support::ReplyCeiling(requestType);
+  request->rangeEnd = RangeEndOf(headers);
   request->targetFile = m_pTargetFile;
   m_pTargetFile.clear();
   if (!request->targetFile.empty()) {

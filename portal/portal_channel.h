@@ -331,6 +331,7 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
     PalFile* file = nullptr;     // the target file while the reply is written into it
     bool writeFailed = false;
     int64_t ceiling = 0;         // the most body bytes this reply may bring
+    int64_t rangeEnd = 0;        // a ranged request: one past the last byte asked (0: not ranged)
     int64_t received = 0;
     bool tooLarge = false;       // the body passed the ceiling: the transfer is being ended
     int resultCode = 0;

@@ -40,6 +40,9 @@ bool PassCode(int code, int requestType) {
   return code == 2017 && (requestType == 60 || requestType == 68 || requestType == 95);
 }
 
+// What a ranged reply keeps in memory: the range's end and room for gzip framing of that much.
+int64_t RangeKeep(int64_t rangeEnd) { return rangeEnd + rangeEnd / 64 + 64; }
+
 bool EqualsGzip(const char16_t* text) {
   const char16_t* want = u"gzip";
   for (int i = 0; i < 4; ++i) {
@@ -169,7 +172,15 @@ void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, 
       }
       const uint8_t* bytes = static_cast<const uint8_t*>(data);
       if (head->targetFile.empty()) {
-        head->reply.insert(head->reply.end(), bytes, bytes + length);
+        // A ranged reply is bounded by the range asked: a whole file sent instead is kept only up to
+        // the range's end (with room for a compressed body's framing); the rest is never needed.
+        size_t take = static_cast<size_t>(length);
+        if (head->rangeEnd > 0) {
+          const size_t keep = static_cast<size_t>(RangeKeep(head->rangeEnd));
+          const size_t have = head->reply.size();
+          take = have >= keep ? 0 : (keep - have < take ? keep - have : take);
+        }
+        head->reply.insert(head->reply.end(), bytes, bytes + take);
         return;
       }
       if (!head->file && !head->writeFailed) {
@@ -369,7 +380,10 @@ void CPortalChannel::Finished(std::unique_ptr<PendingRequest> request) {
       if (m_pListener) {
         if (gzip) {
           std::vector<uint8_t> inflated;
-          if (GzipInflate(request->reply.data(), request->reply.size(), &inflated, request->ceiling)) {
+          // A ranged body inflates to the range at most, any other to the reply's ceiling.
+          const int64_t bound =
+              request->rangeEnd > 0 && request->rangeEnd < request->ceiling ? request->rangeEnd : request->ceiling;
+          if (GzipInflate(request->reply.data(), request->reply.size(), &inflated, bound)) {
             inflated.push_back(0);
             Deliver(EPortal_Reply, inflated.data(), static_cast<int>(inflated.size() - 1), requestType, nullptr);
           } else {

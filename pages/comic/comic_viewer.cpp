@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pages/comic/comic_engine_proxy.h"
+#include "platform/pal.h"
 
 const char16_t kComicDataErrorText[] = u"数据错误";
 const char16_t kComicNetworkErrorText[] = u"网络连接失败";
@@ -17,6 +18,8 @@ void CComicStream::Attach(CComicEngineProxy* engine, int pageShownLatch) {
   m_bWaiting = 0;
   m_bAtEnd = m_nEndTicks = 0;
   m_nEngineError = 0;
+  m_nFailedStart = m_nFailedEnd = -1;
+  m_nFailures = 0;
 }
 
 void CComicStream::Detach(int cancel) {
@@ -49,6 +52,18 @@ void CComicStream::RequestByteRange(const char16_t* path, int pathLength, int st
     return;
   }
   if (!m_pChannel || !path || end <= start) return;
+  if (m_nFailures > 0 && start == m_nFailedStart && end == m_nFailedEnd) {
+    // A range that failed is asked again only after its pause, and not at all once given up; the
+    // engine hears "no data" at once and asks again at a later tick.
+    if (m_nFailures >= kMaxRangeTries || static_cast<int32_t>(PalGetTickCount() - m_nRetryAt) < 0) {
+      if (!notCurrent && !m_bWaiting) {
+        m_bWaiting = 1;
+        m_pHost->RequestRepaint();
+      }
+      m_pEngine->SupplyPageData(0, nullptr, 0);
+      return;
+    }
+  }
   if (m_bRangeChannelUsed) {
     const int latch = m_bPageShownLatch;
     m_bCancelling = 1;
@@ -79,6 +94,11 @@ void CComicStream::OnRangeReply(int event, const void* data, int length, int sta
   m_bRangeChannelUsed = 0;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   if (event == EComicFetch_Data) {
+    // An error status carries an error page, never the bytes asked for.
+    if (status >= 300) {
+      bytes = nullptr;
+      length = 0;
+    }
     if (bytes && length > 0 && status == 200) {
       // The server ignored the range and sent the whole file: cut the asked bytes out of it.
       if (m_nRangeStart >= 0 && m_nRangeStart < length) {
@@ -91,17 +111,24 @@ void CComicStream::OnRangeReply(int event, const void* data, int length, int sta
       }
     }
     // A page answer shorter than its range lost bytes on the way; only the header range may run past
-    // the end of a small file.
-    if (bytes && length > 0 && m_nRangeStart > 0 && length < m_nRangeEnd - m_nRangeStart) {
+    // the end of a small file. A partial answer longer than its range is not the range asked.
+    if (bytes && length > 0 &&
+        ((m_nRangeStart > 0 && length < m_nRangeEnd - m_nRangeStart) || length > m_nRangeEnd - m_nRangeStart)) {
       bytes = nullptr;
       length = 0;
     }
     if (bytes && length > 0) {
-      if (m_pEngine->SupplyPageData(0, bytes, length) != 1) DataError(kComicDataErrorText);
+      if (m_pEngine->SupplyPageData(0, bytes, length) != 1) {
+        DataError(kComicDataErrorText);
+        RangeFailed(EComicError_Format);
+      } else if (m_nRangeStart == m_nFailedStart && m_nRangeEnd == m_nFailedEnd) {
+        m_nFailures = 0;
+      }
     } else {
       m_pEngine->SupplyPageData(0, nullptr, 0);
       m_bRangeReplyDone = 1;
       DataError(kComicDataErrorText);
+      RangeFailed(status == 404 ? EComicError_Open : EComicError_Format);
     }
   } else if (event == EComicFetch_Cancelled) {
     m_pEngine->SupplyPageData(0, nullptr, 0);
@@ -110,8 +137,25 @@ void CComicStream::OnRangeReply(int event, const void* data, int length, int sta
     m_pEngine->SupplyPageData(0, nullptr, 0);
     m_bRangeReplyDone = 1;
     DataError(kComicNetworkErrorText);
+    RangeFailed(EComicError_Open);
   }
   m_bRangeChannelUsed = 1;
+}
+
+void CComicStream::RangeFailed(int errorCode) {
+  if (!m_pEngine) return;
+  if (m_nRangeStart != m_nFailedStart || m_nRangeEnd != m_nFailedEnd) {
+    m_nFailedStart = m_nRangeStart;
+    m_nFailedEnd = m_nRangeEnd;
+    m_nFailures = 0;
+  }
+  ++m_nFailures;
+  m_nRetryAt = PalGetTickCount() + (static_cast<uint32_t>(kFirstRetryPauseMs) << (m_nFailures - 1));
+  // The last try failed: the engine's error closes the comic at the next draw.
+  if (m_nFailures == kMaxRangeTries && !m_nEngineError) {
+    m_nEngineError = errorCode + 1;
+    m_pHost->RequestRepaint();
+  }
 }
 
 void CComicStream::OnEngineError(int code) {

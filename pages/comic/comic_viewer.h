@@ -4,6 +4,7 @@
 // menu on the third draw after the last panel. An engine error is recorded and acted on at the next
 // draw, never from inside the engine's own call.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "comic/comic_observer.h"
@@ -74,6 +75,9 @@ class CComicStream : public IComicEngineObserver {
   int IsWaiting() const { return m_bWaiting; }
   int PageShownLatch() const { return m_bPageShownLatch; }
   void SetPageShownLatch(int v) { m_bPageShownLatch = v; }
+  // Tries of one range before the stream gives up, and the pause before the first retry.
+  enum { kMaxRangeTries = 4, kFirstRetryPauseMs = 500 };
+  int RangeFailures() const { return m_nFailures; }
 
  private:
   void DataError(const char16_t* text);
@@ -92,4 +96,10 @@ class CComicStream : public IComicEngineObserver {
   int m_nEndTicks = 0;
   int m_bTransitionRunning = 0;
   int m_nEngineError = 0;
+  // A range that failed: asked again after a pause that doubles with each failure, and given up
+  // (the engine's error shown) after kMaxRangeTries.
+  int m_nFailedStart = -1, m_nFailedEnd = -1;
+  int m_nFailures = 0;
+  uint32_t m_nRetryAt = 0;
+  void RangeFailed(int errorCode);
 };

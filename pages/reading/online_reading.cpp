@@ -34,6 +34,8 @@ const int kImageChannelId = 114;
 const int kOnlinePageChars = 6000;
 const int kErrorCloses = 6;
 const int kNoDialog = 255;
+// Parts fetched ahead of the part on screen (the following part; then the next chapter's first part).
+const int kPrefetchAhead = 1;
 
 bool Exists(const std::u16string& path) { return !path.empty() && PalPathExists(path.c_str()); }
 
@@ -277,6 +279,7 @@ int CChapterReaderPage::LoadChapterData(int blocked, const void* bytes, int leng
     showPart = m_nRequestPart >= 0 ? m_nRequestPart : m_nPartIndex;
   }
   m_nPartIndex = showPart;
+  m_nShownPart = showPart;
   // A whole chapter delivered from elsewhere is kept as its part 0.
   if (!split && m_nRequestPart < 0) {
     const std::u16string part0 = ChapterPartFile(m_contentId.c_str(), m_chapter.chapterID, 0);
@@ -302,8 +305,13 @@ void CChapterReaderPage::PrefetchNext(int cancelPending) {
   // A preview being shown holds the walk back until its chapter is ordered.
   if (!m_chapter.chapterID || !m_bPrefetchAllowed) return;
   const std::u16string id = m_chapter.chapterID;
+  // The walk reads ahead of the part on screen by kPrefetchAhead parts only, and goes on to the next
+  // chapter once that window reaches the chapter's last part: a reply with thousands of parts must not
+  // fetch and keep them all in one go.
+  const int ahead = m_nShownPart + kPrefetchAhead;
   if (m_chapter.totalPage > 0 && m_nPartIndex < m_chapter.totalPage - 1) {
     while (m_nPartIndex < m_chapter.totalPage - 1) {
+      if (m_nPartIndex >= ahead) return;
       ++m_nPartIndex;
       m_bPrefetchInChapter = 1;
       const std::u16string path = ChapterPartFile(m_contentId.c_str(), id.c_str(), m_nPartIndex);
@@ -315,6 +323,7 @@ void CChapterReaderPage::PrefetchNext(int cancelPending) {
     }
     // Every part is on the device: on to the next chapter.
   }
+  if (m_chapter.totalPage > 0 && ahead < m_chapter.totalPage - 1) return;
   const tagChapterContent* next = m_chapter.pNextChapter;
   if (!next || !next->chapterID) return;
   m_nPartIndex = 0;

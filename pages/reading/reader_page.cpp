@@ -27,7 +27,7 @@ const int kPartBookPageChars = 6000;
 CChapterReaderPage::CChapterReaderPage(CAppFrame* frame)
     : m_pFrame(frame), m_pView(nullptr), m_pHistory(nullptr), m_pHost(nullptr), m_pfnFontChoice(nullptr),
       m_pPackageChapter(nullptr), m_nPartIndex(0), m_bLeavePromptAllowed(0), m_bLeavePromptShown(0), m_bOnline(0),
-      m_pChannel(nullptr), m_bPrefetchInChapter(1), m_nStartOffset(0), m_nTargetChargeMode(0), m_bNoPreview(1),
+      m_pChannel(nullptr), m_bPrefetchInChapter(1), m_nShownPart(0), m_nStartOffset(0), m_nTargetChargeMode(0), m_bNoPreview(1),
       m_bPrefetchAllowed(1), m_bShowReply(0), m_bSaveOnHide(1), m_nRequestPart(-1), m_nDialogKind(255),
       m_pImageQueue(nullptr), m_nImageIndex(0), m_pImageChannel(nullptr) {
   InitChapterContent(&m_chapter);

@@ -166,6 +166,7 @@ class CChapterReaderPage : public IReadingNavigator,
   std::u16string m_contentId;
   CPortalChannel* m_pChannel;
   int m_bPrefetchInChapter;
+  int m_nShownPart;        // the part on screen; the prefetch runs only a little ahead of it
   int m_nStartOffset;
   std::u16string m_pendingChapterId;  // empty: none
   std::u16string m_openChapterId;

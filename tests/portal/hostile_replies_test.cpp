@@ -169,3 +169,43 @@ TEST(HostileReplies, FileEntriesOfPictureListsTouchOnlyTheProgramsOwnPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A byte range is bounded by the range asked, not by the 64 MB of a content piece: a gzip bomb sent
+// for it fails at the range's size, and a whole file sent instead is kept only up to the range's end.
+TEST(HostileReplies, ARangedReplyIsBoundedByTheRangeAsked) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool gzip;
+    bool ignoreRange;
+    int event;
+    size_t kept;
+  } cases[] = {
+      {"gzip bomb", GzipOf(std::string(32 << 20, '\0')), true, false, EPortal_Failed, 0},
+      {"whole file for a range", std::string(1 << 20, 'x'), false, true, EPortal_Reply, 20480 + 20480 / 64 + 64},
+      {"the range itself", std::string(1 << 20, 'x'), false, false, EPortal_Reply, 20480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortalEnv env;
+    Reply reply;
+    reply.body = c.body;
+    reply.ignoreRange = c.ignoreRange;
+    reply.resultCode = -1;
+    if (c.gzip) reply.headers = {{"Encoding-Type", "gzip"}};
+    env.portal.SetReply("/content/comic/bomb.qx", reply);
+    std::u16string url = portal_support::Utf8ToUtf16(env.portal.BaseUrl() + "/content/comic/bomb.qx");
+    tagRequestInfo info{};
+    info.extraHeaders = u"Range: bytes=0-20479\r\n";
+    env.channel->SetListener(&env.listener);
+    ASSERT_EQ(1, env.channel->SendRequest(nullptr, url.c_str(), 0, RT_RANGE_DOWNLOAD, 0, 0, &info, 1, 0));
+    env.Run();
+    ASSERT_EQ(1u, env.listener.events.size());
+    EXPECT_EQ(c.event, env.listener.events[0].event);
+    if (c.event == EPortal_Reply) EXPECT_EQ(c.kept, env.listener.events[0].data.size());
+  }
+}
+
+}  // namespace

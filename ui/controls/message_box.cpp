@@ -96,8 +96,20 @@ void CDialogBase::OnTimeout(UiWindow*, uint32_t, UiTimerId id, uint32_t) {
   if (frame) UiSendMessage(frame->GetWindow(), EUiMsg_Refresh, 0, 0);
 }
 
+const void* ListenerOwnerOf(IDialogListener* listener) {
+  if (!listener) return nullptr;
+  if (CWidget* widget = dynamic_cast<CWidget*>(listener)) return widget;
+  return listener;
+}
+
+void CDialogBase::OnListenerGone() {
+  Dismiss();
+  if (m_pTextView) m_pTextView->SetVisible(0);
+}
+
 void CDialogBase::Dismiss() {
   SetResultListener(nullptr);
+  SetListenerOwner(nullptr);
   SetVisible(0);
   KillTimer(m_pTimeoutTimer);
   KillTimer(m_pAnimTimer);
@@ -295,6 +307,7 @@ void CMessageBox::ShowFor(IDialogListener* listener, int style, const char16_t* 
                           const char16_t* left, const char16_t* right, int timedMs) {
   ResetState();
   SetResultListener(listener);
+  SetListenerOwner(ListenerOwnerOf(listener));
   SetStyle(style);
   SetSoftKeyLabels(left, right);
   if (timedMs >= 0) ShowTimed(title, text, timedMs);
@@ -305,6 +318,7 @@ void CMessageBox::ShowForA(IDialogListener* listener, int style, const char* tit
                            const char16_t* left, const char16_t* right) {
   ResetState();
   SetResultListener(listener);
+  SetListenerOwner(ListenerOwnerOf(listener));
   SetStyle(style);
   SetSoftKeyLabels(left, right);
   ShowNarrow(title, text);

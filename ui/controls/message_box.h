@@ -24,6 +24,9 @@ class IDialogListener {
   ~IDialogListener() = default;
 };
 
+// What a box keeps as the owner of its listener: the widget the listener is, or the listener itself.
+const void* ListenerOwnerOf(IDialogListener* listener);
+
 class CDialogBase : public CTitledBox {
  public:
   enum { INITIAL_TEXT_CAPACITY = 50, FRAME_COUNT = 8 };
@@ -59,6 +62,7 @@ class CDialogBase : public CTitledBox {
   // What the application's hide operation does: the listener word cleared, the box hidden, both
   // timers stopped and deleted, the timed flag cleared.
   void Dismiss();
+  void OnListenerGone() override;
 
  protected:
   char16_t* m_pText;

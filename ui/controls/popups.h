@@ -22,7 +22,14 @@ class CPictureFrame : public CTitledBox {
   int OnPen(int action, int x, int y) override;
   int IsModal() override { return 0; }
   virtual void SetPicture(const char16_t* skinPath);
-  virtual void SetOwner(IDialogListener* owner) { m_pOwner = owner; }
+  virtual void SetOwner(IDialogListener* owner) {
+    m_pOwner = owner;
+    SetListenerOwner(ListenerOwnerOf(owner));
+  }
+  void OnListenerGone() override {
+    m_pOwner = nullptr;
+    CTitledBox::OnListenerGone();
+  }
 
   CImageCtrl* GetPicture() const { return m_pPicture; }
 

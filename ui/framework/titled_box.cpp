@@ -1,7 +1,9 @@
 // The titled box: title buffer, soft-key labels and their rectangles, title bar and label drawing.
 #include "ui/framework/titled_box.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
@@ -24,12 +26,32 @@ char16_t* CopyText(const char16_t* s) {
   return p;
 }
 
+// The boxes alive; few at once (message box, toast, loading indicator, popups). Never destroyed, so
+// widgets that outlive the statics at exit still find it.
+std::vector<CTitledBox*>& LiveBoxes() {
+  static std::vector<CTitledBox*>* boxes = new std::vector<CTitledBox*>();
+  return *boxes;
+}
+
 }  // namespace
+
+void ForgetListener(const void* owner) {
+  if (!owner) return;
+  // A box may close others as it closes: walk a copy and skip boxes gone meanwhile.
+  std::vector<CTitledBox*> boxes = LiveBoxes();
+  for (CTitledBox* box : boxes) {
+    const std::vector<CTitledBox*>& live = LiveBoxes();
+    if (std::find(live.begin(), live.end(), box) == live.end()) continue;
+    if (box->GetListenerOwner() != owner) continue;
+    box->SetListenerOwner(nullptr);
+    box->OnListenerGone();
+  }
+}
 
 CTitledBox::CTitledBox()
     : m_pTitle(new (std::nothrow) char16_t[INITIAL_TITLE_CAPACITY + 1]()),
       m_nTitleCapacity(INITIAL_TITLE_CAPACITY), m_pLeftLabel(nullptr), m_pRightLabel(nullptr),
-      m_nTriggerAction(2), m_pResultListener(nullptr), m_aColors{0xdcdcdc, 0xffffff, 0xeff0ff},
+      m_nTriggerAction(2), m_pResultListener(nullptr), m_pListenerOwner(nullptr), m_aColors{0xdcdcdc, 0xffffff, 0xeff0ff},
       m_pImage(nullptr), m_pTitleFont(nullptr), m_pSoftKeyFont(nullptr), m_nTitleTextColor(0x031b5b),
       m_nLabelColor(0xffffff), m_nPressedLabelColor(0xffffff), m_bLeftPressed(0), m_bRightPressed(0),
       m_bLabelsHidden(0) {
@@ -38,15 +60,24 @@ CTitledBox::CTitledBox()
   m_pTitleFont = GetCachedFont(h, 0, 0, nullptr);
   m_pSoftKeyFont = GetCachedFont(h, 0, 0, nullptr);
   SetVisible(0);
+  LiveBoxes().push_back(this);
 }
 
 CTitledBox::~CTitledBox() {
+  std::vector<CTitledBox*>& boxes = LiveBoxes();
+  boxes.erase(std::remove(boxes.begin(), boxes.end(), this), boxes.end());
   if (m_pFrame) m_pFrame->RemoveModal(this);
   delete[] m_pTitle;
   delete[] m_pLeftLabel;
   delete[] m_pRightLabel;
   ReleaseCachedFont(m_pTitleFont);
   ReleaseCachedFont(m_pSoftKeyFont);
+}
+
+void CTitledBox::OnListenerGone() {
+  m_pResultListener = nullptr;
+  SetVisible(0);
+  if (m_pFrame) m_pFrame->RemoveModal(this);
 }
 
 void CTitledBox::SetTitle(const char16_t* text) {

@@ -25,6 +25,12 @@ class CTitledBox : public CWidget {
   void SetSoftKeyLabels(const char16_t* left, const char16_t* right);
   void ResetState() { m_nTriggerAction = 2; }
   void SetResultListener(void* listener) { m_pResultListener = listener; }
+  // The object whose life the result listener shares: the widget the listener is, or the listener
+  // itself. When that object goes (ForgetListener), the box drops the listener and closes.
+  void SetListenerOwner(const void* owner) { m_pListenerOwner = owner; }
+  const void* GetListenerOwner() const { return m_pListenerOwner; }
+  // Called when the listener's owner is destroyed: the listener is dropped and the box hidden.
+  virtual void OnListenerGone();
   void SetColors(uint32_t titleBar, uint32_t second, uint32_t third);
   void GetBodyRect(tagUiRect* out) const;
   void GetSoftKeyBarRect(tagUiRect* out) const;
@@ -48,6 +54,7 @@ class CTitledBox : public CWidget {
   char16_t* m_pRightLabel;
   int m_nTriggerAction;
   void* m_pResultListener;
+  const void* m_pListenerOwner;
   uint32_t m_aColors[3];
   void* m_pImage;
   COrvoFont* m_pTitleFont;
@@ -59,6 +66,11 @@ class CTitledBox : public CWidget {
   int m_bRightPressed;
   int m_bLabelsHidden;
 };
+
+// Every box that holds a listener is told when that listener's owner is destroyed: the box drops it
+// and closes, so nothing calls a freed page or control. Every widget calls this as it is destroyed;
+// listeners that are not widgets call it from their destructors.
+void ForgetListener(const void* owner);
 
 class CTimer {
  public:

@@ -6,6 +6,7 @@
 
 #include "ui/framework/app_frame.h"
 #include "ui/framework/skin_base.h"
+#include "ui/framework/titled_box.h"
 #include "ui/framework/ui_metrics.h"
 
 int PointInRect(int, const tagUiPoint& p, const tagUiRect& r) {
@@ -18,7 +19,7 @@ CWidget::CWidget()
       m_nAnchor(0), m_bCanFocus(0), m_bPenEnabled(0), m_bFocus(0), m_pFrame(nullptr),
       m_pEngine(nullptr), m_pListener(nullptr) {}
 
-CWidget::~CWidget() {}
+CWidget::~CWidget() { ForgetListener(this); }
 
 int CWidget::SetSize(int cx, int cy) {
   if (cx > 0 && cy > 0) {

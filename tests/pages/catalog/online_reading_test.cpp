@@ -565,3 +565,31 @@ TEST_F(OnlineReadingTest, AComicChaptersDownloadLinkQueuesTheChaptersFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A portal that says every chapter has 600 parts: the reader fetches the part it shows and the one
+// after it, and nothing more, however many parts the reply names.
+TEST_F(OnlineReadingTest, AHugePartCountPrefetchesOnlyTheNextPart) {
+  std::string reply = FixtureText("getChapterInfo2.C3001001.xml");
+  const std::string two = "<totalPage>2</totalPage>";
+  ASSERT_NE(reply.find(two), std::string::npos);
+  reply.replace(reply.find(two), two.size(), "<totalPage>600</totalPage>");
+  portal_tool::Reply huge;
+  huge.body = reply;
+  b.portal.SetReply("getChapterInfo2", huge);
+  Open(u"C3001001");
+  EXPECT_EQ("C3001001", Shown());
+  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001001 p0", "getChapterInfo2 C3001001 p1"}), Calls());
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(LinuxPath(b.dataFolder + u"\\readol\\B3001"))) files += entry.is_regular_file();
+  EXPECT_EQ(2, files);
+
+  // Each part turned to reads one part further ahead.
+  b.portal.ClearJournal();
+  Reader()->NextPart();
+  RunAll();
+  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001001 p2"}), Calls());
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "pages/comic/comic_viewer.h"
 #include "comic/comic_test_support.h"
 #include "pages/comic/comic_engine_proxy.h"
+#include "host/queue.h"
 #include "tools/portal/local_portal.h"
 
 using namespace comictest;
@@ -288,4 +289,41 @@ TEST_F(ComicViewerTest, AnEngineErrorClosesTheViewAfterTheEnginesCall) {
   EXPECT_EQ(host_.closedWith, EComicError_Format);
   EXPECT_EQ(host_.engine, nullptr);
   stream_->Detach();
+}
+
+// A page range the server never answers properly (cut short, wrong status, refused, or failing) is
+// asked a few times with a growing pause, then the engine's error closes the comic.
+TEST_F(ComicViewerTest, AFailingRangeIsRetriedAFewTimesThenTheErrorIsShown) {
+  enum Fault { kTruncated, kNotFound, kNetwork };
+  for (Fault fault : {kTruncated, kNotFound, kNetwork}) {
+    SCOPED_TRACE(fault);
+    host::UseVirtualClock();
+    portal_.ClearJournal();
+    channel_->sent_ = 0;
+    channel_->truncate_ = 0;
+    host_.closedWith = -1;
+    host_.errors.clear();
+    const std::string bytes = PlainComic(3);
+    Serve("/content/comic/bad.qx", bytes);
+    OpenStreamed(u"/content/comic/bad.qx");
+    Step();
+    Step();  // the header came whole
+    const int header = channel_->sent_;
+    if (fault == kTruncated) channel_->truncate_ = 10;
+    if (fault == kNotFound) portal_.ClearReplies();
+    if (fault == kNetwork) portal_.Stop();
+    for (int i = 0; i < 400 && host_.engine; ++i) {
+      Step();
+      host::AdvanceClock(50);
+    }
+    EXPECT_EQ(host_.engine, nullptr);  // closed with the engine's error
+    EXPECT_EQ(host_.closedWith, fault == kTruncated ? EComicError_Format : EComicError_Open);
+    EXPECT_EQ(channel_->sent_ - header, CComicStream::kMaxRangeTries);
+    EXPECT_EQ(host_.errors.size(), 1u);
+    if (fault == kNetwork) {
+      ASSERT_GT(portal_.Start(), 0);
+    }
+    stream_->Detach();
+    host::UseRealClock();
+  }
 }

@@ -186,3 +186,71 @@ TEST_F(MessageBoxTest, ScreenIsDimmedUnderTheModalBoxOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A panel that asks through the shared box and the loading indicator, as pages do with `this`.
+class AskingPanel : public CWidget, public IDialogListener {
+ public:
+  explicit AskingPanel(int* calls) : m_pCalls(calls) {}
+  void OnDialogResult(CWidget*, int) override { ++*m_pCalls; }
+  void OnDraw() override {}
+  int OnKey(int, int) override { return 0; }
+  int OnPen(int, int, int) override { return 0; }
+
+ private:
+  int* m_pCalls;
+};
+
+}  // namespace
+
+TEST_F(MessageBoxTest, AskerFreedUnderTheOpenBoxClosesItByEveryRoad) {
+  enum Road { kDeletedAtOnce, kFreedAtTheEndOfADispatch, kFreedBeforeTheTimeOut };
+  for (Road road : {kDeletedAtOnce, kFreedAtTheEndOfADispatch, kFreedBeforeTheTimeOut}) {
+    int calls = 0;
+    AskingPanel* panel = new AskingPanel(&calls);
+    if (road == kFreedBeforeTheTimeOut) box->ShowFor(panel, EMsgStyle_TextOnly, u"t", u"稍后关闭", nullptr, nullptr, 3000);
+    else box->ShowFor(panel, EMsgStyle_TextOnly, u"t", u"删除吗?", u"确定", u"取消");
+    ASSERT_EQ(frame->GetModalStack()->m_nCount, 1);
+    if (road == kFreedAtTheEndOfADispatch) {
+      frame->BeginDispatchScope();
+      frame->DestroyWidget(panel);
+      EXPECT_TRUE(box->IsVisible());  // the panel is still alive until the dispatch ends
+      frame->EndDispatchScope();
+    } else {
+      delete panel;
+    }
+    EXPECT_FALSE(box->IsVisible()) << road;
+    EXPECT_EQ(box->GetResultListener(), nullptr);
+    EXPECT_EQ(frame->GetModalStack()->m_nCount, 0);
+    EXPECT_FALSE(box->HasTimeoutTimer());
+    for (int key : {+EUiKey_PageUp, +EUiKey_PageDown, +EUiKey_Select, +EUiKey_Back, EUiKey_Digit0 + 3}) Key(key);
+    host::AdvanceClock(5000);
+    EXPECT_EQ(calls, 0);
+  }
+
+  // The box asked again for someone else keeps its new asker when the old one goes.
+  int calls = 0;
+  AskingPanel* gone = new AskingPanel(&calls);
+  box->ShowFor(gone, EMsgStyle_TextOnly, u"t", u"一", u"确定", u"取消");
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", u"二", u"确定", u"取消");
+  delete gone;
+  EXPECT_TRUE(box->IsVisible());
+  Key(EUiKey_PageUp);
+  ASSERT_EQ(rec.results.size(), 1u);
+  EXPECT_EQ(rec.results[0].second, EDlg_Left);
+}
+
+TEST_F(MessageBoxTest, LoadingIndicatorDropsAFreedOwner) {
+  CLoadingIndicator* loading = CreateLoadingIndicator(frame.get());
+  ASSERT_NE(loading, nullptr);
+  int calls = 0;
+  AskingPanel* panel = new AskingPanel(&calls);
+  loading->SetOwner(panel);
+  loading->SetVisible(1);
+  delete panel;
+  EXPECT_FALSE(loading->IsVisible());
+  loading->OnEditDone(nullptr);  // its cancel button
+  EXPECT_EQ(calls, 0);
+  delete loading;
+}
