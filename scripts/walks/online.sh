@@ -10,7 +10,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     240x320) done_at="185 170"; row_at="80 67"; to_part=2; order_at="120 82" ;;
     480x800) done_at="366 418"; row_at="150 136"; to_part=1; order_at="240 160" ;;
     320x240) done_at="225 157"; row_at="90 67"; to_part=2; order_at="160 82" ;;
-    *) continue ;;
+    *) echo "online: no steps for $size yet" >&2; status=1; continue ;;
   esac
   w=${size%x*}
   h=${size#*x}

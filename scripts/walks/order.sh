@@ -11,7 +11,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
              back="20 14" ; search="30 228" ; hot="24 163" ; sfield="88 43" ; sbutton="205 43" ;;
     480x800) done_at="366 418" ; download="207 333" ; offer="240 160" ; field="175 142" ; local="410 142"
              back="40 35" ; search="63 615" ; hot="46 330" ; sfield="175 85" ; sbutton="410 85" ;;
-    *) continue ;;
+    *) echo "order: no steps for $size yet" >&2; status=1; continue ;;
   esac
   mkdir -p "$shots/$size"
   cat >"$work/order-$size.txt" <<SCRIPT
