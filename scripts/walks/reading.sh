@@ -13,6 +13,8 @@ second_at="$(s 60) $(s 127)"
 case $size in
   240x320) close_at="65 187" ;;
   480x800) close_at="130 470" ;;
+  320x240) close_at="112 172" ;;
+  800x480) close_at="303 346" ;;
   *) close_at="$(s 65) $((h / 2 + $(s 30)))" ;;
 esac
 mkdir -p "$LECTORIA_DEVICE_ROOT/books"

@@ -7,6 +7,11 @@
 # The zone section's button in the main menu: the menu stands on the bottom bar, so its rows keep their
 # distance from the bottom (236 pixels at 240x320) in the screen's unit.
 zone_at="$((28 * unit / 240)) $((h - 236 * unit / 240))"
+# The landscape menus are laid out on their own.
+case $size in
+  320x240) zone_at="28 20" ;;
+  800x480) zone_at="57 77" ;;
+esac
 # The job's own portal answers the sign-on after 1.5 s in its "splash" scenario.
 if [ -z "${LECTORIA_PORTAL_GIVEN:-}" ] && [ -z "${LECTORIA_PORTAL_SCENARIO:-}" ]; then
   export LECTORIA_PORTAL="$LECTORIA_PORTAL/splash"
