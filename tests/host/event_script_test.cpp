@@ -140,10 +140,7 @@ int ShownPage() { return g_shownPage; }
 TEST(EventScriptTest, PageLineChecksThePageShown) {
   std::vector<ScriptStep> steps;
   std::string error;
-  ASSERT_TRUE(ParseEventScript("page 7
-wait 1
-page 10
-", 240, 320, &steps, &error)) << error;
+  ASSERT_TRUE(ParseEventScript("page 7\nwait 1\npage 10\n", 240, 320, &steps, &error)) << error;
   EXPECT_EQ(steps[0].kind, ScriptStep::kPage);
   SetScriptPageProbe(&ShownPage);
   g_shownPage = 7;
