@@ -13,6 +13,8 @@
 #include "host/messages.h"
 #include "host/paths.h"
 #include "host/single_instance.h"
+#include "ui/framework/container_widget.h"
+#include "ui/framework/page_manager.h"
 #include "platform/pal.h"
 
 tagMainWindowState g_mainWnd;
@@ -325,11 +327,20 @@ int LectoriaMain(const tagEntryOptions& options, const char16_t* commandLine) {
   return code;
 }
 
+// The page on top of the page stack, for the event script's `page` lines.
+static int ShownPageId() {
+  CReaderApp* app = GetReaderApp();
+  CPageManager* pages = app ? app->GetPageManager() : nullptr;
+  CContainerWidget* page = pages ? pages->GetCurrentPage() : nullptr;
+  return page ? page->GetPageId() : -1;
+}
+
 int LectoriaScriptMain(const tagEntryOptions& options, const char16_t* commandLine, const std::string& scriptPath,
                        const std::string& shotsFolder, std::string* error) {
   std::vector<host::ScriptStep> steps;
   if (!host::LoadEventScript(scriptPath, options.nWidth, options.nHeight, &steps, error)) return 1;
   host::UseVirtualClock();
+  host::SetScriptPageProbe(&ShownPageId);
   if (!InitInstance(options, commandLine)) {
     ShutdownMainWindow();
     return 0;

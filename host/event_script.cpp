@@ -111,6 +111,11 @@ bool ParseEventScript(const std::string& content, int screenWidth, int screenHei
       if (line.size() < 5 || (line[4] != ' ' && line[4] != '\t') || at == std::string::npos) return fail("text needs the text to type");
       step.kind = ScriptStep::kText;
       step.name = line.substr(at);
+    } else if (command == "page") {
+      long id;
+      if (args.size() != 1 || !ParseNumber(args[0], 0, 255, &id)) return fail("page needs a page id (0 to 255)");
+      step.kind = ScriptStep::kPage;
+      step.ms = static_cast<uint32_t>(id);
     } else if (command == "quit") {
       if (!args.empty()) return fail("quit takes nothing");
       step.kind = ScriptStep::kQuit;
@@ -131,6 +136,12 @@ bool LoadEventScript(const std::string& path, int screenWidth, int screenHeight,
   }
   return ParseEventScript(content, screenWidth, screenHeight, steps, error);
 }
+
+namespace {
+int (*g_pageProbe)() = nullptr;
+}  // namespace
+
+void SetScriptPageProbe(int (*probe)()) { g_pageProbe = probe; }
 
 bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& shotsFolder, int* exitCode,
                     std::string* error) {
@@ -181,6 +192,18 @@ bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& sho
         QueueTextInput(input.target(), Utf8ToUtf16(step.name));
         DrainMessages();
         break;
+      case ScriptStep::kPage: {
+        int shown = g_pageProbe ? g_pageProbe() : -1;
+        if (shown != static_cast<int>(step.ms)) {
+          if (error) {
+            *error = "line " + std::to_string(step.line) + ": page " + std::to_string(step.ms) + " expected, " +
+                     (shown < 0 ? std::string("no page") : "page " + std::to_string(shown)) + " is shown";
+          }
+          if (exitCode) *exitCode = 0;
+          return false;
+        }
+        break;
+      }
       case ScriptStep::kQuit:
         input.CloseRequested();
         DrainMessages();

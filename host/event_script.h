@@ -7,6 +7,8 @@
 //   shot NAME.png         write the last presented frame into the shots folder
 //   text UTF-8...         typed text for the focused edit box
 //   quit                  close the program the way its window's close button does
+//   page ID               fail the run unless the page shown is page ID (0-55), so that a walk that
+//                         misses its road stops with a message instead of shooting another page
 // Blank lines and lines starting with '#' are skipped. The whole script is checked before it runs; a
 // bad line is reported with its number.
 #pragma once
@@ -17,7 +19,7 @@
 namespace host {
 
 struct ScriptStep {
-  enum Kind { kWait, kKey, kTap, kDrag, kShot, kText, kQuit } kind = kWait;
+  enum Kind { kWait, kKey, kTap, kDrag, kShot, kText, kQuit, kPage } kind = kWait;
   int line = 0;
   uint32_t ms = 0;
   uint32_t vk = 0;
@@ -35,6 +37,10 @@ bool LoadEventScript(const std::string& path, int screenWidth, int screenHeight,
 // Runs the steps against the open display (host/display.h), whose input target receives the input.
 // Stops at the end, after `quit`, when the program posts its own quit, or at a step that fails
 // (message "line N: ..."). exitCode receives the program's quit code (0 when it did not quit).
+// The program's answer to "which page is shown" (-1 for none), asked by `page` lines. Without one a
+// `page` line fails.
+void SetScriptPageProbe(int (*probe)());
+
 bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& shotsFolder, int* exitCode,
                     std::string* error);
 

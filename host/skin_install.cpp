@@ -10,6 +10,23 @@ namespace fs = std::filesystem;
 
 namespace host {
 
+namespace {
+
+// The copied tree is the user's alone, as everything else in the device root: folders 0700, files
+// 0600 (a copy keeps the build's modes otherwise).
+void MakeOwnerOnly(const fs::path& root) {
+  std::error_code ec;
+  fs::permissions(root, fs::perms::owner_all, ec);
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ignored;
+    const bool folder = it->is_directory(ignored);
+    fs::permissions(it->path(), folder ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write,
+                    ignored);
+  }
+}
+
+}  // namespace
+
 std::string FindGeneratedSkins() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -42,6 +59,7 @@ int InstallGeneratedSkins(const std::string& generated, const std::string& progr
       fs::remove_all(partial, ec);
       return -1;
     }
+    MakeOwnerOnly(partial);
     if (fs::exists(target, ec)) {
       // A folder without its list (downloaded skins only): the generated skins go in beside them.
       fs::copy(partial, target, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);

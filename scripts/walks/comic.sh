@@ -9,7 +9,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     480x800) steps="366 418|240 200|208 333" ;;
     320x240) steps="225 157|160 100|112 142" ;;
     800x480) steps="527 309|400 200|224 284" ;;
-    *) continue ;;
+    *) echo "comic: no steps for $size yet" >&2; status=1; continue ;;
   esac
   IFS='|' read -r tips cover read <<<"$steps"
   w=${size%x*}

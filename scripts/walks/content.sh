@@ -18,7 +18,7 @@ if walk_wanted content; then
         tips="366 418" ; from=560 ; to=240 ; drags=3 ; rank_more="458 597" ; list_drag=""
         tenth_more="466 681" ; row="120 90" ; menu="440 28" ; outside="240 700" ; related="400 410"
         back="30 28" ; comics="240 28" ;;
-      *) continue ;;
+      *) echo "content: no steps for $size yet" >&2; status=1; continue ;;
     esac
     device="$work/content-device-$size"
     rm -rf "$device"

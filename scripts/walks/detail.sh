@@ -19,7 +19,7 @@ if walk_wanted detail; then
       480x720) tips="366 379" ; book="240 350" ; tab_y=383 ; magazine="390 190" ;;
       480x800) tips="366 418" ; book="240 350" ; tab_y=423 ; magazine="390 200" ;;
       800x480) tips="527 309" ; book="400 330" ; tab_y=344 ; magazine="650 150" ;;
-      *) continue ;;
+      *) echo "detail: no steps for $size yet" >&2; status=1; continue ;;
     esac
     device="$work/detail-device-$size"
     rm -rf "$device"

@@ -11,7 +11,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     # download button | first row of "已下载" | tabs 书签, 下载, 收藏, 订购 | second sub-tab
     240x320) steps="185 170|120 175|30 167|60 192|50 192|182 136|60 103|48 14|96 14|144 14|192 14|180 41" ;;
     480x800) steps="366 418|240 350|60 410|120 462|84 385|368 333|120 206|96 28|192 28|288 28|384 28|360 82" ;;
-    *) continue ;;
+    *) echo "downloads: no steps for $size yet" >&2; status=1; continue ;;
   esac
   IFS='|' read -r tips cover details author book download row marks loads favs orders sub2 <<<"$steps"
   root="$work/downloads-$size"

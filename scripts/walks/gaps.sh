@@ -14,7 +14,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     320x240) tips="225 157" ; cover="266 90" ; read="112 142" ; row="60 105" ; issue="160 117" ; summary="36 180" ;;
     360x640) tips="277 337" ; cover="300 150" ; read="157 265" ; row="80 155" ; issue="180 320" ; summary="54 270" ;;
     800x480) tips="527 309" ; cover="650 150" ; read="224 284" ; row="100 205" ; issue="400 240" ; summary="72 360" ;;
-    *) continue ;;
+    *) echo "gaps: no steps for $size yet" >&2; status=1; continue ;;
   esac
   mkdir -p "$shots/$size"
   # The magazine downloaded from its detail page and opened from the bookshelf.

@@ -17,7 +17,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     360x640) tips="277 337" ; cover="300 150" ; read="157 265" ; row="80 155" ;;
     480x800) tips="366 418" ; cover="390 200" ; read="208 333" ; row="100 205" ;;
     800x480) tips="527 309" ; cover="650 150" ; read="224 284" ; row="100 205" ;;
-    *) continue ;;
+    *) echo "magazine: no steps for $size yet" >&2; status=1; continue ;;
   esac
   # The page's hot spots (the demo page is laid out in the page box: 240x320, or 480x640 at x 0).
   bw=240; bh=320; bx=0

@@ -10,7 +10,10 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     240x320) done_at="185 170"; row_at="80 67"; to_part=2; order_at="120 82" ;;
     480x800) done_at="366 418"; row_at="150 136"; to_part=1; order_at="240 160" ;;
     320x240) done_at="225 157"; row_at="90 67"; to_part=2; order_at="160 82" ;;
-    *) continue ;;
+    # Elsewhere the books home's rows and the fee page's button stand at the top in the screen's unit
+    # (the shorter side over 240); taller screens show the chapter's first part on one screen.
+    *) u=$(( (w < h ? w : h) )); done_at="$tips"; row_at="$((80 * u / 240)) $((67 * u / 240))"
+       to_part=$(( h * 240 / u > 320 ? 1 : 2 )); order_at="$((w / 2)) $((82 * u / 240))" ;;
   esac
   w=${size%x*}
   h=${size#*x}
@@ -23,6 +26,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     echo "wait 1500"
     echo "tap $row_at"
     echo "wait 3000"
+    echo "page 46"
     echo "shot 50-online-first-chapter.png"
     for _ in $(seq 1 "$to_part"); do
       echo "tap $((w / 2)) $((h * 3 / 4))"
@@ -36,6 +40,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     # page with the chapter's offer.
     echo "tap $((w / 2)) $((h * 3 / 4))"
     echo "wait 3000"
+    echo "page 29"
     echo "shot 54-online-fee.png"
     echo "tap $order_at"
     echo "wait 1000"

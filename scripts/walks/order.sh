@@ -11,7 +11,16 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
              back="20 14" ; search="30 228" ; hot="24 163" ; sfield="88 43" ; sbutton="205 43" ;;
     480x800) done_at="366 418" ; download="207 333" ; offer="240 160" ; field="175 142" ; local="410 142"
              back="40 35" ; search="63 615" ; hot="46 330" ; sfield="175 85" ; sbutton="410 85" ;;
-    *) continue ;;
+    # Elsewhere: the rows of the fee page, the bookshelf and the search page stand at the top in the
+    # screen's unit (the shorter side over 240), the main menu's "搜索" keeps its distance from the
+    # bottom, and the detail page's download button stands at 42% of the height.
+    *) u=$(( (w < h ? w : h) )); s() { echo $(($1 * u / 240)); }
+       done_at="$tips" ; download="$(s 108) $((h * 42 / 100))" ; offer="$((w / 2)) $(s 78)"
+       field="$(s 88) $(s 71)" ; local="$(s 205) $(s 71)" ; back="$(s 20) $(s 14)"
+       search="$(s 30) $((h - $(s 92)))" ; hot="$(s 24) $(s 163)" ; sfield="$(s 88) $(s 43)"
+       sbutton="$(s 205) $(s 43)"
+       # The landscape main menus are laid out on their own.
+       case $size in 320x240) search="52 150" ;; 800x480) search="60 363" ;; esac ;;
   esac
   mkdir -p "$shots/$size"
   cat >"$work/order-$size.txt" <<SCRIPT
@@ -23,6 +32,7 @@ wait 3000
 shot 70-magazines.png
 tap $((w / 2)) $((h * 9 / 32))
 wait 3000
+page 10
 shot 71-detail.png
 tap $download
 wait 3000
@@ -44,6 +54,7 @@ tap $((w * 9 / 10)) $((h - 10))
 wait 500
 tap $search
 wait 3000
+page 9
 shot 76-hot-searches.png
 tap $hot
 wait 3000

@@ -12,7 +12,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   case $size in
     240x320) steps="185 170|120 175|100 95|72 100|20 14|220 14|120 100|120 170|120 66|72 310|120 100|50 45|125 45|125 75" ;;
     480x800) steps="366 418|240 350|200 180|143 205|40 28|440 28|240 200|240 340|240 128|144 780|240 200|100 91|220 91|220 153" ;;
-    *) continue ;;
+    *) echo "social: no steps for $size yet" >&2; status=1; continue ;;
   esac
   IFS='|' read -r tips cover content up back right contacts message number comics comic gcomment grecommend gpresent <<<"$steps"
   root="$work/social-$size"

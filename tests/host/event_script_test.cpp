@@ -58,6 +58,8 @@ TEST(EventScriptTest, BadLineIsReportedWithItsNumber) {
       {"shot picture.jpg\n", "line 1:"},
       {"text\n", "line 1:"},
       {"quit now\n", "line 1:"},
+      {"wait 1\npage\n", "line 2:"},
+      {"page news\n", "line 1:"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptStep> steps;
@@ -129,6 +131,27 @@ TEST(EventScriptTest, RunsAgainstTheWindowOnTheVirtualClock) {
   CloseDisplay();
   ResetMessageQueue();
   UseRealClock();
+}
+
+int g_shownPage = -1;
+int ShownPage() { return g_shownPage; }
+
+// A `page` line passes on the page shown and stops the run with its line number on another one.
+TEST(EventScriptTest, PageLineChecksThePageShown) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(ParseEventScript("page 7\nwait 1\npage 10\n", 240, 320, &steps, &error)) << error;
+  EXPECT_EQ(steps[0].kind, ScriptStep::kPage);
+  SetScriptPageProbe(&ShownPage);
+  g_shownPage = 7;
+  int code = -1;
+  EXPECT_FALSE(RunEventScript(steps, "unused", &code, &error));
+  EXPECT_EQ(error, "line 3: page 10 expected, page 7 is shown");
+  g_shownPage = -1;
+  EXPECT_FALSE(RunEventScript(steps, "unused", &code, &error));
+  EXPECT_EQ(error, "line 1: page 7 expected, no page is shown");
+  SetScriptPageProbe(nullptr);
+  ResetMessageQueue();
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ TEST(SkinInstall, TheGeneratedSetIsCopiedOnceAndFoldersAlreadyThereAreKept) {
   EXPECT_FALSE(fs::exists(program / "Skins_800_480" / "default"));
   EXPECT_FALSE(fs::exists(program / "notes.txt"));
   for (auto& e : fs::directory_iterator(program)) EXPECT_EQ(std::string::npos, e.path().string().find(".partial"));
+  // What was copied is the user's alone, whatever the build's modes.
+  for (const fs::path& p : {program / "Skins_240_320", program / "Skins_240_320" / "default" / "Control"})
+    EXPECT_EQ(fs::perms::owner_all, fs::status(p).permissions() & fs::perms::all) << p;
+  EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+            fs::status(program / "Skins_240_320" / "default" / "Control" / "more.png").permissions() & fs::perms::all);
 
   // The second start copies nothing; a folder that is not a generated set is refused.
   EXPECT_EQ(0, host::InstallGeneratedSkins(generated.string(), program.string()));
