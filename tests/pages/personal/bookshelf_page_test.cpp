@@ -137,7 +137,7 @@ TEST_F(BookShelfTest, TheDeleteButtonOfARunningDownloadTakesATapWhileDataArrives
   r.contentName = u"示例书";
   r.contentID = u"B7";
   r.fileKind = u"application/octet-stream";
-  App()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
+  App()->AppFrame()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
   ASSERT_NE(Shelf(), nullptr);
   CDownloadListPanel* queue = Shelf()->DownloadTab()->Panel(1);
   queue->SyncRows();
@@ -256,7 +256,7 @@ TEST_F(ShelfKindsTest, AComicChapterAndAMagazineDownloadFromTheirDetailPagesAndO
   portal_tool::Reply info;
   ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getContentInfo.Z3002", &info));
   tagReplyPageArgs args{info.body.data(), static_cast<int>(info.body.size()), nullptr};
-  App()->GetPageManager()->ShowPage(EPage_BookDetail, -1, reinterpret_cast<intptr_t>(&args), 0);
+  App()->AppFrame()->GetPageManager()->ShowPage(EPage_BookDetail, -1, reinterpret_cast<intptr_t>(&args), 0);
   ASSERT_EQ(CurrentId(), EPage_BookDetail);
   static_cast<CBookDetailPage*>(Current())->OpenContent(38);
   ASSERT_TRUE(RunUntil([&] { return Shelf() != nullptr; }));
