@@ -123,6 +123,10 @@ class CReaderApp : public CAppFrame,
   const char16_t* AppFolder() const override { return m_szAppFolder; }
   CSignOn* CreateSignOn() override;
   CWidget* QuickTipsPopup() override { return m_pPopup; }
+  CMessageBox* SharedMessageBox() override { return m_pMessageBox; }
+  int IsMessagePending() const override { return m_bMessagePending; }
+  void SetMessagePending(int pending) override { m_bMessagePending = pending; }
+  IDialogListener* ExitListener() override { return this; }
   void OnExit();
 
   // Sign-on data.
@@ -139,7 +143,7 @@ class CReaderApp : public CAppFrame,
   void DownloadLoginBackground(int cancel);
   char16_t* GetHotKeywords(int* outAllocated);
   void SaveHotKeywords(const char16_t* text);
-  const char16_t* GetPortalHotKeyword() const { return m_pHotKeywords; }
+  const char16_t* GetPortalHotKeyword() const override { return m_pHotKeywords; }
 
   static int Md5Base64(const char* text, int length, char* output, int outputSize);
   void DrawEmptyListText(COrvoFont* font, int x, int y, int width, int height);

@@ -10,6 +10,7 @@
 class CAppFrame;
 class CDownloadSession;
 class CLocalBookmarks;
+class CMessageBox;
 class CPortalApp;
 class CPortalChannel;
 class CSignOn;
@@ -46,8 +47,16 @@ class IReaderServices {
   virtual void RecreatePopup() = 0;
   virtual void ClosePopup(int ignored, int a) = 0;
   virtual CWidget* QuickTipsPopup() = 0;
+  // The shared message box itself, and the "please wait" box owed once the quick tips close.
+  virtual CMessageBox* SharedMessageBox() = 0;
+  virtual int IsMessagePending() const = 0;
+  virtual void SetMessagePending(int pending) = 0;
+  // The listener of the exit question (the application itself).
+  virtual IDialogListener* ExitListener() = 0;
 
   virtual void RequestHotKeywords(int cancel, int b) = 0;
+  // The hot-search keyword the portal gave at sign-on, or null.
+  virtual const char16_t* GetPortalHotKeyword() const = 0;
   virtual const char16_t* SetUpgradePackageName(const char16_t* url) = 0;
   // The upper and lower tap zones of a reading page between top and bottom.
   virtual void SplitContentArea(tagUiRect* upper, tagUiRect* lower, int top, int bottom) = 0;

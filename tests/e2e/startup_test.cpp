@@ -13,7 +13,10 @@
 
 #include "app/main_window.h"
 #include "app/main_window_state.h"
-#include "app/reader_app.h"
+#include "app/reader_services.h"
+#include "ui/controls/message_box.h"
+#include "app/local_bookmarks.h"
+#include "ui/framework/app_frame.h"
 #include "ui/controls/push_button.h"
 #include "app/user_settings.h"
 #include "host/display.h"
@@ -97,20 +100,20 @@ class StartupTest : public ::testing::Test {
     options.nWidth = width;
     options.nHeight = height;
     ASSERT_EQ(InitInstance(options, nullptr), 1);
-    ASSERT_NE(GetReaderApp(), nullptr);
+    ASSERT_NE(GetReaderServices(), nullptr);
   }
   void Restart() {
     ShutdownMainWindow();
     host::ResetMessageQueue();
     Launch();
   }
-  CReaderApp* App() { return GetReaderApp(); }
+  IReaderServices* App() { return GetReaderServices(); }
   int CurrentId() {
-    CContainerWidget* p = App() ? App()->GetPageManager()->GetCurrentPage() : nullptr;
+    CContainerWidget* p = App() ? App()->AppFrame()->GetPageManager()->GetCurrentPage() : nullptr;
     return p ? p->GetPageId() : -1;
   }
   CSplashPage* Splash() {
-    CContainerWidget* p = App()->GetPageManager()->GetCurrentPage();
+    CContainerWidget* p = App()->AppFrame()->GetPageManager()->GetCurrentPage();
     return p && p->GetPageId() == EPage_Splash ? static_cast<CSplashPage*>(p) : nullptr;
   }
   // Runs the program in frame ticks until the condition holds; transfers run in real time meanwhile.
@@ -124,7 +127,7 @@ class StartupTest : public ::testing::Test {
     return false;
   }
   bool Shown(const std::u16string& text) {
-    const char16_t* t = App() && App()->IsMessageShown() ? App()->GetMessageText() : nullptr;
+    const char16_t* t = App() && App()->AppFrame()->IsMessageShown() ? App()->GetMessageText() : nullptr;
     return t && std::u16string(t).find(text) != std::u16string::npos;
   }
   size_t PackageRequests() {
@@ -143,11 +146,11 @@ class StartupTest : public ::testing::Test {
   void TapBarLeft() { Tap(20, 320 - 8); }
   // The shared message box's soft keys.
   void TapBoxKey(int side) {
-    ASSERT_TRUE(App()->IsMessageShown());
+    ASSERT_TRUE(App()->AppFrame()->IsMessageShown());
     // The box lays out its buttons when it is drawn.
     host::AdvanceClock(100);
-    CWidget* button = side == 0 ? static_cast<CWidget*>(App()->m_pMessageBox->GetLeftButton())
-                                : static_cast<CWidget*>(App()->m_pMessageBox->GetRightButton());
+    CWidget* button = side == 0 ? static_cast<CWidget*>(App()->SharedMessageBox()->GetLeftButton())
+                                : static_cast<CWidget*>(App()->SharedMessageBox()->GetRightButton());
     ASSERT_NE(button, nullptr);
     Tap(button->GetLeft() + button->GetWidth() / 2, button->GetTop() + button->GetHeight() / 2);
   }
@@ -171,8 +174,8 @@ TEST_F(StartupTest, FirstStartRegistersAndTheNextSignsInWithTheStoredId) {
   host::AdvanceClock(50);
   EXPECT_EQ(SignOns(), 0u);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
-  EXPECT_EQ(App()->GetPageManager()->GetStackCount(), 1);
-  EXPECT_EQ(App()->IsLoggedIn(), 1);
+  EXPECT_EQ(App()->AppFrame()->GetPageManager()->GetStackCount(), 1);
+  EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 1);
   auto journal = portal_.Journal();
   ASSERT_FALSE(journal.empty());
   EXPECT_EQ(journal[0].Header("user-id"), "0");
@@ -217,7 +220,7 @@ TEST_F(StartupTest, ServerMovedIsFollowedAndKeptOnlyAfterSigningOnThere) {
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
   EXPECT_EQ(SignOns(), 4u);
   EXPECT_FALSE(fs::exists(data_ / "serverurl.txt"));
-  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_pPortalUrl), portal_.PortalUrl());
+  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->PortalApp()->m_pPortalUrl), portal_.PortalUrl());
 }
 
 TEST_F(StartupTest, GatewayPageOnceIsResentTwiceFails) {
@@ -231,7 +234,7 @@ TEST_F(StartupTest, GatewayPageOnceIsResentTwiceFails) {
   Restart();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
   EXPECT_EQ(SignOns(), 2u);
-  EXPECT_EQ(App()->IsLoggedIn(), 0);
+  EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
 }
 
 TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
@@ -239,10 +242,10 @@ TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
   Launch();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
   // The history is kept: Back returns to the splash page, which signs on again.
-  EXPECT_EQ(App()->GetPageManager()->GetStackCount(), 2);
+  EXPECT_EQ(App()->AppFrame()->GetPageManager()->GetStackCount(), 2);
   portal_.ClearReplies();
   portal_.ClearJournal();
-  App()->GetPageManager()->GoBack(0);
+  App()->AppFrame()->GetPageManager()->GoBack(0);
   ASSERT_NE(Splash(), nullptr);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   EXPECT_EQ(SignOns(), 1u);
@@ -254,7 +257,7 @@ TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
   EXPECT_EQ(Splash()->GetCommandBar()->IsVisible(), 0);
   TapLeftKey();
   EXPECT_EQ(CurrentId(), EPage_DownloadedBooks);
-  EXPECT_EQ(App()->IsLoggedIn(), 0);
+  EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
 
   // "退出" on that prompt ends the program.
   Restart();
@@ -270,8 +273,8 @@ TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
   portal_.PushFaults(drop);
   Restart();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
-  EXPECT_FALSE(App()->IsMessageShown());
-  EXPECT_EQ(App()->IsLoggedIn(), 0);
+  EXPECT_FALSE(App()->AppFrame()->IsMessageShown());
+  EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
 
   // Offline from the command bar while the request is still out.
   portal_.ClearReplies();
@@ -282,7 +285,7 @@ TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
   ASSERT_TRUE(RunUntil([&] { return SignOns() >= 1; }));
   TapBarLeft();
   EXPECT_EQ(CurrentId(), EPage_DownloadedBooks);
-  EXPECT_EQ(App()->IsLoggedIn(), 0);
+  EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
 }
 
 TEST_F(StartupTest, MandatoryUpgradeShowsItsPromptProgressAndNoRoom) {
@@ -321,9 +324,9 @@ TEST_F(StartupTest, ServerMovedWithoutARequestUrlIsAFailedSignOn) {
   Launch();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
   EXPECT_EQ(SignOns(), 2u);  // the sign-on and its one retry
-  EXPECT_EQ(App()->IsLoggedIn(), 0);
+  EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
   EXPECT_FALSE(fs::exists(data_ / "serverurl.txt"));
-  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_pPortalUrl), portal_.PortalUrl());
+  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->PortalApp()->m_pPortalUrl), portal_.PortalUrl());
 }
 
 TEST_F(StartupTest, NoUpgradePromptForTheClientsOwnVersionOrAnUpdateThatIsNotMandatory) {
@@ -345,7 +348,7 @@ TEST_F(StartupTest, NoUpgradePromptForTheClientsOwnVersionOrAnUpdateThatIsNotMan
     portal_.ClearJournal();
     Restart();
     ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
-    EXPECT_EQ(App()->IsLoggedIn(), 1);
+    EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 1);
     EXPECT_FALSE(Shown(u"发现新版本1.60"));
     EXPECT_EQ(PackageRequests(), 0u);
   }
@@ -400,15 +403,15 @@ TEST_F(StartupTest, ExitQuestionSavesBookmarksAndRemovesTheChapterCache) {
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   fs::create_directories(data_ / "readol" / "B1001");
   std::ofstream(data_ / "readol" / "B1001" / "C1_0.dat") << "chapter";
-  App()->m_localBookmarks.Add(u"B1001", u"C1001003", 1280);
+  App()->Bookmarks()->Add(u"B1001", u"C1001003", 1280);
 
-  App()->ShowAppMessage(App());
+  App()->AppFrame()->ShowAppMessage(App()->ExitListener());
   EXPECT_TRUE(Shown(u"确定退出掌上书苑?"));
   TapRightKey();
   EXPECT_NE(App(), nullptr);
   EXPECT_TRUE(fs::exists(data_ / "readol"));
 
-  App()->ShowAppMessage(App());
+  App()->AppFrame()->ShowAppMessage(App()->ExitListener());
   TapLeftKey();
   EXPECT_FALSE(fs::exists(data_ / "readol"));
   std::ifstream in(data_ / "LocalBookmark.xml");
@@ -422,23 +425,23 @@ TEST_F(StartupTest, QuickTipsPopupOpensAndItsDoneButtonClosesIt) {
   Launch();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   App()->RecreatePopup();
-  auto* popup = static_cast<CPopupWindow*>(App()->m_pPopup);
+  auto* popup = static_cast<CPopupWindow*>(App()->QuickTipsPopup());
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(popup->IsVisible());
-  EXPECT_EQ(GetQuickTipsSettings(), App()->m_pSettings);
-  App()->m_pSettings->m_bShowTips = 0;
-  EXPECT_EQ(App()->ShowPopupIfEnabled(), 0);
-  App()->m_pSettings->m_bShowTips = 1;
-  EXPECT_EQ(App()->ShowPopupIfEnabled(), 1);
+  EXPECT_EQ(GetQuickTipsSettings(), App()->Settings());
+  App()->Settings()->m_bShowTips = 0;
+  EXPECT_EQ(App()->PortalApp()->ShowPopupIfEnabled(), 0);
+  App()->Settings()->m_bShowTips = 1;
+  EXPECT_EQ(App()->PortalApp()->ShowPopupIfEnabled(), 1);
 
-  App()->m_bMessagePending = 1;
+  App()->SetMessagePending(1);
   host::AdvanceClock(1000);  // a frame tick draws the window, which places the option row's button
   CImageButton* done = popup->GetTipsPanel()->GetOptionRow()->GetButton();
   ASSERT_NE(done, nullptr);
   Tap(done->GetLeft() + done->GetWidth() / 2, done->GetTop() + done->GetHeight() / 2);
-  EXPECT_EQ(App()->m_pPopup, nullptr);
+  EXPECT_EQ(App()->QuickTipsPopup(), nullptr);
   EXPECT_TRUE(Shown(u"请稍候"));
-  EXPECT_EQ(App()->m_bMessagePending, 0);
+  EXPECT_EQ(App()->IsMessagePending(), 0);
   host::AdvanceClock(100);  // the next frame draws without the deleted window
 }
 
@@ -486,7 +489,7 @@ TEST_F(StartupTest, SignOnWithoutAUserRetriesOnceThenExplainsAndRetriesOnRequest
   TapLeftKey();  // "重试"
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   EXPECT_EQ(SignOns(), 3u);
-  EXPECT_EQ(App()->IsLoggedIn(), 1);
+  EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 1);
 
   // "离线" on the command bar while signing on: the same message, and "退出" ends the program.
   portal_tool::Reply slow = FixtureReply("authenticate4");
@@ -506,7 +509,7 @@ TEST_F(StartupTest, UserIdsThatWouldSplitAHeaderAreRefusedWhereTheyEnter) {
   portal_.SetReply("authenticate4", FixtureReply("authenticate4.crlf"));
   Launch();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
-  EXPECT_EQ(App()->IsLoggedIn(), 0);
+  EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
   EXPECT_EQ(SignOns(), 2u);
   EXPECT_FALSE(fs::exists(data_ / "userid.txt"));
 
@@ -574,13 +577,13 @@ TEST_F(StartupTest, AnExplicitPortalAddressWinsOverAStoredMove) {
   std::ofstream(data_ / "serverurl.txt", std::ios::binary)
       .write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size() * 2));
   Launch();
-  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->m_pPortalUrl), portal_.PortalUrl());
+  EXPECT_EQ(portal_support::Utf16ToUtf8(App()->PortalApp()->m_pPortalUrl), portal_.PortalUrl());
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   EXPECT_TRUE(fs::exists(data_ / "serverurl.txt"));
 
   unsetenv("LECTORIA_PORTAL");
   Restart();
-  EXPECT_EQ(std::u16string(App()->m_pPortalUrl), stored);
+  EXPECT_EQ(std::u16string(App()->PortalApp()->m_pPortalUrl), stored);
 }
 
 // The upgrade package has a ceiling too: an endless one fails (the program ends, as a failed
@@ -629,23 +632,23 @@ TEST_F(CatalogueStartTest, AFailureUnderTheQuickTipsIsShownOverThem) {
   portal_.SetReply("getCatalogInfo", endless);
   Launch();
   ASSERT_TRUE(RunUntil([&] { return Shown(u"网络连接失败"); }));
-  ASSERT_NE(App()->m_pPopup, nullptr);
-  EXPECT_TRUE(App()->m_pPopup->IsVisible());
+  ASSERT_NE(App()->QuickTipsPopup(), nullptr);
+  EXPECT_TRUE(App()->QuickTipsPopup()->IsVisible());
   CPtrArray overlays;
-  EXPECT_EQ(App()->CollectOverlays(&overlays), 0);
+  EXPECT_EQ(App()->AppFrame()->CollectOverlays(&overlays), 0);
   overlays.RemoveAll();
   host::AdvanceClock(100);
   host::WriteLastFramePng(std::string(LECTORIA_BINARY_DIR) + "/shot_failure_over_tips.png");
   TapLeftKey();
-  EXPECT_FALSE(App()->IsMessageShown());
-  EXPECT_EQ(App()->CollectOverlays(&overlays), 1);
+  EXPECT_FALSE(App()->AppFrame()->IsMessageShown());
+  EXPECT_EQ(App()->AppFrame()->CollectOverlays(&overlays), 1);
   overlays.RemoveAll();
   host::AdvanceClock(1000);
-  auto* popup = static_cast<CPopupWindow*>(App()->m_pPopup);
+  auto* popup = static_cast<CPopupWindow*>(App()->QuickTipsPopup());
   CImageButton* done = popup->GetTipsPanel()->GetOptionRow()->GetButton();
   ASSERT_NE(done, nullptr);
   Tap(done->GetLeft() + done->GetWidth() / 2, done->GetTop() + done->GetHeight() / 2);
-  EXPECT_EQ(App()->m_pPopup, nullptr);
+  EXPECT_EQ(App()->QuickTipsPopup(), nullptr);
   portal_support::SetReplyCeilingForTest(0);
 }
 
