@@ -480,6 +480,9 @@ TEST(BookDetailShots, DetailAndCommentsAtTwoSizes) {
     static_cast<CBookDetailPage*>(s.Current())->TabView()->SelectTab(1);
     s.Run();
     EXPECT_FALSE(s.DumpPng("detail-comments-" + tag).empty());
+    static_cast<CBookDetailPage*>(s.Current())->TabView()->SelectTab(2);
+    s.Run();
+    EXPECT_FALSE(s.DumpPng("detail-related-" + tag).empty());
   }
 }
 
@@ -547,5 +550,25 @@ TEST_F(BookDetailTest, TheCoverIsAskedStoredAndDrawnAndAMissingOneEndsInTheDefau
     EXPECT_EQ(nullptr, none->GetImage());
     EXPECT_NE(nullptr, none->GetPlaceholder());
     EXPECT_EQ(nullptr, none->GetAnimation()) << "the waiting animation must not run for good";
+  }
+}
+
+// Every demo book that the rankings list has something under each heading of its related tab.
+TEST_F(BookDetailTest, ARankedBooksRelatedTabHasRowsUnderEveryHeading) {
+  CBookDetailPage* page = Open("getContentInfo.B2101.xml");
+  ASSERT_NE(page, nullptr);
+  page->TabView()->SelectTab(2);
+  b.Run();
+  auto* related = static_cast<CDetailTabPanel*>(page->TabView()->FindPanel(2));
+  ASSERT_NE(related, nullptr);
+  const auto& rows = related->Rows();
+  size_t items = 0;
+  for (const auto& r : rows) items += r.kind == EDetailRow_Block ? 1 : 0;
+  EXPECT_EQ(4u, items);  // two of the author's other books, two of the same kind
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].kind != EDetailRow_Header || U8(rows[i].text) == "分类推荐") continue;
+    SCOPED_TRACE(U8(rows[i].text));
+    ASSERT_LT(i + 1, rows.size());
+    EXPECT_NE(EDetailRow_Header, rows[i + 1].kind);
   }
 }
