@@ -958,4 +958,31 @@ TEST_F(ChannelTest, EditorsChoiceShowsEveryBlockAndAsksItsCovers) {
   EXPECT_TRUE(b.portal.Unanswered().empty());
 }
 
+// A cover the portal cannot give ends as the still placeholder once the page's pictures are done.
+TEST_F(ChannelTest, ACoverThatCannotBeHadStopsWaiting) {
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  b.portal.ClearJournal();
+  b.portal.SetReply("getCatalogInfo", [] {
+    portal_tool::Reply r;
+    portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getCatalogInfo.CAT10", &r);
+    size_t at;
+    while ((at = r.body.find("/covers/B1005")) != std::string::npos) r.body.replace(at, 13, "/covers/NONE5");
+    return r;
+  }());
+  TapControl(b, list, RowOfType(list, 2)->FindControl(ECtl_CatalogTag));
+  b.Run();
+  list = ListOf(b);
+  ASSERT_NE(list, nullptr);
+  CBookListBlock* shelf = RowOfType(list, 1);
+  ASSERT_NE(shelf, nullptr);
+  ASSERT_TRUE(b.RunUntil([&] { return shelf->ArePicturesDone() != 0; }));
+  for (int i = 0; i < shelf->GetControlCount(); ++i) {
+    auto* w = static_cast<CBlockWidget*>(shelf->GetControl(i)->widget);
+    if (w && !w->GetImage()) {
+      EXPECT_FALSE(w->IsWaiting());
+    }
+  }
+}
+
 }  // namespace
