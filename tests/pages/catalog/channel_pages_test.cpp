@@ -956,6 +956,8 @@ TEST_F(ChannelTest, EditorsChoiceShowsEveryBlockAndAsksItsCovers) {
   };
   EXPECT_TRUE(b.RunUntil([&] { return asked("/covers/B1002") && asked("/covers/B1005"); }));
   EXPECT_TRUE(b.portal.Unanswered().empty());
+  b.Run();
+  EXPECT_FALSE(b.DumpPng("editors-choice").empty());
 }
 
 // A cover the portal cannot give ends as the still placeholder once the page's pictures are done.
