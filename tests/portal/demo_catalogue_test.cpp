@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ptr_array.h"
+#include "portal/list_replies.h"
 #include "portal/parameter_list.h"
 #include "reply_readers.h"
 #include "test_support.h"
@@ -111,7 +112,7 @@ TEST(DemoCatalogue, EveryOperationIsAnsweredAndReadsIntoItsRecord) {
        "downloadContent.CAT30.Z3001", "DownloadContentRsp", 0},
       {"downloadContent magazine", [](C* c, L* l) { return c->DownloadContent(l, u"Z3002", nullptr, nullptr, 3, 0, 0, 1); },
        "downloadContent.Z3002", "DownloadContentRsp", 0},
-      {"searchContent", [](C* c, L* l) { return c->SearchContent(l, u"灯塔", u"1", 0, 10, nullptr, 1, 0, 0, 1); },
+      {"searchContent", [](C* c, L* l) { return c->SearchContent(l, u"edge_fixture", u"1", 0, 10, nullptr, 1, 0, 0, 1); },
        "searchContent", "SearchContentRsp", 0},
       {"getFavorite", [](C* c, L* l) { return c->GetFavorite(l, 0, 10, 0, 0, 1); }, "getFavorite", "GetFavoriteRsp", 0},
       {"addFavorite", [](C* c, L* l) { return c->AddFavorite(l, u"B1001", 0, 1); }, "addFavorite", "AddFavoriteRsp", 0},
@@ -196,6 +197,39 @@ TEST(DemoCatalogue, EveryOperationIsAnsweredAndReadsIntoItsRecord) {
     EXPECT_EQ(ReadAll(std::string(LECTORIA_SOURCE_DIR) + "/tests/portal/golden/" + op.fixture + ".txt"), text);
   }
   messageIds.RemoveAll();
+}
+
+// The demo search answers by keyword: the demo items whose name, author or description hold it, one
+// page of the asked size at a time, and nothing for a keyword no item holds.
+TEST(DemoCatalogue, SearchAnswersByKeywordOnePageAtATime) {
+  PortalEnv env;
+  struct Case {
+    const char16_t* keyword;
+    int start, count;
+    int total, rows;
+    const char* firstId;
+  } cases[] = {
+      {u"灯塔", 1, 10, 2, 2, "B1002"},   // the name of B1002, the description of B3001
+      {u"溪山客", 1, 10, 45, 10, "B2101"},  // the author of the ranked books
+      {u"溪山客", 41, 10, 45, 5, "B2141"},  // the last page holds the rest
+      {u"无此书名", 1, 10, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.keyword) + " " + std::to_string(c.start));
+    env.listener.events.clear();
+    env.channel->SearchContent(&env.listener, c.keyword, u"1", c.start, c.count, nullptr, 1, 0, 0, 1);
+    env.Run();
+    ASSERT_FALSE(env.listener.events.empty());
+    const ReceivedEvent& event = env.listener.events.back();
+    ASSERT_EQ(EPortal_Reply, event.event);
+    tagSearchResult result{};
+    ASSERT_EQ(1, ParseSearchContentRsp(event.data.data(), static_cast<int>(event.data.size()), &result));
+    EXPECT_EQ(c.total, result.totalRecordCount);
+    EXPECT_EQ(c.rows, result.results.GetCount());
+    if (c.firstId && result.results.GetCount() > 0)
+      EXPECT_EQ(c.firstId, U8(static_cast<tagContentSummary*>(result.results.GetAt(0))->contentID));
+    ReleaseSearchResult(&result);
+  }
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST(ReplyReaders, EmbeddedCatalogueFillsTheSameRecordAsTheCatalogueReply) {
 }
 
 TEST(ReplyReaders, BlockParametersDeleteOnlyTheirOwnPictures) {
-  std::string reply = Load("getCatalogInfo.CAT10");
+  std::string reply = Load("getCatalogInfo.edge_parameters");
   tagBlockList blocks;
   InitBlockList(&blocks);
   ASSERT_EQ(1, ParseGetCatalogInfoRsp(reply.data(), Len(reply), &blocks));

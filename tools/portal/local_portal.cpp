@@ -17,6 +17,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -504,6 +507,7 @@ struct LocalPortal::Impl {
     }
     for (const auto& v : values) names.push_back(base + "." + v);
     names.push_back(base);
+    if (action == "searchContent" && SearchReply(e, reply)) return true;
     for (const auto& n : names) {
       Reply r;
       if (LoadFixture(fixtureDir, n, &r)) {
@@ -512,6 +516,83 @@ struct LocalPortal::Impl {
       }
     }
     return false;
+  }
+
+  // The text of the first <tag> element of a request or reply body, with the XML escapes undone.
+  static std::string TagText(const std::string& body, const std::string& tag) {
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    size_t start = body.find(open);
+    if (start == std::string::npos) return std::string();
+    start += open.size();
+    size_t end = body.find(close, start);
+    if (end == std::string::npos) return std::string();
+    std::string raw = body.substr(start, end - start), text;
+    static const std::pair<const char*, char> escapes[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (size_t i = 0; i < raw.size(); ++i) {
+      bool done = false;
+      for (const auto& esc : escapes) {
+        const size_t n = std::strlen(esc.first);
+        if (raw.compare(i, n, esc.first) == 0) {
+          text += esc.second;
+          i += n - 1;
+          done = true;
+          break;
+        }
+      }
+      if (!done) text += raw[i];
+    }
+    return text;
+  }
+
+  // searchContent: the demo items (the getContentInfo fixtures) whose name, author or description hold
+  // the keyword, one page of them from the request's start and count. A keyword naming an edge case
+  // ("edge_...") or a scenario is left to the fixture files.
+  bool SearchReply(const JournalEntry& e, Reply* reply) {
+    const std::string keyword = TagText(e.body, "searchContent");
+    if (keyword.empty() || keyword.rfind("edge_", 0) == 0 || keyword == "endless") return false;
+    int start = std::atoi(TagText(e.body, "start").c_str()), count = std::atoi(TagText(e.body, "count").c_str());
+    if (start < 1) start = 1;
+    if (count < 1 || count > 100) count = 10;
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(fixtureDir, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("getContentInfo.", 0) != 0 || name.size() < 20 || name.compare(name.size() - 4, 4, ".xml") != 0)
+        continue;
+      const std::string id = name.substr(15, name.size() - 19);
+      if (id.find('.') != std::string::npos || id.rfind("edge_", 0) == 0 || id == "endless") continue;
+      files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> items;
+    for (const auto& name : files) {
+      std::string text;
+      if (!ReadWholeFile(fixtureDir + "/" + name, &text)) continue;
+      const std::string id = TagText(text, "contentID"), title = TagText(text, "contentName"),
+                        authorId = TagText(text, "authorID"), author = TagText(text, "authorName"),
+                        description = TagText(text, "description");
+      if (title.find(keyword) == std::string::npos && author.find(keyword) == std::string::npos &&
+          description.find(keyword) == std::string::npos)
+        continue;
+      auto esc = [](const std::string& v) {
+        std::string out;
+        for (char c : v) out += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+        return out;
+      };
+      items.push_back("<ContentInfo><contentID>" + esc(id) + "</contentID><name>" + esc(title) + "</name><authorID>" +
+                      esc(authorId) + "</authorID><authorName>" + esc(author) + "</authorName><description>" +
+                      esc(description) + "</description></ContentInfo>");
+    }
+    Reply r;
+    if (!LoadFixture(fixtureDir, "searchContent", &r)) r = Reply();
+    r.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Response><SearchContentRsp><totalRecordCount>" +
+             std::to_string(items.size()) + "</totalRecordCount><ContentInfoList>";
+    for (size_t i = static_cast<size_t>(start - 1); i < items.size() && i < static_cast<size_t>(start - 1 + count); ++i)
+      r.body += items[i];
+    r.body += "</ContentInfoList></SearchContentRsp></Response>\n";
+    *reply = r;
+    return true;
   }
 
   // getResources without a set reply: one multipart part per requested URL whose path names a file

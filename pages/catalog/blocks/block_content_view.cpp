@@ -369,7 +369,14 @@ void CBlockContentView::NextPictureStep() {
   if (m_nGroupIndex < m_groups.GetCount() &&
       ch->GetResources(this, &m_nGroupIndex, &m_groups, m_imageFolder.c_str(), 1, 0, 1))
     return;
-  if (m_nUrlIndex < m_urls.GetCount()) ch->DownloadNextImage(this, &m_nUrlIndex, &m_urls, m_imageFolder.c_str(), 0, 1);
+  if (m_nUrlIndex < m_urls.GetCount() &&
+      ch->DownloadNextImage(this, &m_nUrlIndex, &m_urls, m_imageFolder.c_str(), 0, 1))
+    return;
+  // Nothing more is on its way: the pictures that could not be had stay still placeholders.
+  if (!m_pList) return;
+  for (int i = 0; i < m_pList->GetRowCount(); ++i)
+    if (CBookListBlock* r = m_pList->GetRow(i)) r->PicturesDone();
+  if (m_pFrame) m_pFrame->SendRefreshMessage(1);
 }
 
 void CBlockContentView::PicturesArrived() {

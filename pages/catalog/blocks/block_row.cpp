@@ -119,6 +119,15 @@ tagBlockContent* CBookListBlock::Item(int i) const {
   return m_pBlock ? static_cast<tagBlockContent*>(m_pBlock->contents.GetAt(i)) : nullptr;
 }
 
+void CBookListBlock::PicturesDone() {
+  m_bPicturesDone = 1;
+  for (int i = 0; i < GetControlCount(); ++i) {
+    tagBlockControl* c = GetControl(i);
+    auto* w = c ? static_cast<CBlockWidget*>(c->widget) : nullptr;
+    if (w && !w->GetImage() && w->IsWaiting()) w->SetPlaceholder(w->GetPlaceholder(), 0);
+  }
+}
+
 int CBookListBlock::HasContent() const {
   if (m_nType == EBlock_Search || m_nType == EBlock_Entry) return 1;
   return ItemCount() > 0 ? 1 : 0;

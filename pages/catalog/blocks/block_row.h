@@ -58,6 +58,10 @@ class CBookListBlock {
   int GetControlCount() const { return m_controls.GetCount(); }
   tagBlockControl* GetControl(int i) const { return static_cast<tagBlockControl*>(m_controls.GetAt(i)); }
   tagBlockControl* GetFocusedControl() const { return m_pFocused; }
+  // Every picture of the page that could be had has arrived: a picture still missing stays the
+  // placeholder, without the waiting animation.
+  void PicturesDone();
+  int ArePicturesDone() const { return m_bPicturesDone; }
   // The first control of that kind, or null.
   tagBlockControl* FindControl(int kind, int nth = 0) const;
   void SetNoTitle(int flag) { m_bNoTitle = flag; }
@@ -75,6 +79,7 @@ class CBookListBlock {
   int TextRowHeight() const { return m_nRowHeight; }
 
  protected:
+  int m_bPicturesDone = 0;
   tagBlockControl* AddControl(int kind, CBlockWidget* widget, const void* p0 = nullptr, const void* p1 = nullptr,
                               const void* p2 = nullptr);
   CBlockWidget* MakeLabel(int x, int y, int w, int h, const std::u16string& text, int focusable, int align);

@@ -393,7 +393,7 @@ void CCoverShelfBlock::Layout(int x, int y, int width, int unused, int withTopMa
   for (int k = 0; k < 3; ++k) {
     CBlockWidget* img = MakeImage(x + xs[k], cy, cw, ch, nullptr);
     if (!img) continue;
-    img->SetPlaceholder(m_pPlaceholder, 1);
+    img->SetPlaceholder(m_pPlaceholder, m_bPicturesDone ? 0 : 1);
     img->SetCanFocus(1);
     if (k == 1) img->SetFrameImage(m_pSelFrame);
     m_apCovers[k] = AddControl(ECtl_CoverLeft + k, img);
@@ -469,7 +469,7 @@ void CPictureListBlock::Layout(int x, int y, int width, int, int withTopMargin) 
   for (int i = 0; i < ItemCount(); ++i) {
     tagBlockContent* item = Item(i);
     if (CBlockWidget* img = MakeImage(m_x0, cy, cw, u, LogoImage(item, cw, chh))) {
-      img->SetPlaceholder(m_pPlaceholder, 1);
+      img->SetPlaceholder(m_pPlaceholder, m_bPicturesDone ? 0 : 1);
       AddControl(ECtl_Decoration, img, nullptr, nullptr, item);
     }
     const char16_t* name = ItemParam(item, u"name");

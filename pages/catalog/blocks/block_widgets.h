@@ -37,6 +37,8 @@ class CBlockWidget : public CWidget, public IEditFocusListener {
   void SetImage(COrvoImage* image, int owned);
   COrvoImage* GetImage() const { return m_pImage; }
   void SetPlaceholder(COrvoImage* image, int waiting) { m_pPlaceholder = image; m_bWaiting = waiting; }
+  int IsWaiting() const { return m_bWaiting; }
+  COrvoImage* GetPlaceholder() const { return m_pPlaceholder; }
   void SetFrameImage(COrvoImage* image) { m_pFrameImage = image; }
   // Buttons: normal and pressed pictures, stretched to the button.
   void SetButtonImages(COrvoImage* normal, COrvoImage* pressed) { m_pNormal = normal; m_pPressedImage = pressed; }

@@ -71,7 +71,7 @@ const char16_t* DownloadButtonCaption(const tagContentInfo& info) {
 }
 
 CBookInfoPanel::CBookInfoPanel(CPageManager* manager, IOwner* owner)
-    : CPageBase(manager), m_pOwner(owner), m_pCover(nullptr), m_pPicFavorite(nullptr), m_pFavorite(nullptr),
+    : CPageBase(manager), m_pOwner(owner), m_pCover(nullptr), m_bCoverPending(0), m_pPicFavorite(nullptr), m_pFavorite(nullptr),
       m_pFavoriteContent(nullptr), m_pPicFlower(nullptr), m_pFlower(nullptr), m_pFlowerContent(nullptr),
       m_pPicReader(nullptr), m_pReader(nullptr), m_pReaderContent(nullptr), m_pPicClick(nullptr), m_pClick(nullptr),
       m_pClickContent(nullptr), m_pStars{}, m_starPaths{}, m_pOnline(nullptr), m_pDownload(nullptr), m_nDownloadX(0),
@@ -184,14 +184,23 @@ void CBookInfoPanel::SetNumber(CTextLabel* label, int value) {
   label->Refresh(1);
 }
 
+void CBookInfoPanel::SetCoverState(int loading) {
+  if (!m_pCover) return;
+  const int w = m_pCover->GetWidth(), h = m_pCover->GetHeight();
+  m_pCover->SetImage(nullptr, 0);
+  // While the picture is on its way the default cover turns a waiting animation; once it cannot be
+  // had the default cover stays, still.
+  m_pCover->SetLoadingImage(kDefaultCover, nullptr, loading);
+  if (w > 0 && h > 0) m_pCover->SetSize(w, h);
+}
+
 void CBookInfoPanel::Update(tagContentInfo* content, const char16_t* file) {
-  if (m_pCover) {
-    int w = m_pCover->GetWidth(), h = m_pCover->GetHeight();
-    m_pCover->SetImage(nullptr, 0);
-    m_pCover->SetSize(w, h);
-  }
+  m_bCoverPending = 0;
   m_pContent = content;
-  if (!content) return;
+  if (!content) {
+    SetCoverState(1);
+    return;
+  }
   // The cover is fetched into the folder of the reply file.
   if (content->smallLogo && content->smallLogo[0] && file && file[0]) {
     int last = -1;
@@ -199,9 +208,15 @@ void CBookInfoPanel::Update(tagContentInfo* content, const char16_t* file) {
       if (file[i] == u'\\') last = i;
     if (last > 0 && CatalogEnv().channel) {
       std::u16string folder(file, static_cast<size_t>(last));
-      CatalogEnv().channel->DownloadImage(this, content->smallLogo, folder.c_str(), 0, 0, 1);
+      SetCoverState(1);
+      m_bCoverPending = 1;
+      if (!CatalogEnv().channel->DownloadImage(this, content->smallLogo, folder.c_str(), 0, 0, 1) && m_bCoverPending) {
+        m_bCoverPending = 0;
+        SetCoverState(0);
+      }
     }
   }
+  if (!m_bCoverPending && (!m_pCover || !m_pCover->GetImage())) SetCoverState(0);
   SetNumber(m_pFavoriteContent, content->favoriteValue);
   SetNumber(m_pFlowerContent, content->flowerValue);
   SetNumber(m_pReaderContent, content->readerValue);
@@ -278,7 +293,14 @@ int CBookInfoPanel::OnEditDone(CWidget* sender) {
 
 void CBookInfoPanel::OnPortalResponse(CPortalChannel*, int event, const void* data, int length, int requestType,
                                       const char16_t* file) {
-  if (event != 13) return;
+  if (event != EPortal_Reply) {
+    // A cover that failed or was dropped is not asked again: the default cover stays.
+    if (requestType == RT_FILE_DOWNLOAD && m_bCoverPending && (event == EPortal_Failed || event == EPortal_Cancelled)) {
+      m_bCoverPending = 0;
+      SetCoverState(0);
+    }
+    return;
+  }
   switch (requestType) {
     case RT_ADD_FAVORITE: {
       int value = 0;
@@ -312,7 +334,9 @@ void CBookInfoPanel::OnPortalResponse(CPortalChannel*, int event, const void* da
       ReleaseVoteResult(&vote);
       break;
     }
-    case RT_FILE_DOWNLOAD:
+    case RT_FILE_DOWNLOAD: {
+      m_bCoverPending = 0;
+      bool drawn = false;
       if (file && m_pCover) {
         int w = m_pCover->GetWidth(), h = m_pCover->GetHeight();
         COrvoImage* image = COrvoImage::CreateImage(0, 0, 24);
@@ -320,11 +344,15 @@ void CBookInfoPanel::OnPortalResponse(CPortalChannel*, int event, const void* da
           if (m_pEngine && w > 0 && h > 0) m_pEngine->StretchImage(image, SSIZE(w, h));
           m_pCover->SetImage(image, 1);
           m_pCover->SetSize(w, h);
+          drawn = true;
         } else {
           COrvoImage::DeleteAImage(image);
         }
       }
+      // A reply that is not a picture leaves the default cover.
+      if (!drawn) SetCoverState(0);
       break;
+    }
     default:
       break;
   }

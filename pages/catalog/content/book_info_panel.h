@@ -43,6 +43,8 @@ class CBookInfoPanel : public CPageBase, public IPortalListener {
   // Sizes the count labels and places the download button where the read button stands when that
   // one is hidden.
   void LayoutControls();
+  // Shows the default cover, with the waiting animation while a cover is on its way (loading 1).
+  void SetCoverState(int loading);
 
   // Shows the record (kept by pointer; the owner keeps it alive) and asks for the cover next to file.
   void Update(tagContentInfo* content, const char16_t* file);
@@ -67,6 +69,7 @@ class CBookInfoPanel : public CPageBase, public IPortalListener {
  private:
   IOwner* m_pOwner;
   CImageCtrl* m_pCover;
+  int m_bCoverPending;  // a cover download of this panel is on its way
   CImageCtrl* m_pPicFavorite;
   CPushButton* m_pFavorite;
   CTextLabel* m_pFavoriteContent;

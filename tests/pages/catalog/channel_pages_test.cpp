@@ -954,3 +954,64 @@ TEST(DemoCatalogue, EveryChannelTabEveryBlockMoreAndEveryListedItemIsAnswered) {
   EXPECT_EQ(static_cast<int>(items.size()), counter.replies);
   EXPECT_EQ(std::vector<std::string>(), b.portal.Unanswered());
 }
+
+namespace {
+
+// The editor's choice catalogue: every block it shows has its content, and the cover shelf's pictures
+// are asked from the portal (alone or in a resource bundle) once the page is up.
+TEST_F(ChannelTest, EditorsChoiceShowsEveryBlockAndAsksItsCovers) {
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  b.portal.ClearJournal();
+  TapControl(b, list, RowOfType(list, 2)->FindControl(ECtl_CatalogTag));
+  b.Run();
+  ASSERT_NE(b.Channel(), nullptr);
+  list = ListOf(b);
+  ASSERT_NE(list, nullptr);
+  for (int type : {1, 12, 2}) {
+    SCOPED_TRACE(type);
+    CBookListBlock* row = RowOfType(list, type);
+    ASSERT_NE(row, nullptr);
+    // A text block holds no items: its text is its content.
+    if (type == 12) EXPECT_NE(nullptr, row->FindControl(ECtl_Text));
+    else EXPECT_TRUE(row->HasContent());
+  }
+  auto asked = [&](const std::string& picture) {
+    for (const auto& e : b.portal.Journal())
+      if (e.path == picture || e.body.find(picture) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(b.RunUntil([&] { return asked("/covers/B1002") && asked("/covers/B1005"); }));
+  EXPECT_TRUE(b.portal.Unanswered().empty());
+  b.Run();
+  EXPECT_FALSE(b.DumpPng("editors-choice").empty());
+}
+
+// A cover the portal cannot give ends as the still placeholder once the page's pictures are done.
+TEST_F(ChannelTest, ACoverThatCannotBeHadStopsWaiting) {
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  b.portal.ClearJournal();
+  b.portal.SetReply("getCatalogInfo", [] {
+    portal_tool::Reply r;
+    portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getCatalogInfo.CAT10", &r);
+    size_t at;
+    while ((at = r.body.find("/covers/B1005")) != std::string::npos) r.body.replace(at, 13, "/covers/NONE5");
+    return r;
+  }());
+  TapControl(b, list, RowOfType(list, 2)->FindControl(ECtl_CatalogTag));
+  b.Run();
+  list = ListOf(b);
+  ASSERT_NE(list, nullptr);
+  CBookListBlock* shelf = RowOfType(list, 1);
+  ASSERT_NE(shelf, nullptr);
+  ASSERT_TRUE(b.RunUntil([&] { return shelf->ArePicturesDone() != 0; }));
+  for (int i = 0; i < shelf->GetControlCount(); ++i) {
+    auto* w = static_cast<CBlockWidget*>(shelf->GetControl(i)->widget);
+    if (w && !w->GetImage()) {
+      EXPECT_FALSE(w->IsWaiting());
+    }
+  }
+}
+
+}  // namespace

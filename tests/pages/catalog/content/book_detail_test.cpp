@@ -8,6 +8,7 @@
 
 #include "../catalog_test_support.h"
 #include "pages/catalog/catalog_records.h"
+#include "portal/portal_support.h"
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "pages/catalog/order/fee_process_page.h"
@@ -479,6 +480,9 @@ TEST(BookDetailShots, DetailAndCommentsAtTwoSizes) {
     static_cast<CBookDetailPage*>(s.Current())->TabView()->SelectTab(1);
     s.Run();
     EXPECT_FALSE(s.DumpPng("detail-comments-" + tag).empty());
+    static_cast<CBookDetailPage*>(s.Current())->TabView()->SelectTab(2);
+    s.Run();
+    EXPECT_FALSE(s.DumpPng("detail-related-" + tag).empty());
   }
 }
 
@@ -508,4 +512,63 @@ TEST_F(BookDetailTest, TheIssueRowShowsTheIssueListOnTheFeePage) {
   b.root()->GoBack(0);
   b.Run();
   EXPECT_EQ(EPage_BookDetail, b.CurrentId());
+}
+
+// The cover road: the panel asks the portal for the small cover into the reply file's folder, keeps it
+// and draws it; a cover the portal cannot give, or an item without one, ends in the still default cover.
+TEST_F(BookDetailTest, TheCoverIsAskedStoredAndDrawnAndAMissingOneEndsInTheDefaultCover) {
+  const std::u16string file = b.cacheFolder + u"\\detail_reply.xml";
+  b.portal.ClearJournal();
+  CBookDetailPage* page = Open("getContentInfo.B1001.xml", file);
+  ASSERT_NE(page, nullptr);
+  CImageCtrl* cover = page->InfoPanel()->Cover();
+  ASSERT_NE(cover, nullptr);
+  bool asked = false;
+  for (auto& e : b.portal.Journal()) asked |= e.path.find("covers/B1001.png") != std::string::npos;
+  EXPECT_TRUE(asked);
+  const std::string logo = b.portal.BaseUrl() + "/covers/B1001.png";
+  const std::u16string stored = b.cacheFolder + u"\\" + portal_support::MakeCrc32Name(portal_support::Utf8ToUtf16(logo)) + u".img";
+  EXPECT_TRUE(std::filesystem::exists(LinuxPath(stored)));
+  ASSERT_NE(cover->GetImage(), nullptr);
+
+  struct Case {
+    const char* name;
+    std::string logo;  // the smallLogo element's text, empty for none
+  } cases[] = {
+      {"missing picture", "<smallLogo>{{base}}/covers/NOPE.png</smallLogo>"},
+      {"no cover address", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string xml = Base(b, ContentXml("<contentID>B7001</contentID><contentName>无封面</contentName>"
+                                               "<contentType>1</contentType>" + c.logo));
+    tagReplyPageArgs args{xml.data(), static_cast<int>(xml.size()), file.c_str()};
+    b.Show(EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+    b.Run();
+    ASSERT_NE(Page(), nullptr);
+    CImageCtrl* none = Page()->InfoPanel()->Cover();
+    EXPECT_EQ(nullptr, none->GetImage());
+    EXPECT_NE(nullptr, none->GetPlaceholder());
+    EXPECT_EQ(nullptr, none->GetAnimation()) << "the waiting animation must not run for good";
+  }
+}
+
+// Every demo book that the rankings list has something under each heading of its related tab.
+TEST_F(BookDetailTest, ARankedBooksRelatedTabHasRowsUnderEveryHeading) {
+  CBookDetailPage* page = Open("getContentInfo.B2101.xml");
+  ASSERT_NE(page, nullptr);
+  page->TabView()->SelectTab(2);
+  b.Run();
+  auto* related = static_cast<CDetailTabPanel*>(page->TabView()->FindPanel(2));
+  ASSERT_NE(related, nullptr);
+  const auto& rows = related->Rows();
+  size_t items = 0;
+  for (const auto& r : rows) items += r.kind == EDetailRow_Block ? 1 : 0;
+  EXPECT_EQ(4u, items);  // two of the author's other books, two of the same kind
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].kind != EDetailRow_Header || U8(rows[i].text) == "分类推荐") continue;
+    SCOPED_TRACE(U8(rows[i].text));
+    ASSERT_LT(i + 1, rows.size());
+    EXPECT_NE(EDetailRow_Header, rows[i + 1].kind);
+  }
 }

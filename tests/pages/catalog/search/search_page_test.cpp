@@ -188,7 +188,7 @@ TEST_F(SearchTest, TheHotListLeadsToSearchesAndContent) {
   EXPECT_EQ("灯塔", Tag(asked[0].body, "searchContent"));
   EXPECT_EQ(u"灯塔", std::u16string(Page()->Field()->GetText()));
   EXPECT_EQ(ESearchMode_HotList, Page()->Panel()->Mode());
-  EXPECT_EQ(25, Page()->Panel()->Total());
+  EXPECT_EQ(2, Page()->Panel()->Total());  // the demo items holding the word
 
   // A result's title opens its detail page.
   CSearchResultRow* row = Row(0);
