@@ -20,6 +20,7 @@
 #include "host/text.h"
 #include "platform/pal.h"
 #include "support/temp_device_root.h"
+#include "support/transfer_host.h"
 #include "tools/portal/local_portal.h"
 
 namespace {
@@ -49,11 +50,7 @@ struct Outcome {
 class DownloadCrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::ResetMessageQueue();
-    host::UseVirtualClock();
-    host::ResetConnectionEmulationForTest();
-    ForgetDestinationForTest();
-    FetchorSetTimeoutsForTest(FetchorTimeouts());
+    ResetTransferHost();
     window = host::CreateWindow([](host::Window*, uint32_t, host::WPARAM, host::LPARAM) -> intptr_t { return 0; });
     ASSERT_GT(portal.Start(), 0);
     // Bytes that do not pack, so that the gzip body spans several blocks as well: 3.5 blocks.

@@ -17,6 +17,7 @@
 #include "download_store/store_files.h"
 #include "platform/pal.h"
 #include "support/temp_device_root.h"
+#include "support/transfer_host.h"
 #include "tools/portal/local_portal.h"
 
 namespace {
@@ -45,11 +46,7 @@ class QuietHost : public IDownloadListHost {
 class DownloadTransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::ResetMessageQueue();
-    host::UseVirtualClock();
-    host::ResetConnectionEmulationForTest();
-    ForgetDestinationForTest();
-    FetchorSetTimeoutsForTest(FetchorTimeouts());
+    ResetTransferHost();
     window = host::CreateWindow([](host::Window*, uint32_t, host::WPARAM, host::LPARAM) -> intptr_t { return 0; });
     ASSERT_GT(portal.Start(), 0);
     for (int i = 0; i < 100000; ++i) source.push_back(static_cast<char>((i * 7919 + i / 251) & 0xFF));

@@ -19,6 +19,7 @@
 #include "host/queue.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_device_root.h"
+#include "support/transfer_host.h"
 
 namespace fetchtest {
 
@@ -98,11 +99,7 @@ inline std::u16string U16(const std::string& text) { return std::u16string(text.
 class FetchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host::ResetMessageQueue();
-    host::UseVirtualClock();
-    host::ResetConnectionEmulationForTest();
-    ForgetDestinationForTest();
-    FetchorSetTimeoutsForTest(FetchorTimeouts());
+    ResetTransferHost();
     FetchorSetGateway(nullptr);
     CDownloader::DeleteUserAgent();
     window = host::CreateWindow([](host::Window*, uint32_t, host::WPARAM, host::LPARAM) -> intptr_t {
