@@ -9,7 +9,7 @@
 zone_at="$((28 * unit / 240)) $((h - 236 * unit / 240))"
 # The landscape menus are laid out on their own.
 case $size in
-  320x240) zone_at="28 20" ;;
+  320x240) zone_at="22 44" ;;
   800x480) zone_at="57 77" ;;
 esac
 # The job's own portal answers the sign-on after 1.5 s in its "splash" scenario.
