@@ -311,22 +311,22 @@ void CDownloadListPanel::SyncRows() {
   }
   // The same tasks in the same order: the rows only take the new texts, so that a row being pressed
   // (its delete button between pen down and pen up) keeps its state while data arrives.
-  bool same = tasks.size() == m_rows.size() && m_pList->GetItemCount() >= static_cast<int>(m_rows.size());
+  // The list owns the rows and holds nothing else.
+  auto rowAt = [this](size_t i) { return static_cast<CDownloadRow*>(m_pList->GetItem(static_cast<int>(i))); };
+  bool same = m_pList->GetItemCount() == static_cast<int>(tasks.size());
   for (size_t i = 0; same && i < tasks.size(); ++i) {
-    same = TaskTextEquals(tasks[i].taskId, m_rows[i]->Task().taskId) &&
-           TaskTextEquals(tasks[i].contentID, m_rows[i]->Task().contentID);
+    same = TaskTextEquals(tasks[i].taskId, rowAt(i)->Task().taskId) &&
+           TaskTextEquals(tasks[i].contentID, rowAt(i)->Task().contentID);
   }
   if (same) {
-    for (size_t i = 0; i < tasks.size(); ++i) m_rows[i]->Update(tasks[i], speed);
+    for (size_t i = 0; i < tasks.size(); ++i) rowAt(i)->Update(tasks[i], speed);
   } else {
     m_pList->DeleteAllItems();
-    m_rows.clear();
     for (size_t i = 0; i < tasks.size(); ++i) {
       CDownloadRow* row = new (std::nothrow) CDownloadRow(this, m_pFont, tasks[i], static_cast<int>(i), speed);
       if (!row) break;
       row->SetWidth(m_nWidth);
       AddRow(row);
-      m_rows.push_back(row);
     }
   }
   for (tagDownloadTask& t : tasks) FreeDownloadTask(&t, 0);

@@ -114,5 +114,4 @@ class CDownloadListPanel : public CListPanel, public IDownloadListHost, public I
   CDownloadSession* m_pSession;
   CPortalChannel* m_pAckChannel;  // the acknowledgements' own channel: they never disturb a page's request
   int m_nShownGeneration;
-  std::vector<CDownloadRow*> m_rows;  // the list's rows in task order (the list owns them)
 };

@@ -37,8 +37,12 @@ std::vector<CTitledBox*>& LiveBoxes() {
 
 void ForgetListener(const void* owner) {
   if (!owner) return;
+  // Every widget comes here as it goes: most hold no box, so look before copying anything.
+  const std::vector<CTitledBox*>& all = LiveBoxes();
+  if (std::none_of(all.begin(), all.end(), [owner](const CTitledBox* b) { return b->GetListenerOwner() == owner; }))
+    return;
   // A box may close others as it closes: walk a copy and skip boxes gone meanwhile.
-  std::vector<CTitledBox*> boxes = LiveBoxes();
+  std::vector<CTitledBox*> boxes = all;
   for (CTitledBox* box : boxes) {
     const std::vector<CTitledBox*>& live = LiveBoxes();
     if (std::find(live.begin(), live.end(), box) == live.end()) continue;
