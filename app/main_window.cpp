@@ -6,13 +6,17 @@
 
 #include "app/reader_app.h"
 #include "app/main_app.h"
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "host/display.h"
 #include "host/event_script.h"
 #include "host/messages.h"
 #include "host/paths.h"
 #include "host/single_instance.h"
+#include "host/text.h"
+#include "host/text_render.h"
 #include "ui/framework/container_widget.h"
 #include "ui/framework/page_manager.h"
 #include "platform/pal.h"
@@ -335,12 +339,51 @@ static int ShownPageId() {
   return page ? page->GetPageId() : -1;
 }
 
+// Where the screen shows a text, for the event script's `tapon` lines: one frame is drawn with the text
+// journal on, and the texts that landed on the screen's own pixels are searched.
+static bool FindTextOnScreen(const std::u16string& text, int nth, int* x, int* y, std::string* shown) {
+  CReaderApp* app = GetReaderApp();
+  if (!app) return false;
+  host::StartTextJournal();
+  app->SendRefreshMessage(1);
+  std::vector<host::DrawnText> drawn = host::StopTextJournal();
+  std::vector<const host::DrawnText*> onScreen, exact, containing;
+  for (const host::DrawnText& d : drawn) {
+    if (!d.surface || d.surface->bits != app->GetPixels()) continue;
+    onScreen.push_back(&d);
+    if (d.text == text) exact.push_back(&d);
+    else if (d.text.find(text) != std::u16string::npos) containing.push_back(&d);
+  }
+  std::vector<const host::DrawnText*>& found = exact.empty() ? containing : exact;
+  if (found.empty() || nth > static_cast<int>(found.size())) {
+    for (const host::DrawnText* d : onScreen) {
+      if (shown->size() > 600) {
+        *shown += " ...";
+        break;
+      }
+      *shown += (shown->empty() ? "\"" : ", \"") + host::Utf16ToUtf8(d->text) + "\"";
+    }
+    return false;
+  }
+  const host::DrawnText* pick = found.back();
+  if (nth > 0) {
+    std::stable_sort(found.begin(), found.end(), [](const host::DrawnText* a, const host::DrawnText* b) {
+      return a->visible.top != b->visible.top ? a->visible.top < b->visible.top : a->visible.left < b->visible.left;
+    });
+    pick = found[static_cast<size_t>(nth - 1)];
+  }
+  *x = (pick->visible.left + pick->visible.right) / 2;
+  *y = (pick->visible.top + pick->visible.bottom) / 2;
+  return true;
+}
+
 int LectoriaScriptMain(const tagEntryOptions& options, const char16_t* commandLine, const std::string& scriptPath,
                        const std::string& shotsFolder, std::string* error) {
   std::vector<host::ScriptStep> steps;
   if (!host::LoadEventScript(scriptPath, options.nWidth, options.nHeight, &steps, error)) return 1;
   host::UseVirtualClock();
   host::SetScriptPageProbe(&ShownPageId);
+  host::SetScriptTextProbe(&FindTextOnScreen);
   if (!InitInstance(options, commandLine)) {
     ShutdownMainWindow();
     return 0;

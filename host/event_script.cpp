@@ -111,6 +111,22 @@ bool ParseEventScript(const std::string& content, int screenWidth, int screenHei
       if (line.size() < 5 || (line[4] != ' ' && line[4] != '\t') || at == std::string::npos) return fail("text needs the text to type");
       step.kind = ScriptStep::kText;
       step.name = line.substr(at);
+    } else if (command == "tapon" || command == "tapnth") {
+      size_t at = line.find_first_not_of(" \t", command.size());
+      if (at == std::string::npos || at == command.size()) return fail(command + " needs the text to tap");
+      std::string rest = line.substr(at);
+      if (command == "tapnth") {
+        size_t gap = rest.find_first_of(" \t");
+        long n;
+        if (gap == std::string::npos || !ParseNumber(rest.substr(0, gap), 1, 1000, &n)) {
+          return fail("tapnth needs N (1 to 1000) and the text to tap");
+        }
+        step.nth = static_cast<int>(n);
+        rest = rest.substr(rest.find_first_not_of(" \t", gap));
+      }
+      while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+      step.kind = ScriptStep::kTapOn;
+      step.name = rest;
     } else if (command == "page") {
       long id;
       if (args.size() != 1 || !ParseNumber(args[0], 0, 255, &id)) return fail("page needs a page id (0 to 255)");
@@ -139,9 +155,11 @@ bool LoadEventScript(const std::string& path, int screenWidth, int screenHeight,
 
 namespace {
 int (*g_pageProbe)() = nullptr;
+ScriptTextProbe g_textProbe = nullptr;
 }  // namespace
 
 void SetScriptPageProbe(int (*probe)()) { g_pageProbe = probe; }
+void SetScriptTextProbe(ScriptTextProbe probe) { g_textProbe = probe; }
 
 bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& shotsFolder, int* exitCode,
                     std::string* error) {
@@ -164,6 +182,23 @@ bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& sho
         input.ScreenPen(WM_LBUTTONUP, step.x1, step.y1);
         DrainMessages();
         break;
+      case ScriptStep::kTapOn: {
+        int x = 0, y = 0;
+        std::string shown;
+        if (!g_textProbe || !g_textProbe(Utf8ToUtf16(step.name), step.nth, &x, &y, &shown)) {
+          if (error) {
+            int page = g_pageProbe ? g_pageProbe() : -1;
+            *error = "line " + std::to_string(step.line) + ": \"" + step.name + "\" is not on the screen (page " +
+                     std::to_string(page) + " shows: " + shown + ")";
+          }
+          if (exitCode) *exitCode = 0;
+          return false;
+        }
+        input.ScreenPen(WM_LBUTTONDOWN, x, y);
+        input.ScreenPen(WM_LBUTTONUP, x, y);
+        DrainMessages();
+        break;
+      }
       case ScriptStep::kDrag:
         input.ScreenPen(WM_LBUTTONDOWN, step.x1, step.y1);
         DrainMessages();

@@ -3,6 +3,11 @@
 //   key NAME              press and release a key: select up down left right pageup pagedown back
 //                         star pound 0-9
 //   tap X Y               pen down and up at screen pixel X,Y
+//   tapon TEXT            tap the middle of TEXT where the screen shows it (the page is drawn afresh to
+//                         find it): a text drawn exactly so wins over one that only contains it, and of
+//                         several the one drawn last (on top); fails when the screen does not show it
+//   tapnth N TEXT         the same, at the N-th place (1 = first) that shows TEXT, top to bottom and
+//                         left to right
 //   drag X1 Y1 X2 Y2      pen down at X1,Y1, ten moves 20 ms apart to X2,Y2, pen up there
 //   shot NAME.png         write the last presented frame into the shots folder
 //   text UTF-8...         typed text for the focused edit box
@@ -19,12 +24,13 @@
 namespace host {
 
 struct ScriptStep {
-  enum Kind { kWait, kKey, kTap, kDrag, kShot, kText, kQuit, kPage } kind = kWait;
+  enum Kind { kWait, kKey, kTap, kDrag, kShot, kText, kQuit, kPage, kTapOn } kind = kWait;
   int line = 0;
   uint32_t ms = 0;
   uint32_t vk = 0;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::string name;  // shot file name; text as UTF-8
+  int nth = 0;       // tapon: 0 for the one on top, else the N-th in reading order
 };
 
 // Checks and reads a script for a screen of the given size. False with "line N: ..." on the first bad
@@ -40,6 +46,11 @@ bool LoadEventScript(const std::string& path, int screenWidth, int screenHeight,
 // The program's answer to "which page is shown" (-1 for none), asked by `page` lines. Without one a
 // `page` line fails.
 void SetScriptPageProbe(int (*probe)());
+
+// The program's answer to "where does the screen show this text" for `tapon` lines: a point inside it,
+// or false, with the texts the screen does show in *shown.
+using ScriptTextProbe = bool (*)(const std::u16string& text, int nth, int* x, int* y, std::string* shown);
+void SetScriptTextProbe(ScriptTextProbe probe);
 
 bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& shotsFolder, int* exitCode,
                     std::string* error);

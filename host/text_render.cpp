@@ -283,6 +283,23 @@ int MeasureText(const TextFont* font, const char16_t* text, int count) {
   return width;
 }
 
+namespace {
+std::vector<DrawnText>* g_journal = nullptr;  // drawing happens on the window's thread only
+}  // namespace
+
+void StartTextJournal() {
+  delete g_journal;
+  g_journal = new std::vector<DrawnText>();
+}
+
+std::vector<DrawnText> StopTextJournal() {
+  std::vector<DrawnText> out;
+  if (g_journal) out.swap(*g_journal);
+  delete g_journal;
+  g_journal = nullptr;
+  return out;
+}
+
 int DrawText(const TextSurface* surface, const TextFont* font, const char16_t* text, int count, TextRect* rect,
              uint32_t format, uint32_t colorRef, const TextRect* clip) {
   if (font == nullptr || text == nullptr || rect == nullptr) return 0;
@@ -325,6 +342,17 @@ int DrawText(const TextSurface* surface, const TextFont* font, const char16_t* t
     gc.bottom = std::min(gc.bottom, clip->bottom);
   }
   if (gc.left >= gc.right || gc.top >= gc.bottom) return result;
+  if (g_journal) {
+    // Where the text lands: its lines' extent inside the drawing clip.
+    int widest = 0;
+    for (const Line& l : lines) widest = std::max(widest, l.width);
+    int left = rect->left;
+    if (format & DT_CENTER) left = rect->left + (rect->right - rect->left - widest) / 2;
+    else if (format & DT_RIGHT) left = rect->right - widest;
+    TextRect box{std::max(gc.left, left), std::max(gc.top, y), std::min(gc.right, left + widest),
+                 std::min(gc.bottom, y + lineCount * m.height)};
+    if (box.left < box.right && box.top < box.bottom) g_journal->push_back(DrawnText{surface, std::u16string(text, count), box});
+  }
 
   const int boxWidth = rect->right - rect->left;
   for (int k = 0; k < lineCount; ++k) {

@@ -4,6 +4,8 @@
 // UI thread only: fonts, their caches and the back-end switch are not locked.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "host/bitmap.h"
 
@@ -77,6 +79,16 @@ int MeasureText(const TextFont* font, const char16_t* text, int count);
 //   DT_EXPANDTABS: tabs advance to the next multiple of eight average character widths.
 int DrawText(const TextSurface* surface, const TextFont* font, const char16_t* text, int count,
              TextRect* rect, uint32_t format, uint32_t colorRef, const TextRect* clip);
+
+// The text journal, for scripted runs that look for a text on the screen: between the two calls every
+// text drawn on a surface is recorded with the part of it that is visible (inside the box and clip).
+struct DrawnText {
+  const TextSurface* surface;
+  std::u16string text;
+  TextRect visible;
+};
+void StartTextJournal();
+std::vector<DrawnText> StopTextJournal();
 
 // Box font switch: with advance > 0 every font made afterwards is a box font whose code units are
 // advance pixels wide and one cell high (cell = the height given, or -height, or 12); a box is

@@ -60,6 +60,10 @@ TEST(EventScriptTest, BadLineIsReportedWithItsNumber) {
       {"quit now\n", "line 1:"},
       {"wait 1\npage\n", "line 2:"},
       {"page news\n", "line 1:"},
+      {"tapon\n", "line 1:"},
+      {"tapon   \n", "line 1:"},
+      {"tapnth 设置\n", "line 1:"},
+      {"tapnth 0 设置\n", "line 1:"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptStep> steps;
@@ -151,6 +155,48 @@ TEST(EventScriptTest, PageLineChecksThePageShown) {
   EXPECT_FALSE(RunEventScript(steps, "unused", &code, &error));
   EXPECT_EQ(error, "line 1: page 7 expected, no page is shown");
   SetScriptPageProbe(nullptr);
+  ResetMessageQueue();
+}
+
+std::u16string g_asked;
+int g_askedNth = -1;
+bool FindText(const std::u16string& text, int nth, int* x, int* y, std::string* shown) {
+  g_asked = text;
+  g_askedNth = nth;
+  if (text != u"更多 主题") {
+    *shown = "\"设置\"";
+    return false;
+  }
+  *x = 30;
+  *y = 40;
+  return true;
+}
+
+// `tapon` asks the program where the text shows and taps there; a text the screen does not show stops
+// the run with the texts it does show.
+TEST(EventScriptTest, TapOnTapsWhereTheTextShows) {
+  ResetMessageQueue();
+  g_got.clear();
+  Window* w = CreateWindow(Record);
+  std::string error;
+  ASSERT_TRUE(OpenDisplay(240, 320, 1, true, w, &error)) << error;
+  std::vector<ScriptStep> steps;
+  ASSERT_TRUE(ParseEventScript("tapnth 2  更多 主题 \ntapon 关于\n", 240, 320, &steps, &error)) << error;
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].nth, 2);
+  EXPECT_EQ(steps[0].name, "更多 主题");
+  EXPECT_EQ(steps[1].nth, 0);
+  SetScriptTextProbe(&FindText);
+  int code = -1;
+  EXPECT_FALSE(RunEventScript(steps, "unused", &code, &error));
+  EXPECT_EQ(g_askedNth, 0);
+  EXPECT_EQ(g_asked, u"关于");
+  EXPECT_EQ(error, "line 2: \"关于\" is not on the screen (page -1 shows: \"设置\")");
+  ASSERT_EQ(g_got.size(), 2u);
+  EXPECT_EQ(g_got[0].msg, static_cast<uint32_t>(WM_LBUTTONDOWN));
+  EXPECT_EQ(g_got[0].lParam, MakePointParam(30, 40));
+  SetScriptTextProbe(nullptr);
+  CloseDisplay();
   ResetMessageQueue();
 }
 

@@ -104,6 +104,33 @@ TEST_F(BoxText, ClipAndCountLimitTheText) {
   host::DeleteTextFont(font);
 }
 
+// The journal records where each drawn text shows: its lines' extent inside box and clip; texts that
+// show nowhere and measurings are left out.
+TEST_F(BoxText, JournalRecordsWhereTextsShow) {
+  host::TextFont* font = host::CreateTextFont(nullptr, 1, false, false);
+  TextCanvas canvas(20, 8);
+  host::StartTextJournal();
+  host::TextRect centred{0, 0, 10, 2};
+  host::DrawText(&canvas.bitmap, font, u"ab", -1, &centred, 0x865, 0, nullptr);
+  host::TextRect box{0, 4, 20, 8};
+  host::TextRect clip{2, 0, 20, 5};
+  host::DrawText(&canvas.bitmap, font, u"abcd", -1, &box, 0x840, 0, &clip);
+  host::TextRect hidden{0, 0, 20, 8}, outside{30, 0, 40, 8};
+  host::DrawText(&canvas.bitmap, font, u"xy", -1, &hidden, 0x840 | host::DT_CALCRECT, 0, nullptr);
+  host::DrawText(&canvas.bitmap, font, u"zz", -1, &outside, 0x840, 0, nullptr);
+  std::vector<host::DrawnText> drawn = host::StopTextJournal();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].text, u"ab");
+  EXPECT_EQ(drawn[0].surface, &canvas.bitmap);
+  EXPECT_EQ((std::vector<int>{drawn[0].visible.left, drawn[0].visible.top, drawn[0].visible.right, drawn[0].visible.bottom}),
+            (std::vector<int>{4, 0, 6, 1}));
+  EXPECT_EQ((std::vector<int>{drawn[1].visible.left, drawn[1].visible.top, drawn[1].visible.right, drawn[1].visible.bottom}),
+            (std::vector<int>{2, 4, 4, 5}));
+  host::DrawText(&canvas.bitmap, font, u"ab", -1, &centred, 0x865, 0, nullptr);
+  EXPECT_TRUE(host::StopTextJournal().empty());  // off again
+  host::DeleteTextFont(font);
+}
+
 TEST_F(BoxText, MeasuresCodeUnits) {
   host::TextFont* font = host::CreateTextFont(nullptr, 12, false, false);
   EXPECT_EQ(host::MeasureText(font, u"ab王", -1), 3);
