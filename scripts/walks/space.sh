@@ -2,6 +2,7 @@
 # a message and back, then the consumption, gift and profile tabs, and the feedback page from the main
 # menu of the space page's bottom bar.
 # Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
+# "2条" is the welcome block's count of new messages; "<<空间" the message page's way back.
 cat >"$work/space-$size.txt" <<SCRIPT
 wait 5000
 tap $tips
