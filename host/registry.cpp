@@ -41,6 +41,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Whether name, folded to lower case, is the already folded text.
+bool FoldsTo(const std::string& name, const std::string& folded) {
+  if (name.size() != folded.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != folded[i]) return false;
+  }
+  return true;
+}
+
 std::string FilePath() { return DeviceRoot() + "/registry.txt"; }
 
 Registry Defaults() {
@@ -218,7 +229,7 @@ bool Save(Registry& r) {
 Key* FindKey(Registry& r, const std::string& key) {
   std::string want = Lower(key);
   for (Key& k : r) {
-    if (Lower(k.name) == want) return &k;
+    if (FoldsTo(k.name, want)) return &k;
   }
   return nullptr;
 }
@@ -228,7 +239,7 @@ Value* FindValue(Registry& r, const std::string& key, const std::string& name) {
   if (!k) return nullptr;
   std::string want = Lower(name);
   for (Value& v : k->values) {
-    if (Lower(v.name) == want) return &v;
+    if (FoldsTo(v.name, want)) return &v;
   }
   return nullptr;
 }
@@ -319,7 +330,7 @@ bool RegistryDeleteValue(const std::string& key, const std::string& name) {
   if (!k) return false;
   std::string want = Lower(name);
   for (size_t i = 0; i < k->values.size(); ++i) {
-    if (Lower(k->values[i].name) == want) {
+    if (FoldsTo(k->values[i].name, want)) {
       k->values.erase(k->values.begin() + static_cast<std::ptrdiff_t>(i));
       return Save(r);
     }
