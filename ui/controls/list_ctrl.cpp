@@ -197,7 +197,7 @@ void CListCtrl::UpdateLayoutRange(int first, int last) {
   const int viewH = GetViewHeight();
   const int content = GetItem(last)->m_nBottom - GetItem(first)->m_nTop;
   m_bNoScroll = viewH < content ? 0 : 1;
-  if (m_pScrollBar) m_pScrollBar->SetVisible(0);
+  if (m_pScrollBar) m_pScrollBar->SetVisible(m_bBarAtRest && !m_bNoScroll ? 1 : 0);
   if (m_nSel < first) m_nSel = first;
   if (m_nSel > last) m_nSel = last;
   if (!GetItem(m_nSel)->IsSelectable()) m_nSel = FindSelectableIn(first, last, 0);
@@ -609,7 +609,7 @@ int CListCtrl::OnPenDown(int, int) {
 }
 
 int CListCtrl::OnPenUp(int, int) {
-  if (m_pScrollBar) m_pScrollBar->SetVisible(0);
+  if (m_pScrollBar) m_pScrollBar->SetVisible(m_bBarAtRest && !m_bNoScroll ? 1 : 0);
   return 0;
 }
 

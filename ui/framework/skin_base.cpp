@@ -2,6 +2,7 @@
 #include "ui/framework/skin_base.h"
 #include "ui/framework/skin_document.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <initializer_list>
@@ -250,7 +251,12 @@ void CSkinBase::DecodeInto(tagSkinImage* entry, const char16_t* file, int rescal
   if (scale) {
     int cx = entry->cx ? entry->cx : image->Width();
     int cy = entry->cy ? entry->cy : image->Height();
-    if (cx > 0 && cy > 0) engine->StretchImage(image, SSIZE(cx, cy));
+    // The engine enlarges at most three times a pass: larger factors take several passes.
+    for (int pass = 0; cx > 0 && cy > 0 && pass < 8 && (image->Width() != cx || image->Height() != cy); ++pass) {
+      const int w = image->Width(), h = image->Height();
+      if (w <= 0 || h <= 0) break;
+      engine->StretchImage(image, SSIZE(std::min(cx, 3 * w), std::min(cy, 3 * h)));
+    }
     entry->cx = cx;
     entry->cy = cy;
   }
