@@ -610,8 +610,10 @@ void CMagazineViewer::ShowPageText(int show, CMagHotSpot* h, int notify, int hid
   const int e = m_pTextView->GetTextHeight();
   m_pTextView->SetPosition(m_box.x, m_box.y + m_box.height);
   m_pTextView->SetSize(m_box.width, e);
-  // Room below the text, so that it can be moved up past the page number at the bottom of the view.
-  m_nContentHeight = m_nTextMargin + m_box.height + e + m_box.workHeight / 6;
+  // Text that runs past the view gets room below it, so that it can be moved up past the page number
+  // at the bottom of the view.
+  m_nContentHeight = m_nTextMargin + m_box.height + e;
+  if (m_nContentHeight > m_box.workHeight) m_nContentHeight += m_box.workHeight / 6;
   m_nTextLeft = m_box.x;
   m_nTextRight = m_box.x + m_box.width;
   m_nViewHeight = m_box.workHeight;
