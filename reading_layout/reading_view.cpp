@@ -51,10 +51,17 @@ void CReadingView::CreateChildren(int fontSizeChoice) {
   if (m_pLayout || !m_pFrame) return;
   m_pLayout = CRichTextLayout::CreateRichTextLayout(m_pFrame, fontSizeChoice);
   if (!m_pLayout) return;
-  const int inset = TextInset();
+  int inset = TextInset();
   m_pLayout->SetPosition(m_nX + inset, m_nY);
   m_pLayout->SetSize(m_nWidth - inset, m_nHeight);
   m_pLayout->InitMetrics();
+  // The text keeps as much room on the left as the scroll bar and its spacing take on the right.
+  if (m_pLayout->GetRightReserve() > inset && m_pLayout->GetRightReserve() < m_nWidth / 4) {
+    inset = m_pLayout->GetRightReserve();
+    m_pLayout->SetPosition(m_nX + inset, m_nY);
+    m_pLayout->SetSize(m_nWidth - inset, m_nHeight);
+    m_pLayout->InitMetrics();
+  }
   m_pLayout->SetVisible(1);
   m_pLayout->SetCanFocus(1);
   m_pOpeningImage = m_pFrame->LoadImage(OpeningPictureName(m_pFrame->GetScreenWidth(), m_pFrame->GetScreenHeight()));

@@ -101,6 +101,10 @@ void CRichTextLayout::InitMetrics() {
   m_nWindowBottom = WindowHeight();
 }
 
+int CRichTextLayout::GetRightReserve() const {
+  return (m_pScrollBar ? m_pScrollBar->GetBarWidth() : 0) + m_context.m_nSpacing;
+}
+
 void CRichTextLayout::ChooseMetrics() {
   // A size below one pixel would give a line height of 0 and no screens at all.
   const int fs = std::max(1, m_nFontSize);

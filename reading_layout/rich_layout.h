@@ -53,6 +53,8 @@ class CRichTextLayout : public CWidget, public IMarkupVisitor, public IScrollLis
   // After the owner placed and sized the layout: the scroll bar, the layout rectangle and the line
   // metrics.
   void InitMetrics();
+  // What the layout keeps free at its right edge: the scroll bar and the spacing before it.
+  int GetRightReserve() const;
   int SetFontSizeIndex(int choice, int queryOnly);
   // Stores a size in pixels and chooses the line metrics for it; no re-layout.
   void SetFontPixels(int pixels);

@@ -115,8 +115,8 @@ tagMagazinePageBox MagazinePageBox(int w, int h) {
   } else if (w == 176 && h == 208) {
     b.width = 176, b.height = 208;
   } else if (w == 320 && h == 240) {
-    // Worked as a portrait 240x320 screen.
-    b.width = 240, b.height = 320, b.workWidth = 240, b.workHeight = 320;
+    // The portrait page scaled to the screen's height, in the middle of the landscape screen.
+    b.width = 180, b.height = 240, b.x = 70;
   } else if (w == 320 && h == 480) {
     b.width = 320, b.height = 426;
   } else if (w == 480 && (h == 640 || h == 720 || h == 800)) {
@@ -511,6 +511,7 @@ void CMagazineViewer::PerformAction(int code, CMagHotSpot* h) {
   switch (code) {
     case EHotSpot_Text:
       ShowPageText(1, h, 0, 0);
+      BringTextIntoView();
       break;
     case EHotSpot_Zoom:
       ZoomPicture(h, target);
@@ -609,7 +610,10 @@ void CMagazineViewer::ShowPageText(int show, CMagHotSpot* h, int notify, int hid
   const int e = m_pTextView->GetTextHeight();
   m_pTextView->SetPosition(m_box.x, m_box.y + m_box.height);
   m_pTextView->SetSize(m_box.width, e);
+  // Text that runs past the view gets room below it, so that it can be moved up past the page number
+  // at the bottom of the view.
   m_nContentHeight = m_nTextMargin + m_box.height + e;
+  if (m_nContentHeight > m_box.workHeight) m_nContentHeight += m_box.workHeight / 6;
   m_nTextLeft = m_box.x;
   m_nTextRight = m_box.x + m_box.width;
   m_nViewHeight = m_box.workHeight;
@@ -625,6 +629,17 @@ void CMagazineViewer::ShowPageText(int show, CMagHotSpot* h, int notify, int hid
     }
   }
   if (notify && m_pHost) m_pHost->OnViewerEvent(EMagEvent_RelayoutEnd);
+}
+
+// The text starts below the page: when that is below the view, the page moves up until the text's
+// first lines show in the lower half of the view (as far as the text and the room below it allow).
+void CMagazineViewer::BringTextIntoView() {
+  if (!IsTextShown() || m_nContentHeight <= m_nViewHeight) return;
+  const int textTop = m_box.y + m_box.height + m_nScrollOffset;
+  const int wanted = m_nViewHeight / 2;
+  if (textTop <= wanted) return;
+  if (ScrollText(wanted - textTop)) m_nScrollBarShow = 2;
+  Repaint();
 }
 
 int CMagazineViewer::ScrollText(int delta) {

@@ -112,6 +112,7 @@ class CMagazineViewer : public CWidget {
   // The page's hot spot that holds the point, or -1.
   int HotSpotAt(int x, int y);
   int ScrollText(int delta);
+  void BringTextIntoView();
   void ShowPageText(int show, CMagHotSpot* hotSpot, int notify, int hide);
   int DragThreshold() const;
 

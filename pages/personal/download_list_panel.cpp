@@ -17,6 +17,7 @@
 #include "pages/reading/reader_page.h"
 #include "ui/controls/paged_list.h"
 #include "ui/framework/app_frame.h"
+#include "ui/framework/skin_base.h"
 #include "ui/framework/frame_events.h"
 #include "ui/framework/page_manager.h"
 #include "ui/framework/root_view.h"
@@ -158,8 +159,11 @@ void CDownloadRow::DrawContent(int selected, int x, int y, COrvoGfxEngine* e, in
   int d = ImgW(close);
   bool complete = m_task.state == ETask_Complete;
   if (selected) {
-    COrvoImage* band = m_pOwner->Image(complete ? u"\\selected.png" : u"\\select2.png");
+    // The band covers the whole row up to the delete button, however wide the skin's picture is.
+    const char16_t* bandPath = complete ? u"\\selected.png" : u"\\select2.png";
     int bandW = width - len.t - len.r - d;
+    COrvoImage* band = m_pOwner->Image(bandPath);
+    if (band && ImgW(band) < bandW) band = m_pOwner->ImageSized(bandPath, bandW, ImgH(band));
     if (band && e) {
       e->DrawClipImage(x, y + (h - ImgH(band)) / 2, band, 0, 0, std::min(bandW, ImgW(band)), ImgH(band), 0);
     } else if (e) {
@@ -280,6 +284,12 @@ CDownloadListPanel* CDownloadListPanel::Create(CAppFrame* frame, int kind) {
 
 COrvoImage* CDownloadListPanel::Image(const char16_t* path) {
   return (path && m_pFrame) ? m_pFrame->LoadImage(path) : nullptr;
+}
+
+COrvoImage* CDownloadListPanel::ImageSized(const char16_t* path, int width, int height) {
+  COrvoImage* image = Image(path);
+  if (!image || width <= 0 || height <= 0 || (image->Width() == width && image->Height() == height)) return image;
+  return m_pFrame->LoadImageEx(path, EImage_Scale, width, height);
 }
 
 void CDownloadListPanel::OnListShownWith(intptr_t a, intptr_t) {

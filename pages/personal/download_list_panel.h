@@ -103,6 +103,8 @@ class CDownloadListPanel : public CListPanel, public IDownloadListHost, public I
   void OpenRow(int index);
   void AskDeleteRow(int index);
   COrvoImage* Image(const char16_t* path);
+  // The skin picture stretched to the size (the picture itself when it has that size already).
+  COrvoImage* ImageSized(const char16_t* path, int width, int height);
 
   // Set by the tab that holds the panel.
   std::function<void(int index)> m_onShowDownloaded;

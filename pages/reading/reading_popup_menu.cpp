@@ -3,10 +3,12 @@
 
 #include <new>
 
+#include "ui/controls/paged_list.h"
 #include "ui/controls/popup_option_list.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/app_services.h"
 #include "ui/framework/frame_events.h"
+#include "ui/framework/ui_metrics.h"
 
 CReadingPopupMenu* CReadingPopupMenu::CreateReadingPopupMenu(CAppFrame* frame, intptr_t value) {
   CReadingPopupMenu* menu = new (std::nothrow) CReadingPopupMenu();
@@ -50,8 +52,26 @@ int CReadingPopupMenu::CommandOfChoice(int choice) {
 }
 
 void CReadingPopupMenu::SetMode(int chargeMode) {
-  if (m_pOptionList) m_pOptionList->Rebuild(chargeMode == 1 ? 1 : 0);
+  if (m_pOptionList) {
+    m_pOptionList->Rebuild(chargeMode == 1 ? 1 : 0);
+    FitToRows();
+  }
   m_bShown = 0;
+}
+
+// The box ends a margin below its last row, however tall the skin's picture is.
+void CReadingPopupMenu::FitToRows() {
+  CPagedList* list = m_pOptionList ? m_pOptionList->GetList() : nullptr;
+  if (!list || list->GetItemCount() == 0) return;
+  SetPicture(u"\\popmessage.png");
+  const int wanted = list->GetContentHeight() + 2 * UiMetrics().m_nLen10b;
+  if (wanted < GetHeight()) FitPictureHeight(wanted);
+  m_pOptionList->SetListRect(GetLeft(), GetTop(), GetWidth(), GetHeight());
+  m_pOptionList->SetPosition(GetLeft(), GetTop());
+  m_pOptionList->SetSize(GetWidth(), GetHeight());
+  list->SetPosition(GetLeft(), GetTop());
+  list->SetSize(GetWidth(), GetHeight());
+  list->UpdateLayout();
 }
 
 int CReadingPopupMenu::CanShow() const { return m_bSettingOn && !m_bShown && UiIsLoggedIn() ? 1 : 0; }

@@ -41,6 +41,8 @@ class CReadingPopupMenu : public CPictureHolder {
   CPopupOptionList* GetOptionList() const { return m_pOptionList; }
 
  private:
+  void FitToRows();
+
   CPopupOptionList* m_pOptionList;
   intptr_t m_nCreateValue;
   int m_bShown;

@@ -1,4 +1,4 @@
-// The input-method bar: its place above the bottom edge, its blue fill and centred name, and the
+// The input-method bar: its place above the bottom edge, its button look and centred name, and the
 // switch to the next method on a pen-up.
 #include "ui/controls/input_method_bar.h"
 
@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ui/framework/app_frame.h"
+#include "ui/framework/skin_base.h"
 #include "ui/framework/font_cache.h"
 #include "ui/framework/ui_metrics.h"
 
@@ -68,8 +69,14 @@ int CInputMethodBar::SetVisible(int flag) {
 
 void CInputMethodBar::OnDraw() {
   if (!m_bVisible || !m_pCurrent || !m_pEngine) return;
-  // Both colours are GDI values: 0xff0000 is blue.
-  m_pEngine->FillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, 0xff0000);
+  // The bar wears the skin's button picture stretched to its size; without one, a plain blue fill
+  // (both colours are GDI values: 0xff0000 is blue).
+  COrvoImage* back =
+      m_pFrame ? m_pFrame->LoadImageEx(u"\\Control\\button_2.png", EImage_Scale, m_nWidth, m_nHeight) : nullptr;
+  if (back && back->Width() == m_nWidth && back->Height() == m_nHeight)
+    m_pEngine->DrawTransImage(m_nX, m_nY, back, 0);
+  else
+    m_pEngine->FillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, 0xff0000);
   if (!m_pFont) return;
   m_pEngine->SetAlignStyle(4 | 32);
   m_pEngine->DrawString(m_nX + m_nWidth / 2, m_nY + m_nHeight / 2, 0xffffff, m_pFont->GetFontHandle(),

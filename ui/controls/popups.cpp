@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ui/framework/app_frame.h"
+#include "ui/framework/skin_base.h"
 #include "ui/framework/container_widget.h"
 #include "ui/controls/control_support.h"
 #include "ui/controls/labels.h"
@@ -108,6 +109,17 @@ void CPictureHolder::SetPicture(const char16_t* skinPath) {
   SetSize(m_pPicture->GetWidth(), m_pPicture->GetHeight());
   if (m_pFrame)
     SetPosition((m_pFrame->GetScreenWidth() - m_nWidth) / 2, (m_pFrame->GetScreenHeight() - m_nHeight) / 2);
+}
+
+void CPictureHolder::FitPictureHeight(int height) {
+  if (!m_pPicture || !m_pFrame || height <= 0) return;
+  COrvoImage* image = m_pPicture->GetImage();
+  if (!image || image->Width() <= 0 || image->Height() == height) return;
+  COrvoImage* fitted = m_pFrame->GetImageVariant(image, EImage_Scale, image->Width(), height);
+  if (!fitted || fitted->Height() != height) return;
+  m_pPicture->SetImage(fitted, 0);
+  SetSize(fitted->Width(), fitted->Height());
+  SetPosition(m_nX, m_nY);
 }
 
 int CPictureHolder::SetPosition(int x, int y) {

@@ -50,6 +50,8 @@ class CPictureHolder : public CTitledBox {
   int OnPen(int, int, int) override { return EResult_Handled; }
   int IsModal() override { return 1; }
   virtual void SetPicture(const char16_t* skinPath);
+  // Scales the picture to the height; the box keeps its top and width.
+  void FitPictureHeight(int height);
 
  protected:
   CImageCtrl* m_pPicture;

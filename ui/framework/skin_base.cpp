@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -386,7 +387,12 @@ void CSkinBase::DecodeInto(tagSkinImage* entry, const char16_t* file, int rescal
   if (scale) {
     int cx = entry->cx ? entry->cx : image->Width();
     int cy = entry->cy ? entry->cy : image->Height();
-    if (cx > 0 && cy > 0) engine->StretchImage(image, SSIZE(cx, cy));
+    // The engine enlarges at most three times a pass: larger factors take several passes.
+    for (int pass = 0; cx > 0 && cy > 0 && pass < 8 && (image->Width() != cx || image->Height() != cy); ++pass) {
+      const int w = image->Width(), h = image->Height();
+      if (w <= 0 || h <= 0) break;
+      engine->StretchImage(image, SSIZE(std::min(cx, 3 * w), std::min(cy, 3 * h)));
+    }
     entry->cx = cx;
     entry->cy = cy;
   }

@@ -339,6 +339,7 @@ void CBlockContentView::BuildRows(int withDownloads) {
       row->SetSearchText(GetHotKeywords());
     }
     if (m_nNoMore) block->isMore = 0;
+    row->SetRoomBottom(m_nY + m_nHeight);
     row->Layout(m_nX, y, width, 0, previousHadContent ? 1 : 0);
     y += row->GetHeight();
     previousHadContent = row->HasContent();

@@ -67,6 +67,9 @@ class CBookListBlock {
   void SetNoTitle(int flag) { m_bNoTitle = flag; }
   int GetNoTitle() const { return m_bNoTitle; }
   void SetSink(IBlockEventSink* sink) { m_pSink = sink; }
+  // The bottom of the view the row is first shown in (0: none): a cover row that starts inside the
+  // view but would run past its bottom is made lower to fit.
+  void SetRoomBottom(int y) { m_nRoomBottom = y; }
 
   // The value of a block parameter by exact name, or null.
   const char16_t* BlockParam(const char16_t* name) const;
@@ -80,6 +83,7 @@ class CBookListBlock {
 
  protected:
   int m_bPicturesDone = 0;
+  int m_nRoomBottom = 0;
   tagBlockControl* AddControl(int kind, CBlockWidget* widget, const void* p0 = nullptr, const void* p1 = nullptr,
                               const void* p2 = nullptr);
   CBlockWidget* MakeLabel(int x, int y, int w, int h, const std::u16string& text, int focusable, int align);

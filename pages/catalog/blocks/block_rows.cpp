@@ -2,7 +2,6 @@
 // tagged lists, picture-and-text and recommendation rows, the search row, the cover shelf, the
 // picture list and the welcome block of the home catalogue.
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
 #include "pages/catalog/blocks/block_row.h"
@@ -387,6 +386,19 @@ void CCoverShelfBlock::Layout(int x, int y, int width, int unused, int withTopMa
   int rowsTop = cy;
   COrvoImage* size = m_pSelFrame ? m_pSelFrame : m_pPlaceholder;
   int cw = Width(size) > 0 ? Width(size) : 54, ch = Height(size) > 0 ? Height(size) : 72;
+  int lineH = std::max(UiFontHeight(m_pFontA), Height(m_pArrowLeft));
+  // On a low screen the covers shrink (down to half their height) so that the whole row, names
+  // line included, shows above the bottom of the view; when even that leaves too little, the covers
+  // alone fill the room and the names line starts at the bottom edge, shown by scrolling.
+  const int below = m.gap + lineH + (HasContent() ? m.topMargin : 0);
+  if (m_nRoomBottom > 0 && cy < m_nRoomBottom && cy + ch + below > m_nRoomBottom) {
+    int room = m_nRoomBottom - cy - below;
+    if (room < ch / 2) room = m_nRoomBottom - cy - m.gap;
+    if (room >= ch / 2 && room < ch) {
+      cw = cw * room / ch;
+      ch = room;
+    }
+  }
   int s = m_pFrame ? m_pFrame->GetScreenWidth() : width;
   int spacing = (s - 3 * cw) / 4;
   int xs[3] = {spacing, 2 * spacing + cw, 3 * spacing + 2 * cw};
@@ -399,7 +411,6 @@ void CCoverShelfBlock::Layout(int x, int y, int width, int unused, int withTopMa
     m_apCovers[k] = AddControl(ECtl_CoverLeft + k, img);
   }
   cy += ch + m.gap;
-  int lineH = std::max(UiFontHeight(m_pFontA), Height(m_pArrowLeft));
   int aw = Width(m_pArrowLeft);
   int n = ItemCount();
   int nx, nw;

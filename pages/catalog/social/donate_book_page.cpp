@@ -9,6 +9,7 @@
 #include "platform/pal.h"
 #include "portal/reply_frame.h"
 #include "ui/controls/input_field.h"
+#include "ui/controls/input_method_bar.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/multiline_label.h"
 #include "ui/controls/push_button.h"
@@ -16,6 +17,7 @@
 #include "ui/framework/app_frame.h"
 #include "ui/framework/page_manager.h"
 #include "ui/framework/root_view.h"
+#include "ui/framework/text_entry.h"
 #include "ui/framework/titled_page.h"
 #include "ui/framework/ui_base.h"
 #include "ui/framework/ui_metrics.h"
@@ -163,7 +165,17 @@ int CDonateMessageRow::MeasureHeight(int) {
   int row = panelH - CDonateNumberRow::s_nHeight;
   const int least = sm.m + HeightOf(m_pNote) + HeightOf(m_pCaption) + 2 * UiFontHeight(m_pFont) + sm.bottom;
   if (row < least) row = least;
-  if (m_pBox) m_pBox->SetSize(m_pBox->GetWidth(), BoxHeight(row - sm.m - sm.bottom + sm.boxReserve));
+  if (m_pBox) {
+    int boxH = BoxHeight(row - sm.m - sm.bottom + sm.boxReserve);
+    // The input-method bar stands at the bottom of the screen: the box ends above it.
+    if (CInputMethodBar* ime = UiGetImeBar(); ime && m_pPanel) {
+      const int boxTop = m_pPanel->GetTop() + CDonateNumberRow::s_nHeight + sm.m + HeightOf(m_pNote) + HeightOf(m_pCaption);
+      const int room = ime->GetTop() - sm.m - boxTop;
+      const int fh = UiFontHeight(m_pFont);
+      if (room < boxH) boxH = room > fh + sm.m ? room : fh + sm.m;
+    }
+    m_pBox->SetSize(m_pBox->GetWidth(), boxH);
+  }
   return row;
 }
 

@@ -147,6 +147,9 @@ void CRemarkRow::ShowVotes() {
   if (m_pDown) m_pDown->SetText((u"驳(" + Num(m_comment.eggValue) + u")").c_str());
 }
 
+// The room between a badge and what follows it, so that the floor number stands clear of it.
+int CRemarkRow::BadgeGap() { return UiMetrics().m_nLen3a; }
+
 int CRemarkRow::MeasureHeight(int width) {
   // Sizes first: a label fits its text to the width it has when the text is set.
   const int hs = LabelHeight();
@@ -158,8 +161,8 @@ int CRemarkRow::MeasureHeight(int width) {
     return hs + ImageH(m_pLine);
   }
   int headerWidth = width;
-  if (m_comment.isCream) headerWidth -= ImageW(m_pDiamond);
-  if (m_comment.isTop) headerWidth -= ImageW(m_pMedal);
+  if (m_comment.isCream) headerWidth -= ImageW(m_pDiamond) + BadgeGap();
+  if (m_comment.isTop) headerWidth -= ImageW(m_pMedal) + BadgeGap();
   if (m_pHeader) {
     m_pHeader->SetSize(headerWidth > 1 ? headerWidth : 1, hs);
     m_pHeader->SetText(RemarkHeader(m_comment).c_str());
@@ -188,7 +191,7 @@ void CRemarkRow::DrawContent(int, int x, int y, COrvoGfxEngine* engine, int widt
   for (const COrvoImage* badge : badges) {
     if (!badge || !engine) continue;
     engine->DrawTransImage(d, y + (hs - ImageH(badge)) / 2, const_cast<COrvoImage*>(badge), 0);
-    d += ImageW(badge);
+    d += ImageW(badge) + BadgeGap();
   }
   DrawSocialWidget(m_pHeader, d, y);
   const int left = x + (sw - width) / 2;

@@ -72,6 +72,7 @@ class CRemarkRow : public CListRow, public IWidgetListener {
   CTextLabel* m_pContent;
   CTextLabel* m_pCount;
   int LabelHeight() const;
+  static int BadgeGap();
 };
 
 class CRemarkPanel : public CListPanel {

@@ -25,6 +25,7 @@
 #include "ui/controls/image_button.h"
 #include "ui/controls/main_menu.h"
 #include "ui/controls/navi_bars.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/framework/page_manager.h"
 
 namespace fs = std::filesystem;
@@ -744,6 +745,22 @@ TEST(ChannelLayout, EveryScreenSizeKeepsBothStripsOnTheScreen) {
     CBlockContentView* view = page->GetView();
     EXPECT_GE(view->GetTop(), strip->GetTop() + strip->GetHeight()) << name;
     EXPECT_LE(view->GetTop() + view->GetHeight(), bar->GetTop()) << name;
+    // The cover shelf starts on the first screen: its covers end above the bottom bar, whole.
+    CBookListBlock* shelf = RowOfType(ListOf(b), 1);
+    ASSERT_NE(shelf, nullptr) << name;
+    ASSERT_LT(shelf->GetTop(), view->GetTop() + view->GetHeight()) << name;
+    for (int kind : {ECtl_CoverLeft, ECtl_CoverCentre, ECtl_CoverRight}) {
+      tagBlockControl* cover = shelf->FindControl(kind);
+      ASSERT_NE(cover, nullptr) << name;
+      CWidget* w = static_cast<CWidget*>(cover->widget);
+      EXPECT_GE(w->GetTop(), view->GetTop()) << name;
+      EXPECT_LE(w->GetTop() + w->GetHeight(), view->GetTop() + view->GetHeight()) << name;
+      EXPECT_GE(w->GetHeight(), 40 * std::min(size.first, size.second) / 240) << name;
+      EXPECT_LE(w->GetLeft() + w->GetWidth(), size.first) << name;
+    }
+    // Rows run on below the bar: the list says so with its scroll bar.
+    ASSERT_NE(ListOf(b)->GetScrollBar(), nullptr) << name;
+    EXPECT_TRUE(ListOf(b)->GetScrollBar()->IsVisible()) << name;
     COrvoImage* popup = b.frame()->LoadImage(u"\\popmessage.png");
     ASSERT_NE(popup, nullptr) << name;
     EXPECT_LE(popup->Height(), bar->GetTop() - (strip->GetTop() + strip->GetHeight())) << name;

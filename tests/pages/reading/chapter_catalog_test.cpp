@@ -19,6 +19,7 @@
 #include "ui/controls/labels.h"
 #include "ui/controls/list_items.h"
 #include "ui/controls/paged_list.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/framework/root_view.h"
 #include "ui/framework/ui_metrics.h"
 
@@ -290,6 +291,14 @@ TEST_F(CatalogTest, LatestChapterLineFitsEveryScreen) {
       EXPECT_EQ(full.substr(0, shown.size() - 3), shown.substr(0, shown.size() - 3));
     }
     EXPECT_LE(line->GetLeft() + line->GetTextExtent(), size.first);
+    // The list ends on the screen; rows that run past its bottom show the scroll bar.
+    CPagedList* list = View()->GetList();
+    ASSERT_NE(nullptr, list);
+    EXPECT_LE(list->GetTop() + list->GetHeight(), size.second);
+    if (list->GetContentHeight() > list->GetViewHeight()) {
+      ASSERT_NE(nullptr, list->GetScrollBar());
+      EXPECT_TRUE(list->GetScrollBar()->IsVisible());
+    }
     EXPECT_FALSE(bench->DumpPng("chapter-catalogue-" + std::to_string(size.first) + "x" + std::to_string(size.second))
                      .empty());
     TearDown();
