@@ -115,24 +115,39 @@ bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath)
   }
 
   const std::string root = DeviceRoot();
+  std::string exact = root;
+  for (const std::string& part : parts) exact += "/" + part;
+  // A path that exists as spelled needs no lookup of its components in other spellings.
   std::string path = root;
-  bool looking = true;  // stop the lookup once a component exists in no spelling
-  for (const std::string& part : parts) {
+  bool looking = !parts.empty() && !Exists(exact);  // stop the lookup once a component exists in no spelling
+  if (!looking) path = exact;
+  for (size_t k = 0; looking && k < parts.size(); ++k) {
+    const std::string& part = parts[k];
     std::string name = part;
-    if (looking && !Exists(path + "/" + part)) {
+    if (!Exists(path + "/" + part)) {
       std::string found;
       if (FindNoCase(path, part, &found)) {
         name = found;
       } else {
+        // No spelling of it exists: it and the rest are taken as they are.
         looking = false;
+        for (size_t rest = k; rest < parts.size(); ++rest) path += "/" + parts[rest];
+        break;
       }
     }
     path += "/" + name;
   }
 
   // A symbolic link inside the root must not lead out of it: resolve the deepest existing prefix.
-  char rootReal[PATH_MAX];
-  if (realpath(root.c_str(), rootReal)) {
+  // The root's own resolution is kept per thread while the root stays the same.
+  thread_local std::string cachedRoot, cachedRootReal;
+  if (cachedRoot != root || cachedRootReal.empty()) {
+    char resolved[PATH_MAX];
+    cachedRoot = root;
+    cachedRootReal = realpath(root.c_str(), resolved) ? resolved : "";
+  }
+  const char* rootReal = cachedRootReal.c_str();
+  if (!cachedRootReal.empty()) {
     std::string probe = path;
     char real[PATH_MAX];
     for (;;) {
