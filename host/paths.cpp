@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -45,20 +48,39 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 
 // The entry of folder whose name equals name without regard to case; the smallest such name when
-// several do, so that the choice does not depend on the listing order.
+// several do, so that the choice does not depend on the listing order. The folder is read in blocks
+// on the stack (the directory stream would allocate 32 KB for every lookup).
 bool FindNoCase(const std::string& folder, const std::string& name, std::string* found) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct Entry {
+    uint64_t inode;
+    int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+  };
+  alignas(8) char block[4096];
   bool any = false;
-  while (dirent* e = readdir(dir)) {
-    std::string entry = e->d_name;
-    if (entry == "." || entry == "..") continue;
-    if (EqualNoCase(entry, name) && (!any || entry < *found)) {
-      *found = entry;
-      any = true;
+  for (;;) {
+    const long got = syscall(SYS_getdents64, fd, block, sizeof block);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      const Entry* e = reinterpret_cast<const Entry*>(block + at);
+      if (e->length == 0) break;
+      at += e->length;
+      const char* entryName = block + (at - e->length) + offsetof(Entry, name);
+      const size_t entryLength = strnlen(entryName, e->length - offsetof(Entry, name));
+      if (entryLength != name.size()) continue;
+      const std::string entry(entryName, entryLength);
+      if (entry == "." || entry == "..") continue;
+      if (EqualNoCase(entry, name) && (!any || entry < *found)) {
+        *found = entry;
+        any = true;
+      }
     }
   }
-  closedir(dir);
+  close(fd);
   return any;
 }
 
