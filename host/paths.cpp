@@ -48,39 +48,21 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 
 // The entry of folder whose name equals name without regard to case; the smallest such name when
-// several do, so that the choice does not depend on the listing order. The folder is read in blocks
-// on the stack (the directory stream would allocate 32 KB for every lookup).
+// several do, so that the choice does not depend on the listing order.
 bool FindNoCase(const std::string& folder, const std::string& name, std::string* found) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct Entry {
-    uint64_t inode;
-    int64_t offset;
-    unsigned short length;
-    unsigned char type;
-    char name[1];
-  };
-  alignas(8) char block[4096];
+  std::vector<std::string> names;
+  const bool read = ReadFolderNames(fd, &names);
+  close(fd);
+  if (!read) return false;
   bool any = false;
-  for (;;) {
-    const long got = syscall(SYS_getdents64, fd, block, sizeof block);
-    if (got <= 0) break;
-    for (long at = 0; at < got;) {
-      const Entry* e = reinterpret_cast<const Entry*>(block + at);
-      if (e->length == 0) break;
-      at += e->length;
-      const char* entryName = block + (at - e->length) + offsetof(Entry, name);
-      const size_t entryLength = strnlen(entryName, e->length - offsetof(Entry, name));
-      if (entryLength != name.size()) continue;
-      const std::string entry(entryName, entryLength);
-      if (entry == "." || entry == "..") continue;
-      if (EqualNoCase(entry, name) && (!any || entry < *found)) {
-        *found = entry;
-        any = true;
-      }
+  for (const std::string& entry : names) {
+    if (EqualNoCase(entry, name) && (!any || entry < *found)) {
+      *found = entry;
+      any = true;
     }
   }
-  close(fd);
   return any;
 }
 
@@ -90,6 +72,33 @@ bool InsideRoot(const std::string& resolved, const std::string& root) {
 }
 
 }  // namespace
+
+bool ReadFolderNames(int folderFd, std::vector<std::string>* names) {
+  names->clear();
+  struct Entry {  // the kernel's record of one name
+    uint64_t inode;
+    int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+  };
+  alignas(8) char block[4096];
+  if (lseek(folderFd, 0, SEEK_SET) < 0) return false;
+  for (;;) {
+    const long got = syscall(SYS_getdents64, folderFd, block, sizeof block);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (long at = 0; at < got;) {
+      const Entry* e = reinterpret_cast<const Entry*>(block + at);
+      if (e->length == 0) return false;
+      const char* name = block + at + offsetof(Entry, name);
+      const size_t length = strnlen(name, e->length - offsetof(Entry, name));
+      at += e->length;
+      if ((length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.')) continue;
+      names->emplace_back(name, length);
+    }
+  }
+}
 
 std::string DeviceRoot() {
   {
