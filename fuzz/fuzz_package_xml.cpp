@@ -26,6 +26,46 @@ struct CountingVisitor : IMarkupVisitor {
   void OnPageEnd() override {}
 };
 
+// A small book with the given bytes as its book.ncx. The book is written once; each call puts the
+// bytes in place of its navigation document (the last META-INF file, just before the chunk
+// directory) and moves the offsets that follow it, instead of compressing the whole book again.
+std::string BookWithNcx(const uint8_t* data, size_t size) {
+  static const fixtures::PackageBook kBook = fixtures::SampleBook(2);
+  static const fixtures::PackageImage kImage = fixtures::WritePackageImage(kBook);
+  const size_t ncxEnd = kImage.table2;
+  const size_t ncxStart = ncxEnd - kBook.metaFiles[3].data.size();
+  std::string bytes;
+  bytes.reserve(kImage.bytes.size() + size);
+  bytes.append(kImage.bytes, 0, ncxStart);
+  bytes.append(reinterpret_cast<const char*>(data), size);
+  bytes.append(kImage.bytes, ncxEnd, std::string::npos);
+  const size_t shift = size - (ncxEnd - ncxStart);  // modulo 2^64: added back as it was taken
+  auto put32 = [&bytes](size_t at, size_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  auto get32 = [&bytes](size_t at) {
+    size_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<size_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    return v;
+  };
+  put32(kImage.metaEntries[3] + 6, size);
+  put32(20, kImage.table2 + shift);
+  put32(24, kImage.regionEnd + shift);
+  for (size_t ref : kImage.chunkRefs) put32(ref + shift + 2, get32(ref + shift + 2) + shift);
+  return bytes;
+}
+
+// The splice gives what the writer would: checked once at start.
+const bool kSpliceChecked = [] {
+  static const char kOther[] = "<ncx><navMap/></ncx>";
+  fixtures::PackageBook book = fixtures::SampleBook(2);
+  book.metaFiles[3].data = kOther;
+  if (BookWithNcx(reinterpret_cast<const uint8_t*>(kOther), sizeof kOther - 1) != fixtures::WritePackage(book)) {
+    std::abort();
+  }
+  return true;
+}();
+
 const std::string& Root() {
   static const std::string root = [] {
     static std::string folder = MakeFuzzRoot("fuzz-package-xml");
@@ -56,10 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   delete[] text;
 
   // The same bytes as book.ncx of a small book.
-  static const fixtures::PackageBook kSample = fixtures::SampleBook(2);
-  fixtures::PackageBook book = kSample;
-  book.metaFiles[3].data.assign(reinterpret_cast<const char*>(data), size);
-  std::string bytes = fixtures::WritePackage(book);
+  const std::string bytes = BookWithNcx(data, size);
   std::string path = Root() + "/n.rm";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;

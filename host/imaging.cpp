@@ -18,6 +18,18 @@
 
 namespace host {
 
+namespace {
+thread_local std::string g_pictureError;
+void SetPictureError(const std::string& text) { g_pictureError = text; }
+}  // namespace
+
+const char* PictureError() { return g_pictureError.c_str(); }
+
+bool IsGifScreenAllowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= kMaxGifScreenPixels;
+}
+
 bool IsPictureSizeAllowed(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) return false;
   if (width > kMaxPictureSide || height > kMaxPictureSide) return false;
@@ -279,8 +291,19 @@ bool GifWalk(const unsigned char* data, size_t size, PictureInfo* info, int fram
     info->hasAlpha = false;
   }
   if (out != nullptr) {
-    canvas = AllocPixels(sw, sh);
-    if (canvas == nullptr) ok = false;
+    // The screen is allocated and converted whole once per decoding: a few header bytes must not
+    // make that millions of pixels.
+    if (!IsGifScreenAllowed(sw, sh)) {
+      SetPictureError("GIF logical screen " + std::to_string(sw) + "x" + std::to_string(sh) + " is over the limit of " +
+                      std::to_string(kMaxGifScreenPixels) + " pixels");
+      ok = false;
+    } else {
+      canvas = AllocPixels(sw, sh);
+      if (canvas == nullptr) {
+        SetPictureError("no memory for the GIF screen");
+        ok = false;
+      }
+    }
     const size_t count = canvas ? static_cast<size_t>(sw) * sh : 0;
     for (size_t i = 0; i < count; ++i) canvas[i * 4 + 3] = 255;
   }
@@ -343,7 +366,9 @@ bool GifWalk(const unsigned char* data, size_t size, PictureInfo* info, int fram
         }
       }
     } else {
-      if (!IsPictureSizeAllowed(d.Width, d.Height)) {
+      if (!IsGifScreenAllowed(d.Width, d.Height)) {
+        SetPictureError("GIF frame " + std::to_string(d.Width) + "x" + std::to_string(d.Height) + " is over the limit of " +
+                        std::to_string(kMaxGifScreenPixels) + " pixels");
         ok = false;
         break;
       }
@@ -353,9 +378,22 @@ bool GifWalk(const unsigned char* data, size_t size, PictureInfo* info, int fram
         ok = false;
         break;
       }
-      if (control.disposal == 3 && frames < frameIndex) {
-        if (saved == nullptr) saved = AllocPixels(sw, sh);
-        if (saved != nullptr) std::memcpy(saved, canvas, static_cast<size_t>(sw) * sh * 4);
+      // The part of the screen this frame covers; only it is drawn, saved and disposed of, so a
+      // small frame costs its own size whatever the screen.
+      const int x0 = d.Left < 0 ? 0 : (d.Left > sw ? sw : d.Left);
+      const int y0 = d.Top < 0 ? 0 : (d.Top > sh ? sh : d.Top);
+      const int x1 = d.Left + d.Width > sw ? sw : d.Left + d.Width;
+      const int y1 = d.Top + d.Height > sh ? sh : d.Top + d.Height;
+      const size_t rowBytes = x1 > x0 ? static_cast<size_t>(x1 - x0) * 4 : 0;
+      const int rows = y1 > y0 ? y1 - y0 : 0;
+      bool restore = false;
+      if (control.disposal == 3 && frames < frameIndex && rowBytes > 0 && rows > 0) {
+        std::free(saved);
+        saved = static_cast<unsigned char*>(std::malloc(rowBytes * rows));
+        for (int r = 0; saved != nullptr && r < rows; ++r) {
+          std::memcpy(saved + rowBytes * r, canvas + (static_cast<size_t>(y0 + r) * sw + x0) * 4, rowBytes);
+        }
+        restore = saved != nullptr;
       }
       const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
       static const int kStart[4] = {0, 4, 2, 1};
@@ -370,11 +408,10 @@ bool GifWalk(const unsigned char* data, size_t size, PictureInfo* info, int fram
             break;
           }
           const int y = d.Top + row;
-          if (y < 0 || y >= sh) continue;
-          for (int col = 0; col < d.Width; ++col) {
-            const int x = d.Left + col;
-            const int index = line[col];
-            if (x < 0 || x >= sw || index == control.transparent) continue;
+          if (y < y0 || y >= y1) continue;
+          for (int x = x0; x < x1; ++x) {
+            const int index = line[x - d.Left];
+            if (index == control.transparent) continue;
             unsigned char* p = canvas + (static_cast<size_t>(y) * sw + x) * 4;
             if (map != nullptr && index < map->ColorCount) {
               p[0] = map->Colors[index].Blue;
@@ -389,18 +426,16 @@ bool GifWalk(const unsigned char* data, size_t size, PictureInfo* info, int fram
       if (ok && frames < frameIndex) {
         // Dispose of this frame before the next one is drawn.
         if (control.disposal == 2) {
-          for (int row = 0; row < d.Height; ++row) {
-            const int y = d.Top + row;
-            if (y < 0 || y >= sh) continue;
-            for (int col = 0; col < d.Width; ++col) {
-              const int x = d.Left + col;
-              if (x < 0 || x >= sw) continue;
+          for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
               unsigned char* p = canvas + (static_cast<size_t>(y) * sw + x) * 4;
               p[0] = p[1] = p[2] = 0;
             }
           }
-        } else if (control.disposal == 3 && saved != nullptr) {
-          std::memcpy(canvas, saved, static_cast<size_t>(sw) * sh * 4);
+        } else if (control.disposal == 3 && restore) {
+          for (int r = 0; r < rows; ++r) {
+            std::memcpy(canvas + (static_cast<size_t>(y0 + r) * sw + x0) * 4, saved + rowBytes * r, rowBytes);
+          }
         }
       }
       if (frames == frameIndex && info == nullptr) done = true;
@@ -443,6 +478,7 @@ bool ReadPictureInfo(const unsigned char* data, size_t size, PictureInfo* info) 
 }
 
 bool DecodePicture(const unsigned char* data, size_t size, int frameIndex, Picture* picture) {
+  g_pictureError.clear();
   if (picture == nullptr || frameIndex < 0) return false;
   Picture result;
   bool ok = false;

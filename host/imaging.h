@@ -15,6 +15,16 @@ constexpr size_t kMaxPictureFileBytes = 64u * 1024u * 1024u;
 
 bool IsPictureSizeAllowed(int64_t width, int64_t height);
 
+// Largest GIF logical screen decoded (2 megapixels, over five times the largest screen drawn on): the
+// screen is allocated and converted whole for every frame asked, whatever the size of the frames,
+// so a header of a few bytes could otherwise cost a frame of the full picture limit. Frames are held
+// to the same count.
+constexpr uint64_t kMaxGifScreenPixels = 2u * 1024u * 1024u;
+bool IsGifScreenAllowed(int64_t width, int64_t height);
+
+// Why the last DecodePicture on this thread failed, when it refused a size ("" otherwise).
+const char* PictureError();
+
 struct PictureInfo {
   int width = 0;            // picture size (for a GIF: its logical screen)
   int height = 0;

@@ -124,7 +124,10 @@ bool OpenDecoder(Source* src, Decoder* d) {
   if (!opj_setup_decoder(d->codec, &params)) return false;
   int threads = g_threads.load();
   if (threads > 1) opj_codec_set_threads(d->codec, threads);
-  d->stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+  // The stream's read buffer: the library's 1 MB for large sources, the source's own size for the
+  // small tiles that make most pictures (a buffer per decoding, allocated whole).
+  const size_t chunk = src->size < 4096 ? 4096 : (src->size < OPJ_J2K_STREAM_CHUNK_SIZE ? src->size : OPJ_J2K_STREAM_CHUNK_SIZE);
+  d->stream = opj_stream_create(chunk, OPJ_TRUE);
   if (!d->stream) return false;
   opj_stream_set_user_data(d->stream, src, nullptr);
   opj_stream_set_user_data_length(d->stream, src->size);

@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -47,18 +50,19 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 // The entry of folder whose name equals name without regard to case; the smallest such name when
 // several do, so that the choice does not depend on the listing order.
 bool FindNoCase(const std::string& folder, const std::string& name, std::string* found) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::vector<std::string> names;
+  const bool read = ReadFolderNames(fd, &names);
+  close(fd);
+  if (!read) return false;
   bool any = false;
-  while (dirent* e = readdir(dir)) {
-    std::string entry = e->d_name;
-    if (entry == "." || entry == "..") continue;
+  for (const std::string& entry : names) {
     if (EqualNoCase(entry, name) && (!any || entry < *found)) {
       *found = entry;
       any = true;
     }
   }
-  closedir(dir);
   return any;
 }
 
@@ -68,6 +72,33 @@ bool InsideRoot(const std::string& resolved, const std::string& root) {
 }
 
 }  // namespace
+
+bool ReadFolderNames(int folderFd, std::vector<std::string>* names) {
+  names->clear();
+  struct Entry {  // the kernel's record of one name
+    uint64_t inode;
+    int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+  };
+  alignas(8) char block[4096];
+  if (lseek(folderFd, 0, SEEK_SET) < 0) return false;
+  for (;;) {
+    const long got = syscall(SYS_getdents64, folderFd, block, sizeof block);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (long at = 0; at < got;) {
+      const Entry* e = reinterpret_cast<const Entry*>(block + at);
+      if (e->length == 0) return false;
+      const char* name = block + at + offsetof(Entry, name);
+      const size_t length = strnlen(name, e->length - offsetof(Entry, name));
+      at += e->length;
+      if ((length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.')) continue;
+      names->emplace_back(name, length);
+    }
+  }
+}
 
 std::string DeviceRoot() {
   {
@@ -115,24 +146,39 @@ bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath)
   }
 
   const std::string root = DeviceRoot();
+  std::string exact = root;
+  for (const std::string& part : parts) exact += "/" + part;
+  // A path that exists as spelled needs no lookup of its components in other spellings.
   std::string path = root;
-  bool looking = true;  // stop the lookup once a component exists in no spelling
-  for (const std::string& part : parts) {
+  bool looking = !parts.empty() && !Exists(exact);  // stop the lookup once a component exists in no spelling
+  if (!looking) path = exact;
+  for (size_t k = 0; looking && k < parts.size(); ++k) {
+    const std::string& part = parts[k];
     std::string name = part;
-    if (looking && !Exists(path + "/" + part)) {
+    if (!Exists(path + "/" + part)) {
       std::string found;
       if (FindNoCase(path, part, &found)) {
         name = found;
       } else {
+        // No spelling of it exists: it and the rest are taken as they are.
         looking = false;
+        for (size_t rest = k; rest < parts.size(); ++rest) path += "/" + parts[rest];
+        break;
       }
     }
     path += "/" + name;
   }
 
   // A symbolic link inside the root must not lead out of it: resolve the deepest existing prefix.
-  char rootReal[PATH_MAX];
-  if (realpath(root.c_str(), rootReal)) {
+  // The root's own resolution is kept per thread while the root stays the same.
+  thread_local std::string cachedRoot, cachedRootReal;
+  if (cachedRoot != root || cachedRootReal.empty()) {
+    char resolved[PATH_MAX];
+    cachedRoot = root;
+    cachedRootReal = realpath(root.c_str(), resolved) ? resolved : "";
+  }
+  const char* rootReal = cachedRootReal.c_str();
+  if (!cachedRootReal.empty()) {
     std::string probe = path;
     char real[PATH_MAX];
     for (;;) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -35,6 +36,9 @@ bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath)
 
 // Creates a Linux folder and its missing parents with kFolderMode.
 bool MakeFolderTree(const std::string& linuxPath);
+// The names in an open folder ("." and ".." left out), read in blocks on the stack: a directory
+// stream would allocate 32 KB for every folder read. False when the folder cannot be read.
+bool ReadFolderNames(int folderFd, std::vector<std::string>* names);
 // Writes a whole file through a temporary name and a rename, with kFileMode; the old content stays
 // intact when anything fails.
 bool WriteFileAtomically(const std::string& linuxPath, const void* data, size_t size);

@@ -107,6 +107,8 @@ void CMagazineDocument::Reset() {
   m_nTrailer = 0;
   m_nPageCount = 0;
   m_nNesting = 0;
+  PalCloseFile(m_pFile);
+  m_pFile = nullptr;
 }
 
 int CMagazineDocument::Open(const char16_t* path) {
@@ -114,6 +116,8 @@ int CMagazineDocument::Open(const char16_t* path) {
   delete[] m_pPath;
   m_pPath = path ? WideCopy(path) : nullptr;
   if (!m_pPath) return 0;
+  m_pFile = PalOpenFile(m_pPath, 0, 0);
+  if (!m_pFile) return 0;
 
   uint8_t* head = nullptr;
   if (ReadRange(0, 512, &head) != 512) return 0;
@@ -229,12 +233,12 @@ uint32_t CMagazineDocument::ReadRange(uint32_t offset, uint32_t length, uint8_t*
   if (!out) return 0;
   *out = nullptr;
   // The length comes from the file: check it against the file before anything is allocated.
-  if (!m_pPath || length == 0 || length > static_cast<uint32_t>(INT_MAX)) return 0;
-  const int64_t size = PalGetFileSize(m_pPath);
+  if (!m_pFile || length == 0 || length > static_cast<uint32_t>(INT_MAX)) return 0;
+  const int64_t size = PalGetOpenFileSize(m_pFile);
   if (static_cast<int64_t>(offset) + static_cast<int64_t>(length) > size) return 0;
-  uint8_t* data = nullptr;
-  int got = PalReadFileRange(m_pPath, offset, static_cast<int>(length), &data);
-  if (got != static_cast<int>(length)) {
+  uint8_t* data = new (std::nothrow) uint8_t[length];
+  if (!data) return 0;
+  if (PalReadFileAt(m_pFile, offset, data, static_cast<int>(length)) != static_cast<int>(length)) {
     delete[] data;
     return 0;
   }
@@ -321,7 +325,7 @@ void CMagazineDocument::EnsureTilePicture(uint16_t pictureId) {
     picture->ReadHead(head, 8);
     // A payload shorter than its head has no stream to stage; one that runs past the file neither.
     if (e->m_nLength > 8 &&
-        static_cast<int64_t>(e->m_nOffset) + e->m_nLength <= PalGetFileSize(m_pPath)) {
+        static_cast<int64_t>(e->m_nOffset) + e->m_nLength <= PalGetOpenFileSize(m_pFile)) {
       char16_t* staged = StageJp2FromFile(e->m_nId, e->m_nOffset + 8, e->m_nLength - 8);
       if (staged) {
         picture->SetStagingPath(staged);

@@ -47,6 +47,8 @@ struct MagazineIndex {
 constexpr uint16_t kNoMagazinePage = 0xFFFF;
 constexpr uint32_t kMagazineCopyChunk = 51200;
 
+struct PalFile;
+
 class CMagazineDocument {
  public:
   CMagazineDocument();
@@ -97,6 +99,8 @@ class CMagazineDocument {
   CMagazineInfo m_info;
   CMagazinePage m_page;
   char16_t* m_pPath = nullptr;
+  // The magazine file, open for reading while the document is: every element is a range of it.
+  PalFile* m_pFile = nullptr;
   CPtrArray m_tilePictures;
   CJp2TileDecoder* m_pDecoder = nullptr;
   int m_nPageCount = 0;

@@ -149,17 +149,12 @@ bool CopyRealFile(const std::string& from, const std::string& to) {
 // Deletes everything inside the folder open as dirFd; subfolders are emptied recursively and, with
 // removeFolders, removed. Symbolic links are removed as links.
 void DeleteInside(int dirFd, bool removeFolders) {
-  DIR* d = fdopendir(dirFd);
-  if (!d) {
+  std::vector<std::string> names;
+  if (!host::ReadFolderNames(dirFd, &names)) {
     ::close(dirFd);
     return;
   }
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.push_back(e->d_name);
-  }
-  int fd = dirfd(d);
+  const int fd = dirFd;
   for (const std::string& name : names) {
     struct stat st;
     if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -171,7 +166,7 @@ void DeleteInside(int dirFd, bool removeFolders) {
       ::unlinkat(fd, name.c_str(), 0);
     }
   }
-  closedir(d);
+  ::close(fd);
 }
 
 bool AllDigits(const std::string& s, size_t from, size_t to) {

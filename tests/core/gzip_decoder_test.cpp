@@ -169,6 +169,46 @@ TEST(GzipDecoder, LargeBodiesAndDamageLateInTheData) {
   EXPECT_EQ(Decode(gz, &out, 1 << 20), 0);
 }
 
+TEST(GzipDecoder, BombsFailAsTooLargeWithinTheirFirstBuffer) {
+  // 32 MB of zeros in about 32 KB, against a limit of 8 MB: whatever the closing four bytes claim,
+  // nothing past the first buffer is allocated, and the failure says why.
+  const Bytes bomb = Gzip(std::string(32u << 20, '\0'));
+  auto withSize = [](Bytes b, uint32_t size, bool append) {
+    if (!append) b.resize(b.size() - 4);
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(size >> (8 * i)));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    Bytes input;
+    size_t firstBuffer;  // most the work buffer may hold
+  } cases[] = {
+      {"true size over the limit", bomb, bomb.size() * 4},
+      {"size claimed small", withSize(bomb, 1000, false), 1000},
+      {"bytes after it claiming 4 MB", withSize(bomb, 4u << 20, true), 4u << 20},
+  };
+  for (const Case& c : cases) {
+    CGzipDecoder dec;
+    dec.SetMaxOutput(8u << 20);
+    unsigned char* block = nullptr;
+    EXPECT_EQ(dec.Decompress(c.input.data(), c.input.size(), &block), 0) << c.what;
+    EXPECT_EQ(block, nullptr) << c.what;
+    EXPECT_EQ(dec.LastError(), CGzipDecoder::kTooLarge) << c.what;
+    EXPECT_LE(dec.m_nWorkCapacity, c.firstBuffer) << c.what;
+  }
+  // The same member under a limit it fits: decoded whole, though its first buffer was too small.
+  CGzipDecoder dec;
+  dec.SetMaxOutput(64u << 20);
+  const Bytes small = withSize(bomb, 1000, true);
+  unsigned char* block = nullptr;
+  ASSERT_EQ(dec.Decompress(small.data(), small.size(), &block), 32 << 20);
+  EXPECT_EQ(dec.LastError(), CGzipDecoder::kNone);
+  EXPECT_LE(dec.m_nWorkCapacity, 1000u);
+  EXPECT_EQ(block[0], 0);
+  EXPECT_EQ(block[(32 << 20) - 1], 0);
+  delete[] block;
+}
+
 TEST(GzipDecoder, DecoderIsReusable) {
   CGzipDecoder dec;
   dec.Init();

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "gfx_fixtures.h"
+#include "host/imaging.h"
 #include "support/temp_device_root.h"
 
 using namespace gfxtest;
@@ -167,6 +168,44 @@ TEST(Decode, GifFramesDelayAndLoop) {
   EXPECT_EQ(11, untouched.nWidth);
   EXPECT_EQ(13, untouched.nFrameCount);
   EXPECT_EQ(15, untouched.nLoopCount);
+}
+
+TEST(Decode, GifFramesDisposeOnlyTheirPartOfTheScreen) {
+  // Red, green, blue, white.
+  const std::vector<uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  GifFrame red{0, 0, 4, 4, std::vector<uint8_t>(16, 0), 0, -1, 1};
+  GifFrame greenRestored{1, 1, 2, 2, {1, 1, 1, 1}, 0, -1, 3};     // restored to red afterwards
+  GifFrame blueCleared{0, 0, 1, 2, {2, 2}, 0, -1, 2};             // cleared to black afterwards
+  GifFrame whiteOverEdge{3, 3, 3, 3, std::vector<uint8_t>(9, 3), 0, -1, 1};  // mostly off the screen
+  const auto gif = EncodeGif(4, 4, palette, {red, greenRestored, blueCleared, whiteOverEdge}, -1);
+  Guard im(COrvoImage::CreateImage(0, 0, 24));
+  struct Case {
+    int frame, x, y;
+    uint8_t b, g, r;
+  } cases[] = {
+      {1, 1, 1, 0, 255, 0},     {1, 0, 0, 0, 0, 255},     {2, 1, 1, 0, 0, 255},   {2, 0, 1, 255, 0, 0},
+      {2, 2, 2, 0, 0, 255},     {3, 0, 0, 0, 0, 0},       {3, 0, 1, 0, 0, 0},     {3, 3, 3, 255, 255, 255},
+      {3, 2, 3, 0, 0, 255},     {3, 1, 1, 0, 0, 255},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(1, COrvoImage::LoadGifImageFromMemory(gif.data(), gif.size(), c.frame, im)) << c.frame;
+    const uint8_t* p = Px24(im, c.x, c.y);
+    EXPECT_EQ(c.b, p[0]) << "frame " << c.frame << " at " << c.x << "," << c.y;
+    EXPECT_EQ(c.g, p[1]) << "frame " << c.frame << " at " << c.x << "," << c.y;
+    EXPECT_EQ(c.r, p[2]) << "frame " << c.frame << " at " << c.x << "," << c.y;
+  }
+  // A tiny file declaring a screen of millions of pixels is refused before the screen is made, and
+  // says why; the same bytes still give their size to the information reader.
+  GifFrame dot{0, 0, 1, 1, {0}, 0, -1, 0};
+  auto big = EncodeGif(1, 1, palette, {dot}, -1);
+  big[6] = 0xA0, big[7] = 0x0F, big[8] = 0xB8, big[9] = 0x0B;  // 4000 x 3000
+  EXPECT_EQ(0, COrvoImage::LoadGifImageFromMemory(big.data(), big.size(), 0, im));
+  EXPECT_NE(std::string(host::PictureError()).find("GIF logical screen 4000x3000 is over the limit"), std::string::npos)
+      << host::PictureError();
+  tagGifInof info{0, 0, 0, 0, 0};
+  COrvoImage::GetGifInfoFromMemory(big.data(), big.size(), info);
+  EXPECT_EQ(4000, info.nWidth);
+  EXPECT_EQ(1, info.nFrameCount);
 }
 
 namespace {
