@@ -129,6 +129,8 @@ class CListCtrl : public CWidget, public IScrollListener {
   int GetLastVisible() const { return m_nLastVisible; }
   int GetItemDrawWidth() const { return m_nItemDrawWidth; }
   int IsNoScroll() const { return m_bNoScroll; }
+  // With the flag the scroll bar stays shown while the rows do not fit, not only under the pen.
+  void SetScrollBarAtRest(int flag) { m_bBarAtRest = flag ? 1 : 0; }
   int IsLaidOut() const { return m_bLaidOut; }
   CScrollBar* GetScrollBar() const { return m_pScrollBar; }
   IListListener* GetItemListener() const { return m_pItemListener; }
@@ -148,6 +150,7 @@ class CListCtrl : public CWidget, public IScrollListener {
   int* m_pDeletionWatch;
   int m_bCaptureOutside;
   int m_bNoScroll;
+  int m_bBarAtRest = 0;
   // Items removed while the list is inside a call on an item or its listener wait here and are
   // deleted when that call has returned, so a list rebuilt from its own tap never frees a running item.
   int m_nItemCallDepth;
