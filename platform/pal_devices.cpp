@@ -155,7 +155,8 @@ int PalChooseContact(PalContactChoice* choice) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Input panel: a fixed panel along the bottom of the screen, 80 design pixels high.
+// Input panel: a fixed panel along the bottom of the screen, 80 design pixels high, grown with the
+// screen's shorter side as the skins' lengths are (a landscape screen keeps most of its height).
 
 void PalGetSipRect(PalRect* rect) {
   if (!rect) return;
@@ -167,7 +168,7 @@ void PalGetSipRect(PalRect* rect) {
     width = config.width;
     height = config.height;
   }
-  int panel = 80 * width / 240;
+  int panel = 80 * (width < height ? width : height) / 240;
   rect->left = 0;
   rect->right = width;
   rect->bottom = height;

@@ -209,6 +209,8 @@ void CSettingsPanelBase::ShowTimed(const char16_t* text) {
 void CSettingsPanelBase::OnListShownWith(intptr_t, intptr_t) {
   if (!m_bRowsMade) {
     EnsureList();
+    // On low screens the rows run past the bottom: the bar shows that they go on.
+    if (GetList()) GetList()->SetScrollBarAtRest(1);
     CreateRows();
     m_bRowsMade = 1;
   }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_window_state.h"
 #include "device_root_fixture.h"
 #include "host/messages.h"
 #include "host/paths.h"
@@ -259,6 +260,30 @@ TEST(PalInputPanel, RectangleIsAtLeast100High) {
   EXPECT_EQ(r.bottom - r.top, 100);
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.right, 240);
+}
+
+// The panel grows with the screen's shorter side: on every size it spans the width, stands on the
+// bottom edge and leaves at least half the height above it for the focused box.
+TEST(PalInputPanel, LeavesHalfTheScreenAtEverySize) {
+  const struct {
+    int w, h, panel;
+  } kSizes[] = {{240, 320, 100}, {240, 400, 100}, {320, 240, 100}, {320, 480, 106}, {360, 640, 120},
+                {480, 640, 160}, {480, 720, 160}, {480, 800, 160}, {800, 480, 160}};
+  const int savedW = g_mainWnd.nScreenWidth, savedH = g_mainWnd.nScreenHeight;
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    g_mainWnd.nScreenWidth = size.w;
+    g_mainWnd.nScreenHeight = size.h;
+    PalRect r{};
+    PalGetSipRect(&r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, size.w);
+    EXPECT_EQ(r.bottom, size.h);
+    EXPECT_EQ(r.bottom - r.top, size.panel);
+    EXPECT_GE(r.top, size.h / 2);
+  }
+  g_mainWnd.nScreenWidth = savedW;
+  g_mainWnd.nScreenHeight = savedH;
 }
 
 TEST(PalInputMethods, ListAndCurrent) {

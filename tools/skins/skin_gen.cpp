@@ -198,6 +198,7 @@ bool WriteRoot(const fs::path& root, const std::vector<std::pair<ScreenSize, std
         // less than their width.
         if (item.path == "\\popmessage.png") h = std::min(h, static_cast<int>(std::lround(item.height * sc.sy)));
         if (item.width == 240) w = size.width;
+        else if (SharesScreenWidth(item.path)) w = static_cast<int>(std::lround(item.width * sc.sx));
         fs::path file = folder / RelPath(item.path);
         fs::create_directories(file.parent_path());
         if (!painter.Write(item, w, h, skin.dark, file.string())) return false;

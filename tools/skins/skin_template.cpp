@@ -415,6 +415,17 @@ const std::vector<Section>& Sections() {
 
 bool KeepsProportions(const std::string& section) { return section == "BookDetail"; }
 
+bool SharesScreenWidth(const std::string& imagePath) {
+  static const char* const kShares[] = {"\\Control\\TopTabSel.png",     "\\realNew\\TopTabUnsel.png",
+                                        "\\realNew\\TopTabSel.png",     "\\realNew\\HalfTabUnsel.png",
+                                        "\\realNew\\HalfTabSel.png",    "\\bookshelf\\tab2sel.png",
+                                        "\\bookshelf\\tab2unsel.png",   "\\userspace\\subtab_sel.png",
+                                        "\\userspace\\subtab_unsel.png"};
+  for (const char* p : kShares)
+    if (imagePath == p) return true;
+  return false;
+}
+
 const std::vector<SkinSpec>& Skins() {
   static const std::vector<SkinSpec> skins = {{"0", "默认", "default", false}, {"1", "夜间", "night", true}};
   return skins;

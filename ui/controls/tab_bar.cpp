@@ -23,6 +23,14 @@ CWideString* NewText(const char16_t* text, int maxLen) {
 
 const char16_t* TextOf(const CWideString* s) { return s && s->m_pText ? s->m_pText : u""; }
 
+// A tab picture wider than its slot is narrowed to the slot, so that both its ends show instead of
+// its right end being cut off; a narrower one is drawn as it is.
+COrvoImage* FitSlot(CAppFrame* frame, COrvoImage* image, int slotWidth) {
+  if (!frame || !image || slotWidth <= 0 || image->m_nWidth <= slotWidth) return image;
+  COrvoImage* fitted = frame->GetImageVariant(image, EImage_Scale, slotWidth, image->m_nHeight);
+  return fitted ? fitted : image;
+}
+
 }  // namespace
 
 // ---- CTabBar ----------------------------------------------------------------------------------------
@@ -429,8 +437,8 @@ int CTopTabBar::OnMenuChoice(CListCtrl* menu, int, intptr_t value, CListItem*) {
 
 void CTopTabBar::DrawSelectedItem(tagTabItem* item, int labelX, int labelY) {
   if (m_pSelectedImage)
-    m_pEngine->DrawClipImage(item->left, item->top, m_pSelectedImage, 0, 0, item->right - item->left,
-                             item->bottom - item->top, 0);
+    m_pEngine->DrawClipImage(item->left, item->top, FitSlot(m_pFrame, m_pSelectedImage, item->right - item->left), 0,
+                             0, item->right - item->left, item->bottom - item->top, 0);
   if (m_pFont)
     m_pEngine->DrawString(labelX, labelY, GetPaletteColor(m_nTextHiColor), m_pFont->GetFontHandle(),
                           TextOf(item->pText), -1);
@@ -464,7 +472,7 @@ void CTopTabBar::OnDraw() {
     } else if (i == m_nCurSel && (!m_bOverflow || (m_pMenu && !menuShown))) {
       DrawSelectedItem(it, labelX, labelY);
     } else {
-      m_pEngine->DrawClipImage(it->left, it->top, m_pNormalImage, 0, 0, w, h, 0);
+      m_pEngine->DrawClipImage(it->left, it->top, FitSlot(m_pFrame, m_pNormalImage, w), 0, 0, w, h, 0);
       if (m_pFont)
         m_pEngine->DrawString(labelX, labelY, GetPaletteColor(m_nTextColor), m_pFont->GetFontHandle(),
                               TextOf(it->pText), -1);

@@ -226,6 +226,30 @@ TEST(SkinChecker, GeneratedPicturesMatchWhatTheyWereDrawnFrom) {
   EXPECT_GT(oddWidths, 0);
 }
 
+// The tab pictures that share a screen-wide strip fill their slot at every size: half the width for
+// the two-tab bars, a fifth for the top tabs (the bookshelf's five), never narrower on wide screens.
+TEST(SkinChecker, TabPicturesFillTheirSlotsAtEverySize) {
+  const struct {
+    const char* file;  // under the skin folder
+    int designWidth;   // its width on the 240-wide screen
+  } kShares[] = {{"realNew/HalfTabSel.png", 120}, {"realNew/HalfTabUnsel.png", 120}, {"bookshelf/tab2sel.png", 120},
+                 {"bookshelf/tab2unsel.png", 120}, {"userspace/subtab_sel.png", 116},
+                 {"realNew/TopTabSel.png", 60},  {"realNew/TopTabUnsel.png", 60}};
+  fs::path skinsDir = fs::path(LECTORIA_BINARY_DIR) / "skins";
+  for (const skins::ScreenSize& size : skins::ScreenSizes()) {
+    const char16_t *rootName, *config;
+    CSkinManager::NamesForScreen(size.width, size.height, &rootName, &config);
+    const fs::path root = skinsDir / std::string(rootName + 1, rootName + WcsLen(rootName));
+    for (const auto& share : kShares) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + share.file);
+      Rgba picture;
+      ASSERT_TRUE(ReadRgba(root / skins::Skins().front().folder / share.file, &picture));
+      EXPECT_GE(picture.width, size.width * share.designWidth / 240 - 1);
+      EXPECT_LE(picture.width, size.width);
+    }
+  }
+}
+
 // A badge carries its word: white strokes reach well above and below the middle of the badge,
 // where a plain bar would leave the badge's own colour.
 TEST(SkinChecker, BadgesCarryTheirWord) {
