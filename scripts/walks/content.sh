@@ -4,10 +4,10 @@
 # rank page and its comics tab, whose sub-catalogues are asked from the portal (38).
 # Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 # The lists of these pages are laid out in the screen's unit (its shorter side; 240 on the smallest
-# screens) from their top, and a drag moves a list by the pen's way: the rank block's last row, whose
-# "more" stands at the right edge, lies 779 pixels down the books home at 240 (scrolled into the middle
-# of the screen), and the rank page's tenth row 333 pixels down its page, or on the list's bottom once
-# the list is dragged to its end, with its "more" at the row's top.
+# screens) from their top, and a drag moves a list by the pen's way: the rank block's last row lies 779
+# pixels down the books home at 240 (it is scrolled into the middle of the screen), and the rank page's
+# tenth row 333 pixels down its page (on the list's bottom once the list is dragged to its end). Their
+# "more" buttons stand at the rows' right edge, the rank page's at the row's top.
 # Drags start at the left edge, where no link lies, and stay between the top tabs and the bottom bar.
 scroll_list() {
   local left=$1 len=$((h - 100 * unit / 240)) y0=$((h - 56 * unit / 240)) d
@@ -18,14 +18,12 @@ scroll_list() {
   done
 }
 more_x=$((w - 6 * unit / 240))
-tenth_y=$((333 * unit / 240))
-[ "$tenth_y" -le $((h - 54 * unit / 240)) ] || tenth_y=$((h - 54 * unit / 240))
 {
   printf '%s\n' "wait 5000" "tapon 完成" "wait 500" "page 7"
   scroll_list $((779 * unit / 240 - h / 2))
-  printf '%s\n' "tap $more_x $((h / 2))" "wait 3000" "page 12" "shot 34-rank.png"
+  printf '%s\n' "taprow $more_x 0 5.风筝少年" "wait 3000" "page 12" "shot 34-rank.png"
   scroll_list $((333 * unit / 240))
-  printf '%s\n' "tap $more_x $((tenth_y - 8 * unit / 240))" "wait 3000" "page 13" "shot 35-rank-content.png"
+  printf '%s\n' "taprow $more_x $((-8 * unit / 240)) 10.竹影记之二" "wait 3000" "page 13" "shot 35-rank-content.png"
   printf '%s\n' "tapon 3.晨雾记之三" "wait 3000" "page 10" "tapon 菜单" "wait 500" "shot 36-detail-menu.png"
   # A tap below the menu closes it.
   printf '%s\n' "tap $((w / 2)) $((h - 30 * unit / 240))" "wait 500" "tapon 推荐" "wait 500" "page 10"
