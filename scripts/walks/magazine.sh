@@ -24,8 +24,11 @@ text_y=$((bh / 4)) video_y=$((bh / 2)) zoom_y=$((bh * 3 / 4))
 if [ "$size" = 320x240 ]; then
   spot_x=150 text_y=65 video_y=136 zoom_y=205
 fi
-# A tap beside the hot spots in the lower half scrolls the page text up.
+# The page text stands under the page box: on a screen with room for it there it shows at once (and a
+# lower tap would turn the page); otherwise a tap beside the hot spots in the lower half scrolls it up.
 beside_y=$((h * 3 / 4 < h - 50 ? h * 3 / 4 : h - 50))
+scroll_text="tap $((bx + bw - 20 * unit / 240)) $beside_y"
+[ $((h - bh)) -lt $((60 * unit / 240)) ] || scroll_text="wait 0"
 {
   printf '%s\n' "wait 5000" "tapon 完成" "wait 500" "tap $((w / 2)) $((h - 10))" "wait 3000" "page 42"
   printf '%s\n' "tap $((w * 4 / 5)) $cover_y" "wait 1500" "tap $((w / 2)) $cover_y" "wait 3000" "page 10"
@@ -37,7 +40,7 @@ beside_y=$((h * 3 / 4 < h - 50 ? h * 3 / 4 : h - 50))
   printf '%s\n' "shot 67b-magazine-video.png"
   # The message that no player plays videos stays three seconds and takes the next tap: let it go.
   # Without a player the video bar opens with its return button selected: the select key presses it.
-  printf '%s\n' "key select" "wait 3000" "tap $((bx + bw - 20 * unit / 240)) $beside_y" "wait 1000"
+  printf '%s\n' "key select" "wait 3000" "$scroll_text" "wait 1000"
   printf '%s\n' "page 0" "shot 68-magazine-text.png"
   printf '%s\n' "drag $((bx + bw * 3 / 4)) $((h / 2)) $((bx + bw / 8)) $((h / 2))" "wait 3000" "page 0"
   printf '%s\n' "shot 69-magazine-turned.png" quit
