@@ -347,6 +347,7 @@ static bool FindTextOnScreen(const std::u16string& text, int nth, int* x, int* y
   host::StartTextJournal();
   app->SendRefreshMessage(1);
   std::vector<host::DrawnText> drawn = host::StopTextJournal();
+  host::DropRepeatedTexts(&drawn);
   std::vector<const host::DrawnText*> onScreen, exact, containing;
   for (const host::DrawnText& d : drawn) {
     if (!d.surface || d.surface->bits != app->GetPixels()) continue;

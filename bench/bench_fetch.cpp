@@ -1,6 +1,9 @@
 // Downloads over loopback: Fetchor against the curl program on the same URLs in the same run.
 // Bulk bodies of 1 MB and 100 MB, 100 small requests one after the other, and one small request
-// end to end beside libcurl in the same process (the curl program's start-up would hide it).
+// end to end beside libcurl in the same process (the curl program's start-up would hide it). The
+// small request is also timed in pairs, libcurl and Fetchor back to back in turn, so that a loaded
+// machine slows both alike; its closing line gives the medians of those pairs. Every side makes one
+// untimed request first (libcurl's global set-up, Fetchor's access point and worker).
 // Each run reports the whole time from queueing to the final event and the body's streaming rate
 // (first header to last byte; for the curl program its own start-transfer to total time, which
 // leaves its start-up out). Each Fetchor run follows its baseline and prints x_baseline, its
@@ -16,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -138,6 +142,7 @@ void ReportRatio(benchmark::State& state, const char* path, int count, double ms
 
 void FetchorBody(benchmark::State& state, const char* path, int count) {
   Fetchor fetchor;
+  if (!fetchor.Run(path, 1)) state.SkipWithError("transfer failed");
   double bodySeconds = 0, total = 0;
   int64_t bytes = 0;
   const long switches = ContextSwitches();
@@ -222,24 +227,31 @@ size_t Discard(char*, size_t size, size_t count, void* bytes) {
   return size * count;
 }
 
-// One request at a time through libcurl in this process: a fresh handle per request, HTTP/1.0,
-// as Fetchor makes one per request.
+// One request through libcurl in this process: a fresh handle, HTTP/1.0.
+bool LibcurlRequest(const std::string& url, int64_t* bytes) {
+  CURL* easy = curl_easy_init();
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, bytes);
+  bool ok = curl_easy_perform(easy) == CURLE_OK;
+  curl_easy_cleanup(easy);
+  return ok;
+}
+
+// One request at a time through libcurl in this process.
 void LibcurlBody(benchmark::State& state, const char* path) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   std::string url = Server().Url(path);
   double total = 0;
   int64_t bytes = 0;
+  if (!LibcurlRequest(url, &bytes)) state.SkipWithError("libcurl failed");
+  bytes = 0;
   const long switches = ContextSwitches();
   for (auto _ : state) {
     auto start = Clock::now();
-    CURL* easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bytes);
-    if (curl_easy_perform(easy) != CURLE_OK) state.SkipWithError("libcurl failed");
-    curl_easy_cleanup(easy);
+    if (!LibcurlRequest(url, &bytes)) state.SkipWithError("libcurl failed");
     total += std::chrono::duration<double>(Clock::now() - start).count();
   }
   state.SetBytesProcessed(bytes);
@@ -251,6 +263,62 @@ void LibcurlBody(benchmark::State& state, const char* path) {
   Results()["base " + Key(path, 1)].msPerRequest = ms;
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The small request in pairs: libcurl and Fetchor back to back, each going first in turn.
+struct PairFigures {
+  double oursMs = 0, baseMs = 0, ratio = 0;
+  size_t pairs = 0;
+};
+PairFigures& SmallPair() {
+  static PairFigures figures;
+  return figures;
+}
+
+void SmallPairBody(benchmark::State& state) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  Fetchor fetchor;
+  std::string url = Server().Url("/small");
+  int64_t bytes = 0;
+  if (!LibcurlRequest(url, &bytes) || !fetchor.Run("/small", 1))
+    state.SkipWithError("warm-up failed");
+  std::vector<double> ours, base, ratios;
+  auto timeOurs = [&] {
+    auto start = Clock::now();
+    if (!fetchor.Run("/small", 1)) state.SkipWithError("transfer failed");
+    ours.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  };
+  auto timeBase = [&] {
+    auto start = Clock::now();
+    if (!LibcurlRequest(url, &bytes)) state.SkipWithError("libcurl failed");
+    base.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  };
+  for (auto _ : state) {
+    if (ours.size() % 2) {
+      timeOurs();
+      timeBase();
+    } else {
+      timeBase();
+      timeOurs();
+    }
+    ratios.push_back(ours.back() / base.back());
+  }
+  PairFigures& figures = SmallPair();
+  figures.oursMs = Median(ours);
+  figures.baseMs = Median(base);
+  figures.ratio = figures.oursMs / figures.baseMs;
+  figures.pairs = ours.size();
+  state.counters["ours_median_ms"] = figures.oursMs;
+  state.counters["libcurl_median_ms"] = figures.baseMs;
+  state.counters["x_baseline"] = figures.ratio;
+  state.counters["median_pair_ratio"] = Median(ratios);
+}
+
 // The closing lines: each pair's ratio beside its goal.
 void PrintRatios() {
   auto find = [](const std::string& name) -> const Figures* {
@@ -258,9 +326,13 @@ void PrintRatios() {
     return it == Results().end() ? nullptr : &it->second;
   };
   std::printf("\n");
+  if (SmallPair().pairs)
+    std::printf("small request end to end, medians of %zu back-to-back pairs: ours %.3f ms, libcurl "
+                "in process %.3f ms; time ratio %.2f (goal 1.20 at most)\n",
+                SmallPair().pairs, SmallPair().oursMs, SmallPair().baseMs, SmallPair().ratio);
   if (const Figures *ours = find("ours /small*1"), *base = find("base /small*1"); ours && base)
-    std::printf("small request end to end: ours %.3f ms, libcurl in process %.3f ms; time ratio %.2f "
-                "(goal 1.20 at most)\n",
+    std::printf("small request end to end, means of separate runs: ours %.3f ms, libcurl in process "
+                "%.3f ms; time ratio %.2f\n",
                 ours->msPerRequest, base->msPerRequest, ours->msPerRequest / base->msPerRequest);
   struct Body {
     const char* label;
@@ -288,6 +360,7 @@ void PrintRatios() {
 
 void BM_Libcurl_Small(benchmark::State& s) { LibcurlBody(s, "/small"); }
 void BM_Fetchor_Small(benchmark::State& s) { FetchorBody(s, "/small", 1); }
+void BM_SmallPair(benchmark::State& s) { SmallPairBody(s); }
 void BM_Fetchor_1MB(benchmark::State& s) { FetchorBody(s, "/1mb", 1); }
 void BM_Curl_1MB(benchmark::State& s) { CurlBody(s, "/1mb", 1, 1 << 20); }
 void BM_Fetchor_100MB(benchmark::State& s) { FetchorBody(s, "/100mb", 1); }
@@ -298,6 +371,7 @@ void BM_Curl_100Small(benchmark::State& s) { CurlBody(s, "/small", 100, 200); }
 // Each baseline runs first so that the Fetchor run after it can print the ratio.
 BENCHMARK(BM_Libcurl_Small)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 BENCHMARK(BM_Fetchor_Small)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_SmallPair)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 BENCHMARK(BM_Curl_1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Fetchor_1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Curl_100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -4,7 +4,9 @@
 // skins an earlier run installed, with no portal answering. Each line gives the medians over
 // several runs of the wall time, the CPU time (user and system, all threads) and the peak resident
 // memory, beside a process that does nothing (the cost of starting any program here) and the goal:
-// the first frame within 100 ms of CPU at 480x800.
+// the first frame within 100 ms of CPU at 480x800. A second program given after the run count (an
+// earlier build, say) is measured beside this one, their runs taking turns, and printed after it
+// with the ratio of the two CPU times.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -75,17 +77,28 @@ struct Medians {
   bool ok = false;
 };
 
-Medians Measure(const std::string& program, const std::vector<std::string>& env, int runs) {
-  std::vector<double> wall, cpu;
-  std::vector<long> peak;
+// The medians of each program over the runs, the programs taking turns run by run.
+std::vector<Medians> Measure(const std::vector<std::string>& programs, const std::vector<std::string>& env, int runs) {
+  std::vector<std::vector<double>> wall(programs.size()), cpu(programs.size());
+  std::vector<std::vector<long>> peak(programs.size());
+  std::vector<bool> failed(programs.size(), false);
   for (int i = 0; i < runs; ++i) {
-    Run r = Spawn(program, env);
-    if (r.status != 0) return Medians{};
-    wall.push_back(r.wall);
-    cpu.push_back(r.cpu);
-    peak.push_back(r.peakKb);
+    for (size_t p = 0; p < programs.size(); ++p) {
+      Run r = Spawn(programs[p], env);
+      if (r.status != 0) failed[p] = true;
+      wall[p].push_back(r.wall);
+      cpu[p].push_back(r.cpu);
+      peak[p].push_back(r.peakKb);
+    }
   }
-  return Medians{Median(wall), Median(cpu), Median(peak), true};
+  std::vector<Medians> out;
+  for (size_t p = 0; p < programs.size(); ++p)
+    out.push_back(failed[p] ? Medians{} : Medians{Median(wall[p]), Median(cpu[p]), Median(peak[p]), true});
+  return out;
+}
+
+Medians Measure(const std::string& program, const std::vector<std::string>& env, int runs) {
+  return Measure(std::vector<std::string>{program}, env, runs)[0];
 }
 
 void Write(const std::string& path, const char* text) { std::ofstream(path) << text; }
@@ -95,7 +108,9 @@ void Write(const std::string& path, const char* text) { std::ofstream(path) << t
 int main(int argc, char** argv) {
   int runs = 9;
   if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
-  const std::string program = LECTORIA_PROGRAM;
+  std::vector<std::string> programs = {LECTORIA_PROGRAM};
+  if (argc > 2) programs.push_back(argv[2]);
+  const std::string program = programs[0];
   char folder[] = "/tmp/lectoria-startup-XXXXXX";
   if (!mkdtemp(folder)) {
     std::perror("mkdtemp");
@@ -127,18 +142,23 @@ int main(int argc, char** argv) {
     for (int kind = 0; kind < 2; ++kind) {
       std::vector<std::string> e(env);
       e.push_back("LECTORIA_SCRIPT=" + (kind == 0 ? firstFrame : shot));
-      const Medians m = Measure(program, e, runs);
+      const std::vector<Medians> all = Measure(programs, e, runs);
       const char* what = kind == 0 ? "start to first frame and quit" : "start, 100 ms, shot and quit";
-      if (!m.ok) {
-        std::printf("%s, %s: the program failed\n", screen, what);
-        ++failures;
-        continue;
+      for (size_t p = 0; p < programs.size(); ++p) {
+        const Medians& m = all[p];
+        const char* who = p == 0 ? "" : " (the other program)";
+        if (!m.ok) {
+          std::printf("%s, %s%s: the program failed\n", screen, what, who);
+          ++failures;
+          continue;
+        }
+        const bool goal = kind == 0 && std::string(screen) == "480x800";
+        std::printf("%s, %s%s: wall %.1f ms, CPU %.1f ms, peak %ld KB", screen, what, who, m.wall * 1e3,
+                    m.cpu * 1e3, m.peakKb);
+        if (goal) std::printf("; CPU over goal %.2f (goal: CPU 100 ms, ratio 1.00)", m.cpu / 0.1);
+        if (p > 0 && all[0].ok) std::printf("; this program's CPU over it %.2f", all[0].cpu / m.cpu);
+        std::printf("\n");
       }
-      const bool goal = kind == 0 && std::string(screen) == "480x800";
-      std::printf("%s, %s: wall %.1f ms, CPU %.1f ms, peak %ld KB", screen, what, m.wall * 1e3, m.cpu * 1e3,
-                  m.peakKb);
-      if (goal) std::printf("; CPU over goal %.2f (goal: CPU 100 ms, ratio 1.00)", m.cpu / 0.1);
-      std::printf("\n");
     }
   }
   std::filesystem::remove_all(folder);

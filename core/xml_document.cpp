@@ -537,7 +537,31 @@ void XmlForgetOther(const CXmlElement* element) {
   if (g && g->m_nOthers > 0) --g->m_nOthers;
 }
 
+const char16_t* CXmlArena::NewSharedName(const char16_t* name, size_t n, size_t slot) {
+  void* block = Take((n + 1) * sizeof(char16_t));
+  if (!block) return nullptr;
+  char16_t* copy = static_cast<char16_t*>(block);
+  XmlCopyUnits(copy, name, n);
+  copy[n] = 0;
+  // The block's own reference goes to the caller; the slot takes one more.
+  NameSlot& s = m_names[slot];
+  if (s.name) ReleaseChunk(XmlChunkOf(s.name));
+  ++XmlChunkOf(copy)->m_nLive;
+  s.name = copy;
+  s.n = n;
+  return copy;
+}
+
+void CXmlArena::DropNames() {
+  for (NameSlot& s : m_names) {
+    if (s.name) ReleaseChunk(XmlChunkOf(s.name));
+    s.name = nullptr;
+    s.n = 0;
+  }
+}
+
 void CXmlArena::Drop() {
+  DropNames();
   if (m_pChunk) ReleaseChunk(m_pChunk);
   if (m_pGroup) {
     m_pGroup->m_bFilling = false;
@@ -584,7 +608,6 @@ CXmlElement::~CXmlElement() {
       }
     }
     e->m_arrChildren.m_nCount = 0;
-    // Nodes carved by the parser are always plain elements: they skip the virtual call.
     tagXmlChunk* chunk = HeaderOf(e)->chunk;
     if (chunk) {
       e->CXmlElement::~CXmlElement();
@@ -593,7 +616,11 @@ CXmlElement::~CXmlElement() {
       delete e;
     }
   }
-  if (m_pName != kXmlTextName && !(m_nBlockFlags & kNameInBlock)) delete[] m_pName;
+  if (m_nBlockFlags & kNameShared) {
+    XmlFree(m_pName);
+  } else if (m_pName != kXmlTextName && !(m_nBlockFlags & kNameInBlock)) {
+    delete[] m_pName;
+  }
 }
 
 CXmlElement* CXmlElement::Create(const char16_t* name) { return new (std::nothrow) CXmlElement(name); }

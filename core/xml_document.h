@@ -87,11 +87,12 @@ class CXmlArena;
 extern char16_t kXmlTextName[];
 
 // Nodes are allocated with a small header so that the parser can place them (with their name or
-// text) in shared, reference-counted chunks; deleting a node works the same either way.
+// text) in shared, reference-counted chunks; deleting a node works the same either way. A node has
+// no virtual functions (nothing derives from CXmlElement), which keeps it at 64 bytes.
 class CXmlNode {
  public:
   CXmlNode() : m_pText(nullptr), m_nBlockFlags(0), m_nParseFlags(0), m_nPlainNameUnits(0) {}
-  virtual ~CXmlNode();
+  ~CXmlNode();
   CXmlNode(const CXmlNode&) = delete;
   CXmlNode& operator=(const CXmlNode&) = delete;
 
@@ -106,7 +107,9 @@ class CXmlNode {
  protected:
   friend class CXmlArena;
   friend class CXmlParser;
-  enum : unsigned char { kTextInBlock = 1, kNameInBlock = 2 };
+  // kNameShared: the name is a block of its own carved by the parse, shared by the elements of that
+  // name; each of them holds a reference on the name's chunk.
+  enum : unsigned char { kTextInBlock = 1, kNameInBlock = 2, kNameShared = 4 };
   unsigned char m_nBlockFlags;  // which texts live in the node's own block (never freed alone)
   unsigned char m_nParseFlags;  // the parser's bookkeeping: which of its lists holds the element
   // The length of a name the parser knows to hold no NUL character, else 0 (the parser then
@@ -118,7 +121,7 @@ class CXmlElement : public CXmlNode {
  public:
   explicit CXmlElement(const char16_t* name);
   // Deletes the whole subtree without recursion, so any depth of nesting is safe.
-  ~CXmlElement() override;
+  ~CXmlElement();
 
   static CXmlElement* Create(const char16_t* name);
   // A new "Text" node holding a copy of length characters of text (null when out of memory).
@@ -298,7 +301,8 @@ class CXmlArena {
   // A "Text" node holding n bytes of UTF-8 converted to UTF-16, by convert when it is given.
   CXmlElement* NewTextNodeUtf8(const unsigned char* bytes, size_t n, XmlTextConvert convert = nullptr,
                                void* context = nullptr);
-  // Lets go of the chunk being filled; the next parse starts again with standard chunks.
+  // Lets go of the chunk being filled and of the names shared so far; the next parse starts again
+  // with standard chunks.
   void Drop();
   // Drop at the end of a parse that gave its caller root and left `others` trees of its own with
   // its parser (each announced by XmlForgetOther before it is deleted).
@@ -308,6 +312,23 @@ class CXmlArena {
   // Gives back the tail of the block last carved when it needs only `bytes` of its `taken`.
   void Shrink(void* block, size_t taken, size_t bytes);
   void* TakeNewChunk(size_t bytes);
+  // The shared copy of a name not found among the recent ones (null when out of memory); it takes
+  // the slot's place and gives the caller one reference.
+  const char16_t* NewSharedName(const char16_t* name, size_t n, size_t slot);
+  void DropNames();
+  // Names of the recent elements, by a hash of their text: elements of a name seen before share
+  // its copy. Each slot holds a reference on the chunk of its name.
+  static constexpr size_t kNameSlots = 64;
+  static constexpr size_t kLongestSharedName = 64;
+  struct NameSlot {
+    const char16_t* name;
+    size_t n;
+  };
+  NameSlot m_names[kNameSlots] = {};
+  static size_t NameSlotOf(const char16_t* name, size_t n) {
+    size_t h = n * 0x9E3779B1u + name[0] * 31u + name[n - 1] * 7u + name[n / 2];
+    return (h ^ (h >> 7)) % kNameSlots;
+  }
   struct tagXmlChunk* m_pChunk;
   char* m_pNext;
   size_t m_nLeft;
@@ -318,15 +339,36 @@ class CXmlArena {
   bool m_bGroupTried;
 };
 
+// The chunk a block carved by an arena (or a heap block, null) belongs to.
+inline tagXmlChunk* XmlChunkOf(const void* block) {
+  return *reinterpret_cast<tagXmlChunk* const*>(static_cast<const char*>(block) - sizeof(tagXmlChunk*));
+}
+
 inline CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n, bool plain, int attributes) {
-  // The block holds the element, the slot of its first child (most elements have one), the slots
-  // of its attributes and its name.
+  // The block holds the element, the slot of its first child (most elements have one) and the
+  // slots of its attributes. A short name (the usual, repeated ones) is shared with the other
+  // elements of that name; a long one, or a name holding a NUL, goes into the block too.
   static_assert(sizeof(CXmlElement) % alignof(CXmlElement*) == 0, "the slots follow the element");
   const size_t slots = 1 + static_cast<size_t>(attributes > 0 ? attributes : 0);
   const size_t head = sizeof(CXmlElement) + slots * sizeof(CXmlElement*);
-  size_t extra = name ? (n + 1) * sizeof(char16_t) : 0;
+  const char16_t* shared = nullptr;
+  if (name && plain && n > 0 && n <= kLongestSharedName) {
+    const size_t slot = NameSlotOf(name, n);
+    const NameSlot& known = m_names[slot];
+    if (known.name && known.n == n && XmlSameUnits(known.name, name, n)) {
+      shared = known.name;
+      ++XmlChunkOf(shared)->m_nLive;
+    } else {
+      shared = NewSharedName(name, n, slot);
+      if (!shared) return nullptr;
+    }
+  }
+  size_t extra = name && !shared ? (n + 1) * sizeof(char16_t) : 0;
   void* at = Take(head + extra);
-  if (!at) return nullptr;
+  if (!at) {
+    if (shared) XmlFree(const_cast<char16_t*>(shared));
+    return nullptr;
+  }
   CXmlElement* e = ::new (at) CXmlElement(CXmlElement::NamedTag{});
   e->m_arrChildren.Borrow(reinterpret_cast<CXmlElement**>(static_cast<char*>(at) + sizeof(CXmlElement)), 1);
   if (attributes > 0) {
@@ -334,7 +376,11 @@ inline CXmlElement* CXmlArena::NewElement(const char16_t* name, size_t n, bool p
         reinterpret_cast<tagXmlAttribute**>(static_cast<char*>(at) + sizeof(CXmlElement) + sizeof(CXmlElement*)),
         attributes);
   }
-  if (name) {
+  if (shared) {
+    e->m_pName = const_cast<char16_t*>(shared);
+    e->m_nBlockFlags |= CXmlNode::kNameShared;
+    if (n <= 0xFFFFFFFFu) e->m_nPlainNameUnits = static_cast<unsigned int>(n);
+  } else if (name) {
     char16_t* copy = reinterpret_cast<char16_t*>(static_cast<char*>(at) + head);
     XmlCopyUnits(copy, name, n);
     copy[n] = 0;

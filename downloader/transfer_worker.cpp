@@ -1,14 +1,13 @@
 // The transfer worker: one thread per instance that sends each request over libcurl and reads the
 // answer, raising the response header events and one data event per chunk of at most 4096 bytes,
 // and leaving the outcome in the instance's phase for the tick. Also the URL split it connects by.
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
 
+#include "downloader/curl_library.h"
 #include "downloader/download_instance.h"
 
 namespace {
@@ -37,10 +36,8 @@ int64_t ParseDecimal(const std::u16string& text, size_t from = 0) {
   return value;
 }
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// The libcurl of a worker that has started: opened before its first request was handed over.
+const CurlLibrary& Lib() { return *Curl(); }
 
 bool EqualsNoCase(const std::string& a, const char* b) {
   size_t n = std::strlen(b);
@@ -189,7 +186,8 @@ bool DownloadInstance::StartWorker(RequestNode* node) {
   // A worker that ignored a stop still owns the thread and its handles: the instance takes no
   // further transfer.
   if (m_bAbandoned) return false;
-  InitCurlOnce();
+  // libcurl is opened with the first request; without it no request can be sent.
+  if (!Curl()) return false;
   {
     std::lock_guard<std::mutex> lock(m_workerMutex);
     m_pWorkerNode = node;
@@ -245,9 +243,9 @@ void DownloadInstance::WorkerMain() {
     PostStepTo(m_hWnd, m_nTimerId);
     host::EndOutsideWork();
   }
-  if (m_pMulti && m_pEasy) curl_multi_remove_handle(static_cast<CURLM*>(m_pMulti), static_cast<CURL*>(m_pEasy));
-  if (m_pEasy) curl_easy_cleanup(static_cast<CURL*>(m_pEasy));
-  if (m_pMulti) curl_multi_cleanup(static_cast<CURLM*>(m_pMulti));
+  if (m_pMulti && m_pEasy) Lib().MultiRemoveHandle(static_cast<CURLM*>(m_pMulti), static_cast<CURL*>(m_pEasy));
+  if (m_pEasy) Lib().EasyCleanup(static_cast<CURL*>(m_pEasy));
+  if (m_pMulti) Lib().MultiCleanup(static_cast<CURLM*>(m_pMulti));
   m_pEasy = m_pMulti = nullptr;
 }
 
@@ -287,7 +285,7 @@ void DownloadInstance::EndWorker() {
 
 void DownloadInstance::WakeWorker() {
   std::lock_guard<std::mutex> lock(m_workerMutex);
-  if (m_pWakeHandle) curl_multi_wakeup(static_cast<CURLM*>(m_pWakeHandle));
+  if (m_pWakeHandle) Lib().MultiWakeup(static_cast<CURLM*>(m_pWakeHandle));
 }
 
 // ---- response headers ---------------------------------------------------------------------------
@@ -476,9 +474,9 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
 
   // The handles live as long as the worker: each request starts from a reset easy handle on the
   // same multi handle, which keeps the connection cache and resolved names.
-  if (!m_pMulti) m_pMulti = curl_multi_init();
-  if (!m_pEasy) m_pEasy = curl_easy_init();
-  else curl_easy_reset(static_cast<CURL*>(m_pEasy));
+  if (!m_pMulti) m_pMulti = Lib().MultiInit();
+  if (!m_pEasy) m_pEasy = Lib().EasyInit();
+  else Lib().EasyReset(static_cast<CURL*>(m_pEasy));
   CURL* easy = static_cast<CURL*>(m_pEasy);
   CURLM* multi = static_cast<CURLM*>(m_pMulti);
   if (!easy || !multi) return EPhase_SendFailed;
@@ -493,7 +491,7 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
   curl_slist* headers = nullptr;
   bool callerContentType = false;
   auto add = [&headers](const std::string& line) {
-    curl_slist* grown = curl_slist_append(headers, line.c_str());
+    curl_slist* grown = Lib().SlistAppend(headers, line.c_str());
     if (grown) headers = grown;
   };
   add("Accept: */*");
@@ -522,39 +520,39 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
             (node->proxyPort.empty() ? std::string("80") : ToUtf8(node->proxyPort));
   std::string agent = ToUtf8(node->userAgent);
 
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());  // "" also ignores proxy variables
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.stepMs));
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBodyData);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnConnected);
-  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  Lib().EasySetopt(easy, CURLOPT_URL, url.c_str());
+  Lib().EasySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  Lib().EasySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Lib().EasySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  Lib().EasySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  Lib().EasySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  Lib().EasySetopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  Lib().EasySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+  Lib().EasySetopt(easy, CURLOPT_PROXY, proxy.c_str());  // "" also ignores proxy variables
+  Lib().EasySetopt(easy, CURLOPT_USERAGENT, agent.c_str());
+  Lib().EasySetopt(easy, CURLOPT_HTTPHEADER, headers);
+  Lib().EasySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  Lib().EasySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.stepMs));
+  Lib().EasySetopt(easy, CURLOPT_BUFFERSIZE, 65536L);
+  Lib().EasySetopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  Lib().EasySetopt(easy, CURLOPT_HEADERDATA, &t);
+  Lib().EasySetopt(easy, CURLOPT_WRITEFUNCTION, OnBodyData);
+  Lib().EasySetopt(easy, CURLOPT_WRITEDATA, &t);
+  Lib().EasySetopt(easy, CURLOPT_PREREQFUNCTION, OnConnected);
+  Lib().EasySetopt(easy, CURLOPT_PREREQDATA, &t);
+  Lib().EasySetopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  Lib().EasySetopt(easy, CURLOPT_XFERINFODATA, &t);
+  Lib().EasySetopt(easy, CURLOPT_NOPROGRESS, 0L);
   if (post) {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(node->bodyLength));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, node->body.data());
+    Lib().EasySetopt(easy, CURLOPT_POST, 1L);
+    Lib().EasySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(node->bodyLength));
+    Lib().EasySetopt(easy, CURLOPT_POSTFIELDS, node->body.data());
   } else {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    Lib().EasySetopt(easy, CURLOPT_HTTPGET, 1L);
   }
 
   m_nStep = EStep_Connect;
-  curl_multi_add_handle(multi, easy);
+  Lib().MultiAddHandle(multi, easy);
   {
     std::lock_guard<std::mutex> lock(m_workerMutex);
     m_pWakeHandle = multi;
@@ -569,9 +567,9 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
       break;
     }
     int running = 0;
-    curl_multi_perform(multi, &running);
+    Lib().MultiPerform(multi, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = Lib().MultiInfoRead(multi, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       CURLcode result = message->data.result;
       if (t.abortPhase) {
@@ -606,15 +604,15 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
       break;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - idle).count() + 1;
-    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 100)), nullptr);
+    Lib().MultiPoll(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 100)), nullptr);
   }
 
   {
     std::lock_guard<std::mutex> lock(m_workerMutex);
     m_pWakeHandle = nullptr;
   }
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-  curl_slist_free_all(headers);
+  Lib().MultiRemoveHandle(multi, easy);
+  Lib().EasySetopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+  Lib().SlistFreeAll(headers);
   return phase;
 }

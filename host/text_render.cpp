@@ -300,6 +300,23 @@ std::vector<DrawnText> StopTextJournal() {
   return out;
 }
 
+void DropRepeatedTexts(std::vector<DrawnText>* drawn) {
+  if (!drawn) return;
+  std::vector<DrawnText> kept;
+  for (size_t i = 0; i < drawn->size(); ++i) {
+    const DrawnText& d = (*drawn)[i];
+    bool later = false;
+    for (size_t j = i + 1; j < drawn->size() && !later; ++j) {
+      const DrawnText& e = (*drawn)[j];
+      later = e.surface == d.surface && e.text == d.text && e.visible.left == d.visible.left &&
+              e.visible.top == d.visible.top && e.visible.right == d.visible.right &&
+              e.visible.bottom == d.visible.bottom;
+    }
+    if (!later) kept.push_back(d);
+  }
+  drawn->swap(kept);
+}
+
 int DrawText(const TextSurface* surface, const TextFont* font, const char16_t* text, int count, TextRect* rect,
              uint32_t format, uint32_t colorRef, const TextRect* clip) {
   if (font == nullptr || text == nullptr || rect == nullptr) return 0;

@@ -89,6 +89,9 @@ struct DrawnText {
 };
 void StartTextJournal();
 std::vector<DrawnText> StopTextJournal();
+// A frame may draw the same text at the same place more than once (a panel and then its page): keeps
+// the last of each, in drawing order, so that every place counts once.
+void DropRepeatedTexts(std::vector<DrawnText>* drawn);
 
 // Box font switch: with advance > 0 every font made afterwards is a box font whose code units are
 // advance pixels wide and one cell high (cell = the height given, or -height, or 12); a box is

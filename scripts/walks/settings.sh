@@ -8,12 +8,6 @@ if [ -n "${LECTORIA_PORTAL_GIVEN:-}" ]; then
   status=1
   return 0
 fi
-case $size in
-  240x320) steps="216 310|83 228|110 82|100 122|110 117|100 181|209 126|71 175|25 14|110 117|100 181|180 41|168 310|96 14|60 103" ;;
-  480x800) steps="432 790|180 615|210 177|200 260|210 249|200 378|410 252|130 430|50 28|210 249|200 378|360 96|336 790|192 28|120 206" ;;
-  *) echo "settings: no steps for $size yet" >&2; status=1; return 0 ;;
-esac
-IFS='|' read -r more menu font small theme others skin yes back theme2 chosen system shelf loads row <<<"$steps"
 root="$LECTORIA_DEVICE_ROOT"
 # A finished download in the device root: the book and its task file (UTF-16LE lines ending in CR LF,
 # then a NUL).
@@ -22,11 +16,59 @@ mkdir -p "$root/books" "$root/Program Files/Pagoro/Lectoria/downcatch"
 bsize=$(stat -c %s "$root/books/S2002.kyt")
 { printf '%s\r\n' "" "" '\books\S2002.kyt' "纸船与河流" "" "" S2002 "" "" .rm 4 "$bsize" "$bsize" "" "" 0 ""
   printf '\0'; } | iconv -f UTF-8 -t UTF-16LE >"$root/Program Files/Pagoro/Lectoria/downcatch/S2002.ifo"
-printf '%s\n' "wait 5000" "tap $tips" "wait 500" "tap $more" "wait 300" "tap $menu" "wait 1000" "page 14" \
-  "shot 11-settings.png" "tap $font" "wait 300" "tap $small" "wait 300" "shot 12-font.png" \
-  "tap $theme" "wait 300" "tap $others" "wait 2000" "page 32" "shot 13-skins.png" "tap $skin" "wait 300" \
-  "tap $yes" "wait 7000" "shot 14-downloaded.png" "tap $back" "wait 1000" "tap $theme2" "wait 300" \
-  "tap $chosen" "wait 4000" "shot 15-new-skin.png" "tap $system" "wait 500" \
-  "shot 16-system.png" "tap $back" "wait 1000" "tap $shelf" "wait 2000" "tap $loads" "wait 1000" \
-  "tap $row" "wait 3000" "shot 17-reading.png" quit >"$work/settings-$size.txt"
+# The font list's labels follow the screen: the default size and the one two steps smaller.
+case $size in
+  240x320 | 240x400) font=18 small=16 ;;
+  320x240) font=13号 small=11号 ;;
+  320x480 | 360x640) font=19号 small=17号 ;;
+  *) font=31号 small=29号 ;;
+esac
+# The bottom bar's five equal tabs: books, comics, magazines, the swappable tab, more.
+cat >"$work/settings-$size.txt" <<SCRIPT
+wait 5000
+tap $tips
+wait 500
+tap $((w * 9 / 10)) $((h - 10))
+wait 300
+tapon 设置
+wait 1000
+page 14
+shot 11-settings.png
+tapon $font
+wait 300
+tapon $small
+wait 300
+shot 12-font.png
+tapon 默认
+wait 300
+tapon 更多...
+wait 2000
+page 32
+shot 13-skins.png
+tapnth 1 下载
+wait 300
+tapon 确定
+wait 7000
+shot 14-downloaded.png
+tapon <<设置
+wait 1000
+tapon 默认
+wait 300
+tapon 青竹
+wait 4000
+shot 15-new-skin.png
+tapon 系统
+wait 500
+shot 16-system.png
+tapon <<图书
+wait 1000
+tap $((w * 7 / 10)) $((h - 10))
+wait 2000
+tapon 下载
+wait 1000
+tapon 纸船与河流
+wait 3000
+shot 17-reading.png
+quit
+SCRIPT
 LECTORIA_SCRIPT="$work/settings-$size.txt" LECTORIA_SHOTS="$shots/$size" "$build/lectoria" || status=$?

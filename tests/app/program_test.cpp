@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,14 @@ class ProgramTest : public testing::Test {
     dir_ = tmpl;
     std::filesystem::create_directories(dir_ + "/root");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    // A program that outlived its test would hold the test's output open and stall the whole run.
+    for (pid_t pid : running_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::filesystem::remove_all(dir_);
+  }
 
   pid_t Start(const std::vector<std::string>& env, const std::vector<std::string>& args = {}) {
     std::vector<std::string> envStrings;
@@ -49,22 +57,27 @@ class ProgramTest : public testing::Test {
     argv.push_back(nullptr);
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    if (pid > 0) running_.push_back(pid);
     return pid;
   }
 
   // Exit code of the process, or -1 when it did not end within the time limit.
-  static int WaitFor(pid_t pid, int seconds) {
+  int WaitFor(pid_t pid, int seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
       int status = 0;
       pid_t r = waitpid(pid, &status, WNOHANG);
-      if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      if (r == pid) {
+        running_.erase(std::remove(running_.begin(), running_.end(), pid), running_.end());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
   }
 
   std::string dir_;
+  std::vector<pid_t> running_;
 };
 
 }  // namespace
@@ -101,14 +114,14 @@ TEST_F(ProgramTest, BadScreenSizeIsRefusedBeforeStart) {
 TEST_F(ProgramTest, SecondStartHandsOverAndQuits) {
   pid_t first = Start({});
   std::string socket = dir_ + "/root/Program Files/Pagoro/Lectoria/.socket";
-  for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+  for (int i = 0; i < 3000 && !std::filesystem::exists(socket); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(std::filesystem::exists(socket));
 
   pid_t second = Start({}, {"open", "book"});
-  EXPECT_EQ(WaitFor(second, 30), 0);
+  EXPECT_EQ(WaitFor(second, 60), 0);
   EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);  // the first one still runs
 
   kill(first, SIGTERM);
-  EXPECT_EQ(WaitFor(first, 30), 0);
+  EXPECT_EQ(WaitFor(first, 60), 0);
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -52,6 +54,32 @@ TEST(RegistryTest, BrokenLinesAreSkipped) {
   EXPECT_FALSE(RegistryValueExists("K", "C"));
   EXPECT_TRUE(RegistryValueExists("K", "D"));
   EXPECT_FALSE(RegistryKeyExists(kBacklight));  // an existing file replaces the defaults
+}
+
+// What was read is kept only while the file stays as it was: a file rewritten in place by someone
+// else (same size, at once or after a pause), replaced or removed is read anew.
+TEST(RegistryTest, ChangesMadeOutsideAreSeen) {
+  TempDeviceRoot root;
+  uint32_t v = 0;
+  for (int round = 0; round < 2; ++round) {
+    root.WriteFile("registry.txt", "[K]\nA=dword:1\n");
+    ASSERT_TRUE(RegistryGetDword("K", "A", &v));
+    EXPECT_EQ(v, 1u);
+    if (round == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      ASSERT_TRUE(RegistryGetDword("K", "A", &v));  // read again once the clock moved on
+    }
+    root.WriteFile("registry.txt", "[K]\nA=dword:2\n");
+    ASSERT_TRUE(RegistryGetDword("K", "A", &v));
+    EXPECT_EQ(v, 2u) << "round " << round;
+  }
+  ASSERT_TRUE(RegistrySetDword("K", "A", 3));
+  root.WriteFile("registry.txt", "[K]\nA=dword:4\n");
+  ASSERT_TRUE(RegistryGetDword("K", "A", &v));
+  EXPECT_EQ(v, 4u);
+  ASSERT_EQ(std::remove((root / "registry.txt").c_str()), 0);
+  EXPECT_FALSE(RegistryKeyExists("K"));
+  EXPECT_TRUE(RegistryKeyExists(kBacklight));
 }
 
 TEST(RegistryTest, NamedEventsCount) {

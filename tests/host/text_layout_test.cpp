@@ -131,6 +131,29 @@ TEST_F(BoxText, JournalRecordsWhereTextsShow) {
   host::DeleteTextFont(font);
 }
 
+// A text drawn twice at one place counts once (the later drawing is kept, in drawing order); the same
+// text elsewhere or on another surface is another place.
+TEST_F(BoxText, JournalKeepsOnePlaceOfARepeatedText) {
+  host::TextFont* font = host::CreateTextFont(nullptr, 1, false, false);
+  TextCanvas canvas(20, 8), other(20, 8);
+  host::StartTextJournal();
+  host::TextRect first{0, 0, 20, 2}, second{0, 4, 20, 6};
+  const std::pair<const host::TextSurface*, host::TextRect> draws[] = {
+      {&canvas.bitmap, first}, {&canvas.bitmap, second}, {&other.bitmap, first}, {&canvas.bitmap, first}};
+  for (auto d : draws) host::DrawText(d.first, font, u"ab", -1, &d.second, 0x840, 0, nullptr);
+  host::DrawText(&canvas.bitmap, font, u"cd", -1, &first, 0x840, 0, nullptr);
+  std::vector<host::DrawnText> drawn = host::StopTextJournal();
+  ASSERT_EQ(drawn.size(), 5u);
+  host::DropRepeatedTexts(&drawn);
+  ASSERT_EQ(drawn.size(), 4u);
+  EXPECT_EQ(drawn[0].visible.top, 4);
+  EXPECT_EQ(drawn[1].surface, &other.bitmap);
+  EXPECT_EQ(drawn[2].surface, &canvas.bitmap);
+  EXPECT_EQ(drawn[2].visible.top, 0);
+  EXPECT_EQ(drawn[3].text, u"cd");
+  host::DeleteTextFont(font);
+}
+
 TEST_F(BoxText, MeasuresCodeUnits) {
   host::TextFont* font = host::CreateTextFont(nullptr, 12, false, false);
   EXPECT_EQ(host::MeasureText(font, u"ab王", -1), 3);

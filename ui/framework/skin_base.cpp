@@ -2,11 +2,16 @@
 #include "ui/framework/skin_base.h"
 #include "ui/framework/skin_document.h"
 
+#include <zlib.h>
+
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
+#include "platform/pal.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/ui_files.h"
 #include "ui/framework/ui_metrics.h"
@@ -233,12 +238,143 @@ int CSkinBase::LocateImageFile(const char16_t* path, char16_t* out, int capacity
   return 0;
 }
 
+// ---- decoded pictures kept between runs -------------------------------------------------------
+// A large skin picture (a full-screen background, say) is kept decoded in the data folder, as the
+// image's own planes, under a name made of a digest of the picture file: the next start reads the
+// planes back instead of inflating and converting the picture again. Nothing but the file's bytes
+// picks the entry, so a changed picture simply gets an entry of its own.
+
+namespace {
+
+struct tagPictureHeader {
+  char magic[8];
+  uint64_t sourceBytes;
+  uint32_t crc, adler;
+  int32_t width, height, pixBits, alpha;
+  uint64_t dataBytes, alphaBytes;
+};
+const char kPictureMagic[8] = {'L', 'C', 'T', 'P', 'I', 'C', '1', 0};
+
+// The pixel count a PNG file's header names, 0 for any other file.
+int64_t PngPixels(const uint8_t* data, size_t size) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 24 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return 0;
+  auto be = [](const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (p[2] << 8) | p[3];
+  };
+  return static_cast<int64_t>(be(data + 16)) * be(data + 20);
+}
+
+// The entry's path and the header it must carry for the picture file's bytes.
+bool PictureEntry(const uint8_t* data, size_t size, char16_t* path, int capacity, tagPictureHeader* header) {
+  char16_t folder[SKIN_PATH_MAX];
+  if (!UiGetDataFolder(folder, SKIN_PATH_MAX)) return false;
+  std::memset(header, 0, sizeof(*header));
+  std::memcpy(header->magic, kPictureMagic, sizeof(kPictureMagic));
+  header->sourceBytes = size;
+  header->crc = static_cast<uint32_t>(crc32_z(crc32(0L, Z_NULL, 0), data, size));
+  header->adler = static_cast<uint32_t>(adler32_z(adler32(0L, Z_NULL, 0), data, size));
+  char name[64];
+  std::snprintf(name, sizeof(name), "\\%08x%08x-%llu.pic", header->crc, header->adler,
+                static_cast<unsigned long long>(size));
+  char16_t wide[64];
+  int i = 0;
+  for (; name[i] && i < 63; ++i) wide[i] = static_cast<unsigned char>(name[i]);
+  wide[i] = 0;
+  return UiJoinPath(path, capacity, folder, u"\\Pictures", wide) != 0;
+}
+
+uint64_t PlaneBytes(const COrvoImage* image) {
+  return static_cast<uint64_t>(image->GetScanLineLength()) * static_cast<uint64_t>(image->Height());
+}
+uint64_t AlphaBytes(const COrvoImage* image) {
+  return image->IsTrans() && image->AlphaDataAddress()
+             ? static_cast<uint64_t>(image->GetAlphaScanLineLength()) * static_cast<uint64_t>(image->AlphaHeight())
+             : 0;
+}
+
+// Reads the entry's planes into the image; false (the image left for decoding) when there is no
+// entry or it does not match.
+bool LoadKeptPicture(const char16_t* path, const tagPictureHeader& want, COrvoImage* image) {
+  const int64_t size = PalPathExists(path) ? PalGetFileSize(path) : 0;
+  if (size < static_cast<int64_t>(sizeof(tagPictureHeader))) return false;
+  PalFile* file = PalOpenFile(path, 0, 0);
+  if (!file) return false;
+  tagPictureHeader got;
+  bool ok = PalReadFileAt(file, 0, &got, sizeof(got)) == static_cast<int>(sizeof(got)) &&
+            std::memcmp(got.magic, want.magic, sizeof(got.magic)) == 0 && got.sourceBytes == want.sourceBytes &&
+            got.crc == want.crc && got.adler == want.adler && got.pixBits == image->PixBits() && got.width > 0 &&
+            got.height > 0 && static_cast<int64_t>(sizeof(got) + got.dataBytes + got.alphaBytes) == size &&
+            got.dataBytes < 0x7FFFFFFF && got.alphaBytes < 0x7FFFFFFF;
+  if (ok) {
+    image->Resize(got.width, got.height, got.pixBits);
+    ok = image->DataAddress() && PlaneBytes(image) == got.dataBytes &&
+         PalReadFileAt(file, sizeof(got), image->DataAddress(), static_cast<int>(got.dataBytes)) ==
+             static_cast<int>(got.dataBytes);
+  }
+  if (ok && got.alpha) {
+    image->ResizeAlpha(got.width, got.height);
+    image->SetTrans(1);
+    ok = image->AlphaDataAddress() && AlphaBytes(image) == got.alphaBytes &&
+         PalReadFileAt(file, static_cast<int64_t>(sizeof(got) + got.dataBytes), image->AlphaDataAddress(),
+                       static_cast<int>(got.alphaBytes)) == static_cast<int>(got.alphaBytes);
+  } else if (ok) {
+    image->SetTrans(0);
+  }
+  PalCloseFile(file);
+  if (!ok) {
+    // Left empty, as a failed decoding leaves it, for the picture to be decoded instead.
+    image->Resize(0, 0, image->PixBits());
+    image->ResizeAlpha(0, 0);
+    image->SetTrans(0);
+  }
+  return ok;
+}
+
+// Writes the decoded image as the entry (under a temporary name first, so that a reader never
+// sees half an entry).
+void KeepPicture(const char16_t* path, tagPictureHeader header, const COrvoImage* image) {
+  header.width = image->Width();
+  header.height = image->Height();
+  header.pixBits = image->PixBits();
+  header.dataBytes = PlaneBytes(image);
+  header.alphaBytes = AlphaBytes(image);
+  header.alpha = header.alphaBytes ? 1 : 0;
+  if (!image->DataAddress() || header.dataBytes + header.alphaBytes > (64u << 20)) return;
+  std::vector<uint8_t> bytes(sizeof(header) + header.dataBytes + header.alphaBytes);
+  std::memcpy(bytes.data(), &header, sizeof(header));
+  std::memcpy(bytes.data() + sizeof(header), image->DataAddress(), header.dataBytes);
+  if (header.alphaBytes)
+    std::memcpy(bytes.data() + sizeof(header) + header.dataBytes, image->AlphaDataAddress(), header.alphaBytes);
+  char16_t folder[SKIN_PATH_MAX], temporary[SKIN_PATH_MAX];
+  if (!UiGetDataFolder(folder, SKIN_PATH_MAX) || !UiJoinPath(folder, SKIN_PATH_MAX, folder, u"\\Pictures")) return;
+  if (!UiIsFolder(folder)) UiCreateFolder(folder);
+  if (!UiJoinPath(temporary, SKIN_PATH_MAX, path, u".new")) return;
+  if (UiWriteNewFile(temporary, bytes.data(), bytes.size()) && UiRenamePath(temporary, path)) return;
+  UiDeleteFile(temporary);
+}
+
+}  // namespace
+
 void CSkinBase::DecodeInto(tagSkinImage* entry, const char16_t* file, int rescale) {
   COrvoImage* image = entry->image;
-  // The file is read through the platform layer (device paths, containment) and decoded from memory.
+  // The file is read through the platform layer (device paths, containment) and decoded from memory,
+  // or a large picture's planes read back from where an earlier run kept them.
   uint8_t* data = nullptr;
   int64_t size = UiReadWholeFile(file, &data, 16 * 1024 * 1024);
-  int decoded = size > 0 && COrvoImage::LoadAImageFromMemory(data, static_cast<size_t>(size), image);
+  int decoded = 0;
+  if (size > 0) {
+    char16_t kept[SKIN_PATH_MAX];
+    tagPictureHeader header;
+    const bool keep = PngPixels(data, static_cast<size_t>(size)) >= COrvoImage::kMappingThreshold &&
+                      PictureEntry(data, static_cast<size_t>(size), kept, SKIN_PATH_MAX, &header);
+    if (keep && LoadKeptPicture(kept, header, image)) {
+      decoded = 1;
+    } else {
+      decoded = COrvoImage::LoadAImageFromMemory(data, static_cast<size_t>(size), image);
+      if (decoded && keep) KeepPicture(kept, header, image);
+    }
+  }
   delete[] data;
   if (!decoded) return;
   COrvoGfxEngine* engine = m_pFrame ? m_pFrame->GetEngine() : nullptr;

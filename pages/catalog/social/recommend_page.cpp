@@ -79,7 +79,12 @@ void CRecommendFieldRow::DrawContent(int, int x, int y, COrvoGfxEngine*, int) {
 
 int CRecommendFieldRow::OnPenEvent(int action, int x, int y) {
   if (!m_pField || !m_pPanel) return 0;
-  if (action != EPenAction_Down && action != EPenAction_Up) return EResult_Handled;
+  // The focus is settled when the pen goes down, and the row keeps the pen until it comes up: a field
+  // that gains the focus may scroll the list to stay above the input bar, and the pen's up then lands
+  // beside the field, or below the last row.
+  if (action == EPenAction_Up) SetPenCapture(0);
+  if (action != EPenAction_Down) return EResult_Handled;
+  SetPenCapture(1);
   m_pPanel->LeaveOtherFields(this);
   if (!m_pField->HitTest(tagUiPoint{x, y})) {
     if (m_pField->HasFocus()) m_pField->SetFocus(0);
@@ -244,12 +249,14 @@ void CRecommendPanel::OnEditFocus(CNativeEdit*, int code) {
     PalRect sip{};
     PalGetSipRect(&sip);
     const int bottom = row->Field()->GetBottom();
+    // The box rises above the input bar even where the rows end above the list's bottom, and its row
+    // stays selected (a clamped scroll drops the selection, and with it the focus just given).
     if (sip.top < bottom) {
       m_nOverlap = bottom - sip.top;
-      m_pList->ScrollBy(m_nOverlap);
+      m_pList->ScrollByUnclamped(m_nOverlap);
     }
   } else if (code == EEditFocus_Lost && m_nOverlap != 0) {
-    m_pList->ScrollBy(-m_nOverlap);
+    m_pList->ScrollByUnclamped(-m_nOverlap);
     m_nOverlap = 0;
   }
 }

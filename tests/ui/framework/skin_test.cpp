@@ -117,6 +117,50 @@ TEST_F(SkinTest, ImageCacheSharesVariantsAndReloadsInPlace) {
   EXPECT_EQ(skin->SelectSkin(1), 0);  // already current
 }
 
+// A large picture is kept decoded in the data folder: a later load reads the same planes back, a
+// changed picture gets its own entry, and a damaged entry is decoded past (and written anew).
+TEST_F(SkinTest, LargePicturesAreKeptDecodedBetweenRuns) {
+  MakeRoot("Skins_240_320", {{"a", 0xFF0000}});
+  const fs::path big = dev.data / "Skins_240_320" / "a" / "bg.png";
+  WriteSolidPng(big, 400, 200, 0x336699);  // 80,000 pixels; the small pic.png is never kept
+  TestFrame frame;
+  ASSERT_TRUE(frame.Start());
+  auto planes = [](COrvoImage* image) {
+    std::string data(reinterpret_cast<const char*>(image->DataAddress()),
+                     static_cast<size_t>(image->GetScanLineLength()) * image->Height());
+    std::string alpha(reinterpret_cast<const char*>(image->AlphaDataAddress()),
+                      static_cast<size_t>(image->GetAlphaScanLineLength()) * image->AlphaHeight());
+    return std::to_string(image->Width()) + "x" + std::to_string(image->Height()) + "/" +
+           std::to_string(image->IsTrans()) + "/" + data + alpha;
+  };
+  auto load = [&](const char16_t* name) {
+    std::unique_ptr<CSkinManager> skin(CreateSkinManager(DataFolder(), &frame));
+    return planes(skin->LoadImage(name, 0, 0, 0));
+  };
+  auto entries = [&] {
+    std::vector<fs::path> found;
+    if (fs::exists(dev.data / "Pictures"))
+      for (const auto& e : fs::directory_iterator(dev.data / "Pictures")) found.push_back(e.path());
+    return found;
+  };
+  const std::string decoded = load(u"\\bg.png");
+  load(u"\\pic.png");
+  ASSERT_EQ(entries().size(), 1u);
+  const fs::path entry = entries()[0];
+  EXPECT_EQ(load(u"\\bg.png"), decoded);
+
+  fs::resize_file(entry, fs::file_size(entry) - 1);
+  EXPECT_EQ(load(u"\\bg.png"), decoded);
+  EXPECT_EQ(entries().size(), 1u);
+  EXPECT_EQ(load(u"\\bg.png"), decoded);
+
+  WriteSolidPng(big, 400, 200, 0x996633);
+  const std::string changed = load(u"\\bg.png");
+  EXPECT_NE(changed, decoded);
+  EXPECT_EQ(entries().size(), 2u);
+  EXPECT_EQ(load(u"\\bg.png"), changed);
+}
+
 TEST_F(SkinTest, SizeTableChoosesRootAndConfiguration) {
   struct Case { int w, h; const char16_t* root; const char16_t* config; } cases[] = {
       {240, 320, u"\\Skins_240_320", u"\\SkinsConfig_240_320.xml"}, {240, 400, u"\\Skins_240_400", u"\\SkinsConfig_240_400.xml"},

@@ -16,6 +16,7 @@
 #include "ui/controls/paged_list.h"
 #include "ui/controls/push_button.h"
 #include "ui/controls/text_box.h"
+#include "ui/framework/text_entry.h"
 #include "ui/framework/titled_page.h"
 
 namespace {
@@ -370,6 +371,35 @@ TEST_F(SocialPagesTest, RecommendTakesAContactNumberAndItsCancelQuestionSendsNot
   SoftKey(ESoftKey_Left);
   EXPECT_TRUE(b.app.shown.empty());
   EXPECT_EQ(EPage_BookChannel, b.CurrentId());
+}
+
+// A tap on the message box leaves it focused at every size, also where taking the focus scrolls the
+// list to keep the box above the input bar (the pen's up then lands beside it).
+TEST(SocialTaps, RecommendMessageBoxKeepsTheFocusATapGaveIt) {
+  for (auto size : {std::pair<int, int>{240, 320}, {320, 240}, {800, 480}}) {
+    CatalogBench s(size.first, size.second);
+    RegisterCatalogPages();
+    s.Show(EPage_BookChannel);
+    s.Run();
+    const std::string tag = std::to_string(size.first) + "x" + std::to_string(size.second);
+    tagRecommendPageArgs book{u"B1001", nullptr};
+    s.Show(EPage_RecommandFriends, reinterpret_cast<intptr_t>(&book));
+    s.Run();
+    ASSERT_EQ(EPage_RecommandFriends, s.CurrentId()) << tag;
+    CRecommendFieldRow* row = static_cast<CRecommandFriendsPage*>(s.Current())->Panel()->FieldRow(ERecommendRow_Message);
+    ASSERT_NE(row, nullptr);
+    CInputField* field = row->Field();
+    ASSERT_NE(field, nullptr);
+    // The field starts editing on the application's tick after the pen goes down, before it comes up.
+    const int x = field->GetLeft() + field->GetWidth() / 2, y = field->GetTop() + field->GetHeight() / 2;
+    s.Press(x, y);
+    UiResumePendingInput();
+    s.Run();
+    s.Release(x, y);
+    s.Run();
+    EXPECT_TRUE(field->HasFocus()) << tag;
+    EXPECT_TRUE(field->IsEditing()) << tag;
+  }
 }
 
 // ---- present a book -----------------------------------------------------------------------------------
