@@ -111,10 +111,24 @@ bool ParseEventScript(const std::string& content, int screenWidth, int screenHei
       if (line.size() < 5 || (line[4] != ' ' && line[4] != '\t') || at == std::string::npos) return fail("text needs the text to type");
       step.kind = ScriptStep::kText;
       step.name = line.substr(at);
-    } else if (command == "tapon" || command == "tapnth") {
+    } else if (command == "tapon" || command == "tapnth" || command == "taprow") {
       size_t at = line.find_first_not_of(" \t", command.size());
       if (at == std::string::npos || at == command.size()) return fail(command + " needs the text to tap");
       std::string rest = line.substr(at);
+      if (command == "taprow") {
+        long x, dy;
+        if (args.size() < 3 || !ParseNumber(args[0], 0, screenWidth - 1, &x) ||
+            !ParseNumber(args[1], -(screenHeight - 1), screenHeight - 1, &dy)) {
+          return fail("taprow needs X inside the screen, DY (less than its height either way) and the text");
+        }
+        step.onRow = true;
+        step.x1 = static_cast<int>(x);
+        step.y1 = static_cast<int>(dy);
+        for (int skip = 0; skip < 2; ++skip) {
+          size_t gap = rest.find_first_of(" \t");
+          rest = rest.substr(rest.find_first_not_of(" \t", gap));
+        }
+      }
       if (command == "tapnth") {
         size_t gap = rest.find_first_of(" \t");
         long n;
@@ -193,6 +207,13 @@ bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& sho
           }
           if (exitCode) *exitCode = 0;
           return false;
+        }
+        if (step.onRow) {
+          x = step.x1;
+          y += step.y1;
+          const HostBitmap* screen = GetBackBuffer();
+          if (screen && y >= screen->height) y = screen->height - 1;
+          if (y < 0) y = 0;
         }
         input.ScreenPen(WM_LBUTTONDOWN, x, y);
         input.ScreenPen(WM_LBUTTONUP, x, y);

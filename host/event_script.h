@@ -8,6 +8,8 @@
 //                         several the one drawn last (on top); fails when the screen does not show it
 //   tapnth N TEXT         the same, at the N-th place (1 = first) that shows TEXT, top to bottom and
 //                         left to right
+//   taprow X DY TEXT      tap at screen x X on the row where TEXT shows, DY pixels below its middle
+//                         (negative: above): a picture beside a text, such as a row's more button
 //   drag X1 Y1 X2 Y2      pen down at X1,Y1, ten moves 20 ms apart to X2,Y2, pen up there
 //   shot NAME.png         write the last presented frame into the shots folder
 //   text UTF-8...         typed text for the focused edit box
@@ -31,6 +33,7 @@ struct ScriptStep {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::string name;  // shot file name; text as UTF-8
   int nth = 0;       // tapon: 0 for the one on top, else the N-th in reading order
+  bool onRow = false;  // taprow: x1 is the screen x and y1 the distance below the text's middle
 };
 
 // Checks and reads a script for a screen of the given size. False with "line N: ..." on the first bad

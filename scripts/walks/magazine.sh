@@ -1,78 +1,48 @@
-# The magazine walk (shots 65-69): from the magazines channel (the bottom bar's middle tab) a magazine's
-# cover opens its detail page, whose download button downloads it onto the bookshelf; the finished
-# magazine, the newest of the downloaded list, opens on the magazine reading page; a hot spot is tapped,
-# the zoom picture opened and closed, the video hot spot tapped (the video bar shows; without
+# The magazine walk (shots 65-69) at every size: from the magazines channel (the bottom bar's middle
+# tab) a magazine's cover opens its detail page, whose "订购下载" downloads it onto the bookshelf; the
+# finished magazine, the newest of the downloaded list, opens on the magazine reading page; a hot spot
+# is tapped, the zoom picture opened and closed, the video hot spot tapped (the video bar shows; without
 # LECTORIA_PLAYER it says that videos are not played here) and the bar closed with its return button,
 # the page text scrolled into view, and the page turned with a leftward swipe.
-for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
-  w=${size%x*}
-  h=${size#*x}
-  mkdir -p "$shots/$size"
-  # The quick tips' done button, the magazine's cover in the channel's shelf, the detail page's download
-  # button and the first row of the bookshelf's downloaded list at each size.
-  case $size in
-    240x320) tips="185 170" ; cover="200 90" ; read="105 133" ; row="60 105" ;;
-    240x400) tips="185 210" ; cover="200 90" ; read="112 175" ; row="60 105" ;;
-    320x240) tips="225 157" ; cover="266 90" ; read="112 142" ; row="60 105" ;;
-    360x640) tips="277 337" ; cover="300 150" ; read="157 265" ; row="80 155" ;;
-    480x800) tips="366 418" ; cover="390 200" ; read="208 333" ; row="100 205" ;;
-    800x480) tips="527 309" ; cover="650 150" ; read="224 284" ; row="100 205" ;;
-    *) echo "magazine: no steps for $size yet" >&2; status=1; continue ;;
-  esac
-  # The page's hot spots (the demo page is laid out in the page box: 240x320, or 480x640 at x 0).
-  bw=240; bh=320; bx=0
-  case $size in
-    480x*) bw=480; bh=640 ;;
-    360x640) bw=360; bh=480 ;;
-    800x480) bw=360; bh=480; bx=220 ;;
-  esac
-  text_spot="$((bx + 60 * bw / 120)) $((40 * bh / 160))"
-  # On a landscape 320x240 screen the page runs past the bottom: the zoom spot is tapped where it shows.
-  zoom_y=$((120 * bh / 160))
-  [ "$zoom_y" -lt $((h - 30)) ] || zoom_y=$((h - 30))
-  zoom_spot="$((bx + 60 * bw / 120)) $zoom_y"
-  video_spot="$((bx + 60 * bw / 120)) $((80 * bh / 160))"
+# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
+# The shelf at the top of the channel: its covers stand 100 pixels down at 240 in the screen's unit (its
+# shorter side), the centre one in the middle and the next one three tenths of the width to its right;
+# the first tap brings that cover to the middle, a tap there opens it.
+cover_y=$((100 * unit / 240))
+# The page box the magazine's pages are drawn in: as wide as a portrait screen and a third taller, or as
+# high as a landscape screen and three quarters as wide, in its middle. The demo page's hot spots (a
+# text, a video and a zoom picture) lie in its left two thirds, one under the other.
+if [ "$w" -lt "$h" ]; then
+  bw=$w bh=$((w * 4 / 3)) bx=0
+else
+  bw=$((h * 3 / 4)) bh=$h bx=$(((w - bw) / 2))
+fi
+spot_x=$((bx + bw / 2))
+text_y=$((bh / 4)) video_y=$((bh / 2)) zoom_y=$((bh * 3 / 4))
+# At 320x240 the page is still worked as on a portrait 240x320 screen (the box at the left, running off
+# the bottom): these points lie inside the hot spots of both boxes.
+if [ "$size" = 320x240 ]; then
+  spot_x=150 text_y=65 video_y=136 zoom_y=205
+fi
+# The page text stands under the page box: on a screen with room for it there it shows at once (and a
+# lower tap would turn the page); otherwise a tap beside the hot spots in the lower half scrolls it up.
+beside_y=$((h * 3 / 4 < h - 50 ? h * 3 / 4 : h - 50))
+scroll_text="tap $((bx + bw - 20 * unit / 240)) $beside_y"
+[ $((h - bh)) -lt $((60 * unit / 240)) ] || scroll_text="wait 0"
+{
+  printf '%s\n' "wait 5000" "tapon 完成" "wait 500" "tap $((w / 2)) $((h - 10))" "wait 3000" "page 42"
+  printf '%s\n' "tap $((w * 4 / 5)) $cover_y" "wait 1500" "tap $((w / 2)) $cover_y" "wait 3000" "page 10"
+  printf '%s\n' "tapon 订购下载" "wait 6000" "page 8" "tapnth 1 城市生活" "wait 4000" "page 0"
+  printf '%s\n' "shot 65-magazine-page.png" "tap $spot_x $text_y" "wait 1500" "shot 66-magazine-hotspot.png"
+  printf '%s\n' "tap $spot_x $zoom_y" "wait 1500" "shot 67-magazine-zoom.png"
+  # A tap closes the picture.
+  printf '%s\n' "tap $((w / 2)) $((h / 2))" "wait 1000" "tap $spot_x $video_y" "wait 1500"
+  printf '%s\n' "shot 67b-magazine-video.png"
+  # The message that no player plays videos stays three seconds and takes the next tap: let it go.
   # Without a player the video bar opens with its return button selected: the select key presses it.
-  close_video="key select"
-  {
-    echo "wait 5000"
-    echo "tap $tips"
-    echo "wait 500"
-    echo "tap $((w / 2)) $((h - 10))"
-    echo "wait 3000"
-    # The first tap brings the cover to the middle of the shelf, a tap there opens it.
-    echo "tap $cover"
-    echo "wait 1500"
-    echo "tap $((w / 2)) ${cover#* }"
-    echo "wait 3000"
-    echo "tap $read"
-    echo "wait 6000"
-    echo "tap $row"
-    echo "wait 4000"
-    echo "shot 65-magazine-page.png"
-    echo "tap $text_spot"
-    echo "wait 1500"
-    echo "shot 66-magazine-hotspot.png"
-    echo "tap $zoom_spot"
-    echo "wait 1500"
-    echo "shot 67-magazine-zoom.png"
-    # A tap closes the picture; a tap in the lower half beside the hot spots scrolls the page text up.
-    echo "tap $((w / 2)) $((h / 2))"
-    echo "wait 1000"
-    echo "tap $video_spot"
-    echo "wait 1500"
-    echo "shot 67b-magazine-video.png"
-    # The message that no player plays videos stays three seconds and takes the next tap: let it go.
-    echo "$close_video"
-    echo "wait 3000"
-    echo "tap $((bx + bw - 20)) $((h * 3 / 4 < h - 50 ? h * 3 / 4 : h - 50))"
-    echo "wait 1000"
-    echo "shot 68-magazine-text.png"
-    echo "drag $((bx + bw * 3 / 4)) $((h / 2)) $((bx + bw / 8)) $((h / 2))"
-    echo "wait 3000"
-    echo "shot 69-magazine-turned.png"
-    echo quit
-  } >"$work/magazine-$size.txt"
-  LECTORIA_SCREEN=$size LECTORIA_SCRIPT="$work/magazine-$size.txt" LECTORIA_SHOTS="$shots/$size" \
-    build/release/lectoria || status=$?
-done
+  printf '%s\n' "key select" "wait 3000" "$scroll_text" "wait 1000"
+  printf '%s\n' "page 0" "shot 68-magazine-text.png"
+  printf '%s\n' "drag $((bx + bw * 3 / 4)) $((h / 2)) $((bx + bw / 8)) $((h / 2))" "wait 3000" "page 0"
+  printf '%s\n' "shot 69-magazine-turned.png" quit
+} >"$work/magazine-$size.txt"
+LECTORIA_SCRIPT="$work/magazine-$size.txt" LECTORIA_SHOTS="$shots/$size" "$build/lectoria" || status=$?

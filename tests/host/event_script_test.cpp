@@ -64,6 +64,9 @@ TEST(EventScriptTest, BadLineIsReportedWithItsNumber) {
       {"tapon   \n", "line 1:"},
       {"tapnth 设置\n", "line 1:"},
       {"tapnth 0 设置\n", "line 1:"},
+      {"taprow 10 -4\n", "line 1:"},
+      {"taprow 240 0 设置\n", "line 1:"},
+      {"taprow 10 up 设置\n", "line 1:"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptStep> steps;
@@ -181,20 +184,26 @@ TEST(EventScriptTest, TapOnTapsWhereTheTextShows) {
   std::string error;
   ASSERT_TRUE(OpenDisplay(240, 320, 1, true, w, &error)) << error;
   std::vector<ScriptStep> steps;
-  ASSERT_TRUE(ParseEventScript("tapnth 2  更多 主题 \ntapon 关于\n", 240, 320, &steps, &error)) << error;
-  ASSERT_EQ(steps.size(), 2u);
+  ASSERT_TRUE(ParseEventScript("tapnth 2  更多 主题 \ntaprow 200 -50  更多 主题\ntapon 关于\n", 240, 320, &steps,
+                                &error))
+      << error;
+  ASSERT_EQ(steps.size(), 3u);
   EXPECT_EQ(steps[0].nth, 2);
   EXPECT_EQ(steps[0].name, "更多 主题");
-  EXPECT_EQ(steps[1].nth, 0);
+  EXPECT_TRUE(steps[1].onRow);
+  EXPECT_EQ(steps[1].name, "更多 主题");
+  EXPECT_EQ(steps[2].nth, 0);
   SetScriptTextProbe(&FindText);
   int code = -1;
   EXPECT_FALSE(RunEventScript(steps, "unused", &code, &error));
   EXPECT_EQ(g_askedNth, 0);
   EXPECT_EQ(g_asked, u"关于");
-  EXPECT_EQ(error, "line 2: \"关于\" is not on the screen (page -1 shows: \"设置\")");
-  ASSERT_EQ(g_got.size(), 2u);
+  EXPECT_EQ(error, "line 3: \"关于\" is not on the screen (page -1 shows: \"设置\")");
+  // taprow keeps the text's row and takes its own x; a point above the screen stays on its top row.
+  ASSERT_EQ(g_got.size(), 4u);
   EXPECT_EQ(g_got[0].msg, static_cast<uint32_t>(WM_LBUTTONDOWN));
   EXPECT_EQ(g_got[0].lParam, MakePointParam(30, 40));
+  EXPECT_EQ(g_got[2].lParam, MakePointParam(200, 0));
   SetScriptTextProbe(nullptr);
   CloseDisplay();
   ResetMessageQueue();

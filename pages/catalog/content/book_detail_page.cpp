@@ -194,8 +194,9 @@ void CDetailTabPanel::Build() {
     const int link = m_nKey == 0 && info->contentType == 2 &&
                      (r.kind == EDetailRow_Chapter || r.kind == EDetailRow_LatestChapter) ? 1 : 0;
     item->SetContent(r.text.c_str(), r.badge, link, r.selectable, 1, r.more, r.more);
-    // A row with a link takes its own taps, so that its text and its link are told apart.
-    if (link) item->m_nTag = 1;
+    // A row with a link or a more button takes its own taps, so that its text, its link and its more
+    // button are told apart.
+    if (link || r.more) item->m_nTag = 1;
     item->Layout(width, r.more);
     AddRow(item);
   }

@@ -330,8 +330,16 @@ TEST_F(BookDetailTest, TabsBuildTheirRowsAndTheAuthorRowOpensTheAuthorPage) {
   ASSERT_GE(last, 0);
   EXPECT_EQ(1, related->Rows()[last].more);
   b.portal.ClearJournal();
-  related->TapRow(last, EItemPart_More);
-  b.Run();
+  // Tapped on the screen: the more button, not the row's text.
+  CPagedList* list = related->GetList();
+  ASSERT_NE(list, nullptr);
+  auto* row = static_cast<CBadgeTextItem*>(list->GetItem(last));
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->GetMoreButton(), nullptr);
+  list->SelectIndex(last);
+  b.Paint();
+  TapWidget(row->GetMoreButton());
+  EXPECT_TRUE(b.Requests("getContentInfo").empty());
   auto series = b.Requests("getSerialContentInfo");
   ASSERT_EQ(1u, series.size());
   EXPECT_EQ("1", series[0].Param("start"));
