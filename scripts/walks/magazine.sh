@@ -1,9 +1,9 @@
 # The magazine walk (shots 65-69) at every size: from the magazines channel (the bottom bar's middle
 # tab) a magazine's cover opens its detail page, whose "订购下载" downloads it onto the bookshelf; the
-# finished magazine, the newest of the downloaded list, opens on the magazine reading page; a hot spot
-# is tapped, the zoom picture opened and closed, the video hot spot tapped (the video bar shows; without
-# LECTORIA_PLAYER it says that videos are not played here) and the bar closed with its return button,
-# the page text scrolled into view, and the page turned with a leftward swipe.
+# finished magazine, the newest of the downloaded list, opens on the magazine reading page; the zoom
+# picture opened and closed, the video hot spot tapped (the video bar shows; without LECTORIA_PLAYER it
+# says that videos are not played here) and the bar closed with its return button, the text hot spot
+# tapped (the page moves up until its text shows), and the page turned with a leftward swipe.
 # Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 # The shelf at the top of the channel: its covers stand 100 pixels down at 240 in the screen's unit (its
 # shorter side), the centre one in the middle and the next one three tenths of the width to its right;
@@ -19,29 +19,18 @@ else
 fi
 spot_x=$((bx + bw / 2))
 text_y=$((bh / 4)) video_y=$((bh / 2)) zoom_y=$((bh * 3 / 4))
-# At 320x240 the page is still worked as on a portrait 240x320 screen (the box at the left, running off
-# the bottom): these points lie inside the hot spots of both boxes.
-if [ "$size" = 320x240 ]; then
-  spot_x=150 text_y=65 video_y=136 zoom_y=205
-fi
-# The page text stands under the page box: on a screen with room for it there it shows at once (and a
-# lower tap would turn the page); otherwise a tap beside the hot spots in the lower half scrolls it up.
-beside_y=$((h * 3 / 4 < h - 50 ? h * 3 / 4 : h - 50))
-scroll_text="tap $((bx + bw - 20 * unit / 240)) $beside_y"
-[ $((h - bh)) -lt $((60 * unit / 240)) ] || scroll_text="wait 0"
 {
   printf '%s\n' "wait 5000" "tapon 完成" "wait 500" "tap $((w / 2)) $((h - 10))" "wait 3000" "page 42"
   printf '%s\n' "tap $((w * 4 / 5)) $cover_y" "wait 1500" "tap $((w / 2)) $cover_y" "wait 3000" "page 10"
   printf '%s\n' "tapon 订购下载" "wait 6000" "page 8" "tapnth 1 城市生活" "wait 4000" "page 0"
-  printf '%s\n' "shot 65-magazine-page.png" "tap $spot_x $text_y" "wait 1500" "shot 66-magazine-hotspot.png"
-  printf '%s\n' "tap $spot_x $zoom_y" "wait 1500" "shot 67-magazine-zoom.png"
+  printf '%s\n' "shot 65-magazine-page.png" "tap $spot_x $zoom_y" "wait 1500" "shot 67-magazine-zoom.png"
   # A tap closes the picture.
   printf '%s\n' "tap $((w / 2)) $((h / 2))" "wait 1000" "tap $spot_x $video_y" "wait 1500"
   printf '%s\n' "shot 67b-magazine-video.png"
   # The message that no player plays videos stays three seconds and takes the next tap: let it go.
   # Without a player the video bar opens with its return button selected: the select key presses it.
-  printf '%s\n' "key select" "wait 3000" "$scroll_text" "wait 1000"
-  printf '%s\n' "page 0" "shot 68-magazine-text.png"
+  # The text hot spot last: it moves the page up until its text shows.
+  printf '%s\n' "key select" "wait 3000" "tap $spot_x $text_y" "wait 1500" "page 0" "shot 66-magazine-hotspot.png"
   printf '%s\n' "drag $((bx + bw * 3 / 4)) $((h / 2)) $((bx + bw / 8)) $((h / 2))" "wait 3000" "page 0"
   printf '%s\n' "shot 69-magazine-turned.png" quit
 } >"$work/magazine-$size.txt"
