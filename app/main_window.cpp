@@ -21,8 +21,6 @@
 #include "ui/framework/page_manager.h"
 #include "platform/pal.h"
 
-tagMainWindowState g_mainWnd;
-
 namespace {
 
 MainAppFactory g_appFactory = nullptr;

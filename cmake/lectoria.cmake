@@ -19,17 +19,22 @@ function(lectoria_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# lectoria_test_folder(name [LABELS l...] [LIBS lib...]): one GoogleTest program per test folder,
-# built from tests/<name>/*.cpp and registered test by test with CTest.
+# lectoria_test_folder(name [LABELS l...] [LIBS lib...] [CODE lib...]): one GoogleTest program per
+# test folder, built from tests/<name>/*.cpp and registered test by test with CTest. CODE names the
+# program libraries it tests (default: all of them, lectoria_core); a folder that names fewer builds
+# without the rest of the program (the thread and Release test builds of scripts/test).
 function(lectoria_test_folder name)
-  cmake_parse_arguments(T "" "" "LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LABELS;LIBS;CODE" ${ARGN})
+  if(NOT T_CODE)
+    set(T_CODE lectoria_core)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   string(REPLACE "/" "_" target "test_${name}")
   add_executable(${target} ${srcs})
-  target_link_libraries(${target} PRIVATE lectoria_test_support ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${T_CODE} lectoria_test_support ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Test discovery flattens a list of labels into separate properties, so the labels travel as one
   # joined label ("downloader:threads"); `ctest -L threads` matches it as a regular expression.
   string(JOIN ":" label ${name} ${T_LABELS})

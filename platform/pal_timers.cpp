@@ -6,6 +6,10 @@
 #include "host/messages.h"
 #include "platform/pal.h"
 
+// The main window's shared state lives with the platform layer that reads it, so that the platform
+// library links without the application.
+tagMainWindowState g_mainWnd;
+
 namespace {
 
 // Time of the last post made through PalPostMessageThrottled: bit 32 marks "a post was made", the low
