@@ -309,13 +309,18 @@ int CPackageUnpacker::Open(const char16_t* container, int extractAll) {
   int parsed = Parse(container);
   if (!m_szBookFolder[0]) return 0;
   char16_t metaInf[PackagePath::kCapacity];
-  char16_t folder[PackagePath::kCapacity];
   if (!ContainPath(m_szBookFolder, u"META-INF", -1, metaInf, PackagePath::kCapacity)) return 0;
+  // The book folder is mapped once; its folders and META-INF files are made through it, as the
+  // chunks are, instead of looking each name up from the device root.
   PalCreateFolder(m_szBookFolder);
-  PalCreateFolder(metaInf);
-  if (ContainPath(m_szBookFolder, u"META-INF/ext", -1, folder, PackagePath::kCapacity)) PalCreateFolder(folder);
-  if (ContainPath(m_szBookFolder, u"OEBPS", -1, folder, PackagePath::kCapacity)) PalCreateFolder(folder);
-  for (int i = 0; i < m_nFileCount; ++i) {
+  PalFolder* bookFolder = PalOpenFolder(m_szBookFolder);
+  if (bookFolder) {
+    PalFolderCreateFolder(bookFolder, u"META-INF");
+    PalFolderCreateFolder(bookFolder, u"META-INF/ext");
+    PalFolderCreateFolder(bookFolder, u"OEBPS");
+  }
+  const int folderLength = Len(m_szBookFolder);
+  for (int i = 0; bookFolder && i < m_nFileCount; ++i) {
     const tagPackageFile& file = m_pFiles[i];
     if (!file.name) continue;
     bool plain = true;
@@ -327,9 +332,12 @@ int CPackageUnpacker::Open(const char16_t* container, int extractAll) {
         !ContainPath(metaInf, file.name, file.nameLength, target, PackagePath::kCapacity)) {
       continue;
     }
-    if (FileExists(target)) continue;
-    if (FileWrite(target, file.data, static_cast<int>(file.size), 0, 0)) ++m_nFilesWritten;
+    // The file below the book folder ("META-INF\\name"); one that is there already is kept.
+    const char16_t* below = target + folderLength + 1;
+    if (PalFolderFileExists(bookFolder, below)) continue;
+    if (PalFolderCreateFile(bookFolder, below, file.data, static_cast<int>(file.size))) ++m_nFilesWritten;
   }
+  PalCloseFolder(bookFolder);
   if (parsed && extractAll) {
     PalFile* file = PalOpenFile(container, 0, 0);
     PalFolder* folder = PalOpenFolder(m_szBookFolder);
