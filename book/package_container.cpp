@@ -222,6 +222,9 @@ int CPackageUnpacker::ParseOpen(PalFile* file) {
 int CPackageUnpacker::ParseRegion(const uint8_t* region, uint32_t length) {
   if (length < 4) return 0;
   uint32_t count = U16(region);
+  // Each file takes at least 12 bytes of the region: a count it cannot hold is refused before the
+  // table is allocated (and zeroed).
+  if (4 + static_cast<uint64_t>(count) * 12 > length) return 0;
   m_pFiles = new (std::nothrow) tagPackageFile[count > 0 ? count : 1]();
   if (!m_pFiles) return 0;
   uint64_t pos = 4;
