@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "host/text.h"
@@ -123,6 +124,7 @@ bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath)
   if (!windowsPath || !linuxPath) return false;
   // Split into components, resolving "." and "..".
   std::vector<std::string> parts;
+  parts.reserve(8);
   size_t i = 0;
   while (i < length) {
     size_t j = i;
@@ -146,7 +148,9 @@ bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath)
   // it is a symbolic link; only a path through one needs resolving to check that it stays inside the
   // root, so the common path costs one status call per component below the root, not a resolution
   // of every component from the file system's top.
-  std::string path = root;
+  std::string path;
+  path.reserve(root.size() + length * 3 + 1);
+  path = root;
   bool throughLink = false;
   for (size_t k = 0; k < parts.size(); ++k) {
     const std::string& part = parts[k];
@@ -194,7 +198,7 @@ bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath)
       probe.resize(slash);
     }
   }
-  *linuxPath = path;
+  *linuxPath = std::move(path);
   return true;
 }
 
