@@ -222,6 +222,9 @@ int CPackageUnpacker::ParseOpen(PalFile* file) {
 int CPackageUnpacker::ParseRegion(const uint8_t* region, uint32_t length) {
   if (length < 4) return 0;
   uint32_t count = U16(region);
+  // Each file takes at least 12 bytes of the region: a count it cannot hold is refused before the
+  // table is allocated (and zeroed).
+  if (4 + static_cast<uint64_t>(count) * 12 > length) return 0;
   m_pFiles = new (std::nothrow) tagPackageFile[count > 0 ? count : 1]();
   if (!m_pFiles) return 0;
   uint64_t pos = 4;
@@ -309,13 +312,18 @@ int CPackageUnpacker::Open(const char16_t* container, int extractAll) {
   int parsed = Parse(container);
   if (!m_szBookFolder[0]) return 0;
   char16_t metaInf[PackagePath::kCapacity];
-  char16_t folder[PackagePath::kCapacity];
   if (!ContainPath(m_szBookFolder, u"META-INF", -1, metaInf, PackagePath::kCapacity)) return 0;
+  // The book folder is mapped once; its folders and META-INF files are made through it, as the
+  // chunks are, instead of looking each name up from the device root.
   PalCreateFolder(m_szBookFolder);
-  PalCreateFolder(metaInf);
-  if (ContainPath(m_szBookFolder, u"META-INF/ext", -1, folder, PackagePath::kCapacity)) PalCreateFolder(folder);
-  if (ContainPath(m_szBookFolder, u"OEBPS", -1, folder, PackagePath::kCapacity)) PalCreateFolder(folder);
-  for (int i = 0; i < m_nFileCount; ++i) {
+  PalFolder* bookFolder = PalOpenFolder(m_szBookFolder);
+  if (bookFolder) {
+    PalFolderCreateFolder(bookFolder, u"META-INF");
+    PalFolderCreateFolder(bookFolder, u"META-INF/ext");
+    PalFolderCreateFolder(bookFolder, u"OEBPS");
+  }
+  const int folderLength = Len(m_szBookFolder);
+  for (int i = 0; bookFolder && i < m_nFileCount; ++i) {
     const tagPackageFile& file = m_pFiles[i];
     if (!file.name) continue;
     bool plain = true;
@@ -327,9 +335,12 @@ int CPackageUnpacker::Open(const char16_t* container, int extractAll) {
         !ContainPath(metaInf, file.name, file.nameLength, target, PackagePath::kCapacity)) {
       continue;
     }
-    if (FileExists(target)) continue;
-    if (FileWrite(target, file.data, static_cast<int>(file.size), 0, 0)) ++m_nFilesWritten;
+    // The file below the book folder ("META-INF\\name"); one that is there already is kept.
+    const char16_t* below = target + folderLength + 1;
+    if (PalFolderFileExists(bookFolder, below)) continue;
+    if (PalFolderCreateFile(bookFolder, below, file.data, static_cast<int>(file.size))) ++m_nFilesWritten;
   }
+  PalCloseFolder(bookFolder);
   if (parsed && extractAll) {
     PalFile* file = PalOpenFile(container, 0, 0);
     PalFolder* folder = PalOpenFolder(m_szBookFolder);

@@ -1,7 +1,6 @@
 // Fuzzes the magazine file: any file must open or fail, and every page it names must load, turn and
 // decode its tile without harm. The file is written into a private device root.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,11 +27,7 @@ const std::string& Root() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = Root() + "/m.ql";
-  // A plain write: the file lives for one run, so it needs neither a flush to disk nor a rename.
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !written) return 0;
+  if (!WriteFuzzFile(path, data, size)) return 0;
   CMagazineDocument doc;
   if (!doc.Open(u"\\m.ql")) return 0;
   const int pages = doc.GetPageCount();

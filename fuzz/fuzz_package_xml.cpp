@@ -98,10 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same bytes as book.ncx of a small book.
   const std::string bytes = BookWithNcx(data, size);
   std::string path = Root() + "/n.rm";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  if (!WriteFuzzFile(path, bytes.data(), bytes.size())) return 0;
   {
     CBookPackage package;
     if (package.Open(u"\\n.rm")) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "host/text.h"
@@ -29,11 +30,6 @@ std::string g_rootOverride;
 std::string StripTrailingSlashes(std::string p) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
-}
-
-bool Exists(const std::string& p) {
-  struct stat st;
-  return lstat(p.c_str(), &st) == 0;
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
@@ -128,6 +124,7 @@ bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath)
   if (!windowsPath || !linuxPath) return false;
   // Split into components, resolving "." and "..".
   std::vector<std::string> parts;
+  parts.reserve(8);
   size_t i = 0;
   while (i < length) {
     size_t j = i;
@@ -146,39 +143,49 @@ bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath)
   }
 
   const std::string root = DeviceRoot();
-  std::string exact = root;
-  for (const std::string& part : parts) exact += "/" + part;
-  // A path that exists as spelled needs no lookup of its components in other spellings.
-  std::string path = root;
-  bool looking = !parts.empty() && !Exists(exact);  // stop the lookup once a component exists in no spelling
-  if (!looking) path = exact;
-  for (size_t k = 0; looking && k < parts.size(); ++k) {
+  // Each component is looked at once below the root: as spelled, else in another spelling, until one
+  // exists in no spelling (it and the rest are then taken as they are). The same look tells whether
+  // it is a symbolic link; only a path through one needs resolving to check that it stays inside the
+  // root, so the common path costs one status call per component below the root, not a resolution
+  // of every component from the file system's top.
+  std::string path;
+  path.reserve(root.size() + length * 3 + 1);
+  path = root;
+  bool throughLink = false;
+  for (size_t k = 0; k < parts.size(); ++k) {
     const std::string& part = parts[k];
-    std::string name = part;
-    if (!Exists(path + "/" + part)) {
+    const size_t parentLength = path.size();
+    path += '/';
+    path += part;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+      const int error = errno;
+      path.resize(parentLength);
       std::string found;
-      if (FindNoCase(path, part, &found)) {
-        name = found;
+      if (error == ENOENT && FindNoCase(path, part, &found) && lstat((path + "/" + found).c_str(), &st) == 0) {
+        path += '/';
+        path += found;
       } else {
-        // No spelling of it exists: it and the rest are taken as they are.
-        looking = false;
+        // No spelling of it exists: it and the rest are taken as they are. A failure other than a
+        // missing name is checked the long way.
+        if (error != ENOENT && error != ENOTDIR) throughLink = true;
         for (size_t rest = k; rest < parts.size(); ++rest) path += "/" + parts[rest];
         break;
       }
     }
-    path += "/" + name;
+    if (S_ISLNK(st.st_mode)) throughLink = true;
   }
 
   // A symbolic link inside the root must not lead out of it: resolve the deepest existing prefix.
   // The root's own resolution is kept per thread while the root stays the same.
   thread_local std::string cachedRoot, cachedRootReal;
-  if (cachedRoot != root || cachedRootReal.empty()) {
+  if (throughLink && (cachedRoot != root || cachedRootReal.empty())) {
     char resolved[PATH_MAX];
     cachedRoot = root;
     cachedRootReal = realpath(root.c_str(), resolved) ? resolved : "";
   }
   const char* rootReal = cachedRootReal.c_str();
-  if (!cachedRootReal.empty()) {
+  if (throughLink && !cachedRootReal.empty()) {
     std::string probe = path;
     char real[PATH_MAX];
     for (;;) {
@@ -191,7 +198,7 @@ bool MapPath(const char16_t* windowsPath, size_t length, std::string* linuxPath)
       probe.resize(slash);
     }
   }
-  *linuxPath = path;
+  *linuxPath = std::move(path);
   return true;
 }
 

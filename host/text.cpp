@@ -852,6 +852,13 @@ bool Cp936ToUtf16(const char* text, size_t bytes, std::u16string* out, bool repl
   if (!out) return false;
   out->clear();
   if (!text) return false;
+  // Plain ASCII is the same in both (names, paths and most texts of the files): no converter needed.
+  size_t ascii = 0;
+  while (ascii < bytes && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  if (ascii == bytes) {
+    out->assign(text, text + bytes);
+    return true;
+  }
   std::string raw;
   const std::string replacement("\xFD\xFF", 2);  // U+FFFD, little-endian
   bool ok = Convert("UTF-16LE", "CP936", text, bytes, &raw, 1, replace ? &replacement : nullptr);
@@ -867,6 +874,12 @@ bool Utf16ToCp936(const char16_t* text, size_t length, std::string* out, bool re
   if (!out) return false;
   out->clear();
   if (!text) return false;
+  size_t ascii = 0;
+  while (ascii < length && text[ascii] < 0x80) ++ascii;
+  if (ascii == length) {
+    out->assign(text, text + length);
+    return true;
+  }
   std::string raw(length * 2, '\0');
   for (size_t i = 0; i < length; ++i) {
     raw[2 * i] = static_cast<char>(text[i] & 0xFF);

@@ -271,6 +271,8 @@ int PalFolderFileExists(PalFolder* folder, const char16_t* relative);
 // or not at all (it is written unnamed, or under a temporary name, and then linked in); an existing
 // file is never replaced. 1 when the file was created, 0 otherwise (also when it existed).
 int PalFolderCreateFile(PalFolder* folder, const char16_t* relative, const void* data, int size);
+// Creates a folder below the folder, with the missing folders on the way. 1 when it is there after.
+int PalFolderCreateFolder(PalFolder* folder, const char16_t* relative);
 
 // ---------------------------------------------------------------------------------------------
 // Large blocks for short-lived bulk data (the trees of long XML documents): a zeroed block of

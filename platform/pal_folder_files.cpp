@@ -134,3 +134,16 @@ int PalFolderCreateFile(PalFolder* folder, const char16_t* relative, const void*
   ::unlinkat(parent, tmp.c_str(), 0);
   return ok ? 1 : 0;
 }
+
+int PalFolderCreateFolder(PalFolder* folder, const char16_t* relative) {
+  std::vector<std::string> parts;
+  if (!folder || !Split(relative, &parts)) return 0;
+  int parent = ParentFd(folder, parts, true);
+  if (parent < 0) return 0;
+  if (::mkdirat(parent, parts.back().c_str(), host::kFolderMode) == 0) return 1;
+  struct stat st;
+  return errno == EEXIST && ::fstatat(parent, parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISDIR(st.st_mode)
+             ? 1
+             : 0;
+}

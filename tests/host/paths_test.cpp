@@ -73,6 +73,14 @@ TEST(PathsTest, SymbolicLinkOutOfTheRootIsRefused) {
   EXPECT_FALSE(MapPath(u"\\escape\\secret.txt", &out));
   EXPECT_FALSE(MapPath(u"\\ESCAPE", &out));
   EXPECT_TRUE(MapPath(u"\\inside.txt", &out));
+  // A link deeper down, and a link that stays inside the root, which is followed.
+  root.WriteFile("a/b/f.txt", "x");
+  ASSERT_EQ(symlink(outside.path().c_str(), (root / "a/b/out").c_str()), 0);
+  ASSERT_EQ(symlink((root / "a").c_str(), (root / "in").c_str()), 0);
+  EXPECT_FALSE(MapPath(u"\\a\\b\\out\\new.txt", &out));
+  EXPECT_FALSE(MapPath(u"\\A\\B\\OUT", &out));
+  ASSERT_TRUE(MapPath(u"\\IN\\b\\F.TXT", &out));
+  EXPECT_EQ(out, root / "in/b/f.txt");
 }
 
 TEST(PathsTest, FoldersAndFilesArePrivate) {

@@ -130,6 +130,12 @@ TEST(TextTest, CodePage936RoundTrip) {
   std::u16string mixed = u"x\U0001F600上";
   ASSERT_TRUE(Utf16ToCp936(mixed.data(), mixed.size(), &gbk, true));
   EXPECT_EQ(gbk, "x??\xC9\xCF");
+  // Plain ASCII, a NUL among it, is the same both ways.
+  const std::string plain("a\\b.jp2\0~", 9);
+  ASSERT_TRUE(Cp936ToUtf16(plain.data(), plain.size(), &back));
+  EXPECT_EQ(back, std::u16string(u"a\\b.jp2\0~", 9));
+  ASSERT_TRUE(Utf16ToCp936(back.data(), back.size(), &gbk));
+  EXPECT_EQ(gbk, plain);
 }
 
 }  // namespace

@@ -49,6 +49,16 @@ TEST(PalFolderFiles, CreatesInsideTheFolderOnly) {
   EXPECT_EQ(0, PalFolderFileExists(folder, u"../outside.txt"));
   EXPECT_EQ("outside", Read(root / "outside.txt"));
   EXPECT_EQ("<missing>", Read(root / "new.txt"));
+  // Folders: made with their parents, there already is fine, a file in the way or a link is not.
+  EXPECT_EQ(1, PalFolderCreateFolder(folder, u"m/n"));
+  EXPECT_EQ(1, PalFolderCreateFolder(folder, u"m/n"));
+  struct stat st;
+  EXPECT_TRUE(stat((root / "book/m/n").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  EXPECT_EQ(0, PalFolderCreateFolder(folder, u"keep.txt"));
+  EXPECT_EQ(0, PalFolderCreateFolder(folder, u"link"));
+  EXPECT_EQ(0, PalFolderCreateFolder(folder, u"link/x"));
+  EXPECT_EQ(0, PalFolderCreateFolder(folder, u"../x"));
+  EXPECT_NE(0, stat((root / "x").c_str(), &st));
   PalCloseFolder(folder);
 
   // Reading an open file at an offset.
