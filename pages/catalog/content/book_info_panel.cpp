@@ -244,8 +244,13 @@ void CBookInfoPanel::LayoutControls() {
   auto takeSize = [](CWidget* to, CWidget* from) {
     if (to && from) to->SetSize(from->GetWidth(), from->GetHeight());
   };
-  if (m_pFavoriteContent && m_pFavorite)
-    m_pFavoriteContent->SetSize(m_nX + m_nWidth - m_pFavoriteContent->GetLeft(), m_pFavorite->GetHeight());
+  // A count reaches the panel's right edge, or the next column's icon (landscape skins put the
+  // counts in two columns).
+  if (m_pFavoriteContent && m_pFavorite) {
+    int right = m_nX + m_nWidth;
+    if (m_pPicReader && m_pPicReader->GetLeft() > m_pFavoriteContent->GetLeft()) right = m_pPicReader->GetLeft();
+    m_pFavoriteContent->SetSize(right - m_pFavoriteContent->GetLeft(), m_pFavorite->GetHeight());
+  }
   takeSize(m_pFlowerContent, m_pFavoriteContent);
   takeSize(m_pReader, m_pFlower);
   takeSize(m_pReaderContent, m_pFlowerContent);
