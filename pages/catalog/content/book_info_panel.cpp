@@ -2,6 +2,7 @@
 // content record of the detail page, and the favourite, flower and booking requests with their replies.
 #include "pages/catalog/content/book_info_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -256,6 +257,10 @@ void CBookInfoPanel::LayoutControls() {
   takeSize(m_pReaderContent, m_pFlowerContent);
   takeSize(m_pClick, m_pReader);
   takeSize(m_pClickContent, m_pReaderContent);
+  // A count in the right column stops at the panel's edge.
+  for (CTextLabel* l : {m_pReaderContent, m_pClickContent})
+    if (l && l->GetLeft() + l->GetWidth() > m_nX + m_nWidth)
+      l->SetSize(std::max(0, m_nX + m_nWidth - l->GetLeft()), l->GetHeight());
   for (CTextLabel* l : {m_pFavoriteContent, m_pFlowerContent, m_pReader, m_pReaderContent, m_pClick, m_pClickContent})
     if (l) l->Refresh(1);
   if (m_pDownload && m_pOnline) {
