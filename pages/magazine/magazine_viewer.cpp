@@ -590,7 +590,7 @@ void CMagazineViewer::ShowPageText(int show, CMagHotSpot* h, int notify, int hid
   delete m_pScrollBar;
   m_pScrollBar = nullptr;
   m_nScrollBarShow = 0;
-  m_nContentHeight = m_nTextLeft = m_nScrollOffset = m_nTextRight = 0;
+  m_nContentHeight = m_nTextLeft = m_nScrollOffset = m_nTextRight = m_nTextGap = 0;
   m_nViewHeight = m_box.workHeight;
   if (m_pTextView) m_pTextView->SetVisible(0);
   if (hide || !show || !m_pDocument || m_nOpenState != 1) return;
@@ -608,11 +608,18 @@ void CMagazineViewer::ShowPageText(int show, CMagHotSpot* h, int notify, int hid
     return;
   }
   const int e = m_pTextView->GetTextHeight();
-  m_pTextView->SetPosition(m_box.x, m_box.y + m_box.height);
+  // When the page ends inside the page counter's strip at the bottom of the view (no whole line
+  // would show above it), the text starts at the bottom of the view instead of under the counter;
+  // it is brought up by moving the page.
+  const int viewBottom = m_box.y + m_box.workHeight, pageBottom = m_box.y + m_box.height;
+  const int line = m_pTextFont ? UiFontHeight(m_pTextFont) : 0;
+  if (m_nTextMargin > 0 && pageBottom < viewBottom && pageBottom + line > viewBottom - m_nTextMargin)
+    m_nTextGap = viewBottom - pageBottom;
+  m_pTextView->SetPosition(m_box.x, TextTop());
   m_pTextView->SetSize(m_box.width, e);
   // Text that runs past the view gets room below it, so that it can be moved up past the page number
   // at the bottom of the view.
-  m_nContentHeight = m_nTextMargin + m_box.height + e;
+  m_nContentHeight = m_nTextMargin + m_box.height + m_nTextGap + e;
   if (m_nContentHeight > m_box.workHeight) m_nContentHeight += m_box.workHeight / 6;
   m_nTextLeft = m_box.x;
   m_nTextRight = m_box.x + m_box.width;
@@ -635,7 +642,7 @@ void CMagazineViewer::ShowPageText(int show, CMagHotSpot* h, int notify, int hid
 // first lines show in the lower half of the view (as far as the text and the room below it allow).
 void CMagazineViewer::BringTextIntoView() {
   if (!IsTextShown() || m_nContentHeight <= m_nViewHeight) return;
-  const int textTop = m_box.y + m_box.height + m_nScrollOffset;
+  const int textTop = TextTop() + m_nScrollOffset;
   const int wanted = m_nViewHeight / 2;
   if (textTop <= wanted) return;
   if (ScrollText(wanted - textTop)) m_nScrollBarShow = 2;
@@ -821,9 +828,9 @@ void CMagazineViewer::DrawPage(int inFlip) {
       } else {
         m_pEngine->DrawBitBlt(m_box.x, m_box.y + m_nScrollOffset, shown);
         if (!inFlip && IsTextShown()) {
-          m_pTextView->SetPosition(m_box.x, m_box.y + m_box.height + m_nScrollOffset);
-          m_pEngine->DrawFillRect(m_box.x, m_box.y + m_box.height + m_nScrollOffset, m_box.x + m_box.width,
-                                  m_box.y + m_box.height + m_nScrollOffset + m_pTextView->GetHeight(), 0xFFFFFF);
+          m_pTextView->SetPosition(m_box.x, TextTop() + m_nScrollOffset);
+          m_pEngine->DrawFillRect(m_box.x, TextTop() + m_nScrollOffset, m_box.x + m_box.width,
+                                  TextTop() + m_nScrollOffset + m_pTextView->GetHeight(), 0xFFFFFF);
           m_pTextView->Paint();
         }
       }

@@ -97,6 +97,8 @@ class CMagazineViewer : public CWidget {
   int IsIdle() const { return m_bIdle; }
   int SoundState() const { return m_nSoundState; }
   int IsTextShown() const;
+  // Where the page text starts when the page is not moved: under the page, or lower (m_nTextGap).
+  int TextTop() const { return m_box.y + m_box.height + m_nTextGap; }
   int ContentHeight() const { return m_nContentHeight; }
   int ScrollOffset() const { return m_nScrollOffset; }
   CScrollBar* GetScrollBar() const { return m_pScrollBar; }
@@ -194,6 +196,8 @@ class CMagazineViewer : public CWidget {
   int m_bTurnSoundPlaying = 0;  // the player holds the page-turn sound
   tagMagazinePageBox m_box{};
   int m_nTextMargin = 0;
+  // Room between the page and its text: set when the text would start beside the page counter.
+  int m_nTextGap = 0;
   int m_nCursorX = 0, m_nCursorY = 0, m_nCursorAlpha = 0, m_nCursorStep = 10;
   CTextView* m_pTextView = nullptr;
   ZoomPictureView* m_pZoomView = nullptr;

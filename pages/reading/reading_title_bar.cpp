@@ -62,8 +62,17 @@ void CReadingTitleBar::Init() {
 
 void CReadingTitleBar::PlaceCaptions() {
   const int third = m_nWidth / 3;
-  m_captionRects[0] = tagUiRect{m_nX, m_nY, m_nX + third, m_nY + m_nHeight};
-  m_captionRects[1] = tagUiRect{m_nX + third, m_nY, m_nX + 2 * third, m_nY + m_nHeight};
+  // The captions share the left two thirds (the clock keeps the right one): the first takes more than
+  // its third when its text needs it and the second still fits whole.
+  int firstWidth = third;
+  if (m_pFont && !m_captions[0].empty()) {
+    const int pad = UiMetrics().m_nLen5a;
+    const int want = UiTextWidth(m_pFont, m_captions[0].c_str()) + 2 * pad;
+    const int second = m_captions[1].empty() ? 0 : UiTextWidth(m_pFont, m_captions[1].c_str()) + pad;
+    if (want > third) firstWidth = std::max(third, std::min(want, 2 * third - second));
+  }
+  m_captionRects[0] = tagUiRect{m_nX, m_nY, m_nX + firstWidth, m_nY + m_nHeight};
+  m_captionRects[1] = tagUiRect{m_nX + firstWidth, m_nY, m_nX + 2 * third, m_nY + m_nHeight};
 }
 
 void CReadingTitleBar::SetCaptions(const char16_t* first, const char16_t* second) {

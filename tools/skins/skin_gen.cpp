@@ -121,7 +121,12 @@ bool WriteConfig(const fs::path& file, const Scale& sc, bool dark) {
     WriteValues(out, sc, values, "    ");
     for (const Element& e : section.elements) {
       out << "    <" << e.name << ">\n";
-      WriteValues(out, sc, e.values, "      ", KeepsProportions(section.name));
+      std::vector<Value> values = e.values;
+      if (sc.width > sc.height)
+        for (const Value& o : LandscapeValues(section.name, e.name))
+          for (Value& v : values)
+            if (v.key == o.key) v.text = o.text;
+      WriteValues(out, sc, values, "      ", KeepsProportions(section.name));
       out << "    </" << e.name << ">\n";
     }
     out << "  </" << section.name << ">\n";

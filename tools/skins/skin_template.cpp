@@ -415,6 +415,30 @@ const std::vector<Section>& Sections() {
 
 bool KeepsProportions(const std::string& section) { return section == "BookDetail"; }
 
+std::vector<Value> LandscapeValues(const std::string& section, const std::string& element) {
+  if (section != "BookDetail") return {};
+  struct Place {
+    const char* element;
+    int x, y, cx;  // cx 0: the template's
+  };
+  // Favourites and flowers on the left, readers and clicks on the right, the buttons under them.
+  static const Place kPlaces[] = {
+      {"PicFavorite", 66, 34, 0},   {"Favorite", 86, 30, 0},   {"FavoriteContent", 142, 30, 48},
+      {"PicSendFlower", 66, 59, 0}, {"SendFlower", 86, 55, 0}, {"SendFlowerContent", 142, 55, 48},
+      {"PicReader", 194, 34, 0},    {"Reader", 214, 30, 0},    {"ReaderContent", 270, 30, 48},
+      {"PicClick", 194, 59, 0},     {"Click", 214, 55, 0},     {"ClickContent", 270, 55, 48},
+      {"BtnOnline", 74, 82, 0},     {"BtnDownload", 154, 82, 0}, {"Tab2", 0, 124, 0}};
+  for (const Place& p : kPlaces) {
+    if (element != p.element) continue;
+    std::vector<Value> v;
+    if (element != "Tab2") v.push_back({"x", std::to_string(p.x), true});
+    v.push_back({"y", std::to_string(p.y), true});
+    if (p.cx) v.push_back({"cx", std::to_string(p.cx), true});
+    return v;
+  }
+  return {};
+}
+
 bool SharesScreenWidth(const std::string& imagePath) {
   static const char* const kShares[] = {"\\Control\\TopTabSel.png",     "\\realNew\\TopTabUnsel.png",
                                         "\\realNew\\TopTabSel.png",     "\\realNew\\HalfTabUnsel.png",

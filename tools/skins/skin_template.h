@@ -64,6 +64,10 @@ const std::vector<Section>& Sections();
 // than that scale down (not the height ratio alone), so that their controls keep their design spacing
 // on landscape screens too; values as wide as the design screen still span the screen.
 bool KeepsProportions(const std::string& section);
+// Geometry that replaces the template's on landscape screens (design units, as the template's), or an
+// empty list: the detail page puts its four counts in two columns there, so that its tab list keeps
+// room under the panel.
+std::vector<Value> LandscapeValues(const std::string& section, const std::string& element);
 // Whether an image is one tab's share of a strip as wide as the screen (the top tabs, the two halves
 // of the settings and bookshelf sub-tab bars, the gift sub-tabs): its width grows with the screen's
 // width, not with the skin's scale, so that it fills its slot on wide screens too.

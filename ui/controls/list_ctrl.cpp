@@ -609,6 +609,7 @@ int CListCtrl::OnKey(int key, int action) {
 // ---- CListCtrl: pen ---------------------------------------------------------------------------------
 
 int CListCtrl::OnPenDown(int, int) {
+  m_bBarDrawnAtPress = m_pScrollBar && m_pScrollBar->IsVisible() ? 1 : 0;
   if (m_pScrollBar && !m_bNoScroll) m_pScrollBar->SetVisible(1);
   return 0;
 }
@@ -636,7 +637,11 @@ int CListCtrl::ItemPen(CListItem* item, int action, int x, int y, int left, int 
 }
 
 int CListCtrl::OnPen(int action, int x, int y) {
-  if (m_pScrollBar && m_pScrollBar->IsVisible() && m_pScrollBar->OnPen(action, x, y)) return EResult_Handled;
+  // The bar takes a press only where it was drawn before it (a bar shown under the pen to follow a
+  // drag has nothing to be pressed on), and then the moves and release of the press it took.
+  const bool barTakesPen = m_pScrollBar && m_pScrollBar->IsVisible() &&
+                           (action == EPenAction_Down ? m_bBarDrawnAtPress : m_pScrollBar->IsPenCaptured());
+  if (barTakesPen && m_pScrollBar->OnPen(action, x, y)) return EResult_Handled;
   const int count = m_items.m_nCount;
   if (CListItem* sel = GetSelectedItem()) {
     if (sel->HasPenCapture()) {
@@ -658,7 +663,7 @@ int CListCtrl::OnPen(int action, int x, int y) {
     SetFocus(0);
     return 0;
   }
-  const bool barShown = m_pScrollBar && m_pScrollBar->IsVisible();
+  const bool barShown = m_pScrollBar && m_pScrollBar->IsVisible() && m_bBarDrawnAtPress;
   const int left = m_nX + m_nHInset;
   const int right = barShown ? m_nX + m_nWidth - m_pScrollBar->GetWidth() : m_nX + m_nWidth - m_nHInset;
   CListItem* first = GetItem(m_nFirstVisible);

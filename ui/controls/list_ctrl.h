@@ -151,6 +151,9 @@ class CListCtrl : public CWidget, public IScrollListener {
   int m_bCaptureOutside;
   int m_bNoScroll;
   int m_bBarAtRest = 0;
+  // Whether the scroll bar was drawn when the pen went down: a bar that only shows under the pen
+  // takes no press.
+  int m_bBarDrawnAtPress = 0;
   // Items removed while the list is inside a call on an item or its listener wait here and are
   // deleted when that call has returned, so a list rebuilt from its own tap never frees a running item.
   int m_nItemCallDepth;

@@ -365,15 +365,15 @@ void CBlockContentView::StartPictureDownloads() {
 }
 
 void CBlockContentView::NextPictureStep() {
-  CPortalChannel* ch = Channel();
-  if (!ch || m_imageFolder.empty()) return;
-  if (m_nGroupIndex < m_groups.GetCount() &&
+  CPortalChannel* ch = m_imageFolder.empty() ? nullptr : Channel();
+  if (ch && m_nGroupIndex < m_groups.GetCount() &&
       ch->GetResources(this, &m_nGroupIndex, &m_groups, m_imageFolder.c_str(), 1, 0, 1))
     return;
-  if (m_nUrlIndex < m_urls.GetCount() &&
+  if (ch && m_nUrlIndex < m_urls.GetCount() &&
       ch->DownloadNextImage(this, &m_nUrlIndex, &m_urls, m_imageFolder.c_str(), 0, 1))
     return;
-  // Nothing more is on its way: the pictures that could not be had stay still placeholders.
+  // Nothing more is on its way (or nowhere to keep it): the pictures that could not be had show the
+  // no-cover picture.
   if (!m_pList) return;
   for (int i = 0; i < m_pList->GetRowCount(); ++i)
     if (CBookListBlock* r = m_pList->GetRow(i)) r->PicturesDone();

@@ -2,6 +2,7 @@
 // content record of the detail page, and the favourite, flower and booking requests with their replies.
 #include "pages/catalog/content/book_info_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -244,13 +245,22 @@ void CBookInfoPanel::LayoutControls() {
   auto takeSize = [](CWidget* to, CWidget* from) {
     if (to && from) to->SetSize(from->GetWidth(), from->GetHeight());
   };
-  if (m_pFavoriteContent && m_pFavorite)
-    m_pFavoriteContent->SetSize(m_nX + m_nWidth - m_pFavoriteContent->GetLeft(), m_pFavorite->GetHeight());
+  // A count reaches the panel's right edge, or the next column's icon (landscape skins put the
+  // counts in two columns).
+  if (m_pFavoriteContent && m_pFavorite) {
+    int right = m_nX + m_nWidth;
+    if (m_pPicReader && m_pPicReader->GetLeft() > m_pFavoriteContent->GetLeft()) right = m_pPicReader->GetLeft();
+    m_pFavoriteContent->SetSize(right - m_pFavoriteContent->GetLeft(), m_pFavorite->GetHeight());
+  }
   takeSize(m_pFlowerContent, m_pFavoriteContent);
   takeSize(m_pReader, m_pFlower);
   takeSize(m_pReaderContent, m_pFlowerContent);
   takeSize(m_pClick, m_pReader);
   takeSize(m_pClickContent, m_pReaderContent);
+  // A count in the right column stops at the panel's edge.
+  for (CTextLabel* l : {m_pReaderContent, m_pClickContent})
+    if (l && l->GetLeft() + l->GetWidth() > m_nX + m_nWidth)
+      l->SetSize(std::max(0, m_nX + m_nWidth - l->GetLeft()), l->GetHeight());
   for (CTextLabel* l : {m_pFavoriteContent, m_pFlowerContent, m_pReader, m_pReaderContent, m_pClick, m_pClickContent})
     if (l) l->Refresh(1);
   if (m_pDownload && m_pOnline) {

@@ -11,10 +11,11 @@
 #include "ui/framework/root_view.h"
 #include "ui/framework/skin_base.h"
 #include "ui/framework/skin_manager.h"
+#include "ui/framework/titled_page.h"
 #include "ui/framework/ui_metrics.h"
 
 CBlockContentPage::CBlockContentPage(CPageManager* manager, int mode)
-    : CPageBase(manager), m_pView(nullptr), m_title{0, 0, 0, 0}, m_pFont(nullptr), m_nPressed(0), m_nMode(mode),
+    : CPageBase(manager), m_pBar(nullptr), m_pView(nullptr), m_title{0, 0, 0, 0}, m_pFont(nullptr), m_nPressed(0), m_nMode(mode),
       m_bOrderable(0) {
   SetPlaceholderOff(1);
 }
@@ -24,6 +25,7 @@ CBlockContentPage::~CBlockContentPage() {
     RemoveChild(m_pView);
     delete m_pView;
   }
+  delete m_pBar;
   ReleaseCachedFont(m_pFont);
 }
 
@@ -64,6 +66,14 @@ void CBlockContentPage::LoadSkin(CAppFrame* frame) {
   const int w = frame ? frame->GetScreenWidth() : 0, h = frame ? frame->GetScreenHeight() : 0;
   m_title = PlaceFullScreenFromSkin(frame, u"BlockContent");
   m_pFont = GetCachedFont(BlockMetrics().fontB, 0, 0, nullptr);
+  // The same bar as the other content pages: the skin's picture and text colours.
+  CSkinBase* skin = frame ? frame->GetSkin() : nullptr;
+  if (skin && skin->SelectSection(u"BlockContent")) m_pBar = CreateTitleBar(frame, u"TitleTab");
+  if (m_pBar) {
+    m_pBar->SetPosition(m_title.left, m_title.top);
+    m_pBar->SetSize(m_title.right - m_title.left, m_title.bottom - m_title.top);
+    UpdateTitleBar();
+  }
   m_pView = CreateBlockContentView(frame, m_pPageManager, 1, m_nMode);
   if (!m_pView) return;
   m_pView->SetSize(w, h - m_title.bottom);
@@ -71,6 +81,19 @@ void CBlockContentPage::LoadSkin(CAppFrame* frame) {
   m_pView->CreateList();
   if (m_nMode == EViewMode_CatalogInfo) m_pView->SetOwner(this);
   AddChild(m_pView, 0, 10, 60, 1, 0);
+}
+
+void CBlockContentPage::UpdateTitleBar() {
+  if (!m_pBar) return;
+  auto same = [this](int zone, const std::u16string& text) {
+    const char16_t* shown = m_pBar->GetZoneText(zone);
+    return shown ? text == shown : text.empty();
+  };
+  // Setting a text clears the pressed look of the back button: only changed texts are set.
+  if (same(-2, m_back) && same(0, m_caption) && same(-1, RightText())) return;
+  m_pBar->SetZoneText(m_back.c_str(), -2);
+  m_pBar->SetZoneText(m_caption.c_str(), 0);
+  m_pBar->SetZoneText(RightText(), -1);
 }
 
 tagUiRect CBlockContentPage::BackRect() const {
@@ -108,8 +131,8 @@ void CBlockContentPage::OnPageShow(intptr_t argument, CContainerWidget*) {
   m_pView->SetCatalogId(r->catalogId);
   m_pView->SetTitle(r->caption);
   if (m_nMode == EViewMode_CatalogInfo) {
-    // The catalogue's own reply: shown as it came, not kept as a file of this page.
-    if (r->data && r->length > 0) m_pView->ParseAndShow(nullptr, r->data, r->length, nullptr, 0);
+    // The catalogue's own reply: its pictures are kept beside it.
+    if (r->data && r->length > 0) m_pView->ParseAndShow(nullptr, r->data, r->length, r->file, 0);
     return;
   }
   m_pView->SetBlockId(r->blockId);
@@ -129,6 +152,11 @@ void CBlockContentPage::OnDraw() {
   if (!e) return;
   e->DrawFillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, 0xF7F9FC);
   CPageBase::OnDraw();
+  if (m_pBar) {
+    UpdateTitleBar();
+    m_pBar->OnDraw();
+    return;
+  }
   e->DrawFillRect(m_title.left, m_title.top, m_title.right, m_title.bottom, GetPaletteColor(162));
   int fh = UiFontHeight(m_pFont);
   int ty = m_title.top + (m_title.bottom - m_title.top - fh) / 2;
@@ -172,6 +200,7 @@ int CBlockContentPage::OnKeyEvent(int key, int action, int extra) {
 int CBlockContentPage::OnPenEvent(int action, int x, int y) {
   tagUiPoint p{x, y};
   if (PointInRect(0, p, m_title)) {
+    if (m_pBar) m_pBar->OnPen(action, x, y);
     int zone = PointInRect(0, p, BackRect()) ? 1 : PointInRect(0, p, RightRect()) ? 2 : 0;
     if (action == EPenAction_Down) m_nPressed = zone;
     if (action == EPenAction_Up) {

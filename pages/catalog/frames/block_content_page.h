@@ -12,6 +12,7 @@
 
 class COrvoFont;
 class CRootView;
+class CTitleBar;
 
 class CBlockContentPage : public CPageBase, public IBlockViewOwner {
  public:
@@ -44,6 +45,10 @@ class CBlockContentPage : public CPageBase, public IBlockViewOwner {
   tagUiRect RightRect() const;
 
  private:
+  // Hands the back title, caption and right soft-key text to the skin's title bar.
+  void UpdateTitleBar();
+
+  CTitleBar* m_pBar;  // the skin's title bar, drawn by this page (its presses are the page's own)
   CBlockContentView* m_pView;
   std::u16string m_caption;
   std::u16string m_back;

@@ -428,6 +428,25 @@ TEST(MagazineViewer, HotSpotsTheFirstInPageOrderActsAndAJumpShowsThatPagesNumber
   EXPECT_EQ(3, v.viewer->GetCurrentPage());
 }
 
+// The page text starts under the page unless no whole line would show there above the page counter's
+// strip at the bottom of the view; then it starts at the view's bottom, brought up by moving the page.
+TEST(MagazineViewer, PageTextNeverStartsUnderThePageCounter) {
+  struct Case {
+    int w, h, strip, textTop;
+  };
+  for (const Case& c : {Case{320, 480, 53, 480}, Case{480, 720, 80, 720}, Case{480, 800, 80, 640},
+                        Case{240, 400, 40, 320}, Case{240, 320, 40, 320}}) {
+    ViewerBench v(c.w, c.h);
+    SRECT content(0, 0, c.w, c.h - c.strip);
+    v.viewer->SetOption(6, reinterpret_cast<intptr_t>(&content), 0);
+    const std::string text = HotSpotGroup(10, 10, 60, 40, 8001, 400);
+    ASSERT_EQ(1, v.Open(Magazine({{"", PropInline(600, text)}}, false, {{1200, {400, "短文"}}, {6011, {600, PropRef(90)}}})));
+    v.Draw();
+    ASSERT_TRUE(v.viewer->IsTextShown()) << c.w << "x" << c.h;
+    EXPECT_EQ(c.textTop, v.viewer->TextTop()) << c.w << "x" << c.h;
+  }
+}
+
 TEST(MagazineViewer, TextAndZoomHotSpots) {
   ViewerBench v(240, 400);  // the page box (320 high) leaves room for a short text
   const std::string big = EncodePng(600, 500, [](int x, int y) {

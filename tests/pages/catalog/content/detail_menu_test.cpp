@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../catalog_test_support.h"
+#include "pages/catalog/blocks/block_list.h"
+#include "pages/catalog/blocks/block_row.h"
+#include "pages/catalog/blocks/block_widgets.h"
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/book_detail_page.h"
@@ -278,6 +281,19 @@ TEST_F(DetailMenuTest, BookRecommendationPageShowsTheReplyAndRefreshesIt) {
   auto* page = static_cast<CBlockContentPage*>(b.Current());
   EXPECT_EQ("更多精彩图书", U8(page->GetCaption()));
   ASSERT_NE(nullptr, page->GetView()->GetBlockList()->blocks);
+  // Two books on the shelf: the other one stands on both sides of the current one. The reply came
+  // without a file to keep pictures beside, so the covers end in the no-cover picture, not waiting.
+  CBlockListCtrl* list = page->GetView()->GetList();
+  ASSERT_NE(nullptr, list);
+  ASSERT_GT(list->GetRowCount(), 0);
+  CBookListBlock* shelf = list->GetRow(0);
+  for (int kind : {ECtl_CoverLeft, ECtl_CoverCentre, ECtl_CoverRight}) {
+    tagBlockControl* c = shelf->FindControl(kind);
+    ASSERT_NE(nullptr, c) << kind;
+    auto* w = static_cast<CBlockWidget*>(c->widget);
+    EXPECT_TRUE(w->IsVisible()) << kind;
+    EXPECT_FALSE(w->IsWaiting()) << kind;
+  }
   b.portal.ClearJournal();
   page->OnRightKey();
   b.Run();
