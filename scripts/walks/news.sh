@@ -2,13 +2,13 @@
 # cover, its comments tab, its author from the details tab, back to the channel; at 240x320 and
 # 480x800 also down to the news block and its first news page.
 # Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
-# The centre cover of the books home and the middle of the detail page's tab strip at each size.
+# The centre cover of the books home at each size.
 case $size in
-  240x320) book="120 175" ; tab_y=167 ;; 240x400) book="120 175" ; tab_y=211 ;;
-  320x240) book="160 180" ; tab_y=172 ;; 320x480) book="160 230" ; tab_y=256 ;;
-  360x640) book="180 260" ; tab_y=337 ;; 480x640) book="240 350" ; tab_y=344 ;;
-  480x720) book="240 350" ; tab_y=383 ;; 480x800) book="240 350" ; tab_y=410 ;;
-  800x480) book="400 330" ; tab_y=344 ;;
+  240x320) book="120 175" ;; 240x400) book="120 175" ;;
+  320x240) book="160 180" ;; 320x480) book="160 230" ;;
+  360x640) book="180 260" ;; 480x640) book="240 350" ;;
+  480x720) book="240 350" ;; 480x800) book="240 350" ;;
+  800x480) book="400 330" ;;
 esac
 # Drags down to the news block and its first news item, where known.
 case $size in
@@ -19,8 +19,8 @@ esac
 back="$((20 * unit / 240)) $((14 * unit / 240))"
 {
   printf '%s\n' "wait 5000" "tap $tips" "wait 500" "tap $book" "wait 3000" "page 10" "shot 30-detail.png"
-  printf '%s\n' "tap $((w / 2)) $tab_y" "wait 500" "shot 31-comments.png"
-  printf '%s\n' "tap $((w / 8)) $tab_y" "wait 500" "tap $((w / 4)) $((tab_y + 25 * unit / 240))" "wait 3000"
+  printf '%s\n' "tapon 评论" "wait 500" "shot 31-comments.png"
+  printf '%s\n' "tapon 摘要" "wait 500" "tapon [作者]" "wait 3000"
   printf '%s\n' "page 49" "shot 32-author.png" "tap $back" "wait 500" "tap $back" "wait 500" "page 7"
   if [ -n "$news" ]; then
     set -- $news
