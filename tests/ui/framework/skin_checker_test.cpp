@@ -15,6 +15,7 @@
 
 #include "core/wide_string.h"
 #include "core/xml_document.h"
+#include "host/text_render.h"
 #include "skin_draw.h"
 #include "ui/framework/skin_manager.h"
 
@@ -166,6 +167,8 @@ std::string TemplateKey(const fs::path& relative) {
 // Every picture of the generated set holds exactly what was drawn for it: the canvas's colours
 // and its alpha plane, pixel for pixel, in all nine sizes.
 TEST(SkinChecker, GeneratedPicturesMatchWhatTheyWereDrawnFrom) {
+  // The generator draws its texts in the real font; a test frame run before may have left box glyphs on.
+  host::UseBoxFont(0);
   std::map<std::string, const skins::ImageSpec*> drawnFrom;
   for (const skins::ImageSpec& item : skins::Images()) {
     std::string key = item.path;
