@@ -21,8 +21,7 @@
 #include "pages/personal/space/message_centre.h"
 #include "pages/personal/space/message_page.h"
 #include "portal/account_replies.h"
-#include "support/temp_device_root.h"
-#include "tools/portal/local_portal.h"
+#include "e2e/in_process_program.h"
 #include "ui/controls/message_box.h"
 #include "ui/controls/text_box.h"
 #include "ui/framework/app_frame.h"
@@ -47,30 +46,11 @@ const char* RoadName(Road r) {
 
 class FreedAskerTest : public ::testing::Test {
  public:
-  void SetUp() override {
-    fs::path data = fs::path(root_.path()) / "Program Files" / "Pagoro" / "Lectoria";
-    fs::create_directories(data);
-    fs::copy(fs::path(LECTORIA_BINARY_DIR) / "skins", data,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    ASSERT_GT(portal_.Start(), 0);
-    setenv("LECTORIA_PORTAL", portal_.BaseUrl().c_str(), 1);
-  }
-  void TearDown() override {
-    ShutdownMainWindow();
-    host::ResetMessageQueue();
-    host::UseRealClock();
-    portal_.Stop();
-    unsetenv("LECTORIA_PORTAL");
-  }
+  void SetUp() override { program_.Prepare(); }
+  void TearDown() override { program_.Close(); }
 
   void Launch() {
-    ShutdownMainWindow();
-    host::ResetMessageQueue();
-    host::UseVirtualClock();
-    tagEntryOptions options;
-    options.nWidth = 240;
-    options.nHeight = 320;
-    ASSERT_EQ(InitInstance(options, nullptr), 1);
+    ASSERT_EQ(program_.Launch(240, 320), 1);
     ASSERT_NE(GetReaderServices(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
   }
@@ -79,13 +59,7 @@ class FreedAskerTest : public ::testing::Test {
   CContainerWidget* Current() { return App() ? Pages()->GetCurrentPage() : nullptr; }
   int CurrentId() { return Current() ? Current()->GetPageId() : -1; }
   bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      host::AdvanceClock(100);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return testsupport::InProcessProgram::RunUntil(done, seconds);
   }
   bool BoxShown() { return App()->AppFrame()->IsMessageShown() != 0; }
   void Key(uint32_t vk) {
@@ -94,7 +68,7 @@ class FreedAskerTest : public ::testing::Test {
     step.vk = vk;
     int exitCode = 0;
     std::string error;
-    host::RunEventScript({step}, root_.path(), &exitCode, &error);
+    host::RunEventScript({step}, program_.root.path(), &exitCode, &error);
   }
   void Show(int id, intptr_t argument = 0) {
     Pages()->ShowPage(id, 0, argument, 0);
@@ -118,8 +92,7 @@ class FreedAskerTest : public ::testing::Test {
     frame->EndDispatchScope();
   }
 
-  testsupport::TempDeviceRoot root_;
-  portal_tool::LocalPortal portal_;
+  testsupport::InProcessProgram program_;
 };
 
 tagMessageItem RecommendMessage() {

@@ -27,7 +27,7 @@
 #include "portal/portal_app.h"
 #include "portal/portal_support.h"
 #include "app/sign_on.h"
-#include "support/temp_device_root.h"
+#include "e2e/in_process_program.h"
 #include "tools/portal/local_portal.h"
 #include "ui/controls/image_button.h"
 #include "ui/framework/page_base.h"
@@ -73,40 +73,22 @@ int64_t NoRoom(const char16_t*) { return 1000; }
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_ = fs::path(root_.path()) / "Program Files" / "Pagoro" / "Lectoria";
-    fs::create_directories(data_);
-    fs::copy(fs::path(LECTORIA_BINARY_DIR) / "skins", data_,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    ASSERT_GT(portal_.Start(), 0);
-    setenv("LECTORIA_PORTAL", portal_.BaseUrl().c_str(), 1);
+    program_.Prepare();
     CRootView::ResetCreators();
     CRootView::SetCreator(EPage_BookChannel, MakeStub);
     CRootView::SetCreator(EPage_DownloadedBooks, MakeStub);
   }
   void TearDown() override {
-    ShutdownMainWindow();
-    host::ResetMessageQueue();
-    host::UseRealClock();
-    portal_.Stop();
-    unsetenv("LECTORIA_PORTAL");
+    program_.Close();
     CRootView::ResetCreators();
     CSignOn::s_pfnFreeSpace = saved_;
   }
 
   void Launch(int width = 240, int height = 320) {
-    host::ResetMessageQueue();
-    host::UseVirtualClock();
-    tagEntryOptions options;
-    options.nWidth = width;
-    options.nHeight = height;
-    ASSERT_EQ(InitInstance(options, nullptr), 1);
+    ASSERT_EQ(program_.Launch(width, height), 1);
     ASSERT_NE(GetReaderServices(), nullptr);
   }
-  void Restart() {
-    ShutdownMainWindow();
-    host::ResetMessageQueue();
-    Launch();
-  }
+  void Restart() { Launch(); }
   IReaderServices* App() { return GetReaderServices(); }
   int CurrentId() {
     CContainerWidget* p = App() ? App()->AppFrame()->GetPageManager()->GetCurrentPage() : nullptr;
@@ -116,15 +98,8 @@ class StartupTest : public ::testing::Test {
     CContainerWidget* p = App()->AppFrame()->GetPageManager()->GetCurrentPage();
     return p && p->GetPageId() == EPage_Splash ? static_cast<CSplashPage*>(p) : nullptr;
   }
-  // Runs the program in frame ticks until the condition holds; transfers run in real time meanwhile.
   bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      host::AdvanceClock(100);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return testsupport::InProcessProgram::RunUntil(done, seconds);
   }
   bool Shown(const std::u16string& text) {
     const char16_t* t = App() && App()->AppFrame()->IsMessageShown() ? App()->GetMessageText() : nullptr;
@@ -162,9 +137,9 @@ class StartupTest : public ::testing::Test {
     host::DrainMessages();
   }
 
-  testsupport::TempDeviceRoot root_;
-  fs::path data_;
-  portal_tool::LocalPortal portal_;
+  testsupport::InProcessProgram program_;
+  const fs::path data_ = program_.DataFolder();
+  portal_tool::LocalPortal& portal_ = program_.portal;
   int64_t (*saved_)(const char16_t*) = CSignOn::s_pfnFreeSpace;
 };
 

@@ -17,8 +17,7 @@
 #include "host/input.h"
 #include "host/messages.h"
 #include "host/queue.h"
-#include "support/temp_device_root.h"
-#include "tools/portal/local_portal.h"
+#include "e2e/in_process_program.h"
 #include "ui/framework/root_view.h"
 
 namespace fs = std::filesystem;
@@ -36,33 +35,11 @@ struct Size {
 
 class RandomEvents : public ::testing::TestWithParam<Size> {
  protected:
-  void SetUp() override {
-    fs::path data = fs::path(root_.path()) / "Program Files" / "Pagoro" / "Lectoria";
-    fs::create_directories(data);
-    fs::copy(fs::path(LECTORIA_BINARY_DIR) / "skins", data,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    ASSERT_GT(portal_.Start(), 0);
-    setenv("LECTORIA_PORTAL", portal_.BaseUrl().c_str(), 1);
-  }
-  void TearDown() override {
-    ShutdownMainWindow();
-    host::ResetMessageQueue();
-    host::UseRealClock();
-    portal_.Stop();
-    unsetenv("LECTORIA_PORTAL");
-  }
-  void Launch() {
-    ShutdownMainWindow();
-    host::ResetMessageQueue();
-    host::UseVirtualClock();
-    tagEntryOptions options;
-    options.nWidth = GetParam().width;
-    options.nHeight = GetParam().height;
-    ASSERT_EQ(InitInstance(options, nullptr), 1);
-  }
+  void SetUp() override { program_.Prepare(); }
+  void TearDown() override { program_.Close(); }
+  void Launch() { ASSERT_EQ(program_.Launch(GetParam().width, GetParam().height), 1); }
 
-  testsupport::TempDeviceRoot root_;
-  portal_tool::LocalPortal portal_;
+  testsupport::InProcessProgram program_;
 };
 
 // One random step: mostly taps and keys, some drags, waits and typed text.
@@ -108,7 +85,7 @@ TEST_P(RandomEvents, EndClean) {
     const host::ScriptStep step = RandomStep(rng, GetParam().width, GetParam().height);
     int exitCode = 0;
     std::string error;
-    host::RunEventScript({step}, root_.path(), &exitCode, &error);
+    host::RunEventScript({step}, program_.root.path(), &exitCode, &error);
     if (host::IsQuitPosted()) {
       ++restarts;
       Launch();
