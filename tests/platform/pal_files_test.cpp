@@ -396,7 +396,7 @@ TEST_F(PalFiles, EarlierReplacementsOfOneExtensionAreRemoved) {
       {"books/sub/B1.kyt.~4242.0", false},  // only the folder itself
   };
   for (const Case& c : cases) Put(c.file, "x");
-  EXPECT_EQ(PalRemoveEarlierReplacements(u"\books", u".kyt"), 2);
+  EXPECT_EQ(PalRemoveEarlierReplacements(u"\\books", u".kyt"), 2);
   for (const Case& c : cases) EXPECT_EQ(Exists(c.file), !c.removed) << c.file;
 }
 
