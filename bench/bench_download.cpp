@@ -7,6 +7,7 @@
 // Usage: bench_download [rounds] (5 by default).
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
