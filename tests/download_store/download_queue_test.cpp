@@ -393,6 +393,19 @@ TEST_F(QueueTest, GzipBodyIsInflatedAndTypedByItsMagic) {
 
 namespace {
 
+TEST_F(QueueTest, ASlowTransferIsCheckpointedAfterAFewSeconds) {
+  host::UseVirtualClock();
+  tagDownloadRequest r = MakeRequest(u"A1", 100000);
+  queue->AddRequest(&r);
+  Headers(100000);
+  Data(Pattern(10240));
+  EXPECT_EQ(StoredSize("A1"), 0);
+  host::AdvanceClock(CDownloadQueue::kCheckpointMs);
+  Data(Pattern(10240, 10240));
+  EXPECT_EQ(StoredSize("A1"), 20480);
+  host::UseRealClock();
+}
+
 TEST_F(QueueTest, TheRateIsKnownOnlyAfterASecondOfTheTransfer) {
   host::UseVirtualClock();
   tagDownloadRequest r = MakeRequest(u"A1", 100000);

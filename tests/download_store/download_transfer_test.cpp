@@ -160,7 +160,7 @@ TEST_F(DownloadTransferTest, CutsCrashAndRestartEndWithTheSourceBytes) {
   EXPECT_GT(stored, 60000);
   EXPECT_EQ(Book(), source.substr(0, static_cast<size_t>(stored)));
 
-  // The program dies right after the next block reached the file, before its task file.
+  // The program dies at the book's next sync: blocks reached the file, their record did not.
   SetStoreStepHookForTest([](TStoreStep step, const char16_t*, const void*, int) { return step == EStore_BookSync; });
   queue->OpenTaskAt(0);
   for (int i = 0; i < 100 && Book().size() == static_cast<size_t>(stored); ++i) host::AdvanceClock(100);
