@@ -1,6 +1,7 @@
 // The queue of unfinished downloads: one transfer at a time on its own downloader, the transfer
-// events written into the book file in blocks with the task file rewritten after each, the order in
-// which waiting tasks start, and pausing and resuming them all.
+// events written into the book file in blocks through one open file, put on the disk and recorded in
+// the task file at checkpoints, the order in which waiting tasks start, and pausing and resuming
+// them all.
 #pragma once
 #include <functional>
 
