@@ -77,7 +77,8 @@ void PalDeletePath(const char16_t* path, int removeFolders);
 int PalRemoveLeftoverTemporaries(const char16_t* folder, int downloads);
 // Removes, directly inside a folder, the half-written replacements "<name>.~<pid>.<n>" of files
 // whose names end with extension (compared without regard to case) that an earlier run of the
-// program left; those of this run, which may still be in flight, stay. Returns how many went.
+// program left (one with this run's process id only when written before this run began); those of
+// this run, which may still be in flight, stay. Returns how many went.
 int PalRemoveEarlierReplacements(const char16_t* folder, const char16_t* extension);
 // Deletes one file (a link is removed, never followed); a folder is never touched. 1 when removed.
 int PalDeleteFile(const char16_t* path);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 #include <utility>
@@ -98,6 +99,9 @@ int OpenForReading(const std::string& p) {
 
 std::atomic<unsigned> g_tempCounter{0};
 std::atomic<int64_t> g_syncs{0};
+// When this run began (wall clock): a replacement under this run's process id written before then
+// belongs to an earlier run that had the same id.
+const time_t g_runStart = ::time(nullptr);
 
 int SyncData(int fd, bool withMetadata) {
   g_syncs.fetch_add(1, std::memory_order_relaxed);
@@ -415,14 +419,13 @@ int PalRemoveEarlierReplacements(const char16_t* folder, const char16_t* extensi
     if (tilde == std::string::npos || tilde < ext.size()) continue;
     size_t dot = name.find('.', tilde + 2);
     if (dot == std::string::npos || !AllDigits(name, tilde + 2, dot) || !AllDigits(name, dot + 1, name.size())) continue;
-    if (name.compare(tilde + 2, dot - tilde - 2, own) == 0) continue;
     std::string stem = name.substr(tilde - ext.size(), ext.size());
     for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (stem != ext) continue;
     struct stat st;
-    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        ::unlinkat(fd, name.c_str(), 0) == 0)
-      ++removed;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (name.compare(tilde + 2, dot - tilde - 2, own) == 0 && st.st_mtime >= g_runStart) continue;
+    if (::unlinkat(fd, name.c_str(), 0) == 0) ++removed;
   }
   ::close(fd);
   return removed;

@@ -8,6 +8,7 @@
 // a resume past the last byte (416) does not say the body is packed.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -152,7 +153,8 @@ class DownloadCrashTest : public ::testing::Test {
         // write leaves its temporary file, half written, beside the file.
         if (step == EStore_BookAppend && size > 1) PalAppendFile(path, data, size / 2);
         if (step == EStore_BookCreate || step == EStore_BookWrite || step == EStore_TaskWrite) {
-          PalAppendFile((std::u16string(path) + u".~99.0").c_str(), data ? data : "x", size > 1 ? size / 2 : 1);
+          const std::u16string earlier = host::Utf8ToUtf16(".~" + std::to_string(getpid() + 1) + ".0");
+          PalAppendFile((std::u16string(path) + earlier).c_str(), data ? data : "x", size > 1 ? size / 2 : 1);
         }
         return true;
       }

@@ -396,8 +396,13 @@ TEST_F(PalFiles, EarlierReplacementsOfOneExtensionAreRemoved) {
       {"books/sub/B1.kyt.~4242.0", false},  // only the folder itself
   };
   for (const Case& c : cases) Put(c.file, "x");
-  EXPECT_EQ(PalRemoveEarlierReplacements(u"\\books", u".kyt"), 2);
+  // An earlier run that had this run's process id: written before this run began.
+  Put("books/B1.kyt.~" + own + ".0", "x");
+  struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, Real("books/B1.kyt.~" + own + ".0").c_str(), past, 0);
+  EXPECT_EQ(PalRemoveEarlierReplacements(u"\\books", u".kyt"), 3);
   for (const Case& c : cases) EXPECT_EQ(Exists(c.file), !c.removed) << c.file;
+  EXPECT_FALSE(Exists("books/B1.kyt.~" + own + ".0"));
 }
 
 // A rename is one step: the folder keeps its identity, and an empty folder at the target is replaced.
