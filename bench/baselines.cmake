@@ -68,3 +68,9 @@ if(TARGET bench_startup AND TARGET lectoria)
   target_compile_definitions(bench_startup PRIVATE LECTORIA_PROGRAM="$<TARGET_FILE:lectoria>")
   add_dependencies(bench_startup lectoria)
 endif()
+
+# bench_download: the curl program (and one fsync) is the baseline; the store fetches from the local
+# portal.
+if(TARGET bench_download)
+  target_link_libraries(bench_download PRIVATE lectoria_portal_server)
+endif()

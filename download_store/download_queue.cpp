@@ -7,6 +7,24 @@
 #include "download_store/store_files.h"
 #include "platform/pal.h"
 
+namespace {
+
+// An absolute http or https address (the scheme compared without regard to case).
+bool IsWebAddress(const char16_t* url) {
+  auto starts = [url](const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+      char16_t c = url[i];
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      if (c != static_cast<char16_t>(prefix[i])) return false;
+    }
+    return true;
+  };
+  return starts("http://") || starts("https://");
+}
+
+}  // namespace
+
 CDownloadQueue::CDownloadQueue(const char16_t* dataFolder, IDownloadListHost* host, IDownload* session)
     : CDownloadTaskList(dataFolder, host), m_pSession(session) {}
 
@@ -46,6 +64,7 @@ void CDownloadQueue::CancelRunning(Lock& lock) {
   lock.unlock();
   m_pSession->CancelDownload();
   lock.lock();
+  CloseBook(true);
 }
 
 void CDownloadQueue::AddTask(tagDownloadTask* task, int atFront) {
@@ -75,6 +94,7 @@ void CDownloadQueue::AfterAddRequest() {
 void CDownloadQueue::StartTask(Lock& /*lock*/, int i) {
   if (m_tasks.empty() || StoreStopped()) return;
   tagDownloadTask* t = (i >= 0 && i < static_cast<int>(m_tasks.size())) ? m_tasks[static_cast<size_t>(i)] : nullptr;
+  CloseBook(true);
   if (t && t->filePath && *t->filePath) {
     if (!PalPathExists(t->filePath)) {
       std::u16string books = BooksFolder();
@@ -92,7 +112,7 @@ void CDownloadQueue::StartTask(Lock& /*lock*/, int i) {
       // The file lay on the other storage: start over in the current books folder.
       std::u16string path = books + u"\\" + (t->taskId ? t->taskId : u"") + u".kyt";
       SetTaskText(&t->filePath, path.c_str());
-      t->downloadedSize = 0;
+      ForgetBody(t);
       StoreCreateEmpty(path.c_str(), EStore_BookCreate);
     }
     // The resume continues exactly where the book file and its task file agree: bytes written after
@@ -103,7 +123,7 @@ void CDownloadQueue::StartTask(Lock& /*lock*/, int i) {
     if (real < t->downloadedSize) {
       t->downloadedSize = static_cast<int>(real);
     } else if (real > t->downloadedSize && !StoreTruncate(t->filePath, t->downloadedSize)) {
-      t->downloadedSize = 0;
+      ForgetBody(t);
       StoreCreateEmpty(t->filePath, EStore_BookCreate);
     }
     t->state = ETask_Downloading;
@@ -117,6 +137,7 @@ void CDownloadQueue::StartTask(Lock& /*lock*/, int i) {
     m_nRangeStart = t->downloadedSize;
     m_bHeadersSeen = false;
     m_nExpectedEnd = -1;
+    m_nRedirects = 0;
     m_encodingType.clear();
     if (m_pSession) {
       m_pSession->AddNewDownload(t->url ? t->url : u"", static_cast<IDownLoadObserver::TDownloadType>(kTag),
@@ -236,26 +257,51 @@ void CDownloadQueue::FailTask(tagDownloadTask* t) {
   WriteTaskFile(*t);
 }
 
-bool CDownloadQueue::WriteOut(tagDownloadTask* t, const uint8_t* first, int firstLength, const uint8_t* second,
-                              int secondLength) {
-  std::vector<uint8_t> block;
-  block.reserve(static_cast<size_t>(firstLength) + static_cast<size_t>(secondLength));
-  if (firstLength > 0) block.insert(block.end(), first, first + firstLength);
-  if (secondLength > 0) block.insert(block.end(), second, second + secondLength);
-  if (block.empty()) return true;
-  // The block is on the disk before the task file counts it: a power cut never leaves a task file
-  // that accounts for bytes the book lost.
-  if (!StoreAppend(m_szFilePath.c_str(), block.data(), static_cast<int>(block.size())) ||
-      !StoreSync(m_szFilePath.c_str())) {
-    return StoreStopped();
+void CDownloadQueue::ForgetBody(tagDownloadTask* t) {
+  CloseBook(false);
+  t->downloadedSize = 0;
+  // Whatever comes next says again how it is encoded.
+  if (t->packedBody && t->unpackedSize > 0) t->totalSize = t->unpackedSize;
+  t->packedBody = 0;
+  t->unpackedSize = 0;
+}
+
+void CDownloadQueue::FailTransfer(Lock& lock, tagDownloadTask* t, bool keepBytes) {
+  CloseBook(true);
+  if (!keepBytes) {
+    StoreTruncate(m_szFilePath.c_str(), 0);
+    ForgetBody(t);
   }
-  t->downloadedSize += static_cast<int>(block.size());
+  FailTask(t);
+  m_bRunning = 0;
+  StartNext(lock);
+}
+
+bool CDownloadQueue::WriteOut(tagDownloadTask* t, const uint8_t* data, int length) {
+  if (length <= 0) return true;
+  if (!m_book.IsOpen() && !OpenBook(t)) return false;
+  if (!m_book.Append(data, length)) return StoreStopped();
+  t->downloadedSize += length;
+  if (t->downloadedSize - m_nSynced >= m_nCheckpointBytes || PalGetTickCount() - m_nCheckpointTick >= kCheckpointMs) {
+    return Checkpoint(t);
+  }
+  return true;
+}
+
+bool CDownloadQueue::Checkpoint(tagDownloadTask* t) {
+  if (!m_book.IsOpen() && !OpenBook(t)) return StoreStopped();
+  // The bytes are on the disk before the task file counts them: a power cut never leaves a task
+  // file that accounts for bytes the book lost.
+  if (m_book.Gone() || !m_book.Sync()) return StoreStopped();
+  m_nSynced = t->downloadedSize;
+  m_nCheckpointTick = PalGetTickCount();
   WriteTaskFile(*t);
   return true;
 }
 
-void CDownloadQueue::OnWriteFailed(tagDownloadTask* t) {
-  // Nothing of the block is counted; the resume asks for it again.
+void CDownloadQueue::OnWriteFailed(tagDownloadTask* t, bool stopTransfer) {
+  // Nothing that is not on the disk is counted; the resume asks for it again.
+  CloseBook(false);
   if (t) t->state = ETask_Failed;
   m_nAckReason = EAckReason_Failed;
   if (t) {
@@ -267,7 +313,7 @@ void CDownloadQueue::OnWriteFailed(tagDownloadTask* t) {
   m_bHaveBuffer = false;
   m_nPrompt = ETaskPrompt_WriteFailed;
   ShowMessage(u"下载失败,请稍后重试", u"存储空间不足", u"确定", nullptr);
-  if (m_pSession) m_pSession->SetDataHasError(1);
+  if (stopTransfer && m_pSession) m_pSession->SetDataHasError(1);
 }
 
 void CDownloadQueue::OnDownloadEvent(int code, void* data, int length, int tag, int extra) {
@@ -321,9 +367,10 @@ void CDownloadQueue::OnError(Lock& lock) {
     UpdateButtons();
     return;
   }
-  // Buffered bytes were never counted: the resume fetches them again.
+  // Buffered bytes were never counted: the resume fetches them again. Those written are kept.
   m_writeBuffer.clear();
   m_bHaveBuffer = false;
+  CloseBook(true);
   if (IsWhole(t)) {
     // Every byte arrived (or the server said there are no more): the download is complete. The task
     // file is written once the book is typed, so it never records a complete task of the wrong kind.
@@ -342,6 +389,24 @@ bool CDownloadQueue::IsWhole(const tagDownloadTask* t) {
 }
 
 void CDownloadQueue::Complete(Lock& lock, tagDownloadTask* t, int addElapsed) {
+  int written = t->downloadedSize;
+  CloseBook(true);
+  if (t->downloadedSize != written) {
+    OnWriteFailed(t, false);
+    return;
+  }
+  if (t->packedBody) {
+    int unpacked = UnpackBook(t);
+    if (unpacked == 0) {
+      // No whole gzip member, or not the stated book: nothing of it can be trusted.
+      FailTransfer(lock, t, false);
+      return;
+    }
+    if (unpacked < 0) {
+      OnFinishFailed(lock, t);
+      return;
+    }
+  }
   t->state = ETask_Complete;
   SendDownloadAck(t, addElapsed);
   t->elapsedSeconds = 0;
@@ -362,8 +427,8 @@ bool CDownloadQueue::CheckStatus(Lock& lock, tagDownloadTask* t, int status, boo
       }
       return false;
     }
+    ForgetBody(t);
     StoreTruncate(m_szFilePath.c_str(), 0);
-    t->downloadedSize = 0;
   }
   FailTask(t);
   m_bRunning = 0;
@@ -389,7 +454,7 @@ void CDownloadQueue::OnHeaders(Lock& lock, int contentLength) {
   // A ranged request answered with the whole body: the stored part is replaced, never extended.
   if (status == 200 && m_nRangeStart > 0) {
     m_nRangeStart = 0;
-    t->downloadedSize = 0;
+    ForgetBody(t);
     if (!StoreTruncate(m_szFilePath.c_str(), 0)) {
       OnWriteFailed(t);
       return;
@@ -402,11 +467,22 @@ void CDownloadQueue::OnHeaders(Lock& lock, int contentLength) {
     m_pSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
     m_encodingType.clear();
     for (int i = 0; encoding[i]; ++i) m_encodingType.push_back(static_cast<char>(encoding[i] & 0x7F));
+    bool gzip = m_encodingType.size() == 4 && (m_encodingType[0] | 0x20) == 'g' && (m_encodingType[1] | 0x20) == 'z' &&
+                (m_encodingType[2] | 0x20) == 'i' && (m_encodingType[3] | 0x20) == 'p';
     // A packed body: the file holds the packed bytes until the end, so they are its total (the
-    // stated size is the unpacked book's), and a resume after the last of them is known complete.
-    if (m_nRangeStart == 0 && contentLength > 0 && m_encodingType.size() == 4 &&
-        (m_encodingType[0] | 0x20) == 'g' && (m_encodingType[1] | 0x20) == 'z' &&
-        (m_encodingType[2] | 0x20) == 'i' && (m_encodingType[3] | 0x20) == 'p' && t->totalSize != contentLength) {
+    // stated size is the unpacked book's). The task file says so before it counts any of them, so
+    // that the book is unpacked however the transfer ends, after a restart too. A resumed answer
+    // continues the body as it began, whatever it says of its encoding.
+    if (m_nRangeStart == 0 && gzip != (t->packedBody != 0)) {
+      if (gzip) {
+        t->packedBody = 1;
+        t->unpackedSize = t->totalSize;
+      } else {
+        ForgetBody(t);
+      }
+      if (gzip && contentLength > 0) t->totalSize = contentLength;
+      WriteTaskFile(*t);
+    } else if (m_nRangeStart == 0 && gzip && contentLength > 0 && t->totalSize != contentLength) {
       t->totalSize = contentLength;
       WriteTaskFile(*t);
     }
@@ -435,13 +511,14 @@ void CDownloadQueue::OnHeaders(Lock& lock, int contentLength) {
     WriteTaskFile(*t);
   }
   if (t->downloadedSize > t->totalSize) {
+    ForgetBody(t);
     StoreDelete(m_szFilePath.c_str(), EStore_BookDelete);
-    t->downloadedSize = 0;
     FailTask(t);
     m_bRunning = 0;
     m_pSession->SetDataHasError(1);
     return;
   }
+  OpenBook(t);
   m_nStartTick = PalGetTickCount();
   m_nLastTick = m_nStartTick;
   m_nSessionBytes = 0;
@@ -461,14 +538,17 @@ void CDownloadQueue::OnData(const uint8_t* data, int length) {
   int status = m_pSession ? m_pSession->GetStatusCode() : 200;
   if (status >= 300 && status <= 399) return;
   if (t->downloadedSize > t->totalSize) {
+    ForgetBody(t);
     StoreDelete(m_szFilePath.c_str(), EStore_BookDelete);
-    t->downloadedSize = 0;
     FailTask(t);
     m_bRunning = 0;
     if (m_pSession) m_pSession->SetDataHasError(1);
     return;
   }
-  if (!PalPathExists(m_szFilePath.c_str())) {
+  // The book file is asked through its open descriptor, not by its path, at every chunk.
+  if (!m_book.IsOpen()) OpenBook(t);
+  if (!m_book.IsOpen() || m_book.Gone()) {
+    CloseBook(false);
     t->state = ETask_Failed;
     m_bRunning = 0;
     m_nPrompt = ETaskPrompt_WriteFailed;
@@ -483,25 +563,17 @@ void CDownloadQueue::OnData(const uint8_t* data, int length) {
   // it is known only after a second of the transfer.
   if (elapsed >= kSpeedWindowMs) m_nSpeed = static_cast<int>((m_nSessionBytes * 1000 / elapsed) / 1024) & 0xFFFF;
   if (m_bHaveBuffer) {
-    int n = static_cast<int>(m_writeBuffer.size()) + length;
-    if (n < kWriteBlock) {
-      m_writeBuffer.insert(m_writeBuffer.end(), data, data + length);
-      if (static_cast<int64_t>(t->downloadedSize) + static_cast<int64_t>(m_writeBuffer.size()) >= t->totalSize) {
-        if (!WriteOut(t, m_writeBuffer.data(), static_cast<int>(m_writeBuffer.size()), nullptr, 0)) {
-          OnWriteFailed(t);
-          return;
-        }
-        m_writeBuffer.clear();
-      }
-    } else {
-      if (!WriteOut(t, m_writeBuffer.data(), static_cast<int>(m_writeBuffer.size()), data, length)) {
-        OnWriteFailed(t);
-        return;
-      }
+    // Below one block the chunk waits in the buffer, unless it completes the book; a chunk that
+    // fills or passes the block goes out together with the buffer.
+    m_writeBuffer.insert(m_writeBuffer.end(), data, data + length);
+    int n = static_cast<int>(m_writeBuffer.size());
+    if (n >= kWriteBlock || static_cast<int64_t>(t->downloadedSize) + n >= t->totalSize) {
+      bool ok = WriteOut(t, m_writeBuffer.data(), n);
       m_writeBuffer.clear();
+      if (!ok) OnWriteFailed(t);
     }
-  } else {
-    if (!WriteOut(t, data, length, nullptr, 0)) OnWriteFailed(t);
+  } else if (!WriteOut(t, data, length)) {
+    OnWriteFailed(t);
   }
 }
 
@@ -518,46 +590,62 @@ void CDownloadQueue::OnFinished(Lock& lock) {
   if (status == 200 || status == 206) {
     // The tail below one block is written before the task counts as complete.
     if (t && !m_writeBuffer.empty()) {
-      if (!WriteOut(t, m_writeBuffer.data(), static_cast<int>(m_writeBuffer.size()), nullptr, 0)) {
-        m_writeBuffer.clear();
-        m_bHaveBuffer = false;
-        FailTask(t);
-        m_bRunning = 0;
-        StartNext(lock);
+      bool ok = WriteOut(t, m_writeBuffer.data(), static_cast<int>(m_writeBuffer.size()));
+      m_writeBuffer.clear();
+      m_bHaveBuffer = false;
+      if (!ok) {
+        OnWriteFailed(t, false);
         return;
       }
       if (StoreStopped()) return;
     }
     m_writeBuffer.clear();
     m_bHaveBuffer = false;
-    if (t) {
-      // The book is complete only when the file holds every byte counted and every byte announced.
-      int64_t real = PalGetFileSize(m_szFilePath.c_str());
-      if (real != t->downloadedSize || (m_nExpectedEnd >= 0 && real != m_nExpectedEnd)) {
-        if (real < t->downloadedSize) t->downloadedSize = static_cast<int>(real);
-        FailTask(t);
-        m_bRunning = 0;
-        StartNext(lock);
-        return;
-      }
-      if (t->downloadedSize > t->totalSize) t->totalSize = t->downloadedSize;
-      char16_t encoding[260] = {0};
-      if (m_pSession) m_pSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
-      if (encoding[0]) {
-        m_encodingType.clear();
-        for (int i = 0; encoding[i]; ++i) m_encodingType.push_back(static_cast<char>(encoding[i] & 0x7F));
-      }
-      Complete(lock, t, 1);
-    } else {
+    if (!t) {
       m_bRunning = 0;
       StartNext(lock);
+      return;
+    }
+    // The end of the body is a checkpoint: from here a crash leaves every byte on the disk and
+    // counted, and the restart's resume past the last byte completes the task.
+    if (!Checkpoint(t)) {
+      OnWriteFailed(t, false);
+      return;
+    }
+    if (StoreStopped()) return;
+    CloseBook(true);
+    // The book is complete only when the file holds every byte counted, the body is as long as its
+    // answer announced, and, unless it comes packed, as long as the book's total.
+    int64_t got = t->downloadedSize;
+    int64_t real = PalGetFileSize(m_szFilePath.c_str());
+    if (real != got) {
+      if (real < got) t->downloadedSize = static_cast<int>(real);
+      FailTransfer(lock, t, true);
+      return;
+    }
+    bool longer = (m_nExpectedEnd >= 0 && got > m_nExpectedEnd) || (!t->packedBody && t->totalSize > 0 && got > t->totalSize);
+    bool shorter = (m_nExpectedEnd >= 0 && got < m_nExpectedEnd) || (!t->packedBody && got < t->totalSize);
+    if (got == 0 || longer) {
+      FailTransfer(lock, t, false);
+    } else if (shorter) {
+      FailTransfer(lock, t, true);  // what came is kept: a resume asks for the rest
+    } else {
+      Complete(lock, t, 1);
     }
   } else if (status >= 300 && status <= 399) {
     char16_t location[1024] = {0};
     if (m_pSession) m_pSession->GetHeaderInfo(IDownload::EHeader_Location, location, 1024);
     m_writeBuffer.clear();
     m_bHaveBuffer = false;
+    CloseBook(true);
     if (location[0] && t && m_pSession) {
+      // A loop of redirects, or one to anything but a web address, ends the transfer; the bytes
+      // stored so far stay for the next start.
+      if (!IsWebAddress(location) || m_nRedirects >= kMaxRedirects) {
+        FailTransfer(lock, t, true);
+        return;
+      }
+      ++m_nRedirects;
       m_nRangeStart = t->downloadedSize;
       m_bHeadersSeen = false;
       m_nExpectedEnd = -1;
@@ -568,8 +656,8 @@ void CDownloadQueue::OnFinished(Lock& lock) {
     m_writeBuffer.clear();
     m_bHaveBuffer = false;
     if (t) {
+      ForgetBody(t);
       StoreDelete(m_szFilePath.c_str(), EStore_BookDelete);
-      t->downloadedSize = 0;
       FailTask(t);
     }
     m_bRunning = 0;
@@ -579,12 +667,13 @@ void CDownloadQueue::OnFinished(Lock& lock) {
 
 void CDownloadQueue::OnCancelled() {
   tagDownloadTask* t = Running();
-  if (t && !m_writeBuffer.empty()) {
-    if (!WriteOut(t, m_writeBuffer.data(), static_cast<int>(m_writeBuffer.size()), nullptr, 0)) {
-      // Not counted: the next start asks for these bytes again.
-    }
-  }
+  // The buffered bytes are written out and, with all written before them, put on the disk and
+  // recorded: a pause loses nothing.
+  if (t && !m_writeBuffer.empty()) WriteOut(t, m_writeBuffer.data(), static_cast<int>(m_writeBuffer.size()));
   m_writeBuffer.clear();
   m_bHaveBuffer = false;
+  bool recorded = t && m_pBookTask == t;
+  CloseBook(true);
+  if (recorded) WriteTaskFile(*t);
   UpdateButtons();
 }

@@ -132,6 +132,10 @@ std::string BuildTaskFileBytes(const tagDownloadTask& t) {
   PutInt(&out, t.elapsedSeconds);
   PutText(&out, t.chapterName);
   PutUnit(&out, 0);
+  if (t.packedBody && t.state != ETask_Complete) {
+    std::string note = "gzip " + std::to_string(t.unpackedSize);
+    for (char c : note) PutUnit(&out, static_cast<char16_t>(c));
+  }
   return out;
 }
 
@@ -173,6 +177,13 @@ tagDownloadTask* ParseTaskFile(const char16_t* text, int chars) {
   t->transactionId = str(14);
   t->elapsedSeconds = num(15);
   t->chapterName = str(16);
+  // The note of a packed body, after the zero that ends the last line.
+  const char16_t* note = n > 0 ? lines[n - 1].second + 2 : text;
+  if (note + 5 <= end && note[0] == 0 && note[1] == u'g' && note[2] == u'z' && note[3] == u'i' && note[4] == u'p') {
+    t->packedBody = t->state != ETask_Complete;
+    if (t->packedBody && note + 5 < end && note[5] == u' ') t->unpackedSize = ParseInt(note + 6, end);
+    if (t->unpackedSize < 0) t->unpackedSize = 0;
+  }
   return t;
 }
 

@@ -51,6 +51,12 @@ struct tagDownloadTask {
   // Not stored in the task file: the id the task's files are named by, fixed when the task is made
   // (or taken from the task file's name), so that a change of fileKind never renames the files.
   char16_t* taskId;
+  // The body comes gzip-encoded: until the task is complete the book file holds the packed bytes
+  // (totalSize and downloadedSize count them) and unpackedSize is the book's stated size (0 when
+  // none was stated). Kept after the task file's terminating zero, where the seventeen lines end,
+  // so that a restart unpacks the book whatever a resumed request's answer says of its encoding.
+  int packedBody;
+  int unpackedSize;
 };
 
 // What asks for a new download (the record the bookshelf is shown with).
@@ -83,7 +89,8 @@ void FreeDownloadTask(tagDownloadTask* task, int freeRecord);
 void SetTaskText(char16_t** field, const char16_t* text);
 
 // The bytes of a task file: seventeen fields each followed by CR LF, then one U+0000, UTF-16LE
-// without a byte-order mark. CR and LF inside a text become TAB so that no text adds lines.
+// without a byte-order mark. CR and LF inside a text become TAB so that no text adds lines. An
+// unfinished task with a packed body adds "gzip <unpackedSize>" after the zero (no line of its own).
 std::string BuildTaskFileBytes(const tagDownloadTask& task);
 // Reads the text of a task file (chars UTF-16 units); null when its line count is outside 13-17.
 tagDownloadTask* ParseTaskFile(const char16_t* text, int chars);

@@ -78,7 +78,14 @@ std::u16string CDownloadTaskList::BooksFolder() {
 
 bool CDownloadTaskList::WriteTaskFile(const tagDownloadTask& task) {
   if (!task.taskId) return false;
-  std::string bytes = BuildTaskFileBytes(task);
+  std::string bytes;
+  if (&task == m_pBookTask && task.downloadedSize > m_nSynced) {
+    tagDownloadTask recorded = task;
+    recorded.downloadedSize = static_cast<int>(m_nSynced);
+    bytes = BuildTaskFileBytes(recorded);
+  } else {
+    bytes = BuildTaskFileBytes(task);
+  }
   std::u16string path = TaskFilePath(task);
   // The new text goes beside the task file, whole, and is then renamed over it: a crash leaves the
   // old task file, or the new one beside it, which loading puts in its place.
@@ -121,10 +128,14 @@ int CDownloadTaskList::LoadTasks() {
   RecoverTaskFiles();
   int count = 0;
   int total = PalListFolder(folder.c_str(), &count, u".ifo", nullptr, ESort_Created, 1, 0);
-  if (total <= 0) return 0;
+  if (total <= 0) {
+    RemoveEarlierReplacements({});
+    return 0;
+  }
   std::vector<char16_t*> names(static_cast<size_t>(total) + 1, nullptr);
   int listed = PalListFolder(folder.c_str(), &count, u".ifo", names.data(), ESort_Created, 1, total);
   int loaded = 0;
+  std::vector<std::u16string> bookFolders;
   for (int i = 0; i < listed; ++i) {
     std::u16string name = names[static_cast<size_t>(i)] ? names[static_cast<size_t>(i)] : u"";
     delete[] names[static_cast<size_t>(i)];
@@ -138,10 +149,16 @@ int CDownloadTaskList::LoadTasks() {
     delete[] bytes;
     if (!task) continue;
     SetTaskText(&task->taskId, id.c_str());
+    if (task->filePath) {
+      std::u16string book(task->filePath);
+      size_t slash = book.rfind(u'\\');
+      if (slash != std::u16string::npos && slash > 0) bookFolders.push_back(book.substr(0, slash));
+    }
     RecoverBookFile(task);
     AddTask(task, 0);
     ++loaded;
   }
+  RemoveEarlierReplacements(std::move(bookFolders));
   ++m_nGeneration;
   return loaded;
 }
@@ -164,6 +181,39 @@ void CDownloadTaskList::RecoverTaskFiles() {
     std::u16string to = from.substr(0, from.size() - 4);
     PalRenamePath(from.c_str(), to.c_str());
   }
+}
+
+void CDownloadTaskList::RemoveEarlierReplacements(std::vector<std::u16string> bookFolders) {
+  // A run killed inside a whole-file write leaves its new text under a temporary name beside the
+  // file; the file itself is whole (old or new), so those names only take room.
+  std::u16string tasks = TaskFolder();
+  PalRemoveEarlierReplacements(tasks.c_str(), u".ifo");
+  PalRemoveEarlierReplacements(tasks.c_str(), u".ifo.new");
+  bookFolders.push_back(BooksFolder());
+  std::sort(bookFolders.begin(), bookFolders.end());
+  bookFolders.erase(std::unique(bookFolders.begin(), bookFolders.end()), bookFolders.end());
+  for (const std::u16string& f : bookFolders) {
+    PalRemoveEarlierReplacements(f.c_str(), u".kyt");
+    PalRemoveEarlierReplacements(f.c_str(), u".kyt.new");
+  }
+}
+
+bool CDownloadTaskList::OpenBook(tagDownloadTask* t) {
+  if (m_book.IsOpen() && m_pBookTask == t && m_szFilePath == m_book.Path()) return true;
+  CloseBook(true);
+  if (!m_book.Open(m_szFilePath.c_str())) return false;
+  m_pBookTask = t;
+  m_nSynced = t->downloadedSize;
+  m_nCheckpointTick = PalGetTickCount();
+  return true;
+}
+
+void CDownloadTaskList::CloseBook(bool keep) {
+  tagDownloadTask* t = IndexOf(m_pBookTask) >= 0 ? m_pBookTask : nullptr;
+  if (t && t->downloadedSize > m_nSynced && keep && !m_book.Gone() && m_book.Sync()) m_nSynced = t->downloadedSize;
+  if (t && t->downloadedSize > m_nSynced) t->downloadedSize = static_cast<int>(m_nSynced);
+  m_book.Close();
+  m_pBookTask = nullptr;
 }
 
 void CDownloadTaskList::RecoverBookFile(const tagDownloadTask* task) {
@@ -339,6 +389,7 @@ void CDownloadTaskList::OnCommand(int result) {
         startNext = true;
       }
       i = IndexOf(t);
+      if (m_pBookTask == t) CloseBook(false);
       if (t->contentID) DeleteTaskFiles(*t);
       if (t->downloadedSize < t->totalSize) SendDownloadAck(t, 0);
       m_tasks.erase(m_tasks.begin() + i);
@@ -358,6 +409,7 @@ void CDownloadTaskList::OnCommand(int result) {
       m_nRunningIndex = -1;
       m_bRunning = 0;
     }
+    CloseBook(false);
     for (tagDownloadTask* t : m_tasks) {
       DeleteTaskFiles(*t);
       FreeDownloadTask(t, 1);
@@ -453,6 +505,7 @@ bool CDownloadTaskList::MoveTaskFile(tagDownloadTask* t, int length) {
   int onCard = 0;
   if (FreeSpaceFor(path.c_str(), &onCard) < length) return false;
   // Copy first and record the new place before the old file goes, so a crash leaves a valid task.
+  CloseBook(true);
   std::u16string old = m_szFilePath;
   if (!PalCopyFolder(old.c_str(), path.c_str(), 0)) return false;
   m_szFilePath = path;
@@ -462,45 +515,48 @@ bool CDownloadTaskList::MoveTaskFile(tagDownloadTask* t, int length) {
   return true;
 }
 
+int CDownloadTaskList::UnpackBook(tagDownloadTask* t) {
+  m_bUnpacked = false;
+  const std::u16string& path = m_szFilePath;
+  const std::u16string unpacked = path + u".new";
+  uint8_t* bytes = nullptr;
+  int size = PalReadFile(path.c_str(), &bytes);
+  CGzipDecoder decoder;
+  unsigned char* out = nullptr;
+  int n = size > 0 ? decoder.Decompress(bytes, static_cast<size_t>(size), &out) : 0;
+  delete[] bytes;
+  // The member's own trailer was checked by the decoder; the book must also be what was stated.
+  if (n <= 0 || !out || (t->unpackedSize > 0 && n != t->unpackedSize)) {
+    delete[] out;
+    return 0;
+  }
+  // The unpacked book is written beside the download and takes its place only once the task file
+  // says complete: a crash in between leaves either the download or the book.
+  bool written = StoreWriteWhole(unpacked.c_str(), out, n, EStore_BookWrite);
+  delete[] out;
+  if (!written) return -1;
+  m_bUnpacked = true;
+  t->totalSize = n;
+  t->downloadedSize = n;
+  return 1;
+}
+
 bool CDownloadTaskList::FinishDownload(Lock& lock, tagDownloadTask* t) {
   Host([this] { m_pHost->HideTaskMessage(); });
   m_writeBuffer.clear();
   m_bHaveBuffer = false;
+  CloseBook(true);
   const std::u16string path = m_szFilePath;
   const std::u16string unpacked = path + u".new";
-  bool haveUnpacked = false;
+  const bool haveUnpacked = m_bUnpacked;
+  m_bUnpacked = false;
   if (PalPathExists(path.c_str())) {
     uint8_t head[4] = {0};
-    int got = 0;
-    if (Lowered(std::u16string(m_encodingType.begin(), m_encodingType.end())) == u"gzip") {
-      uint8_t* bytes = nullptr;
-      int size = PalReadFile(path.c_str(), &bytes);
-      if (size > 0) {
-        CGzipDecoder decoder;
-        unsigned char* out = nullptr;
-        int n = decoder.Decompress(bytes, static_cast<size_t>(size), &out);
-        if (n > 0 && out) {
-          // The unpacked book is written beside the download and takes its place only once the task
-          // file says complete: a crash in between leaves either the download or the book.
-          if (!StoreWriteWhole(unpacked.c_str(), out, n, EStore_BookWrite)) {
-            delete[] out;
-            delete[] bytes;
-            OnFinishFailed(lock, t);
-            return false;
-          }
-          haveUnpacked = true;
-          t->totalSize = n;
-          t->downloadedSize = n;
-          got = n < 4 ? n : 4;
-          for (int i = 0; i < got; ++i) head[i] = out[i];
-        }
-        delete[] out;
-      }
-      delete[] bytes;
-    }
-    if (!haveUnpacked) got = PalReadFileRangeInto(path.c_str(), 0, head, 4);
+    int got = PalReadFileRangeInto((haveUnpacked ? unpacked : path).c_str(), 0, head, 4);
     SetTaskText(&t->fileKind, SniffFileKind(head, got));
   }
+  t->packedBody = 0;
+  t->unpackedSize = 0;
   // Written after the kind is known, so that a complete task never carries the download's type.
   if (!WriteTaskFile(*t) || (haveUnpacked && !StoreRename(unpacked.c_str(), path.c_str(), EStore_BookRename))) {
     if (StoreStopped()) return false;

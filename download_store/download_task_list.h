@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "download_store/download_task.h"
+#include "download_store/store_files.h"
 
 // An acknowledgement of a download as the portal receives it.
 struct tagDownloadAck {
@@ -87,7 +88,9 @@ class CDownloadTaskList {
   std::u16string TaskFolder() const { return m_dataFolder + u"\\downcatch"; }
   std::u16string TaskFilePath(const tagDownloadTask& task) const;
   std::u16string BooksFolder();
-  // Writes the task file whole (through a temporary file and a rename); false when it failed.
+  // Writes the task file whole (through a temporary file and a rename); false when it failed. The
+  // task whose transfer is running is recorded with the bytes its book holds on the disk, never
+  // with those still on their way there.
   bool WriteTaskFile(const tagDownloadTask& task);
 
  protected:
@@ -110,15 +113,26 @@ class CDownloadTaskList {
   virtual int64_t FreeSpaceFor(const char16_t* path, int* onCard) { return GetStorageFreeSpace(path, onCard); }
 
   // After a crash: a task file's new text left beside it takes its place; an unpacked book left
-  // beside a book takes its place when the task is complete and goes otherwise.
+  // beside a book takes its place when the task is complete and goes otherwise; the half-written
+  // replacements of task and book files an earlier run left go.
   void RecoverTaskFiles();
   void RecoverBookFile(const tagDownloadTask* task);
+  void RemoveEarlierReplacements(std::vector<std::u16string> bookFolders);
+  // Opens the running task's book file for its transfer (false when it is missing); its bytes up to
+  // downloadedSize are on the disk.
+  bool OpenBook(tagDownloadTask* task);
+  // Lets the running book file go: with keep, what was written is put on the disk first; bytes that
+  // are not on the disk then are no longer counted (the next start asks for them again).
+  void CloseBook(bool keep);
   int FindTaskLocked(const tagDownloadRequest* request, int* state, int* index);
   void AddRequestLocked(Lock& lock, const tagDownloadRequest* request);
   tagDownloadTask* CreateTask(const tagDownloadRequest* request);
   void DeleteTaskFiles(const tagDownloadTask& task);
-  // Unpacks a gzip download, types the book by its first bytes, records the task complete and hands
-  // it over; false when the unpacked book could not be written (the task is then left as it was).
+  // Unpacks a packed download beside the book ("<book>.new"): 1 done, 0 the body is no whole gzip
+  // member or not of the book's stated size, -1 the unpacked book could not be written.
+  int UnpackBook(tagDownloadTask* task);
+  // Types the book by its first bytes (the unpacked one when there is one), records the task
+  // complete and hands it over.
   bool FinishDownload(Lock& lock, tagDownloadTask* task);
   void OnFinishFailed(Lock& lock, tagDownloadTask* task);
   void SendDownloadAck(tagDownloadTask* task, int addElapsed);
@@ -148,7 +162,12 @@ class CDownloadTaskList {
   uint32_t m_nStartTick = 0;
   uint32_t m_nLastTick = 0;
   int m_nAckReason = EAckReason_None;
-  std::string m_encodingType;  // Encoding-Type of the finished transfer ("gzip")
+  std::string m_encodingType;  // Encoding-Type the running answer reported ("gzip")
+  bool m_bUnpacked = false;    // UnpackBook left the unpacked book beside the running one
+  StoreBook m_book;            // the running task's book file, open through its transfer
+  tagDownloadTask* m_pBookTask = nullptr;  // the task m_book belongs to
+  int64_t m_nSynced = 0;       // bytes of m_book on the disk: the most its task file may count
+  uint32_t m_nCheckpointTick = 0;
 
   std::atomic<int> m_nGeneration{0};
   std::thread::id m_uiThread;

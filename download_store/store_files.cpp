@@ -34,15 +34,31 @@ bool StoreCreateEmpty(const char16_t* path, TStoreStep step) {
   return PalWriteFile(path, nullptr, 0, 0, 0, 0) == 1;
 }
 
-bool StoreAppend(const char16_t* path, const uint8_t* data, int size) {
-  if (!path || !Allowed(EStore_BookAppend, path, data, size)) return false;
-  return PalAppendFile(path, data, size) == 1;
+bool StoreBook::Open(const char16_t* path) {
+  Close();
+  if (!path || !PalPathExists(path)) return false;
+  m_pFile = PalOpenFile(path, 1, 1);
+  if (m_pFile) m_path = path;
+  return m_pFile != nullptr;
 }
 
-bool StoreSync(const char16_t* path) {
-  if (!path || !Allowed(EStore_BookSync, path, nullptr, 0)) return false;
-  return PalSyncFile(path) == 1;
+void StoreBook::Close() {
+  if (m_pFile) PalCloseFile(m_pFile);
+  m_pFile = nullptr;
+  m_path.clear();
 }
+
+bool StoreBook::Append(const uint8_t* data, int size) {
+  if (!m_pFile || !Allowed(EStore_BookAppend, m_path.c_str(), data, size)) return false;
+  return size <= 0 || PalWriteFileAt(m_pFile, data, size, -1, 0, 0) == 1;
+}
+
+bool StoreBook::Sync() {
+  if (!m_pFile || !Allowed(EStore_BookSync, m_path.c_str(), nullptr, 0)) return false;
+  return PalSyncOpenFile(m_pFile) == 1;
+}
+
+bool StoreBook::Gone() { return !m_pFile || PalIsOpenFileUnlinked(m_pFile) == 1; }
 
 bool StoreTruncate(const char16_t* path, int64_t size) {
   if (!path || !Allowed(EStore_BookTruncate, path, nullptr, static_cast<int>(size))) return false;

@@ -75,6 +75,11 @@ void PalDeletePath(const char16_t* path, int removeFolders);
 // of files written whole ("<name>.~<pid>.<n>", "<name>.tmp<pid>") and, with downloads set, the
 // partial downloads ("<name>.tmp"). Returns how many went.
 int PalRemoveLeftoverTemporaries(const char16_t* folder, int downloads);
+// Removes, directly inside a folder, the half-written replacements "<name>.~<pid>.<n>" of files
+// whose names end with extension (compared without regard to case) that an earlier run of the
+// program left (one with this run's process id only when written before this run began); those of
+// this run, which may still be in flight, stay. Returns how many went.
+int PalRemoveEarlierReplacements(const char16_t* folder, const char16_t* extension);
 // Deletes one file (a link is removed, never followed); a folder is never touched. 1 when removed.
 int PalDeleteFile(const char16_t* path);
 int PalCopyFolder(const char16_t* source, const char16_t* destination, int move);
@@ -113,6 +118,13 @@ void PalCloseFile(PalFile* file);
 int PalReadFileAt(PalFile* file, int64_t offset, void* buffer, int size);
 // The size of an open regular file, 0 otherwise.
 int64_t PalGetOpenFileSize(PalFile* file);
+// Puts the data written so far through an open file on the disk. 1 when done.
+int PalSyncOpenFile(PalFile* file);
+// 1 when an open file no longer has a name in any folder (deleted, or its card pulled).
+int PalIsOpenFileUnlinked(PalFile* file);
+// How many times the program has asked the disk to put a file's data down (every sync of a file,
+// the whole-file replacements included), for measuring.
+int64_t PalFileSyncCount();
 int PalWriteFile(const char16_t* path, const void* data, int size, int64_t offset, int keep, int fromStart);
 int PalAppendFile(const char16_t* path, const void* data, int size);
 // Puts the data of a file written so far on the disk (nothing for a missing file). 1 when done.

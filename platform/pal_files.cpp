@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 #include <utility>
@@ -96,6 +98,15 @@ int OpenForReading(const std::string& p) {
 }
 
 std::atomic<unsigned> g_tempCounter{0};
+std::atomic<int64_t> g_syncs{0};
+// When this run began (wall clock): a replacement under this run's process id written before then
+// belongs to an earlier run that had the same id.
+const time_t g_runStart = ::time(nullptr);
+
+int SyncData(int fd, bool withMetadata) {
+  g_syncs.fetch_add(1, std::memory_order_relaxed);
+  return withMetadata ? ::fsync(fd) : ::fdatasync(fd);
+}
 
 // Replaces the file at p with data: written under a temporary name beside it, then renamed over it,
 // so the old content stays intact until the new one is complete.
@@ -105,7 +116,7 @@ bool ReplaceFile(const std::string& p, const void* data, size_t size) {
   if (fd < 0) return false;
   bool ok = (size == 0 || WriteAll(fd, data, size));
   // On disk before the rename: a crash then leaves the old file or the new one, never an empty one.
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && SyncData(fd, true) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), p.c_str()) == 0) return true;
   ::unlink(tmp.c_str());
@@ -139,7 +150,7 @@ bool CopyRealFile(const std::string& from, const std::string& to) {
     }
   }
   ::close(in);
-  if (ok && ::fsync(out) != 0) ok = false;
+  if (ok && SyncData(out, true) != 0) ok = false;
   if (::close(out) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), to.c_str()) == 0) return true;
   ::unlink(tmp.c_str());
@@ -387,6 +398,37 @@ int PalRemoveLeftoverTemporaries(const char16_t* folder, int downloads) {
   int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return 0;
   return RemoveTemporariesInside(fd, downloads != 0, 0);
+}
+
+int PalRemoveEarlierReplacements(const char16_t* folder, const char16_t* extension) {
+  std::string p;
+  if (!folder || !folder[0] || !extension || !MapPath(folder, p)) return 0;
+  size_t extLength = 0;
+  while (extension[extLength]) ++extLength;
+  std::string ext = host::Utf16ToUtf8(extension, extLength);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string own = std::to_string(::getpid());
+  int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::vector<std::string> names;
+  bool listed = host::ReadFolderNames(fd, &names);
+  int removed = 0;
+  for (const std::string& name : listed ? names : std::vector<std::string>()) {
+    // "<name><extension>.~<pid>.<n>"
+    size_t tilde = name.rfind(".~");
+    if (tilde == std::string::npos || tilde < ext.size()) continue;
+    size_t dot = name.find('.', tilde + 2);
+    if (dot == std::string::npos || !AllDigits(name, tilde + 2, dot) || !AllDigits(name, dot + 1, name.size())) continue;
+    std::string stem = name.substr(tilde - ext.size(), ext.size());
+    for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (stem != ext) continue;
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (name.compare(tilde + 2, dot - tilde - 2, own) == 0 && st.st_mtime >= g_runStart) continue;
+    if (::unlinkat(fd, name.c_str(), 0) == 0) ++removed;
+  }
+  ::close(fd);
+  return removed;
 }
 
 void PalDeletePath(const char16_t* path, int removeFolders) {
@@ -648,6 +690,15 @@ int64_t PalGetOpenFileSize(PalFile* file) {
   return static_cast<int64_t>(st.st_size);
 }
 
+int PalSyncOpenFile(PalFile* file) { return file && SyncData(file->fd, false) == 0 ? 1 : 0; }
+
+int PalIsOpenFileUnlinked(PalFile* file) {
+  struct stat st;
+  return file && fstat(file->fd, &st) == 0 && st.st_nlink == 0 ? 1 : 0;
+}
+
+int64_t PalFileSyncCount() { return g_syncs.load(std::memory_order_relaxed); }
+
 int PalWriteFile(const char16_t* path, const void* data, int size, int64_t offset, int keep, int fromStart) {
   std::string p;
   if (!path || !MapPath(path, p)) return 0;
@@ -681,7 +732,7 @@ int PalSyncFile(const char16_t* path) {
   if (!path || !MapPath(path, p)) return 0;
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return 0;
-  int ok = ::fdatasync(fd) == 0 ? 1 : 0;
+  int ok = SyncData(fd, false) == 0 ? 1 : 0;
   ::close(fd);
   return ok;
 }

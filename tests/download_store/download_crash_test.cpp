@@ -1,11 +1,16 @@
 // One whole download against the local portal, stopped dead in turn at every write, sync, rename and
 // deletion the store makes of the book file and the task file (a block half written when the stop
-// falls on an append), then started again: the task list is whole, the resume asks for exactly the
+// falls on an append, the half-written temporary file of a whole-file write left beside its file),
+// then started again: the task list is whole, no stray file is left, the resume asks for exactly the
 // bytes the book lacks, and the finished book is byte for byte what the portal served. Each stop is
 // run once as a crash of the program and once as a power cut (the book loses what never reached the
-// disk), for a plain book and for a gzip-encoded one.
+// disk), for a plain book, a gzip-encoded one, and a gzip-encoded one from a server whose answer to
+// a resume past the last byte (416) does not say the body is packed.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -66,6 +71,8 @@ class DownloadCrashTest : public ::testing::Test {
     portal_tool::Reply packed = plain;
     packed.gzip = true;
     portal.SetReply("/files/K2.kyt", packed);
+    packed.bareRangeError = true;
+    portal.SetReply("/files/K3.kyt", packed);
   }
   void TearDown() override {
     SetStoreStepHookForTest(nullptr);
@@ -85,6 +92,8 @@ class DownloadCrashTest : public ::testing::Test {
     Stop();
     books.reset(new CDownloadedBooksList(kData, &hostSide));
     queue.reset(new CDownloadQueue(kData, &hostSide, nullptr));
+    // Checkpoints every other block, so that some stops fall between them.
+    queue->SetCheckpointBytes(2 * CDownloadQueue::kWriteBlock);
     ASSERT_EQ(downloader.CreateDownloadInstance(window, 108, queue.get()), 1);
     queue->SetSession(&downloader);
     queue->Open(nullptr);
@@ -109,6 +118,18 @@ class DownloadCrashTest : public ::testing::Test {
     host::ReadWholeFile(root / relative, &out);
     return out;
   }
+  // The names in a folder of the device root, sorted.
+  std::vector<std::string> Names(const std::string& relative) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir((root / relative).c_str())) {
+      while (dirent* e = readdir(d)) {
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+      }
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   bool Exists(const std::string& relative) {
     std::string device = "\\" + relative;
     for (char& c : device) c = c == '/' ? '\\' : c;
@@ -127,16 +148,24 @@ class DownloadCrashTest : public ::testing::Test {
     StoreRestartForTest();
     int64_t synced = 0;
     SetStoreStepHookForTest([&](TStoreStep step, const char16_t* path, const void* data, int size) {
+      if (++out.steps == stopAt) {
+        // A stop in the middle of an append leaves half of the block; one inside a whole-file
+        // write leaves its temporary file, half written, beside the file.
+        if (step == EStore_BookAppend && size > 1) PalAppendFile(path, data, size / 2);
+        if (step == EStore_BookCreate || step == EStore_BookWrite || step == EStore_TaskWrite) {
+          const std::u16string earlier = host::Utf8ToUtf16(".~" + std::to_string(getpid() + 1) + ".0");
+          PalAppendFile((std::u16string(path) + earlier).c_str(), data ? data : "x", size > 1 ? size / 2 : 1);
+        }
+        return true;
+      }
+      // What the disk holds of the book once a step is done.
       bool onBook = path == bookPath;
       if (onBook && step == EStore_BookSync) synced = PalGetFileSize(path);
       if (onBook && step == EStore_BookCreate) synced = 0;
       if (onBook && step == EStore_BookTruncate && size < synced) synced = size;
       // The unpacked book replaces the download whole, on the disk before its rename.
       if (onBook && step == EStore_BookRename) synced = int64_t(1) << 40;
-      if (++out.steps != stopAt) return false;
-      // A stop in the middle of an append leaves half of the block.
-      if (step == EStore_BookAppend && size > 1) PalAppendFile(path, data, size / 2);
-      return true;
+      return false;
     });
     Start();
     const std::string url8 = portal.BaseUrl() + "/files/" + id + ".kyt";
@@ -157,8 +186,9 @@ class DownloadCrashTest : public ::testing::Test {
 
     SCOPED_TRACE("stopped at step " + std::to_string(stopAt) + (powerCut ? ", power cut" : ""));
     Start();
-    EXPECT_FALSE(Exists(ifo + ".new"));
-    EXPECT_FALSE(Exists(book + ".new"));
+    // Loading the tasks left nothing but the task's own files.
+    for (const std::string& name : Names("books")) EXPECT_EQ(name, id + ".kyt");
+    for (const std::string& name : Names("Lectoria/downcatch")) EXPECT_EQ(name, id + ".ifo");
     const int tasks = queue->Count() + books->Count();
     EXPECT_LE(tasks, 1);
     portal.ClearJournal();
@@ -197,6 +227,8 @@ class DownloadCrashTest : public ::testing::Test {
       FreeDownloadTask(&done, 0);
     }
     EXPECT_TRUE(Read(book) == source) << Read(book).size();
+    EXPECT_EQ(Names("books"), std::vector<std::string>{id + ".kyt"});
+    EXPECT_EQ(Names("Lectoria/downcatch"), std::vector<std::string>{id + ".ifo"});
     return out;
   }
 
@@ -225,6 +257,10 @@ class DownloadCrashTest : public ::testing::Test {
 TEST_F(DownloadCrashTest, APlainBookSurvivesAStopAtEveryStep) { EveryStop("K1"); }
 
 TEST_F(DownloadCrashTest, AGzipBookSurvivesAStopAtEveryStep) { EveryStop("K2"); }
+
+TEST_F(DownloadCrashTest, AGzipBookSurvivesAStopAtEveryStepWhenTheResumeAnswerDoesNotSayPacked) {
+  EveryStop("K3");
+}
 
 TEST_F(DownloadCrashTest, AResumePastTheLastByteCompletesTheTask) {
   // The state a stop between the last block's record and the completion leaves: every byte is

@@ -160,8 +160,9 @@ class QueueTest : public ::testing::Test {
   std::unique_ptr<TestQueue> queue;
 };
 
-TEST_F(QueueTest, WritesWholeBlocksAndRecordsEachInTheTaskFile) {
+TEST_F(QueueTest, WritesWholeBlocksAndRecordsThemAtCheckpoints) {
   tagDownloadRequest r = MakeRequest(u"A1", 25000);
+  queue->SetCheckpointBytes(20000);
   queue->AddRequest(&r);
   ASSERT_EQ(dl.requests.size(), 1u);
   EXPECT_EQ(dl.requests[0].url, u"http://portal/files/A");
@@ -174,11 +175,17 @@ TEST_F(QueueTest, WritesWholeBlocksAndRecordsEachInTheTaskFile) {
   EXPECT_EQ(BookFile("A1").size(), 0u);  // still buffered
   Data(body.substr(8000, 4000));         // passes one block: buffer and chunk go out together
   EXPECT_EQ(BookFile("A1"), body.substr(0, 12000));
-  EXPECT_EQ(StoredSize("A1"), 12000);
+  // The row's progress follows every block; the task file only what a checkpoint put on the disk.
+  tagDownloadTask shown;
+  ASSERT_TRUE(queue->TaskAt(0, &shown));
+  EXPECT_EQ(shown.downloadedSize, 12000);
+  FreeDownloadTask(&shown, 0);
+  EXPECT_EQ(StoredSize("A1"), 0);
   Data(body.substr(12000, 12000));
   EXPECT_EQ(StoredSize("A1"), 24000);
   Data(body.substr(24000));  // reaches the total: the short tail goes out at once
   EXPECT_EQ(BookFile("A1"), body);
+  EXPECT_EQ(StoredSize("A1"), 24000);
   queue->OnDownloadEvent(13, nullptr, 0, 2, 0);
   EXPECT_EQ(queue->Count(), 0);
   ASSERT_EQ(books.Count(), 1);
@@ -228,17 +235,21 @@ TEST_F(QueueTest, CutTransferDropsTheBufferAndResumesFromTheRecordedOffset) {
 }
 
 TEST_F(QueueTest, TailBelowOneBlockIsWrittenAtCompletion) {
-  // The stated size is larger than the body (a gzip body): the tail still reaches the file.
-  tagDownloadRequest r = MakeRequest(u"A1", 50000);
+  // A packed body without a length is shorter than the stated size: its tail never fills a block
+  // nor reaches the total, and still reaches the file before the book is unpacked.
+  static const unsigned char gz[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xab, 0xc8, 0xae, 0x2c,
+                                     0x49, 0xa4, 0x31, 0x00, 0x00, 0x99, 0x75, 0x32, 0xb7, 0x64, 0x00, 0x00, 0x00};
+  tagDownloadRequest r = MakeRequest(u"A1", 100);
   queue->AddRequest(&r);
-  Headers(3000);
-  Data(Pattern(3000));
+  dl.encoding = u"gzip";
+  Headers(0);
+  Data(std::string(reinterpret_cast<const char*>(gz), sizeof gz));
   EXPECT_EQ(BookFile("A1").size(), 0u);
   queue->OnDownloadEvent(13, nullptr, 0, 2, 0);
-  EXPECT_EQ(BookFile("A1"), Pattern(3000));
+  EXPECT_EQ(BookFile("A1"), "xkyt" + std::string(96, 'a'));
   tagDownloadTask t;
   ASSERT_TRUE(books.TaskAt(0, &t));
-  EXPECT_EQ(t.downloadedSize, 3000);
+  EXPECT_EQ(t.downloadedSize, 100);
   FreeDownloadTask(&t, 0);
 }
 
@@ -363,7 +374,7 @@ TEST_F(QueueTest, GzipBodyIsInflatedAndTypedByItsMagic) {
   static const unsigned char gz[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xab, 0xc8,
                                      0xae, 0x2c, 0x49, 0xc4, 0x02, 0x00, 0x67, 0x35, 0x1d, 0xf1, 0x18, 0x00,
                                      0x00, 0x00};
-  tagDownloadRequest a = MakeRequest(u"A1", 10);
+  tagDownloadRequest a = MakeRequest(u"A1", 24);
   queue->AddRequest(&a);
   dl.encoding = u"GZIP";
   Headers(sizeof gz);
@@ -381,6 +392,19 @@ TEST_F(QueueTest, GzipBodyIsInflatedAndTypedByItsMagic) {
 }  // namespace
 
 namespace {
+
+TEST_F(QueueTest, ASlowTransferIsCheckpointedAfterAFewSeconds) {
+  host::UseVirtualClock();
+  tagDownloadRequest r = MakeRequest(u"A1", 100000);
+  queue->AddRequest(&r);
+  Headers(100000);
+  Data(Pattern(10240));
+  EXPECT_EQ(StoredSize("A1"), 0);
+  host::AdvanceClock(CDownloadQueue::kCheckpointMs);
+  Data(Pattern(10240, 10240));
+  EXPECT_EQ(StoredSize("A1"), 20480);
+  host::UseRealClock();
+}
 
 TEST_F(QueueTest, TheRateIsKnownOnlyAfterASecondOfTheTransfer) {
   host::UseVirtualClock();

@@ -51,6 +51,37 @@ TEST(TaskFile, GoldenBytes) {
   EXPECT_EQ(std::u16string(t.description), u"a\r\nb\nc");
 }
 
+TEST(TaskFile, APackedBodyIsNotedAfterTheLastLineUntilTheTaskIsComplete) {
+  TaskHolder h;
+  tagDownloadTask& t = *h.t;
+  SetTaskText(&t.contentID, u"B1");
+  t.state = ETask_Paused;
+  t.totalSize = 900;
+  t.downloadedSize = 900;
+  t.packedBody = 1;
+  t.unpackedSize = 5290;
+  std::string plain;
+  {
+    tagDownloadTask unpacked = t;
+    unpacked.packedBody = 0;
+    plain = BuildTaskFileBytes(unpacked);
+  }
+  std::string bytes = BuildTaskFileBytes(t);
+  // The seventeen lines and their zero are those of any task; the note follows without a line.
+  EXPECT_EQ(bytes, plain + Utf16(u"gzip 5290"));
+  tagDownloadTask* r = ParseTaskFileBytes(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->packedBody, 1);
+  EXPECT_EQ(r->unpackedSize, 5290);
+  EXPECT_EQ(r->downloadedSize, 900);
+  FreeDownloadTask(r, 1);
+  // A complete task holds the unpacked book: no note.
+  t.state = ETask_Complete;
+  tagDownloadTask unpacked = t;
+  unpacked.packedBody = 0;
+  EXPECT_EQ(BuildTaskFileBytes(t), BuildTaskFileBytes(unpacked));
+}
+
 TEST(TaskFile, RoundTripKeepsEveryField) {
   TaskHolder h;
   tagDownloadTask& t = *h.t;

@@ -13,6 +13,7 @@
 #include "host/connection.h"
 #include "host/paths.h"
 #include "host/queue.h"
+#include "host/text.h"
 #include "download_store/download_queue.h"
 #include "download_store/store_files.h"
 #include "platform/pal.h"
@@ -159,7 +160,7 @@ TEST_F(DownloadTransferTest, CutsCrashAndRestartEndWithTheSourceBytes) {
   EXPECT_GT(stored, 60000);
   EXPECT_EQ(Book(), source.substr(0, static_cast<size_t>(stored)));
 
-  // The program dies right after the next block reached the file, before its task file.
+  // The program dies at the book's next sync: blocks reached the file, their record did not.
   SetStoreStepHookForTest([](TStoreStep step, const char16_t*, const void*, int) { return step == EStore_BookSync; });
   queue->OpenTaskAt(0);
   for (int i = 0; i < 100 && Book().size() == static_cast<size_t>(stored); ++i) host::AdvanceClock(100);
@@ -193,6 +194,119 @@ TEST_F(DownloadTransferTest, CutsCrashAndRestartEndWithTheSourceBytes) {
   FreeDownloadTask(&done, 0);
   ASSERT_FALSE(hostSide.acks.empty());
   EXPECT_EQ(hostSide.acks.back().sizeKb, static_cast<int>(source.size() / 1024));
+}
+
+TEST_F(DownloadTransferTest, ABodyThatIsNotTheAnnouncedBookFailsTheTask) {
+  // The portal announced 5290 bytes. What a finished answer brought instead, and how much of it is
+  // kept for a resume (a short body continues; one that cannot be the book starts over).
+  const std::string book = source.substr(0, 5290);
+  struct Case {
+    const char* name;
+    std::string body;
+    bool gzip;
+    bool saysGzip;  // the header alone: the body is not packed
+    bool noLength;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"short, with its own length", book.substr(0, 1000), false, false, false, 1000},
+      {"empty", "", false, false, false, 0},
+      {"longer, without a length", source.substr(0, 6000), false, false, true, 0},
+      {"packed, not inflatable", book, false, true, false, 0},
+      {"packed, unpacking to another size", book.substr(0, 1000), true, false, false, 0},
+  };
+  Start();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "F" + std::to_string(++n);
+    portal_tool::Reply reply;
+    reply.body = c.body;
+    reply.resultCode = -1;
+    reply.gzip = c.gzip;
+    reply.faults.noLength = c.noLength;
+    if (c.saysGzip) reply.headers.emplace_back("Encoding-Type", "gzip");
+    portal.SetReply("/files/" + id + ".kyt", reply);
+    const std::u16string url = host::Utf8ToUtf16(portal.BaseUrl() + "/files/" + id + ".kyt");
+    const std::u16string id16 = host::Utf8ToUtf16(id);
+    tagDownloadRequest r{};
+    r.size = static_cast<int>(book.size());
+    r.url = url.c_str();
+    r.contentID = id16.c_str();
+    r.fileKind = u"application/octet-stream";
+    queue->AddRequest(&r);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(books.Count(), 0);
+    tagDownloadTask t = Task(0);
+    EXPECT_EQ(t.state, ETask_Failed);
+    EXPECT_EQ(t.downloadedSize, static_cast<int>(c.kept));
+    FreeDownloadTask(&t, 0);
+    std::string held;
+    host::ReadWholeFile(root / ("books/" + id + ".kyt"), &held);
+    EXPECT_EQ(held, c.body.substr(0, c.kept));
+    ASSERT_FALSE(hostSide.acks.empty());
+    EXPECT_EQ(hostSide.acks.back().isNormal, EAckReason_Failed);
+  }
+}
+
+TEST_F(DownloadTransferTest, RedirectLoopsAndOtherSchemesFailTheTaskAndKeepItsBytes) {
+  Start();
+  const std::string url8 = portal.BaseUrl() + "/files/E1.kyt";
+  const std::u16string url = host::Utf8ToUtf16(url8);
+  tagDownloadRequest r{};
+  r.size = static_cast<int>(source.size());
+  r.url = url.c_str();
+  r.contentID = u"E1";
+  r.fileKind = u"application/octet-stream";
+  portal_tool::Faults cut;
+  cut.shortBody = 23000;
+  portal.PushFaults(cut);
+  queue->AddRequest(&r);
+  ASSERT_TRUE(RunUntilIdle());
+  tagDownloadTask t = Task(0);
+  const int stored = t.downloadedSize;
+  FreeDownloadTask(&t, 0);
+  ASSERT_GT(stored, 0);
+
+  // The address now answers "302, Location: itself" for ever: a few redirects, then the task fails.
+  portal_tool::Reply loop;
+  loop.body = source;
+  loop.resultCode = -1;
+  loop.faults.redirectTo = url8;
+  portal.SetReply("/files/E1.kyt", loop);
+  portal.ClearJournal();
+  queue->OpenTaskAt(0);
+  ASSERT_TRUE(RunUntilIdle());
+  auto journal = portal.Journal();
+  EXPECT_EQ(journal.size(), static_cast<size_t>(1 + CDownloadQueue::kMaxRedirects));
+  for (const auto& e : journal) EXPECT_EQ(e.Header("Range"), "bytes=" + std::to_string(stored) + "-");
+  t = Task(0);
+  EXPECT_EQ(t.state, ETask_Failed);
+  EXPECT_EQ(t.downloadedSize, stored);
+  FreeDownloadTask(&t, 0);
+  EXPECT_EQ(Book(), source.substr(0, static_cast<size_t>(stored)));
+
+  // A redirect to a local file is never followed.
+  loop.faults = portal_tool::Faults();
+  portal.SetReply("/files/E1.kyt", loop);
+  portal_tool::Faults local;
+  local.redirectTo = "file:///etc/passwd";
+  portal.PushFaults(local);
+  portal.ClearJournal();
+  queue->OpenTaskAt(0);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(portal.Journal().size(), 1u);
+  t = Task(0);
+  EXPECT_EQ(t.state, ETask_Failed);
+  EXPECT_EQ(t.downloadedSize, stored);
+  FreeDownloadTask(&t, 0);
+
+  // The next start finishes the book from the bytes kept.
+  queue->OpenTaskAt(0);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(LastRange(), "bytes=" + std::to_string(stored) + "-");
+  EXPECT_EQ(books.Count(), 1);
+  EXPECT_TRUE(Book() == source);
 }
 
 TEST_F(DownloadTransferTest, ACrashDuringATaskFileRewriteLosesNoTask) {

@@ -379,6 +379,32 @@ TEST_F(PalFiles, LeftoverTemporariesOfAKilledRunAreRemoved) {
   EXPECT_EQ(PalRemoveLeftoverTemporaries(u"\\..", 1), 0);
 }
 
+// The replacements an earlier run left beside files of one extension go; this run's, which a write
+// may still be renaming, and every other name stay.
+TEST_F(PalFiles, EarlierReplacementsOfOneExtensionAreRemoved) {
+  const std::string own = std::to_string(getpid());
+  struct Case {
+    std::string file;
+    bool removed;
+  } cases[] = {
+      {"books/A1.kyt.~4242.0", true},
+      {"books/A1.KYT.~4242.17", true},
+      {"books/A1.kyt." + std::string("~") + own + ".3", false},  // this run's, in flight
+      {"books/A1.kyt", false},
+      {"books/A1.kyt.new.~4242.0", false},  // another extension
+      {"books/A1.kyt.~x.0", false},
+      {"books/sub/B1.kyt.~4242.0", false},  // only the folder itself
+  };
+  for (const Case& c : cases) Put(c.file, "x");
+  // An earlier run that had this run's process id: written before this run began.
+  Put("books/B1.kyt.~" + own + ".0", "x");
+  struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, Real("books/B1.kyt.~" + own + ".0").c_str(), past, 0);
+  EXPECT_EQ(PalRemoveEarlierReplacements(u"\\books", u".kyt"), 3);
+  for (const Case& c : cases) EXPECT_EQ(Exists(c.file), !c.removed) << c.file;
+  EXPECT_FALSE(Exists("books/B1.kyt.~" + own + ".0"));
+}
+
 // A rename is one step: the folder keeps its identity, and an empty folder at the target is replaced.
 TEST_F(PalFiles, RenameIsOneStep) {
   Put("a/inner/f.txt", "1");

@@ -784,6 +784,7 @@ struct LocalPortal::Impl {
     if (reply.status == 200 && !ignoreRange && req.ranges.size() == 1 && req.ranges[0].first >= 0 &&
         static_cast<size_t>(req.ranges[0].first) >= body.size() && reply.parts.empty()) {
       const_cast<httplib::Request&>(req).ranges.clear();
+      if (reply.bareRangeError) res.headers.erase("Encoding-Type");
       res.status = 416;
       res.set_header("Content-Range", "bytes */" + std::to_string(body.size()));
       res.set_content("", "text/plain");

@@ -52,6 +52,7 @@ struct Reply {
   std::string boundary = "LectoriaPortalBoundary";
   Faults faults;
   bool ignoreRange = false;   // answer a ranged request with 200 and the whole body
+  bool bareRangeError = false; // a 416 carries no Encoding-Type header, as a plain file server's
 };
 
 // One request as it arrived: request line, header lines in their order, body.
