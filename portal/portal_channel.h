@@ -169,6 +169,9 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
   void EndProgress(const char16_t* text, int failed);
 
   int GetResultCode() const { return m_nResultCode; }
+  // 1 when the last request ended because its answer, though it came with status 200 and a result code
+  // that passes, was no document at all (a page of a network gateway, say); its listener heard event 16.
+  int WasReplyUnusable() const { return m_bReplyUnusable; }
   int GetRequestType() const { return m_nRequestType; }
   int GetStateFlag() const { return m_nStateFlag; }
   int GetWaitState() const { return m_nWaitState; }
@@ -358,6 +361,7 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
   std::deque<std::unique_ptr<PendingRequest>> m_pending;
   std::u16string m_pTargetFile;                      // target prepared by the cache lookup
   std::u16string m_pContentType;
+  int m_bReplyUnusable = 0;
   void EndProgressFor(bool showProgress, const char16_t* text, int failed);
   int SendQuery(IPortalListener* listener, int showProgress, int cancelPending, const char16_t* action,
                 const std::u16string& query, int requestType, int allowCache, int store,

@@ -124,6 +124,7 @@ void CPortalChannel::OnDownloadEvent(int code, void* data, int length, int tag, 
     case 12:
     case 16: {
       std::unique_ptr<PendingRequest> request = TakeHead();
+      m_bReplyUnusable = 0;
       bool showProgress = request ? request->showProgress : m_bShowProgress != 0;
       int requestType = request ? request->requestType : tag;
       if (request) {
@@ -256,6 +257,7 @@ void CPortalChannel::Finished(std::unique_ptr<PendingRequest> request) {
   if (!request || !m_pTransport) return;
   CloseTarget(request.get());
   m_nResultCode = request->resultCode;
+  m_bReplyUnusable = 0;
   m_pContentType = request->contentType;
   const int requestType = request->requestType;
   const bool fileReply = !request->targetFile.empty();
@@ -359,6 +361,7 @@ void CPortalChannel::Finished(std::unique_ptr<PendingRequest> request) {
         // goes, and the request has failed.
         DeleteFileAt(finalName);
         deleteTarget = false;
+        m_bReplyUnusable = unreadable ? 1 : 0;
         EndProgressFor(request->showProgress, u"服务器错误", 1);
         DeliverFailure(requestType);
       } else if (m_pListener) {

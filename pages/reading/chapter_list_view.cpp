@@ -476,6 +476,9 @@ void CChapterListView::OnPortalResponse(CPortalChannel* channel, int event, cons
     OnPortalReply(channel, data, length, requestType, file);
     return;
   }
+  // A request that failed is said so in the panel's words, over the channel's.
+  if (event == EPortal_Failed)
+    ShowError(nullptr, u"操作失败,请稍后重试");
   // A page that was refused or failed: the bar shows the page still on screen.
   if (requestType == RT_GET_CHAPTER_LIST) {
     m_nRequestedPage = m_nPage;

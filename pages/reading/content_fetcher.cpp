@@ -256,7 +256,12 @@ int CContentFetcher::OpenFeePage(const void* data, int length) {
 void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length,
                                        int requestType, const char16_t* file) {
   if (event == EPortal_Failed) {
-    if (m_bLocalFallback) OpenLocalCopy(1, nullptr, 1);
+    if (m_bLocalFallback && OpenLocalCopy(1, nullptr, 1)) return;
+    // A chapter answered with something that is no document at all cannot be read.
+    const bool chapter = requestType == RT_GET_CHAPTER_INFO2 || requestType == RT_SUBSCRIBE_CONTENT2_CHAPTER;
+    if (chapter && channel && channel->WasReplyUnusable()) {
+      if (CAppFrame* frame = ReadingEnv().frame) frame->ShowMessageExW(nullptr, nullptr, kChapterDataErrorText, u"确定", nullptr);
+    }
     return;
   }
   if (event != EPortal_Reply) return;
@@ -286,19 +291,31 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
         tagChapterList list{};
         InitChapterList(&list);
         if (ParseGetChapterListRsp(file, &list) == 1) {
-          const tagChapterItem* first = nullptr;
-          for (int v = 0; !first && v < list.volumes.m_nCount; ++v) {
-            auto* volume = static_cast<const tagVolumnInfo*>(list.volumes.GetAt(v));
-            if (volume && volume->chapters.m_nCount > 0)
-              first = static_cast<const tagChapterItem*>(volume->chapters.GetAt(0));
+          // The list's bookmark (the chapter and the place the reader left) when it names a chapter,
+          // else the first chapter from its start.
+          const char16_t* chapter = nullptr;
+          int at = 0;
+          if (list.bookmark && list.bookmark->chapterID && *list.bookmark->chapterID) {
+            chapter = list.bookmark->chapterID;
+            at = list.bookmark->position > 0 ? list.bookmark->position : 0;
           }
-          if (first && first->chapterID && m_bOnline) {
-            m_chapterId = first->chapterID;
-            channel->GetChapterInfo2(this, OrNull(m_contentId), first->chapterID, -1, nullptr, 0, 0, nullptr, 1, 0);
-          } else if (first && first->chapterID) {
-            tagOpenPosition at{OrNull(m_contentId), m_nKind, OrNull(m_contentName), first->chapterID, nullptr, 0,
-                               nullptr};
-            OpenLocalCopy(0, &at, 1);
+          for (int v = 0; !chapter && v < list.volumes.m_nCount; ++v) {
+            auto* volume = static_cast<const tagVolumnInfo*>(list.volumes.GetAt(v));
+            auto* first = volume && volume->chapters.m_nCount > 0
+                              ? static_cast<const tagChapterItem*>(volume->chapters.GetAt(0))
+                              : nullptr;
+            if (first && first->chapterID) chapter = first->chapterID;
+          }
+          if (chapter && m_bOnline) {
+            m_chapterId = chapter;
+            m_nPosition = at;
+            // The reply holds the part at the position; it is shown from a file of its own.
+            const std::u16string part0 = ChapterPartFile(OrNull(m_contentId), chapter, 0);
+            const std::u16string target = part0.empty() ? std::u16string() : part0 + u".open";
+            channel->GetChapterInfo2(this, OrNull(m_contentId), chapter, -1, nullptr, at, 0, OrNull(target), 1, 0);
+          } else if (chapter) {
+            tagOpenPosition open{OrNull(m_contentId), m_nKind, OrNull(m_contentName), chapter, nullptr, at, nullptr};
+            OpenLocalCopy(0, &open, 1);
           } else if (m_bOnline) {
             OpenReader(file, 0, nullptr, 0);
           } else {
@@ -343,11 +360,8 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
                           OrNull(m_contentId), OrNull(m_description), OrNull(m_chapterId), OrNull(m_chapterName)};
       // A comic chapter asked for reading (not for the download queue) comes as the chapter's answer.
       const int chapterOnly = m_nKind == EContent_Comic && m_bOnline && !m_chapterId.empty() ? 1 : 0;
-      if (!data || length <= 0 ||
-          !ReadingEnv().pfnStartContentDownload(data, length, &item, m_nKind, chapterOnly)) {
-        // An answer without a file to fetch.
-        if (CAppFrame* frame = ReadingEnv().frame) frame->ShowMessageExW(nullptr, nullptr, u"未知服务器错误", u"确定", nullptr);
-      }
+      // An answer without a file to fetch starts nothing and shows nothing.
+      if (data && length > 0) ReadingEnv().pfnStartContentDownload(data, length, &item, m_nKind, chapterOnly);
       break;
     }
     case RT_GET_NEW_BOOKMARK:

@@ -34,8 +34,10 @@ const int kImageChannelId = 114;
 const int kOnlinePageChars = 6000;
 const int kErrorCloses = 6;
 const int kNoDialog = 255;
-// Parts fetched ahead of the part on screen (the following part; then the next chapter's first part).
-const int kPrefetchAhead = 1;
+// The prefetch walks through the chapter's parts that are not on the device, then to the next
+// chapter's first part, one request at a time; it goes at most this many parts past the part on
+// screen, whatever count of parts a reply claims.
+const int kPrefetchAhead = 4;
 
 bool Exists(const std::u16string& path) { return !path.empty() && PalPathExists(path.c_str()); }
 
@@ -305,9 +307,9 @@ void CChapterReaderPage::PrefetchNext(int cancelPending) {
   // A preview being shown holds the walk back until its chapter is ordered.
   if (!m_chapter.chapterID || !m_bPrefetchAllowed) return;
   const std::u16string id = m_chapter.chapterID;
-  // The walk reads ahead of the part on screen by kPrefetchAhead parts only, and goes on to the next
-  // chapter once that window reaches the chapter's last part: a reply with thousands of parts must not
-  // fetch and keep them all in one go.
+  // The walk reads ahead of the part on screen by kPrefetchAhead parts at most, and goes on to the
+  // next chapter once every part up to the chapter's last is on the device: a reply with thousands of
+  // parts must not fetch and keep them all in one go.
   const int ahead = m_nShownPart + kPrefetchAhead;
   if (m_chapter.totalPage > 0 && m_nPartIndex < m_chapter.totalPage - 1) {
     while (m_nPartIndex < m_chapter.totalPage - 1) {
@@ -420,8 +422,15 @@ void CChapterReaderPage::OnChapterReply(CPortalChannel* channel, int event, cons
     return;
   }
   if (event != EPortal_Reply) {
-    // A failed transfer leaves what is on screen; its target file is gone with it.
+    // A failed transfer leaves what is on screen; its target file is gone with it. An answer that was
+    // no document at all, to a part asked for reading, is a chapter that cannot be shown: the reading
+    // closes.
     m_pendingTarget.clear();
+    const bool shown = m_bShowReply && (requestType == RT_GET_CHAPTER_INFO2 || requestType == RT_SUBSCRIBE_CONTENT2_CHAPTER);
+    if (event == EPortal_Failed && shown && channel->WasReplyUnusable()) {
+      m_pendingChapterId.clear();
+      ShowClosingError(kChapterDataErrorText);
+    }
     return;
   }
   const int code = channel->GetResultCode();

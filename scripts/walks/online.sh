@@ -3,6 +3,7 @@
 # B3001 at its first chapter (with its picture), read from the portal; a lower tap turns into the
 # chapter's second part, the next into the second chapter, the next onto the charged third chapter: the
 # fee page, its "订购本章", the order's message and the bought chapter read; then the title bar's menu.
+# A second run opens the demo book 山间小屋的冬天 from the bookshelf's orders at its third chapter.
 for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   case $size in
     # The last-reading row; the lower taps that reach the chapter's second part (its first part with
@@ -53,5 +54,15 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     echo quit
   } >"$work/online-$size.txt"
   LECTORIA_DEVICE_ROOT="$device" LECTORIA_SCREEN=$size LECTORIA_SCRIPT="$work/online-$size.txt" \
+    LECTORIA_SHOTS="$shots/$size" build/release/lectoria || status=$?
+  # The demo book 山间小屋的冬天 from the bookshelf's "订购" list (the bottom bar's fourth tab): it opens
+  # where its chapter list's bookmark stands, in the second part of its third chapter, 第三章 初雪.
+  device="$work/online-orders-device-$size"
+  rm -rf "$device"
+  mkdir -p "$device"
+  printf '%s\n' "wait 5000" "tapon 完成" "wait 1500" "tap $((w * 7 / 10)) $((h - 10))" "wait 2000" "page 8" \
+    "tapon 订购" "wait 3000" "tapon 山间小屋的冬天" "wait 4000" "page 46" "shot 57-online-demo-chapter-three.png" \
+    quit >"$work/online-orders-$size.txt"
+  LECTORIA_DEVICE_ROOT="$device" LECTORIA_SCREEN=$size LECTORIA_SCRIPT="$work/online-orders-$size.txt" \
     LECTORIA_SHOTS="$shots/$size" build/release/lectoria || status=$?
 done

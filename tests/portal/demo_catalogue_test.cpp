@@ -1,6 +1,9 @@
 // The demo catalogue end to end: every operation a page of the catalogue, reading and personal
 // subsystems sends is answered by the local portal from its fixtures, and every answer reads into
 // the record its page expects, exactly as the stored dump of that fixture says.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -233,3 +236,94 @@ TEST(DemoCatalogue, SearchAnswersByKeywordOnePageAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Between(const std::string& text, const std::string& open, const std::string& close, size_t from = 0) {
+  size_t start = text.find(open, from);
+  if (start == std::string::npos) return std::string();
+  start += open.size();
+  size_t end = text.find(close, start);
+  return end == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
+// The chapter ids of every book's chapter list in the demo fixtures, by content id.
+std::vector<std::pair<std::string, std::string>> ListedChapters() {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::string dir = portal_tool::LocalPortal::DefaultFixtureDir();
+  std::vector<std::string> lists;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("getChapterList.", 0) == 0 && name.find(".edge_") == std::string::npos) lists.push_back(name);
+  }
+  std::sort(lists.begin(), lists.end());
+  for (const std::string& name : lists) {
+    const std::string rest = name.substr(std::strlen("getChapterList."));
+    const std::string content = rest.substr(0, rest.find('.'));
+    const std::string text = ReadAll(dir + "/" + name);
+    for (size_t at = 0; (at = text.find("<ChapterInfo>", at)) != std::string::npos; ++at) {
+      const std::string id = Between(text, "<chapterID>", "</chapterID>", at);
+      if (!id.empty()) out.emplace_back(content, id);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every chapter that a book's chapter list names can be read: each of its parts has a reply of its own
+// (no later part repeats an earlier one), and every picture its text shows is served. An order prompt
+// (2016) counts as an answer.
+TEST(DemoCatalogue, EveryListedChapterIsAnsweredPartByPart) {
+  PortalEnv env;
+  const auto chapters = ListedChapters();
+  ASSERT_GT(chapters.size(), 90u);  // the three online books
+  const std::string base = env.portal.BaseUrl();
+  const std::u16string pictures = env.DataFolder() + u"\\pictures";
+  portal_support::CreateFolder(pictures);
+  int picturesServed = 0;
+  for (const auto& listed : chapters) {
+    SCOPED_TRACE(listed.first + " " + listed.second);
+    const std::u16string content = portal_support::Utf8ToUtf16(listed.first);
+    const std::u16string chapter = portal_support::Utf8ToUtf16(listed.second);
+    std::vector<std::string> texts;
+    int parts = 1;
+    for (int part = 0; part < parts; ++part) {
+      env.listener.events.clear();
+      env.channel->GetChapterInfo2(&env.listener, content.c_str(), chapter.c_str(), part, nullptr, 0, 0, nullptr, 0, 1);
+      env.Run();
+      ASSERT_EQ(std::vector<std::string>(), env.portal.Unanswered());
+      ASSERT_EQ(1u, env.listener.events.size());
+      ASSERT_EQ(EPortal_Reply, env.listener.events[0].event);
+      const std::string reply = env.listener.events[0].data;
+      if (env.channel->GetResultCode() == 2016) {
+        EXPECT_EQ("GetContentProductInfoRsp", FindReplyElementName(reply));
+        break;
+      }
+      ASSERT_EQ(0, env.channel->GetResultCode());
+      ASSERT_EQ("GetChapterInfo2Rsp", FindReplyElementName(reply));
+      EXPECT_NE(std::string::npos, reply.find(listed.second));
+      if (part == 0) parts = std::max(1, std::atoi(Between(reply, "<totalPage>", "</totalPage>").c_str()));
+      const std::string text = Between(reply, "<content>", "</content>");
+      ASSERT_FALSE(text.empty());
+      for (const std::string& earlier : texts) EXPECT_NE(earlier, text) << "part " << part;
+      texts.push_back(text);
+      // The chapter's pictures on this portal.
+      const std::string src = "src=\"" + base;
+      for (size_t at = 0; (at = text.find(src, at)) != std::string::npos; ++at) {
+        const std::string path = Between(text, src, "\"", at);
+        const std::u16string url = portal_support::Utf8ToUtf16(base + path);
+        const std::u16string file = pictures + u"\\" + portal_support::Utf8ToUtf16(std::to_string(picturesServed)) + u".png";
+        env.listener.events.clear();
+        env.channel->DownloadImage(&env.listener, url.c_str(), file.c_str(), 1, 0, 1);
+        env.Run();
+        ASSERT_EQ(1u, env.listener.events.size()) << path;
+        EXPECT_EQ(EPortal_Reply, env.listener.events[0].event) << path;
+        EXPECT_TRUE(Exists(file)) << path;
+        EXPECT_EQ(std::vector<std::string>(), env.portal.Unanswered());
+        ++picturesServed;
+      }
+    }
+  }
+  EXPECT_GE(picturesServed, 2);
+}

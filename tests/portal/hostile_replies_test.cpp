@@ -73,16 +73,17 @@ TEST(HostileReplies, BodiesPastTheirCeilingFailAndLeaveNoFile) {
     const char* name;
     Send send;
     Reply reply;
+    int unusable;  // the channel names the answer as no document (the listener may say so in its words)
   } cases[] = {
-      {"endless, no length, in memory", kMemory, endless},
-      {"endless, no length, stored", kStored, endless},
-      {"endless, no length, picture", kPicture, endless},
-      {"endless, lying length, stored", kStored, endlessWithLength},
-      {"announced length past the ceiling", kMemory, hugeLength},
-      {"gzip bomb in memory", kMemory, bomb},
-      {"gzip bomb stored", kStored, bomb},
-      {"stored reply that does not inflate", kStored, notGzip},
-      {"stored reply that is no document", kStored, garbage},
+      {"endless, no length, in memory", kMemory, endless, 0},
+      {"endless, no length, stored", kStored, endless, 0},
+      {"endless, no length, picture", kPicture, endless, 0},
+      {"endless, lying length, stored", kStored, endlessWithLength, 0},
+      {"announced length past the ceiling", kMemory, hugeLength, 0},
+      {"gzip bomb in memory", kMemory, bomb, 0},
+      {"gzip bomb stored", kStored, bomb, 0},
+      {"stored reply that does not inflate", kStored, notGzip, 0},
+      {"stored reply that is no document", kStored, garbage, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +104,7 @@ TEST(HostileReplies, BodiesPastTheirCeilingFailAndLeaveNoFile) {
     env.Run();
     ASSERT_EQ(1u, env.listener.events.size());
     EXPECT_EQ(EPortal_Failed, env.listener.events[0].event);
+    EXPECT_EQ(c.unusable, env.channel->WasReplyUnusable());
     // The failure is shown like any other.
     EXPECT_TRUE(env.app.LastText() == u"网络连接失败" || env.app.LastText() == u"服务器错误") << U8(env.app.LastText());
     // Neither a partial nor a stored reply is left, in the cache or beside the pictures.

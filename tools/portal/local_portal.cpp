@@ -3,6 +3,7 @@
 #include "tools/portal/local_portal.h"
 
 #include "tools/fixtures/package_writer.h"
+#include "tools/portal/demo_books.h"
 
 #include <httplib.h>
 #include <poll.h>
@@ -100,6 +101,23 @@ std::string PercentDecode(const std::string& s) {
     }
   }
   return out;
+}
+
+// The value of one key of a query string ("a=1&b=2"), percent-decoded; empty when absent. Only ids
+// the fixture names may hold are returned.
+std::string QueryValue(const std::string& query, const std::string& key) {
+  size_t at = 0;
+  while (at <= query.size()) {
+    size_t amp = query.find('&', at);
+    const std::string item = query.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
+    if (item.compare(0, key.size() + 1, key + "=") == 0) {
+      const std::string value = PercentDecode(item.substr(key.size() + 1));
+      return SafeNamePart(value) ? value : std::string();
+    }
+    if (amp == std::string::npos) break;
+    at = amp + 1;
+  }
+  return std::string();
 }
 
 std::string Gzip(const std::string& data) {
@@ -515,6 +533,15 @@ struct LocalPortal::Impl {
         return true;
       }
     }
+    // A chapter of a listed book without a reply of its own is made from the book's list.
+    if (action == "getChapterInfo2") {
+      Reply r;
+      if (DemoListedChapter(fixtureDir, QueryValue(e.query, "contentId"), QueryValue(e.query, "chapterId"),
+                            QueryValue(e.query, "pageOrder"), &r.body)) {
+        *reply = r;
+        return true;
+      }
+    }
     return false;
   }
 
@@ -650,7 +677,8 @@ struct LocalPortal::Impl {
       if (segment == "..") return false;
     }
     std::string file = fixtureDir + "/content" + path;
-    if (!ReadWholeFile(file, &reply->body) && !DemoPackageBook(path, &reply->body)) {
+    if (!ReadWholeFile(file, &reply->body) && !DemoPackageBook(path, &reply->body) &&
+        !DemoChapterPicture(path, &reply->body)) {
       // The skins on offer are generated per skins root; the root follows the portal's screen.
       std::string root;
       {

@@ -127,6 +127,7 @@ int AddProductOrderOptions(const tagContentProductInfo* info, const tagProductIn
     if (o) o->fascicleID = UiCopyText(issue->fascicleID);
     AddOffer(list, style, issue->feeDescription, issue->chargeDesc, o, 1);
   }
+  int batches = 0;
   if (info->batchProducts) {
     for (int i = 0; i < info->batchProducts->m_nCount; ++i) {
       auto* batch = static_cast<const tagBatchProductInfo*>(info->batchProducts->m_ppData[i]);
@@ -135,10 +136,12 @@ int AddProductOrderOptions(const tagContentProductInfo* info, const tagProductIn
       tagOrderOption* o = NewOption(product->productID, catalog);
       if (o) o->serialCount = batch->serialCount;
       AddOffer(list, style, batch->feeDescription, batch->chargeDesc, o, 0);
+      ++batches;
     }
   }
-  // The book package follows the last offer: a record with the catalogue only.
-  if (catalog) {
+  // The book package follows the last offer: a record with the catalogue only. An issue offer that
+  // could not be made (no product) leaves it out too, unless batch offers came after it.
+  if (catalog && (batches > 0 || !issue || Has(issue->productID))) {
     AddTextRow(list, u"", style);
     AddOffer(list, style, catalog->feeDescription, catalog->chargeDesc, NewOption(nullptr, catalog), 0);
   }

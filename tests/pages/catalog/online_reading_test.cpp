@@ -10,12 +10,15 @@
 #include "pages/personal/download_list_panel.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
 #include "catalog_test_support.h"
 #include "platform/pal.h"
 #include "pages/reading/book_reading_page.h"
+#include "pages/reading/chapter_catalog_page.h"
+#include "pages/reading/chapter_list_view.h"
 #include "pages/reading/content_fetcher.h"
 #include "reading_layout/image_element.h"
 #include "pages/reading/reading_env.h"
@@ -568,28 +571,182 @@ TEST_F(OnlineReadingTest, AComicChaptersDownloadLinkQueuesTheChaptersFile) {
 
 namespace {
 
-// A portal that says every chapter has 600 parts: the reader fetches the part it shows and the one
-// after it, and nothing more, however many parts the reply names.
-TEST_F(OnlineReadingTest, AHugePartCountPrefetchesOnlyTheNextPart) {
-  std::string reply = FixtureText("getChapterInfo2.C3001001.xml");
+// The prefetch after a part is shown: it walks through the chapter's parts that are not on the
+// device, one request at a time, then to the next chapter's first part; it never goes more than a
+// handful of parts past the part on screen, however many parts the reply claims.
+TEST_F(OnlineReadingTest, PrefetchWalksTheUncachedPartsThenTheNextChapterWithinItsBound) {
+  const std::string reply = FixtureText("getChapterInfo2.C3001001.xml");
   const std::string two = "<totalPage>2</totalPage>";
   ASSERT_NE(reply.find(two), std::string::npos);
-  reply.replace(reply.find(two), two.size(), "<totalPage>600</totalPage>");
-  portal_tool::Reply huge;
-  huge.body = reply;
-  b.portal.SetReply("getChapterInfo2", huge);
-  Open(u"C3001001");
-  EXPECT_EQ("C3001001", Shown());
-  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001001 p0", "getChapterInfo2 C3001001 p1"}), Calls());
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(LinuxPath(b.dataFolder + u"\\readol\\B3001"))) files += entry.is_regular_file();
-  EXPECT_EQ(2, files);
-
-  // Each part turned to reads one part further ahead.
+  struct Case {
+    const char* name;
+    int parts;                        // the parts the reply claims
+    std::vector<std::string> cached;  // files on the device before the chapter opens
+    std::vector<std::string> calls;   // the requests after the one for part 0
+  };
+  const std::vector<Case> cases = {
+      {"two parts, nothing cached", 2, {}, {"getChapterInfo2 C3001001 p1", "getChapterInfo2 C3001002 p0"}},
+      {"later parts cached", 4, {"C3001001_1.dat", "C3001001_2.dat", "C3001001_3.dat"},
+       {"getChapterInfo2 C3001002 p0"}},
+      {"a gap in the cached parts", 4, {"C3001001_1.dat"},
+       {"getChapterInfo2 C3001001 p2", "getChapterInfo2 C3001001 p3", "getChapterInfo2 C3001002 p0"}},
+      {"everything cached", 2, {"C3001001_1.dat", "C3001002_0.dat"}, {}},
+      {"more parts than the bound", 8, {},
+       {"getChapterInfo2 C3001001 p1", "getChapterInfo2 C3001001 p2", "getChapterInfo2 C3001001 p3",
+        "getChapterInfo2 C3001001 p4"}},
+      {"a claimed huge count", 600, {},
+       {"getChapterInfo2 C3001001 p1", "getChapterInfo2 C3001001 p2", "getChapterInfo2 C3001001 p3",
+        "getChapterInfo2 C3001001 p4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(LinuxPath(b.dataFolder + u"\\readol\\B3001"));
+    std::string body = reply;
+    body.replace(body.find(two), two.size(), "<totalPage>" + std::to_string(c.parts) + "</totalPage>");
+    portal_tool::Reply answer;
+    answer.body = body;
+    b.portal.SetReply("getChapterInfo2", answer);
+    fs::create_directories(Readol(""));
+    for (const std::string& name : c.cached) std::ofstream(Readol(name)) << body;
+    b.portal.ClearJournal();
+    Open(u"C3001001");
+    EXPECT_EQ("C3001001", Shown());
+    std::vector<std::string> calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ("getChapterInfo2 C3001001 p0", calls[0]);
+    calls.erase(calls.begin());
+    EXPECT_EQ(c.calls, calls);
+  }
+  // Each part turned to moves the bound one part on.
   b.portal.ClearJournal();
   Reader()->NextPart();
   RunAll();
-  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001001 p2"}), Calls());
+  EXPECT_EQ((std::vector<std::string>{"getChapterInfo2 C3001001 p5"}), Calls());
+}
+
+}  // namespace
+
+namespace {
+
+// What the user is told when an answer cannot be used, and where the reading stands after the message
+// is answered: a chapter that is no document closes the reading, a catalogue page that failed leaves
+// the catalogue, a download answer without a file says nothing and opens nothing.
+TEST_F(OnlineReadingTest, UnusableAnswersAreToldAndLeaveTheirPage) {
+  RegisterReaderPages();
+  InstallReadingRoads();
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    const char* message;  // "" when nothing may be shown
+    int pageAfter;        // the page once the message is answered
+  };
+  portal_tool::Reply captive;  // a gateway's page, with status 200 and no result code
+  captive.resultCode = -1;
+  captive.body = "<html><body>请先登录无线网络</body></html>";
+  const std::vector<Case> cases = {
+      {"a chapter answered by a page that is no document",
+       [&] {
+         b.portal.SetReply("getChapterInfo2", captive);
+         Open(u"C3001002");
+       },
+       "章节数据错误", EPage_BookShelf},
+      {"a chapter opened from the catalogue, answered by no document",
+       [&] {
+         b.portal.SetReply("getChapterInfo2", captive);
+         OpenOnlineChapter(u"B3001", u"雾港夜航", u"C3001002", 0);
+         RunAll();
+       },
+       "章节数据错误", EPage_BookShelf},
+      {"a catalogue page that failed",
+       [&] {
+         tagOpenBookRequest request{u"长河远行", u"B2001", nullptr, 1, 0, 1, {}};
+         OpenChapterCatalog(b.frame(), request, 0);
+         portal_tool::Reply down;
+         down.status = 500;
+         down.resultCode = -1;
+         b.portal.SetReply("getChapterList", down);
+         auto* catalogue = dynamic_cast<CKYTViewPage*>(b.Current());
+         ASSERT_NE(nullptr, catalogue);
+         catalogue->View()->GoToPage(1);
+         RunAll();
+       },
+       "操作失败,请稍后重试", EPage_KYTView},
+      {"a book download without a file",
+       [&] {
+         tagContentItem item{};
+         item.contentID = u"edge_no_url";
+         CContentFetcher::OpenContent(&item, 38, 1, EContent_Book, 1, nullptr, nullptr, nullptr, nullptr, 0);
+         RunAll();
+       },
+       "", EPage_BookShelf},
+      {"a comic chapter without a file",
+       [&] {
+         tagContentItem item{};
+         item.contentID = u"M2001";
+         item.chapterID = u"edge_no_url";
+         CContentFetcher::OpenContent(&item, 38, 1, EContent_Comic, 1, nullptr, nullptr, nullptr, nullptr, 0);
+         RunAll();
+       },
+       "", EPage_BookShelf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(LinuxPath(b.dataFolder + u"\\readol\\B3001"));
+    b.Show(EPage_BookShelf);
+    b.app.shown.clear();
+    b.frameMessageListener = nullptr;
+    b.portal.ClearJournal();
+    c.act();
+    if (*c.message) {
+      ASSERT_FALSE(b.app.shown.empty());
+      EXPECT_EQ(c.message, U8(b.app.shown.back().text));
+      EXPECT_EQ("确定", U8(b.app.shown.back().left));
+      EXPECT_EQ(0, b.app.shown.back().timedMs);
+      if (b.frameMessageListener) b.frameMessageListener->OnDialogResult(nullptr, 0);
+      RunAll();
+    } else {
+      // Only the wait message while the request ran.
+      for (const auto& shown : b.app.shown) EXPECT_EQ("请稍候", U8(shown.text));
+    }
+    EXPECT_EQ(c.pageAfter, b.CurrentId());
+    // Nothing that could not be read is kept as a chapter.
+    EXPECT_FALSE(Cached("C3001002_0.dat"));
+  }
+  b.portal.ClearReplies();
+  FeeHooks() = tagFeeHooks();
+  DownloadOpenHooks() = tagDownloadOpenHooks();
+  ReadingEnv().pfnOpenOnlineChapter = nullptr;
+  CatalogEnv().pfnOpenContent = nullptr;
+}
+
+// 我的订购 opens a book where its chapter list's bookmark stands: the chapter list first, then the
+// bookmark's chapter at its position, then the part that holds the position.
+TEST_F(OnlineReadingTest, MyOrdersOpensTheBookAtItsChapterListsBookmark) {
+  tagContentItem item{};
+  item.contentID = u"B1001";
+  item.contentName = u"山间小屋的冬天";
+  CContentFetcher::OpenContent(&item, 96, 1, EContent_Book, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  RunAll();
+  std::vector<std::string> asked;
+  for (auto& e : b.portal.Journal()) {
+    const std::string a = e.Header("Action");
+    if (a.empty() || a == "addSystemBookmark") continue;
+    std::string line = a + " " + e.Param("contentId");
+    for (const char* key : {"start", "count", "chapterId", "pageOrder", "offset"})
+      if (!e.Param(key).empty()) line += std::string(" ") + key + "=" + e.Param(key);
+    asked.push_back(line);
+  }
+  ASSERT_GE(asked.size(), 3u);
+  EXPECT_EQ("getChapterList B1001 start=1 count=40", asked[0]);
+  EXPECT_EQ("getChapterInfo2 B1001 chapterId=C1001003 offset=1280", asked[1]);
+  EXPECT_EQ("getChapterInfo2 B1001 chapterId=C1001003 pageOrder=1 offset=0", asked[2]);
+  ASSERT_EQ(EPage_BookReading, b.CurrentId());
+  EXPECT_EQ("C1001003", Shown());
+  // Part 1 of the chapter (from 671 on), at the screen that holds the place.
+  EXPECT_EQ(1, Reader()->GetView()->GetLayout()->GetPageIndex());
+  const int at = Reader()->CurrentPosition();
+  EXPECT_GT(at, 671);
+  EXPECT_LE(at, 1280);
 }
 
 }  // namespace

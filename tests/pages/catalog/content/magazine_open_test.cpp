@@ -272,7 +272,7 @@ TEST_F(MagazineFetch, ADownloadJoinsTheBookshelfsQueueWithTheFileTheAnswerNames)
   EXPECT_EQ("Z3002", shelf.fields.at("contentID"));
   EXPECT_EQ(b.portal.BaseUrl() + "/files/Z3002.ql", shelf.fields.at("url"));
   EXPECT_EQ("1", shelf.fields.at("subTab"));
-  // An answer without a file says so instead of queuing nothing.
+  // An answer without a file queues nothing and says nothing.
   b.probes.clear();
   b.app.shown.clear();
   tagContentItem broken{};
@@ -280,8 +280,7 @@ TEST_F(MagazineFetch, ADownloadJoinsTheBookshelfsQueueWithTheFileTheAnswerNames)
   CContentFetcher::OpenContent(&broken, 38, 1, EContent_Magazine, 1, nullptr, nullptr, nullptr, nullptr, 0);
   b.Run();
   EXPECT_TRUE(b.probes.empty());
-  ASSERT_FALSE(b.app.shown.empty());
-  EXPECT_EQ(u"未知服务器错误", b.app.shown.back().text);
+  for (const auto& shown : b.app.shown) EXPECT_EQ(u"请稍候", shown.text);  // the wait message only
 }
 
 TEST_F(MagazineFetch, ABookmarkOpensTheDownloadedIssueAtItsPageWithoutAskingThePortal) {

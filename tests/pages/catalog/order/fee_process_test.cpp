@@ -440,3 +440,58 @@ TEST_F(FeeTest, TheDetailPagesDownloadButtonLeadsThroughTheOrderToTheBookshelf) 
   EXPECT_EQ("CAT30", bench->Requests("downloadContent")[1].Param("catalogId"));
   EXPECT_EQ(EPage_BookShelf, bench->probes.back().pageId);
 }
+
+// Which rows an offer gives: offers ("offer") and the text and blank rows between them ("text"); the
+// package row follows the last offer that was made.
+TEST_F(FeeTest, OrderRowsOfEachShapeOfOffer) {
+  const std::string product =
+      "<ProductInfo><productID>P1</productID><feeDescription>本章0.1元</feeDescription><chargeDesc>订购本章内容</chargeDesc></ProductInfo>";
+  const std::string package =
+      "<CatalogInfo><catalogID>CAT13</catalogID><catalogType>3</catalogType><feeDescription>包月5元</feeDescription></CatalogInfo>";
+  const std::string twoBatches =
+      "<BatchProductInfoList><Batch><serialCount>2</serialCount><feeDescription>连订2章</feeDescription></Batch>"
+      "<Batch><serialCount>5</serialCount><feeDescription>连订5章</feeDescription></Batch></BatchProductInfoList>";
+  const std::string issue =
+      "<FascicleInfo><fascicleID>F1</fascicleID><productID>PF1</productID><feeDescription>本册</feeDescription></FascicleInfo>";
+  const std::string issueWithoutProduct =
+      "<FascicleInfo><fascicleID>F1</fascicleID><feeDescription>本册</feeDescription></FascicleInfo>";
+  struct Case {
+    const char* name;
+    std::string parts;
+    std::vector<std::string> rows;  // "product", "issue", "batch", "package" for offers; "-" for a text row
+    std::vector<std::u16string> labels;
+  };
+  const std::vector<Case> cases = {
+      {"product and package", product + package, {"product", "-", "package"}, {u"订购本章", u"确认订购"}},
+      {"two batches and package", product + package + twoBatches,
+       {"product", "-", "batch", "-", "batch", "-", "package"}, {u"订购本章", u"确认订购", u"确认订购", u"确认订购"}},
+      {"issue and package", product + package + issue, {"product", "-", "issue", "-", "package"}, {}},
+      {"issue without product, no batches", product + package + issueWithoutProduct, {"product"}, {}},
+      {"issue without product, with batches", product + package + issueWithoutProduct + twoBatches,
+       {"product", "-", "batch", "-", "batch", "-", "package"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string offer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response><GetContentProductInfoRsp>"
+                              "<isOrdered>FALSE</isOrdered><chargeMode>2</chargeMode>" +
+                              c.parts + "</GetContentProductInfoRsp></Response>";
+    ASSERT_EQ(1, Open(offer, Request(1, u"B1001", u"C1001004", 2)));
+    CPagedList* list = View()->GetList();
+    std::vector<std::string> rows;
+    std::vector<std::u16string> labels;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      auto* row = static_cast<CChoiceItem*>(list->GetItem(i));
+      const tagOrderOption* o = row->GetRecord();
+      if (!o) {
+        rows.push_back("-");
+        continue;
+      }
+      rows.push_back(o->fascicleID ? "issue" : o->serialCount > 0 ? "batch" : o->productID ? "product" : "package");
+      labels.push_back(row->GetCaption());
+    }
+    EXPECT_EQ(c.rows, rows);
+    if (!c.labels.empty()) EXPECT_EQ(c.labels, labels);
+    bench->root()->GoBack(0);
+    bench->Run();
+  }
+}
