@@ -15,7 +15,7 @@
   for _ in 1 2 3 4; do printf '%s\n' "tap $((w / 2)) $((h * 3 / 4))" "wait 1750"; done
   printf '%s\n' "tap $((w / 2)) $((h * 3 / 4))" "wait 250" "shot 63-comic-transition.png" "wait 1500"
   printf '%s\n' "tap $((w / 2)) 4" "wait 500" "page 24" "shot 64-comic-menu.png"
-  printf '%s\n' "tapon 猫咪侦探社" "wait 1500" "page 6" "tapon 第2话 雨夜的铃声" "wait 3000" "page 29"
+  printf '%s\n' "tapon <<目录" "wait 1500" "page 6" "tapon 第2话 雨夜的铃声" "wait 3000" "page 29"
   printf '%s\n' "shot 64-comic-fee.png" quit
 } >"$work/comic-$size.txt"
 LECTORIA_SCRIPT="$work/comic-$size.txt" LECTORIA_SHOTS="$shots/$size" "$build/lectoria" || status=$?
