@@ -33,14 +33,10 @@ CPageManager* Pages(CAppFrame* frame) {
   return frame ? frame->GetPageManager() : nullptr;
 }
 
-// A content item a catalogue page, a list or the bookshelf asks to read: comics open on the comic
-// page, everything else through the content opener.
+// A content item a catalogue page, a list or the bookshelf asks to read, through the content opener. A
+// comic is read chapter by chapter: without a chapter the portal gives its first (or the reader's last).
 void OpenContentForPages(const tagLastReadRequest* r, int whatCode) {
   if (!r) return;
-  if (r->contentType == EContent_Comic) {
-    OpenCatalogContent(r, whatCode);
-    return;
-  }
   tagContentItem item{};
   item.contentID = r->contentID;
   item.contentName = r->contentName;
@@ -48,8 +44,9 @@ void OpenContentForPages(const tagLastReadRequest* r, int whatCode) {
   item.chapterName = r->chapterName;
   const int kind = r->contentType > 0 ? r->contentType : EContent_Book;
   tagOpenPosition at{r->contentID, kind, r->contentName, r->chapterID, r->chapterName, r->position, nullptr};
-  CContentFetcher::OpenContent(&item, whatCode, 1, kind, 1, r->chapterID ? &at : nullptr, nullptr, nullptr,
-                               nullptr, 0);
+  const bool withPosition = r->chapterID || kind == EContent_Comic;
+  CContentFetcher::OpenContent(&item, whatCode, 1, kind, 1, withPosition ? &at : nullptr, nullptr, nullptr, nullptr,
+                               0);
 }
 
 void OpenCataloguePage(const tagCatalogOpenArgs* a, int goBack) {
@@ -62,7 +59,15 @@ void OpenCataloguePage(const tagCatalogOpenArgs* a, int goBack) {
 // A chapter chosen in the catalogue of an online book, or of a comic.
 void OpenCatalogueChapter(CAppFrame* frame, const tagOnlineChapterRequest& r) {
   if (r.contentKind == EContent_Comic) {
-    OpenComicChapter(Pages(frame), r.contentId, r.bookName, r.chapterId, 0);
+    // The chapter is read (choice 0) or its file joins the downloads (choice 1, "[下载]").
+    tagContentItem item{};
+    item.contentID = r.contentId;
+    item.contentName = r.bookName;
+    item.chapterID = r.chapterId;
+    item.chapterName = r.chapterName;
+    tagOpenPosition at{r.contentId, EContent_Comic, r.bookName, r.chapterId, r.chapterName, r.position, nullptr};
+    CContentFetcher::OpenContent(&item, 38, r.choice == 0 ? 1 : 0, EContent_Comic, 1, &at, nullptr, nullptr, nullptr,
+                                 0);
     return;
   }
   OpenOnlineChapter(r.contentId, r.bookName, r.chapterId, r.position);
@@ -77,11 +82,19 @@ void OpenOrderedChapter(CAppFrame*, const tagOrderedChapter& c) {
   OpenOnlineChapter(c.contentId, c.contentName, c.chapterId, 0);
 }
 
-void OpenOrderedComicChapter(CAppFrame* frame, const tagOrderedComicChapter& c, int, int) {
+// A comic chapter the portal named: read on the comic page. One bought just now (after the order)
+// carries the order's ids into the comic page; when the comic page itself asked, the fee page gives way
+// to it first and the chapter opens there in place.
+void OpenOrderedComicChapter(CAppFrame* frame, const tagOrderedComicChapter& c, int fromComicPage, int goBack) {
+  CPageManager* pages = Pages(frame);
+  if (pages && fromComicPage && goBack && pages->GetCurrentPage() &&
+      pages->GetCurrentPage()->GetPageId() == EPage_FeeProcess)
+    pages->GoBack(0);
   if (c.reply && c.replyLength > 0 &&
-      ShowComicChapterReply(Pages(frame), c.reply, c.replyLength, c.contentId, c.contentName, 0))
+      ShowComicChapterReply(pages, c.reply, c.replyLength, c.contentId, c.contentName, c.startPage, c.afterOrder))
     return;
-  OpenComicChapter(Pages(frame), c.contentId, c.contentName, c.chapterId, 0);
+  // The answer names nothing the comic page can read (no web address): asking again would get the same.
+  if (CAppFrame* f = Frame(frame)) f->ShowMessageExW(nullptr, nullptr, u"数据错误", u"确定", nullptr);
 }
 
 // A comic or a magazine finished downloading: its file opens in its viewer.
@@ -101,11 +114,12 @@ void OpenDownloadedMagazine(CAppFrame* frame, const tagDownloadTask& t, int) {
 
 // The content opener's download answer: to the bookshelf's download queue, or a comic chapter to the
 // comic page, the same road the detail page's download takes.
-int StartFetcherDownload(const void* data, int length, const tagContentItem* item, int kind, int chapterOnly) {
+int StartFetcherDownload(const void* data, int length, const tagContentItem* item, int kind, int chapterOnly,
+                         int position) {
   if (!item) return 0;
   tagFeeContent content{item->smallLogo, item->contentName, item->authorName, item->authorID,
                         item->contentID, item->description, item->chapterID, item->chapterName};
-  return StartContentDownload(Pages(nullptr), data, length, content, kind, chapterOnly, nullptr, -1, 0, 0);
+  return StartContentDownload(Pages(nullptr), data, length, content, kind, chapterOnly, nullptr, -1, 0, 0, position);
 }
 
 // A downloaded comic chapter or magazine issue the opener found on the device.
@@ -134,6 +148,12 @@ void ShowReaderFeePage(const tagReaderFeeArgs* a, int requester) {
   request.contentId = a->contentId;
   request.contentName = a->bookName;
   request.chapterId = a->chapterId;
+  request.chapterName = a->chapterName;
+  request.chapterOnly = a->chapterOnly;
+  request.coverUrl = a->coverUrl;
+  request.authorName = a->authorName;
+  request.authorId = a->authorId;
+  request.description = a->description;
   // No order needed after all: the chapter is asked once more, but not again for the same chapter, so
   // that a portal repeating the same answer cannot keep the reader asking.
   static std::u16string retried;

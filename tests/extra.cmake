@@ -51,10 +51,11 @@ foreach(t test_book test_reading_layout)
     add_dependencies(${t} skins)
   endif()
 endforeach()
-# The comic reading page runs the program against the local portal with its generated comics.
+# The comic and magazine reading pages run the program against the local portal with generated comics
+# and magazines.
 lectoria_test_folder(pages/comic)
 if(TARGET test_pages_comic)
-  target_link_libraries(test_pages_comic PRIVATE lectoria_portal_server lectoria_comic_fixtures)
+  target_link_libraries(test_pages_comic PRIVATE lectoria_portal_server lectoria_comic_fixtures lectoria_magazine_fixtures)
   add_dependencies(test_pages_comic skins)
 endif()
 # The bookshelf tests open downloaded package books written by the package writer.

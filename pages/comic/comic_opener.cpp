@@ -1,4 +1,4 @@
-// The comic opener: one request in flight at a time, answered on the main channel.
+// Showing a comic chapter from its getChapterInfo answer.
 #include "pages/comic/comic_opener.h"
 
 #include <new>
@@ -16,30 +16,8 @@
 #include "ui/framework/page_manager.h"
 #include "ui/framework/root_view.h"
 
-namespace {
-
-class CComicOpener : public IPortalListener {
- public:
-  CPageManager* manager = nullptr;
-  std::u16string contentId, contentName;
-  int startPage = 0;
-
-  void OnPortalResponse(CPortalChannel*, int event, const void* data, int length, int requestType,
-                        const char16_t*) override {
-    if (requestType != RT_GET_CHAPTER_INFO || event != EPortal_Reply) return;
-    if (!ShowComicChapterReply(manager, data, length, contentId.c_str(), contentName.c_str(), startPage)) {
-      IReaderServices* app = GetReaderServices();
-      if (app) app->ShowTimedMessage(nullptr, nullptr, u"数据错误", nullptr, nullptr, 3000);
-    }
-  }
-};
-
-CComicOpener g_opener;
-
-}  // namespace
-
 int ShowComicChapterReply(CPageManager* manager, const void* data, int length, const char16_t* contentId,
-                          const char16_t* contentName, int startPage) {
+                          const char16_t* contentName, int startPage, int ordered) {
   if (!manager) return 0;
   tagChapterInfo* info = new (std::nothrow) tagChapterInfo;
   if (!info) return 0;
@@ -59,7 +37,7 @@ int ShowComicChapterReply(CPageManager* manager, const void* data, int length, c
                               startPage,
                               contentName,
                               chapter ? chapter->chapterName : nullptr,
-                              0,
+                              ordered,
                               info};
   CContainerWidget* current = manager->GetCurrentPage();
   if (current && current->GetPageId() == EPage_ComicReading) {
@@ -74,27 +52,4 @@ int ShowComicChapterReply(CPageManager* manager, const void* data, int length, c
   }
   manager->ShowPage(EPage_ComicReading, -1, reinterpret_cast<intptr_t>(&record), 0);
   return 1;
-}
-
-void OpenComicChapter(CPageManager* manager, const char16_t* contentId, const char16_t* contentName,
-                      const char16_t* chapterId, int startPage) {
-  IReaderServices* app = GetReaderServices();
-  CPortalChannel* channel = app ? app->Channel(1) : nullptr;
-  if (!channel || !contentId || !manager) return;
-  g_opener.manager = manager;
-  g_opener.contentId = contentId;
-  g_opener.contentName = contentName ? contentName : u"";
-  g_opener.startPage = startPage;
-  channel->SetListener(&g_opener);
-  channel->DownloadContent(&g_opener, contentId, nullptr, chapterId, 2, 1, 1, 1);
-}
-
-void OpenCatalogContent(const tagLastReadRequest* request, int) {
-  IReaderServices* app = GetReaderServices();
-  CPageManager* manager = app ? app->AppFrame()->GetPageManager() : nullptr;
-  if (!request || request->contentType != 2) {
-    if (app) ShowUnsupportedOperation(app->AppFrame());
-    return;
-  }
-  OpenComicChapter(manager, request->contentID, request->contentName, request->chapterID, request->position);
 }

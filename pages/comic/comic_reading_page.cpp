@@ -16,12 +16,15 @@
 #include "comic/comic_observer.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/book_detail_page.h"
+#include "pages/catalog/order/fee_process_page.h"
 #include "pages/comic/comic_opener.h"
 #include "pages/comic/comic_engine_proxy.h"
 #include "platform/pal.h"
 #include "portal/chapter_replies.h"
 #include "portal/list_replies.h"
 #include "portal/reply_frame.h"
+#include "pages/reading/chapter_list_view.h"
+#include "pages/reading/content_fetcher.h"
 #include "pages/reading/reading_title_bar.h"
 #include "ui/controls/multiline_label.h"
 #include "ui/controls/page_navi_bar.h"
@@ -82,6 +85,7 @@ CComicView::CComicView(CAppFrame* frame, CComicPage* page)
 CComicView::~CComicView() {
   // The page is going too: nothing of it is touched from here.
   m_pPage = nullptr;
+  CContentFetcher::ForgetOrderListener(this);
   if (m_pComic) CloseContent();
   KillEndTimer();
   if (m_pChapterInfo) {
@@ -154,8 +158,13 @@ void CComicView::OnAppActivate(int a, int active) {
 
 void CComicView::OnPageShow(const tagReadingOpenRecord* record) {
   if (!record) return;
-  // 1. Content bought just now keeps the ids of that order (the order page hands them over).
-  if (record->ordered) m_bFreeAccess = 0;
+  // 1. Content bought just now keeps the ids of that order: a charged episode after it is bought the
+  // same way.
+  if (record->ordered) {
+    m_orderCatalogId = Text(GetOrderCatalogId());
+    m_orderProductId = Text(GetOrderProductId());
+    m_bFreeAccess = 0;
+  }
   m_bActive = 1;
   m_bResupplyOnKey = 0;
   // 2. and 3. The texts and the chapter record of the new content (the record's texts are borrowed).
@@ -355,10 +364,13 @@ void CComicView::OnPortalResponse(CPortalChannel* channel, int event, const void
         if (manager) manager->ShowPage(EPage_BookDetail, -1, reinterpret_cast<intptr_t>(&args), 0);
         break;
       }
-      case RT_GET_CHAPTER_LIST:
-        // The chapter catalogue page is opened by the catalogue's own opener once it exists.
-        if (manager) manager->ShowPage(EPage_KYTView, -1, 0, 0);
+      case RT_GET_CHAPTER_LIST: {
+        // The comic's chapters, from the stored answer, on the chapter catalogue page.
+        if (!file || !m_pFrame) break;
+        tagOpenBookRequest request{OrNull(m_contentName), OrNull(m_contentId), file, 2, 0, 1, {}};
+        OpenChapterCatalog(m_pFrame, request, 0);
         break;
+      }
       case RT_ADD_USER_BOOKMARK: {
         char16_t text[256];
         std::u16string body = u"您已成功将“" + m_contentName + u"-" + m_chapterName + u"”设为书签,请进入书架-书签查看";
@@ -707,18 +719,18 @@ void CComicView::OpenRecommended(const tagRecommendEntry* entry) {
   m_recommendedChapterId = entry->pLink;
   m_bFromRecommendation = 1;
   HideEndMenu();
+  // A charged episode of bought content is bought the same way (subscribeContent3, answered here);
+  // otherwise its chapter is asked for, and a charge the portal asks for leads to the fee page, whose
+  // order comes back to this page.
   const int charged = entry->nWord != 0;
-  if (!m_bFreeAccess && charged && !m_orderProductId.empty()) {
-    // Bought content goes on with the next episode bought the same way.
-    if (CPortalChannel* main = MainChannel()) {
-      main->SetListener(this);
-      main->SubscribeContent3(this, m_orderProductId.c_str(), m_contentId.c_str(), m_recommendedChapterId.c_str(),
-                              OrNull(m_orderCatalogId), 1, 1);
-    }
-    return;
-  }
-  OpenComicChapter(m_pPage ? m_pPage->GetPageManager() : nullptr, m_contentId.c_str(), m_contentName.c_str(),
-                   m_recommendedChapterId.c_str(), 0);
+  tagContentItem item{};
+  item.contentID = OrNull(m_contentId);
+  item.contentName = OrNull(m_contentName);
+  item.chapterID = m_recommendedChapterId.c_str();
+  item.chapterName = entry->pText;
+  const char16_t* product = charged && !m_orderProductId.empty() ? m_orderProductId.c_str() : nullptr;
+  CContentFetcher::OpenContent(&item, 38, 1, 2, m_bFreeAccess, nullptr, this, product, OrNull(m_orderCatalogId), 0,
+                               EPage_ComicReading);
 }
 
 // ---------------------------------------------------------------------------------------------

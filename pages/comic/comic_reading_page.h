@@ -109,6 +109,10 @@ class CComicView : public CWidget,
   const std::u16string& ContentId() const { return m_contentId; }
   const std::u16string& ChapterId() const { return m_chapterId; }
   tagChapterInfo* ChapterInfo() const { return m_pChapterInfo; }
+  // 0 while the content was opened as bought: a charged episode after it is bought with these ids.
+  int IsFreeAccess() const { return m_bFreeAccess; }
+  const std::u16string& OrderProductId() const { return m_orderProductId; }
+  const std::u16string& OrderCatalogId() const { return m_orderCatalogId; }
 
  private:
   IReaderServices* m_pApp;

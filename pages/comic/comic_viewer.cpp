@@ -53,9 +53,9 @@ void CComicStream::RequestByteRange(const char16_t* path, int pathLength, int st
   }
   if (!m_pChannel || !path || end <= start) return;
   if (m_nFailures > 0 && start == m_nFailedStart && end == m_nFailedEnd) {
-    // A range that failed is asked again only after its pause, and not at all once given up; the
-    // engine hears "no data" at once and asks again at a later tick.
-    if (m_nFailures >= kMaxRangeTries || static_cast<int32_t>(PalGetTickCount() - m_nRetryAt) < 0) {
+    // A range that failed is asked again only after its pause; meanwhile the engine hears "no data"
+    // at once and asks again at a later tick.
+    if (static_cast<int32_t>(PalGetTickCount() - m_nRetryAt) < 0) {
       if (!notCurrent && !m_bWaiting) {
         m_bWaiting = 1;
         m_pHost->RequestRepaint();
@@ -120,7 +120,7 @@ void CComicStream::OnRangeReply(int event, const void* data, int length, int sta
     if (bytes && length > 0) {
       if (m_pEngine->SupplyPageData(0, bytes, length) != 1) {
         DataError(kComicDataErrorText);
-        RangeFailed(EComicError_Format);
+        RangeFailed();
       } else if (m_nRangeStart == m_nFailedStart && m_nRangeEnd == m_nFailedEnd) {
         m_nFailures = 0;
       }
@@ -128,7 +128,7 @@ void CComicStream::OnRangeReply(int event, const void* data, int length, int sta
       m_pEngine->SupplyPageData(0, nullptr, 0);
       m_bRangeReplyDone = 1;
       DataError(kComicDataErrorText);
-      RangeFailed(status == 404 ? EComicError_Open : EComicError_Format);
+      RangeFailed();
     }
   } else if (event == EComicFetch_Cancelled) {
     m_pEngine->SupplyPageData(0, nullptr, 0);
@@ -137,25 +137,23 @@ void CComicStream::OnRangeReply(int event, const void* data, int length, int sta
     m_pEngine->SupplyPageData(0, nullptr, 0);
     m_bRangeReplyDone = 1;
     DataError(kComicNetworkErrorText);
-    RangeFailed(EComicError_Open);
+    RangeFailed();
   }
   m_bRangeChannelUsed = 1;
 }
 
-void CComicStream::RangeFailed(int errorCode) {
+void CComicStream::RangeFailed() {
   if (!m_pEngine) return;
   if (m_nRangeStart != m_nFailedStart || m_nRangeEnd != m_nFailedEnd) {
     m_nFailedStart = m_nRangeStart;
     m_nFailedEnd = m_nRangeEnd;
     m_nFailures = 0;
   }
-  ++m_nFailures;
-  m_nRetryAt = PalGetTickCount() + (static_cast<uint32_t>(kFirstRetryPauseMs) << (m_nFailures - 1));
-  // The last try failed: the engine's error closes the comic at the next draw.
-  if (m_nFailures == kMaxRangeTries && !m_nEngineError) {
-    m_nEngineError = errorCode + 1;
-    m_pHost->RequestRepaint();
-  }
+  if (m_nFailures < 30) ++m_nFailures;
+  uint32_t pause = kFirstRetryPauseMs;
+  for (int i = 1; i < m_nFailures && pause < kLongestRetryPauseMs; ++i) pause *= 2;
+  if (pause > kLongestRetryPauseMs) pause = kLongestRetryPauseMs;
+  m_nRetryAt = PalGetTickCount() + pause;
 }
 
 void CComicStream::OnEngineError(int code) {

@@ -1,6 +1,7 @@
 // The streaming side of the comic reading view: the engine's byte-range requests become Range requests
 // on the fetch channel, the replies go back into the engine, the waiting animation follows the missing
-// page, a failed fetch is reported once until a page was shown, and automatic play ends with the end
+// page, a failed fetch is reported once until a page was shown (and asked again after a growing
+// pause, the comic staying open), and automatic play ends with the end
 // menu on the third draw after the last panel. An engine error is recorded and acted on at the next
 // draw, never from inside the engine's own call.
 #pragma once
@@ -75,8 +76,9 @@ class CComicStream : public IComicEngineObserver {
   int IsWaiting() const { return m_bWaiting; }
   int PageShownLatch() const { return m_bPageShownLatch; }
   void SetPageShownLatch(int v) { m_bPageShownLatch = v; }
-  // Tries of one range before the stream gives up, and the pause before the first retry.
-  enum { kMaxRangeTries = 4, kFirstRetryPauseMs = 500 };
+  // The pause before the first retry of a failed range; it doubles with each failure of the same
+  // range, up to the longest pause.
+  enum { kFirstRetryPauseMs = 500, kLongestRetryPauseMs = 16000 };
   int RangeFailures() const { return m_nFailures; }
 
  private:
@@ -96,10 +98,10 @@ class CComicStream : public IComicEngineObserver {
   int m_nEndTicks = 0;
   int m_bTransitionRunning = 0;
   int m_nEngineError = 0;
-  // A range that failed: asked again after a pause that doubles with each failure, and given up
-  // (the engine's error shown) after kMaxRangeTries.
+  // A range that failed: asked again after a pause that doubles with each failure (the comic stays
+  // open and keeps asking; only the first failure before a page was shown is told).
   int m_nFailedStart = -1, m_nFailedEnd = -1;
   int m_nFailures = 0;
   uint32_t m_nRetryAt = 0;
-  void RangeFailed(int errorCode);
+  void RangeFailed();
 };

@@ -3,6 +3,7 @@
 #include "pages/magazine/magazine_reading_page.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -16,8 +17,12 @@
 #include "host/text.h"
 #include "platform/pal.h"
 #include "portal/chapter_replies.h"
+#include "portal/list_replies.h"
+#include "portal/reply_frame.h"
 #include "portal/order_replies.h"
 #include "portal/portal_app.h"
+#include "pages/catalog/content/book_detail_page.h"
+#include "pages/catalog/order/fee_process_page.h"
 #include "pages/reading/content_fetcher.h"
 #include "pages/reading/reading_env.h"
 #include "pages/reading/reading_title_bar.h"
@@ -45,9 +50,15 @@ constexpr int kMagazineFileRequest = 90;
 IReaderServices* ReaderApp(CAppFrame* frame) { return GetReaderServices(); }
 
 const char16_t* OpeningPictureName(int width, int height) {
-  if ((width == 240 && height == 400) || (width == 480 && height == 720)) return u"\\openwait1.png";
-  if (width == 480 && height == 800) return u"\\openwait2.png";
-  return u"\\openwait.png";
+  if ((width == 240 && height == 400) || (width == 480 && height == 720)) return u"\\openwaitcartoon1.png";
+  if (width == 480 && height == 800) return u"\\openwaitcartoon2.png";
+  return u"\\openwaitcartoon.png";
+}
+
+std::u16string Decimal(int n) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%d", n);
+  return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 
 bool IsWebAddress(const std::u16string& s) { return s.rfind(u"http://", 0) == 0 || s.rfind(u"https://", 0) == 0; }
@@ -59,6 +70,7 @@ bool IsWebAddress(const std::u16string& s) { return s.rfind(u"http://", 0) == 0 
 CMagazineReadingView::CMagazineReadingView(CMagazineReadingPage* page) : m_pPage(page) {}
 
 CMagazineReadingView::~CMagazineReadingView() {
+  CContentFetcher::ForgetOrderListener(this);
   if (m_pModule) DestroyMagazineModule(m_pModule);
   m_pModule = nullptr;
   if (m_pChannel) {
@@ -83,11 +95,14 @@ void CMagazineReadingView::CreateView(CAppFrame* frame, int, int, int, int) {
   // The magazine is laid out over the whole screen; the bars are painted over it.
   SetPosition(0, 0);
   if (frame) SetSize(frame->GetScreenWidth(), frame->GetScreenHeight());
-  m_pWaiting = CreateWaitingAnimation(frame, u"\\waiting\\waiting%d.png", 8, 1);
+  // Four frames from 11, centred on the bottom edge, as on the comic page.
+  m_pWaiting = CreateWaitingAnimation(frame, u"\\waiting\\waiting%d.png", 4, 11);
   if (m_pWaiting && frame) {
     m_pWaiting->SetVisible(0);
-    const int size = m_pWaiting->GetWidth() > 0 ? m_pWaiting->GetWidth() : 24;
-    m_pWaiting->SetPosition((frame->GetScreenWidth() - size) / 2, frame->GetScreenHeight() / 2 - size / 2);
+    const int x = (frame->GetScreenWidth() - m_pWaiting->GetWidth()) / 2;
+    const int y = frame->GetScreenHeight() - m_pWaiting->GetHeight();
+    m_pWaiting->SetDrawPosition(x, y);
+    m_pWaiting->SetPosition(x, y);
   }
   if (frame) m_pOpeningImage = frame->LoadImage(OpeningPictureName(frame->GetScreenWidth(), frame->GetScreenHeight()));
 }
@@ -139,6 +154,14 @@ void CMagazineReadingView::OnViewShow(intptr_t argument) {
   m_contentId = record->contentId ? record->contentId : u"";
   m_contentName = record->contentName ? record->contentName : u"";
   m_nStartPage = record->startPage;
+  if (record->ordered) {
+    // Bought just now: a charged issue after it is bought with the same order's ids.
+    const char16_t* catalog = GetOrderCatalogId();
+    const char16_t* product = GetOrderProductId();
+    m_orderCatalogId = catalog ? catalog : u"";
+    m_orderProductId = product ? product : u"";
+    m_bFreeAccess = 0;
+  }
   if (CreateMagazineModule(&m_pModule) != 1) return;
   RegisterMagazineHost(m_pFrame, this);
   const int W = m_pFrame ? m_pFrame->GetScreenWidth() : 0, H = m_pFrame ? m_pFrame->GetScreenHeight() : 0;
@@ -160,7 +183,9 @@ void CMagazineReadingView::OnViewShow(intptr_t argument) {
   SetMagazineViewerOption(m_pModule, 6, reinterpret_cast<intptr_t>(&content), 0);
   ApplySettings();
   if (record->location && record->location[0]) {
-    OpenLocation(record->location, record->startPage);
+    // A web address (the answer to an order names the issue's file so) is fetched first.
+    if (IsWebAddress(record->location)) FetchFile(record->location);
+    else OpenLocation(record->location, record->startPage);
     return;
   }
   // Online: the portal names the file, which is fetched into the staging folder.
@@ -183,6 +208,35 @@ void CMagazineReadingView::OpenLocation(const char16_t* location, int startPage)
   if (m_bOpened && channel && !m_contentId.empty() && !m_pChapterInfo)
     channel->GetChapterInfo(this, m_contentId.c_str(), m_contentId.c_str(), 0, 1);
   RequestRepaint();
+}
+
+void CMagazineReadingView::FetchFile(const std::u16string& url) {
+  const std::u16string target = StagedMagazinePath(m_contentId.c_str());
+  CPortalChannel* channel = Channel();
+  if (!IsWebAddress(url) || target.empty() || !channel) {
+    m_bFetching = 0;
+    OnViewerError(EMagError_Unreadable);
+    return;
+  }
+  m_bFetching = 1;
+  ShowWaiting(1);
+  // A copy left by an earlier reading is fetched again: the issue may have changed. The file goes
+  // through a ".tmp" name (renamed when complete) as a content package, whose size limit fits a whole
+  // magazine.
+  PalDeletePath(target.c_str(), 0);
+  const std::u16string partial = target + u".tmp";
+  PalDeletePath(partial.c_str(), 0);
+  tagRequestInfo request;
+  std::memset(&request, 0, sizeof request);
+  request.cancelPending = 1;
+  request.targetFile = partial.c_str();
+  channel->SetStateFlag(0);
+  channel->m_bShowProgress = 0;
+  channel->SetListener(this);
+  if (!channel->SendRequest(nullptr, url.c_str(), 0, kMagazineFileRequest, 0, 1, &request, 1, 0)) {
+    m_bFetching = 0;
+    OnViewerError(EMagError_Unreadable);
+  }
 }
 
 void CMagazineReadingView::OnViewHide() {
@@ -345,7 +399,11 @@ void CMagazineReadingView::OnDialogResult(CWidget*, int result) {
   }
   const int pending = m_nPendingDialog;
   m_nPendingDialog = 0;
-  if ((pending == 1 || pending == 3) && m_pPage && m_pPage->GetPageManager()) m_pPage->GetPageManager()->GoBack(0);
+  if (pending != 1 && pending != 3) return;
+  m_bFreeAccess = 1;
+  m_orderCatalogId.clear();
+  m_orderProductId.clear();
+  if (m_pPage && m_pPage->GetPageManager()) m_pPage->GetPageManager()->GoBack(0);
 }
 
 void CMagazineReadingView::OnPortalResponse(CPortalChannel*, int event, const void* data, int length, int requestType,
@@ -371,24 +429,7 @@ void CMagazineReadingView::OnPortalResponse(CPortalChannel*, int event, const vo
         OnViewerError(EMagError_Unreadable);
         return;
       }
-      // A copy left by an earlier reading is fetched again: the issue may have changed. The file
-      // goes through a ".tmp" name (renamed when complete) as a content package, whose size limit
-      // fits a whole magazine.
-      PalDeletePath(target.c_str(), 0);
-      const std::u16string partial = target + u".tmp";
-      PalDeletePath(partial.c_str(), 0);
-      tagRequestInfo request;
-      std::memset(&request, 0, sizeof request);
-      request.cancelPending = 1;
-      request.targetFile = partial.c_str();
-      CPortalChannel* channel = Channel();
-      channel->SetStateFlag(0);
-      channel->m_bShowProgress = 0;
-      channel->SetListener(this);
-      if (!channel->SendRequest(nullptr, url.c_str(), 0, kMagazineFileRequest, 0, 1, &request, 1, 0)) {
-        m_bFetching = 0;
-        OnViewerError(EMagError_Unreadable);
-      }
+      FetchFile(url);
       return;
     }
     m_bFetching = 0;
@@ -432,12 +473,43 @@ void CMagazineReadingView::OnPortalResponse(CPortalChannel*, int event, const vo
       UiShowTimedMessage(m_pFrame, nullptr, nullptr, text, nullptr, nullptr, 3000);
       break;
     }
-    case RT_ADD_FAVORITE:
+    case RT_ADD_FAVORITE: {
+      // The new count goes to every detail page below, then the message.
+      int value = 0;
+      if (!ParseAddFavoriteRsp(data, length, &value)) value = 0;
+      const std::u16string count = Decimal(value);
+      tagCountMessage message{m_contentId.c_str(), count.c_str()};
+      if (manager) manager->SendToPage(EPage_BookDetail, 46, RT_ADD_FAVORITE, reinterpret_cast<intptr_t>(&message));
       UiShowTimedMessage(m_pFrame, nullptr, nullptr, u"收藏成功,请进入书架-收藏查看", nullptr, nullptr, 3000);
       break;
-    case RT_SUBMIT_VOTE:
-      UiShowTimedMessage(m_pFrame, nullptr, nullptr, u"送花成功", nullptr, nullptr, 3000);
+    }
+    case RT_SUBMIT_VOTE: {
+      tagVoteResult vote{};
+      if (ParseSubmitVoteRsp(data, length, &vote) && vote.kind == 0) {
+        const std::u16string count = Decimal(vote.flowerValue);
+        tagCountMessage message{m_contentId.c_str(), count.c_str()};
+        if (manager) manager->SendToPage(EPage_BookDetail, 46, RT_SUBMIT_VOTE, reinterpret_cast<intptr_t>(&message));
+      }
+      delete[] vote.contentID;
+      delete[] vote.commentID;
+      if (IReaderServices* app = ReaderApp(m_pFrame)) app->ShowFlowerSentToast();
       break;
+    }
+    case RT_SUBSCRIBE_CONTENT3: {
+      // The issue chosen in the end menu, bought: it opens here.
+      tagChapterInfo info;
+      InitChapterInfo(&info);
+      if (ParseGetChapterInfoRsp(data, length, &info) && info.content && info.content[0]) {
+        const std::u16string id = m_recommendedId, content = info.content, name = m_contentName;
+        if (m_pEndMenu) m_pEndMenu->SetVisible(0);
+        tagMagazineOpenRecord record{id.c_str(), name.c_str(), content.c_str(), 1, 0};
+        ReleaseChapterInfo(&info);
+        OnViewShow(reinterpret_cast<intptr_t>(&record));
+        return;
+      }
+      ReleaseChapterInfo(&info);
+      break;
+    }
     default:
       break;
   }
@@ -557,15 +629,18 @@ void CMagazineReadingView::OpenRecommended(const tagRecommendEntry* entry) {
   const std::u16string file = ReadDownloadedBookPath(m_recommendedId.c_str());
   if (!file.empty() && PalPathExists(file.c_str())) {
     const std::u16string id = m_recommendedId;
-    tagMagazineOpenRecord record{id.c_str(), name.c_str(), file.c_str(), 1};
+    tagMagazineOpenRecord record{id.c_str(), name.c_str(), file.c_str(), 1, 0};
     OnViewShow(reinterpret_cast<intptr_t>(&record));
     return;
   }
-  // Else it is downloaded: the download joins the bookshelf's queue.
+  // Else it is downloaded: the download joins the bookshelf's queue. A charged issue of bought content
+  // is bought with the same order's ids (subscribeContent3, answered here).
   tagContentItem item{};
   item.contentID = m_recommendedId.c_str();
   item.contentName = name.c_str();
-  CContentFetcher::OpenContent(&item, 38, 1, EContent_Magazine, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  const char16_t* product = entry->nWord != 0 && !m_orderProductId.empty() ? m_orderProductId.c_str() : nullptr;
+  CContentFetcher::OpenContent(&item, 38, 1, EContent_Magazine, m_bFreeAccess, nullptr, this, product,
+                               m_orderCatalogId.empty() ? nullptr : m_orderCatalogId.c_str(), 0);
   RequestRepaint();
 }
 
@@ -574,9 +649,26 @@ void CMagazineReadingView::CloseIssue() {
     if (CMagazineViewer* viewer = Viewer()) viewer->CloseOverlay();
     return;
   }
+  LeaveIssue();
+}
+
+void CMagazineReadingView::LeaveIssue() {
   if (m_pChannel) m_pChannel->Cancel();
   CPageManager* manager = m_pPage ? m_pPage->GetPageManager() : nullptr;
+  // Going back saves the system bookmark (the view is hidden) while the module is still there.
   if (manager) manager->GoBack(0);
+  m_bFreeAccess = 1;
+  m_orderCatalogId.clear();
+  m_orderProductId.clear();
+  // The module goes, and with its viewer the magazine's sound.
+  if (m_pModule) {
+    DestroyMagazineModule(m_pModule);
+    m_pModule = nullptr;
+  }
+  m_bOpened = 0;
+  m_bFetching = 0;
+  ShowWaiting(0);
+  if (m_pEndMenu) m_pEndMenu->SetVisible(0);
 }
 
 // ---- the page ----
@@ -592,7 +684,7 @@ void RegisterMagazinePages() { CRootView::SetCreator(EPage_MagazineReading, &Cre
 
 void ShowOnlineMagazine(CPageManager* manager, const char16_t* contentId, const char16_t* contentName) {
   if (!manager) return;
-  tagMagazineOpenRecord record{contentId, contentName, nullptr, 1};
+  tagMagazineOpenRecord record{contentId, contentName, nullptr, 1, 0};
   manager->ShowPage(EPage_MagazineReading, -1, reinterpret_cast<intptr_t>(&record), 0);
 }
 
@@ -652,7 +744,8 @@ void CMagazineReadingPage::BuildMenu() {
 int CMagazineReadingPage::OnTitleCommand(int command) {
   CMagazineReadingView* view = View();
   if (command == CReadingTitleBar::CMD_FIRST_CAPTION) {
-    if (m_pPageManager) m_pPageManager->GoBack(0);
+    if (view) view->LeaveIssue();
+    else if (m_pPageManager) m_pPageManager->GoBack(0);
     return EResult_Handled;
   }
   if (command == CReadingTitleBar::CMD_SECOND_CAPTION) {

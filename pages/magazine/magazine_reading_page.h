@@ -24,6 +24,7 @@ struct tagMagazineOpenRecord {
   // A magazine file on the device, or null: the file is asked for with downloadContent.
   const char16_t* location;
   int startPage;  // 1-based; 0 for the first page
+  int ordered;    // non-zero when the issue was bought just now: the view takes the order's ids
 };
 
 class CMagazineReadingPage;
@@ -68,8 +69,15 @@ class CMagazineReadingView : public CWidget,
   void CloseIssue();
   void ShowEndMenu();
   CRecommendBox* EndMenu() const { return m_pEndMenu; }
-  // The issue chosen in the end menu: its downloaded copy opens here, else it is downloaded.
+  // The issue chosen in the end menu: its downloaded copy opens here, else it is downloaded (a charged
+  // issue of bought content is bought the same way first).
   void OpenRecommended(const tagRecommendEntry* entry);
+  // Leaves the magazine: back to the page below, the module (and its sound) gone.
+  void LeaveIssue();
+  int IsFreeAccess() const { return m_bFreeAccess; }
+  COrvoImage* OpeningImage() const { return m_pOpeningImage; }
+  CWaitingAnimation* WaitingAnimation() const { return m_pWaiting; }
+  const std::u16string& OrderProductId() const { return m_orderProductId; }
   // The issue's own information (the issues before and after it), or null.
   const tagChapterInfo* IssueInfo() const { return m_pChapterInfo; }
 
@@ -84,6 +92,8 @@ class CMagazineReadingView : public CWidget,
 
  private:
   void OpenLocation(const char16_t* location, int startPage);
+  // Fetches the magazine file at the web address into the staging folder, then opens it.
+  void FetchFile(const std::u16string& url);
   void DropIssueInfo();
   void ShowWaiting(int show);
   int HandlePopupPen(int action, int x, int y);
@@ -104,6 +114,8 @@ class CMagazineReadingView : public CWidget,
   int m_bFetching = 0;
   tagChapterInfo* m_pChapterInfo = nullptr;
   std::u16string m_recommendedId;
+  int m_bFreeAccess = 1;
+  std::u16string m_orderCatalogId, m_orderProductId;
 };
 
 class CMagazineReadingPage : public CTitleTabViewPage {

@@ -50,9 +50,9 @@ bool IsUrl(const char16_t* s) {
 
 // The reading screens' opening picture by screen size.
 const char16_t* OpeningPictureName(int width, int height) {
-  if ((width == 240 && height == 400) || (width == 480 && height == 720)) return u"\\openwait1.png";
-  if (width == 480 && height == 800) return u"\\openwait2.png";
-  return u"\\openwait.png";
+  if ((width == 240 && height == 400) || (width == 480 && height == 720)) return u"\\openwaitcartoon1.png";
+  if (width == 480 && height == 800) return u"\\openwaitcartoon2.png";
+  return u"\\openwaitcartoon.png";
 }
 
 // The staging file of the background sound, and of an animated GIF (by its data entry id).

@@ -6,6 +6,7 @@
 #include "platform/pal.h"
 #include "portal/portal_channel.h"
 #include "portal/reply_frame.h"
+#include "pages/reading/content_fetcher.h"
 #include "pages/reading/reading_env.h"
 #include "pages/reading/reader_page.h"
 #include "ui/controls/labels.h"
@@ -307,7 +308,9 @@ void CChapterListView::Fill(int paged, int page, int kind) {
     const int chapter = paged ? (entry->sources.m_nCount > 0 ? 1 : 0) : (entry->chapterID ? 1 : 0);
     CBadgeTextItem* row = new (std::nothrow) CBadgeTextItem(m_pFrame, m_pFont, this, rowHeight);
     if (!row) break;
-    row->SetContent(entry->chapterName, entry->type == 0 ? EBadge_Free : EBadge_None, 0, chapter, 1, 0, 0);
+    // A comic's chapter rows carry the "[下载]" link beside the name.
+    row->SetContent(entry->chapterName, entry->type == 0 ? EBadge_Free : EBadge_None, kind == 2 && chapter ? 1 : 0,
+                    chapter, 1, 0, 0);
     row->SetMetrics(chapter ? inset * 2 : inset, 0, inset, inset);
     row->Layout(width, 0);
     row->m_pData = entry;
@@ -458,6 +461,25 @@ void CChapterListView::OnRowChosen(int kind, void* data, int choice) {
                                          g_readingName.empty() ? nullptr : g_readingName.c_str(),
                                          g_readingChapter.c_str(), position, nullptr, 0, 0};
     pages->ShowPage(EPage_BookReading, -1, reinterpret_cast<intptr_t>(&g_readingRequest), 0);
+    return;
+  }
+  if (m_nContentKind == 2) {
+    // A comic's chapter is read at once (choice 0) or its file joins the downloads ("[下载]", choice 1).
+    const tagBookCatalog& c = m_package.m_catalog;
+    const int w = m_pFrame ? m_pFrame->GetScreenWidth() : 0, h = m_pFrame ? m_pFrame->GetScreenHeight() : 0;
+    const std::u16string name = m_bookName.empty() ? m_title : m_bookName;
+    tagContentItem item{};
+    item.contentID = m_package.m_pContentId;
+    item.contentName = name.empty() ? nullptr : name.c_str();
+    item.chapterID = chapterId.c_str();
+    item.chapterName = chapterName.empty() ? nullptr : chapterName.c_str();
+    item.authorID = c.authorID;
+    item.authorName = c.authorName;
+    item.smallLogo = w > 320 && h >= 480 ? c.bigLogo : c.smallLogo;
+    item.description = c.description;
+    tagOpenPosition at{m_package.m_pContentId, 2, item.contentName, item.chapterID, item.chapterName, position,
+                       nullptr};
+    CContentFetcher::OpenContent(&item, 38, choice == 0 ? 1 : 0, 2, 1, &at, nullptr, nullptr, nullptr, 0);
     return;
   }
   const tagReadingEnv& env = ReadingEnv();

@@ -79,13 +79,19 @@ CPortalChannel* CContentFetcher::Channel() const { return ReadingEnv().channel; 
 
 int CContentFetcher::OpenContent(const tagContentItem* item, int what, int online, int kind, int free,
                                  const tagOpenPosition* position, IPortalListener* orderListener,
-                                 const char16_t* productId, const char16_t* catalogId, int pageOrder) {
-  return Instance()->Open(item, what, online, kind, free, position, orderListener, productId, catalogId, pageOrder);
+                                 const char16_t* productId, const char16_t* catalogId, int pageOrder,
+                                 int orderRequester) {
+  return Instance()->Open(item, what, online, kind, free, position, orderListener, productId, catalogId, pageOrder,
+                          orderRequester);
+}
+
+void CContentFetcher::ForgetOrderListener(IPortalListener* listener) {
+  if (g_fetcher && g_fetcher->m_pOrderListener == listener) g_fetcher->m_pOrderListener = nullptr;
 }
 
 int CContentFetcher::Open(const tagContentItem* item, int what, int online, int kind, int free,
                           const tagOpenPosition* position, IPortalListener* orderListener, const char16_t* productId,
-                          const char16_t* catalogId, int pageOrder) {
+                          const char16_t* catalogId, int pageOrder, int orderRequester) {
   tagContentItem empty{};
   if (!item) item = &empty;
   m_contentId = Str(item->contentID);
@@ -115,6 +121,7 @@ int CContentFetcher::Open(const tagContentItem* item, int what, int online, int 
   m_bOnline = online;
   m_bFree = free;
   m_pOrderListener = orderListener;
+  m_nOrderRequester = orderRequester;
   m_bLocalFallback = 0;
   if (!ch) return 0;
   const char16_t* content = OrNull(m_contentId);
@@ -238,7 +245,7 @@ int CContentFetcher::OpenLocalCopy(int check, const tagOpenPosition* position, i
   return 1;
 }
 
-int CContentFetcher::OpenFeePage(const void* data, int length) {
+int CContentFetcher::OpenFeePage(const void* data, int length, int chapterOnly) {
   tagReaderFeeArgs args{};
   args.online = m_bOnline;
   args.contentKind = m_nKind;
@@ -248,7 +255,14 @@ int CContentFetcher::OpenFeePage(const void* data, int length) {
   args.position = m_nPosition;
   args.data = data;
   args.length = length;
-  if (ReadingEnv().pfnShowFeePage) ReadingEnv().pfnShowFeePage(&args, -1);
+  // A comic chapter asked for reading is read once bought; any other content joins the downloads.
+  args.chapterOnly = chapterOnly;
+  args.chapterName = OrNull(m_chapterName);
+  args.coverUrl = OrNull(m_cover);
+  args.authorName = OrNull(m_authorName);
+  args.authorId = OrNull(m_authorId);
+  args.description = OrNull(m_description);
+  if (ReadingEnv().pfnShowFeePage) ReadingEnv().pfnShowFeePage(&args, m_nOrderRequester);
   else ShowPageById(EPage_FeeProcess, reinterpret_cast<intptr_t>(&args));
   return 0;
 }
@@ -338,7 +352,7 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
     case RT_GET_CHAPTER_INFO2:
     case RT_SUBSCRIBE_CONTENT2_CHAPTER:
       if (code == 2016) {
-        OpenFeePage(data, length);
+        OpenFeePage(data, length, 0);
         break;
       }
       if (!file || !data || length <= 0) break;
@@ -349,7 +363,7 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
     case RT_GET_CHAPTER_INFO:
     case RT_DOWNLOAD_CONTENT: {
       if (code == 2016) {
-        OpenFeePage(data, length);
+        OpenFeePage(data, length, requestType == RT_GET_CHAPTER_INFO ? 1 : 0);
         break;
       }
       if (!ReadingEnv().pfnStartContentDownload) {
@@ -359,9 +373,10 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
       tagContentItem item{OrNull(m_cover), OrNull(m_contentName), OrNull(m_authorName), OrNull(m_authorId),
                           OrNull(m_contentId), OrNull(m_description), OrNull(m_chapterId), OrNull(m_chapterName)};
       // A comic chapter asked for reading (not for the download queue) comes as the chapter's answer.
-      const int chapterOnly = m_nKind == EContent_Comic && m_bOnline && !m_chapterId.empty() ? 1 : 0;
+      const int chapterOnly = requestType == RT_GET_CHAPTER_INFO ? 1 : 0;
       // An answer without a file to fetch starts nothing and shows nothing.
-      if (data && length > 0) ReadingEnv().pfnStartContentDownload(data, length, &item, m_nKind, chapterOnly);
+      if (data && length > 0)
+        ReadingEnv().pfnStartContentDownload(data, length, &item, m_nKind, chapterOnly, m_nPosition);
       break;
     }
     case RT_GET_NEW_BOOKMARK:
@@ -378,8 +393,9 @@ void CContentFetcher::OnPortalResponse(CPortalChannel* channel, int event, const
 
 int CContentFetcher::DownloadComicChapter() {
   CPortalChannel* ch = Channel();
-  if (!ch || m_contentId.empty() || m_chapterId.empty()) return 0;
-  return ch->DownloadContent(this, m_contentId.c_str(), nullptr, m_chapterId.c_str(), EContent_Comic, 1, 1, 1);
+  if (!ch || m_contentId.empty()) return 0;
+  // Without a chapter the portal answers with the comic's first (or the reader's last) chapter.
+  return ch->DownloadContent(this, m_contentId.c_str(), nullptr, OrNull(m_chapterId), EContent_Comic, 1, 1, 1);
 }
 
 void CContentFetcher::AskMagazineAgain() {

@@ -48,11 +48,15 @@ class CContentFetcher : public IPortalListener, public IDialogListener {
   // Drops the opener (tests, and the application's end).
   static void Reset();
 
-  // online: read online; free: nothing to order first (else productId orders it); catalogId and
-  // pageOrder go with the order. Returns 1 when something was started.
+  // online: read online (for a comic chapter: read it, not queue its download); free: nothing to
+  // order first (else productId orders it); catalogId and pageOrder go with the order; the order
+  // listener gets the answers of subscribeContent2 and subscribeContent3; orderRequester is the page an
+  // order made on the fee page returns to (-1: none). Returns 1 when something was started.
   static int OpenContent(const tagContentItem* item, int what, int online, int kind, int free,
                          const tagOpenPosition* position, IPortalListener* orderListener, const char16_t* productId,
-                         const char16_t* catalogId, int pageOrder);
+                         const char16_t* catalogId, int pageOrder, int orderRequester = -1);
+  // A listener that goes away: no order answer is handed to it any more.
+  static void ForgetOrderListener(IPortalListener* listener);
 
   void OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length, int requestType,
                         const char16_t* file) override;
@@ -65,9 +69,10 @@ class CContentFetcher : public IPortalListener, public IDialogListener {
 
  private:
   int Open(const tagContentItem* item, int what, int online, int kind, int free, const tagOpenPosition* position,
-           IPortalListener* orderListener, const char16_t* productId, const char16_t* catalogId, int pageOrder);
+           IPortalListener* orderListener, const char16_t* productId, const char16_t* catalogId, int pageOrder,
+           int orderRequester);
   void OpenReader(const char16_t* file, int online, const char16_t* chapterId, int position);
-  int OpenFeePage(const void* data, int length);
+  int OpenFeePage(const void* data, int length, int chapterOnly);
   CPortalChannel* Channel() const;
   void AskMagazineAgain();
   int DownloadComicChapter();
@@ -82,6 +87,7 @@ class CContentFetcher : public IPortalListener, public IDialogListener {
   int m_nPosition = 0;
   int m_bHasPosition = 0;
   IPortalListener* m_pOrderListener = nullptr;
+  int m_nOrderRequester = -1;
 };
 
 // The downloaded copy of a content item: its file when its download is complete; "" otherwise.

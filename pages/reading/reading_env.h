@@ -52,8 +52,9 @@ struct tagReadingEnv {
   void (*pfnShowFeePage)(const struct tagReaderFeeArgs* args, int requesterPageId) = nullptr;
   // Hands a downloadContent answer (a comic chapter's getChapterInfo answer when chapterOnly) to the
   // download queue or the comic page; 1 when it was taken.
+  // position: the page a comic chapter opens at.
   int (*pfnStartContentDownload)(const void* data, int length, const struct tagContentItem* item, int kind,
-                                 int chapterOnly) = nullptr;
+                                 int chapterOnly, int position) = nullptr;
   // The user's update reminder mode: 1 while the portal has not confirmed it (the settings then ask
   // for the user's information first); storing takes the mode of a getUserInfo answer.
   int (*pfnUpdateTypePending)() = nullptr;
@@ -117,4 +118,10 @@ struct tagReaderFeeArgs {
   int position;
   const void* data;           // the reply holding the order offer, or null
   int length;
+  int chapterOnly;            // one comic chapter asked for reading (not the download queue)
+  const char16_t* chapterName;
+  const char16_t* coverUrl;
+  const char16_t* authorName;
+  const char16_t* authorId;
+  const char16_t* description;
 };

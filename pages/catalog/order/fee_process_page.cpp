@@ -594,7 +594,8 @@ int SetOrderRequester(int pageId) {
 }
 
 int StartContentDownload(CPageManager* pages, const void* data, int length, const tagFeeContent& content, int kind,
-                         int chapterOnly, const char16_t* file, int requesterPageId, int afterOrder, int goBack) {
+                         int chapterOnly, const char16_t* file, int requesterPageId, int afterOrder, int goBack,
+                         int startPage) {
   if (!data || length <= 0) return 0;
   CAppFrame* frame = pages ? pages->GetFrame() : nullptr;
   if (kind == EContent_Comic && chapterOnly) {
@@ -607,7 +608,7 @@ int StartContentDownload(CPageManager* pages, const void* data, int length, cons
     const std::u16string chapterId = Str(content.chapterId);
     tagOrderedComicChapter chapter{content.contentId, info.content,       OrNull(chapterId), file,
                                    content.contentName, content.chapterName, afterOrder,        data,
-                                   length};
+                                   length,              startPage};
     if (FeeHooks().pfnOpenComicChapter)
       FeeHooks().pfnOpenComicChapter(frame, chapter, requesterPageId == EPage_ComicReading ? 1 : 0, goBack);
     else

@@ -73,6 +73,7 @@ struct tagOrderedComicChapter {
   int afterOrder;                 // 1: the viewer takes GetOrderCatalogId and GetOrderProductId
   const void* reply;              // the whole reply, for the viewer to read its chapter record
   int replyLength;
+  int startPage;                  // 1-based page to open at (0: the first)
 };
 
 // The readers that the fee page hands content to. Installed by the reading pages and the comic
@@ -113,8 +114,10 @@ const char16_t* GetOrderProductId();
 int SetOrderRequester(int pageId);
 // Hands a reply to the content: a comic chapter (kind 2, chapter only) to the comic viewer, else a
 // downloadContent answer to the bookshelf as a new download. 1 when handled.
+// startPage: the page a comic chapter opens at (1-based; 0 the first).
 int StartContentDownload(CPageManager* pages, const void* data, int length, const tagFeeContent& content, int kind,
-                         int chapterOnly, const char16_t* file, int requesterPageId, int afterOrder, int goBack);
+                         int chapterOnly, const char16_t* file, int requesterPageId, int afterOrder, int goBack,
+                         int startPage = 0);
 
 class CFeeProcessView : public CListPanel, public IPortalDialogListener {
  public:

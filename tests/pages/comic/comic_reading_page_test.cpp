@@ -2,7 +2,8 @@
 // from the catalogue streams by ranges (the header range, then each page's exact range), the waiting
 // animation while a page is missing, "数据错误" once on a truncated answer, a server that ignores ranges,
 // the system bookmark on leaving, the end menu on the third draw of automatic play, and an engine
-// error that leads back with its message.
+// error that leads back with its message; the comic's chapter catalogue, its charged chapters and
+// orders; and the magazine reading page's counts and leaving (its sound stops).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,17 +27,32 @@
 #include "host/queue.h"
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
+#include "pages/catalog/order/fee_process_page.h"
 #include "pages/comic/comic_opener.h"
 #include "pages/comic/comic_reading_page.h"
 #include "pages/personal/download_list_panel.h"
 #include "download_store/download_task.h"
 #include "pages/comic/comic_engine_proxy.h"
+#include "pages/catalog/content/book_detail_page.h"
+#include "pages/catalog/content/book_info_panel.h"
+#include "pages/magazine/magazine_reading_page.h"
+#include "platform/audio_player.h"
+#include "platform/pal.h"
+#include "tools/fixtures/ql_builder.h"
+#include "gfx/orvo_image.h"
+#include "ui/controls/labels.h"
+#include "ui/controls/multiline_label.h"
+#include "pages/reading/chapter_catalog_page.h"
+#include "pages/reading/chapter_list_view.h"
 #include "pages/reading/content_fetcher.h"
 #include "support/temp_device_root.h"
 #include "tools/fixtures/qx_builder.h"
 #include "tools/portal/demo_comics.h"
 #include "tools/portal/local_portal.h"
 #include "ui/controls/choice_popup.h"
+#include "ui/controls/list_items.h"
+#include "ui/controls/order_option.h"
+#include "ui/controls/paged_list.h"
 #include "ui/framework/page_base.h"
 #include "ui/framework/page_manager.h"
 #include "ui/framework/root_view.h"
@@ -110,6 +126,33 @@ class ComicReadingPageTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+  }
+  CKYTViewPage* Catalogue() { return CurrentId() == EPage_KYTView ? static_cast<CKYTViewPage*>(Current()) : nullptr; }
+  // The catalogue's row showing the text, and its record.
+  int CatalogueRow(const std::u16string& text) {
+    CChapterListView* list = Catalogue() ? Catalogue()->View() : nullptr;
+    for (int i = 0; list && i < list->GetRowCount(); ++i)
+      if (list->GetRowText(i) == text) return i;
+    return -1;
+  }
+  void ChooseRow(const std::u16string& text, int choice) {
+    CChapterListView* list = Catalogue()->View();
+    const int row = CatalogueRow(text);
+    ASSERT_GE(row, 0) << "no row";
+    list->OnRowChosen(list->GetRowKind(row), list->RowItem(row)->m_pData, choice);
+  }
+  // The fee page's row that orders the single product.
+  void BuyTheProduct() {
+    CFeeProcessView* fee = CFeeProcessView::Instance();
+    ASSERT_NE(fee, nullptr);
+    CPagedList* list = fee->GetList();
+    int row = -1;
+    for (int i = 0; list && i < list->GetItemCount() && row < 0; ++i) {
+      auto* item = dynamic_cast<CChoiceItem*>(list->GetItem(i));
+      if (item && item->GetRecord() && item->GetRecord()->productID) row = i;
+    }
+    ASSERT_GE(row, 0);
+    fee->OnOptionChosen(row);
   }
   // Opens the demo comic as the catalogue does (its detail page's read, a bookmark block).
   void OpenFromCatalogue(const char16_t* chapterId = nullptr, int position = 0) {
@@ -276,6 +319,11 @@ TEST_F(ComicReadingPageTest, LeavingSavesTheSystemBookmarkAtTheCurrentPage) {
 
 TEST_F(ComicReadingPageTest, AutomaticPlayShowsTheEndMenuOnTheThirdDrawAtTheLastPanel) {
   Launch();
+  // The second chapter must be bought: its answer once bought is served for this one request.
+  portal_tool::Reply bought;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(),
+                                       "getChapterInfo.CAT20.M2001.M2001002", &bought));
+  portal_.PushReply("getChapterInfo", bought);
   OpenFromCatalogue(u"M2001002", 4);  // the last of its four pages
   ASSERT_TRUE(RunUntil([&] { return PageShown() && Engine()->m_nCurrentPage == 3; }));
   // Forward to the last panel of the last page.
@@ -432,6 +480,265 @@ TEST_F(ComicReadingPageTest, TheOpenerReadsABookmarkedChapterFromItsFileElseAsks
   ASSERT_EQ(info.size(), 1u);
   EXPECT_EQ(info[0].Param("chapterId"), "M2001003");
   EXPECT_TRUE(MessageText().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The detail page's "马上阅读" of a comic asks its chapter list, 40 a page, and shows the chapter
+// catalogue: comic rows with their "[下载]" link. A row reads its chapter on the comic page; the link
+// queues the chapter's file; a charged chapter leads to the fee page.
+TEST_F(ComicReadingPageTest, ReadNowShowsTheChapterCatalogueWhoseRowsReadDownloadOrOfferTheOrder) {
+  Launch();
+  tagLastReadRequest r{u"M2001", u"猫咪侦探社", nullptr, nullptr, 2, 0};
+  CatalogEnv().pfnOpenContent(&r, 25);
+  ASSERT_TRUE(RunUntil([&] { return Catalogue() && CatalogueRow(u"第1话 开张大吉") >= 0; }));
+  auto lists = Requests("getChapterList");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].Param("contentId"), "M2001");
+  EXPECT_EQ(lists[0].Param("start"), "1");
+  EXPECT_EQ(lists[0].Param("count"), "40");
+  EXPECT_TRUE(Requests("getChapterInfo").empty());
+  CChapterListView* list = Catalogue()->View();
+  EXPECT_EQ(list->GetContentKind(), 2);
+  // Each chapter row of a comic carries the link; the latest chapter's row too.
+  for (const char16_t* name : {u"第1话 开张大吉", u"第2话 雨夜的铃声", u"第3话 消失的鱼干"}) {
+    auto* row = dynamic_cast<CBadgeTextItem*>(list->RowItem(CatalogueRow(name)));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->GetLinkLabel(), nullptr);
+    EXPECT_EQ(std::u16string(row->GetLinkLabel()->GetText()), u"[下载]");
+  }
+  EXPECT_GE(list->FindRow(CChapterListView::ROW_LATEST), 0);
+  Shot("catalogue-240x320");
+
+  // "[下载]": the chapter's file is asked for the download queue, not read.
+  portal_.ClearJournal();
+  ChooseRow(u"第3话 消失的鱼干", 1);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookShelf; }));
+  auto downloads = Requests("downloadContent");
+  ASSERT_EQ(downloads.size(), 1u);
+  EXPECT_EQ(downloads[0].Param("chapterId"), "M2001003");
+  EXPECT_TRUE(Requests("getChapterInfo").empty());
+  App()->AppFrame()->GetPageManager()->GoBack(0);
+  ASSERT_TRUE(RunUntil([&] { return Catalogue() != nullptr; }));
+
+  // The row: the chapter is asked for (getChapterInfo) and read on the comic page.
+  portal_.ClearJournal();
+  ChooseRow(u"第1话 开张大吉", 0);
+  ASSERT_TRUE(RunUntil([&] { return PageShown(); }));
+  auto info = Requests("getChapterInfo");
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].Param("chapterId"), "M2001001");
+  EXPECT_EQ(View()->ChapterId(), u"M2001001");
+  EXPECT_EQ(View()->ContentId(), u"M2001");
+  App()->AppFrame()->GetPageManager()->GoBack(0);
+  ASSERT_TRUE(RunUntil([&] { return Catalogue() != nullptr; }));
+
+  // A charged chapter: the portal answers 2016 with the offer, which the fee page shows.
+  portal_.ClearJournal();
+  ChooseRow(u"第2话 雨夜的铃声", 0);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_FeeProcess; }));
+  EXPECT_FALSE(App()->AppFrame()->IsMessageShown() && MessageText() == u"数据错误");
+  ASSERT_NE(CFeeProcessView::Instance(), nullptr);
+  EXPECT_EQ(CFeeProcessView::Instance()->ProductId(), u"P2001002");
+  Shot("fee-240x320");
+  EXPECT_TRUE(portal_.Unanswered().empty());
+}
+
+// The comic menu's 目录 shows the comic's chapter catalogue (content kind 2, from the portal's list).
+TEST_F(ComicReadingPageTest, TheMenusCatalogueListsTheComicsChapters) {
+  Launch();
+  OpenFromCatalogue(u"M2001001", 1);
+  ASSERT_TRUE(RunUntil([&] { return PageShown(); }));
+  View()->OnMenuCommand(6);
+  ASSERT_TRUE(RunUntil([&] { return Catalogue() && CatalogueRow(u"第3话 消失的鱼干") >= 0; }));
+  CChapterListView* list = Catalogue()->View();
+  EXPECT_EQ(list->GetContentKind(), 2);
+  EXPECT_EQ(std::u16string(list->GetContentId()), u"M2001");
+  EXPECT_EQ(list->IsLocal(), 0);
+  EXPECT_EQ(list->GetTitleText(), u"猫咪侦探社");
+  EXPECT_GE(CatalogueRow(u"第2话 雨夜的铃声"), 0);
+}
+
+// Bought content: a charged chapter chosen in the end menu leads to the fee page (the same road as
+// the catalogue's row); once bought it opens in place as ordered, and a charged episode after it is
+// bought at once with the order's ids (subscribeContent3), then read in place.
+TEST_F(ComicReadingPageTest, AnOrderedChaptersNextEpisodeIsBoughtWithTheSameOrder) {
+  Launch();
+  OpenFromCatalogue(u"M2001001", 1);
+  ASSERT_TRUE(RunUntil([&] { return PageShown(); }));
+  EXPECT_EQ(View()->IsFreeAccess(), 1);
+  View()->ShowEndMenu();
+  CRecommendBox* menu = View()->GetEndMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_GE(menu->GetEntryCount(), 3);
+  ASSERT_EQ(std::u16string(menu->GetEntry(2)->pText), u"第2话 雨夜的铃声");
+  portal_.ClearJournal();
+  View()->OnNotify(menu, ERecommend_Entry, 2, reinterpret_cast<intptr_t>(menu->GetEntry(2)));
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_FeeProcess; }));
+  ASSERT_EQ(Requests("getChapterInfo").size(), 1u);
+  EXPECT_EQ(Requests("getChapterInfo")[0].Param("chapterId"), "M2001002");
+
+  // Bought: "订购成功", then the chapter is asked with the offer's catalogue and opens on the comic page,
+  // which the fee page gave way to.
+  BuyTheProduct();
+  ASSERT_TRUE(RunUntil([&] { return !Requests("subscribeContent").empty(); }));
+  ASSERT_TRUE(RunUntil([&] {
+    for (const auto& e : Requests("getChapterInfo"))
+      if (e.Param("catalogId") == "CAT20") return true;
+    return false;
+  }));
+  ASSERT_TRUE(RunUntil([&] { return PageShown() && View()->ChapterId() == u"M2001002"; }));
+  EXPECT_EQ(View()->IsFreeAccess(), 0);
+  EXPECT_EQ(View()->OrderProductId(), u"P2001002");
+  EXPECT_EQ(View()->OrderCatalogId(), u"CAT20");
+  EXPECT_EQ(View()->ContentId(), u"M2001");
+  auto* page = static_cast<CComicPage*>(Current());
+  EXPECT_NE(page->GetPrevPage() ? page->GetPrevPage()->GetPageId() : -1, EPage_FeeProcess);
+
+  // Its next episode is charged too: bought with subscribeContent3, then read in place.
+  View()->ShowEndMenu();
+  menu = View()->GetEndMenu();
+  ASSERT_EQ(std::u16string(menu->GetEntry(2)->pText), u"第3话 消失的鱼干");
+  portal_.ClearJournal();
+  View()->OnNotify(menu, ERecommend_Entry, 2, reinterpret_cast<intptr_t>(menu->GetEntry(2)));
+  ASSERT_TRUE(RunUntil([&] { return PageShown() && View()->ChapterId() == u"M2001003"; }));
+  auto bought = Requests("subscribeContent3");
+  ASSERT_EQ(bought.size(), 1u);
+  EXPECT_EQ(bought[0].Param("productId"), "P2001002");
+  EXPECT_EQ(bought[0].Param("contentId"), "M2001");
+  EXPECT_EQ(bought[0].Param("chapterId"), "M2001003");
+  EXPECT_EQ(bought[0].Param("catalogId"), "CAT20");
+  EXPECT_TRUE(Requests("getChapterInfo").empty());
+  EXPECT_EQ(CurrentId(), EPage_ComicReading);
+  EXPECT_EQ(View()->ContentId(), u"M2001");
+}
+
+// Once a page was shown, a range that keeps failing is silent: the comic stays open and asks again,
+// and the page comes when the server answers again.
+TEST_F(ComicReadingPageTest, ARangeFailingAfterAPageWasShownKeepsTheComicOpen) {
+  Launch();
+  std::string bytes = fixtures::BuildComic(fixtures::DemoComic(10, 120, 160));
+  ServeChapter(bytes);
+  OpenFromCatalogue();
+  ASSERT_TRUE(RunUntil([&] { return PageShown(); }));
+  portal_tool::Reply gone;
+  gone.resultCode = -1;
+  gone.status = 404;
+  portal_.SetReply("/files/test.cmc", gone);
+  portal_.ClearJournal();
+  View()->GoToPage(9);
+  // Several tries over some seconds: no message, no engine error, the comic still open.
+  ASSERT_TRUE(RunUntil([&] { return Ranges("/files/test.cmc").size() >= 4; }, 30));
+  EXPECT_FALSE(App()->AppFrame()->IsMessageShown());
+  EXPECT_EQ(CurrentId(), EPage_ComicReading);
+  ASSERT_NE(Engine(), nullptr);
+  // The server is back: the page shows.
+  portal_tool::Reply file;
+  file.resultCode = -1;
+  file.body = bytes;
+  portal_.SetReply("/files/test.cmc", file);
+  ASSERT_TRUE(RunUntil([&] { return Engine() && Engine()->m_nCurrentPage == 9 && !View()->IsWaiting(); }, 30));
+  EXPECT_FALSE(App()->AppFrame()->IsMessageShown());
+}
+
+}  // namespace
+
+namespace {
+
+// The magazine's player: what was played and stopped.
+std::vector<std::string>* g_sounds = nullptr;
+class RecordingAudio : public CAudioProxy {
+ public:
+  RecordingAudio() : CAudioProxy(nullptr) {}
+  int OpenAndPlay(const char16_t*, int, int, int, int) override {
+    g_sounds->push_back("play");
+    state_ = EAudio_Playing;
+    return 1;
+  }
+  int Stop() override {
+    if (state_ == EAudio_Playing) g_sounds->push_back("stop");
+    state_ = EAudio_Stopped;
+    return 1;
+  }
+  int GetState() override { return state_; }
+
+ private:
+  int state_ = EAudio_Created;
+};
+CAudioProxy* MakeRecordingAudio() { return new RecordingAudio(); }
+
+// A magazine read over its detail page: the new favourite and flower counts reach the detail page
+// below; "结束阅读" and the back key leave with the module gone, so the magazine's sound stops.
+TEST_F(ComicReadingPageTest, AMagazinesCountsReachTheDetailPageBelowAndLeavingStopsItsSound) {
+  std::vector<std::string> sounds;
+  g_sounds = &sounds;
+  SetMagazineAudioFactory(&MakeRecordingAudio);
+  Launch();
+  portal_tool::Reply detail;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "getContentInfo.Z3002", &detail));
+  tagReplyPageArgs args{detail.body.data(), static_cast<int>(detail.body.size()), nullptr};
+  CPageManager* pages = App()->AppFrame()->GetPageManager();
+  pages->ShowPage(EPage_BookDetail, -1, reinterpret_cast<intptr_t>(&args), 0);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookDetail; }));
+  auto* detailPage = static_cast<CBookDetailPage*>(Current());
+  const std::string bytes = fixtures::MakeDemoMagazine();
+  const std::u16string path = std::u16string(App()->AppFolder()) + u"\\m.ql";
+  ASSERT_EQ(1, PalWriteFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 1));
+  auto open = [&] {
+    tagMagazineOpenRecord record{u"Z3002", u"城市生活", path.c_str(), 1, 0};
+    pages->ShowPage(EPage_MagazineReading, -1, reinterpret_cast<intptr_t>(&record), 0);
+  };
+  auto view = [&]() -> CMagazineReadingView* {
+    return CurrentId() == EPage_MagazineReading ? static_cast<CMagazineReadingPage*>(Current())->View() : nullptr;
+  };
+  open();
+  ASSERT_TRUE(RunUntil([&] { return view() && view()->IsOpened(); }));
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_EQ(sounds.back(), "play");
+  // The comic's waiting pictures: the opening picture of the skin, the animation at the bottom centre.
+  ASSERT_NE(view()->OpeningImage(), nullptr);
+  EXPECT_GT(view()->OpeningImage()->Width(), 0);
+  ASSERT_NE(view()->WaitingAnimation(), nullptr);
+  CWaitingAnimation* waiting = view()->WaitingAnimation();
+  EXPECT_EQ(waiting->GetFrameCount(), 4);
+  EXPECT_GT(waiting->GetHeight(), 0);
+  EXPECT_EQ(waiting->GetTop() + waiting->GetHeight(), 320);
+  EXPECT_EQ(waiting->GetLeft() * 2 + waiting->GetWidth(), 240);
+
+  view()->OnMenuCommand(CMagazineReadingPage::CMD_COLLECT);
+  ASSERT_TRUE(RunUntil([&] { return std::u16string(detailPage->InfoPanel()->FavoriteCount()->GetText()) == u"134"; }));
+  view()->OnMenuCommand(CMagazineReadingPage::CMD_FLOWERS);
+  ASSERT_TRUE(RunUntil([&] { return std::u16string(detailPage->InfoPanel()->FlowerCount()->GetText()) == u"241"; }));
+  // The flower toast, not a timed message box.
+  EXPECT_NE(MessageText(), u"送花成功");
+  Shot("magazine-flowers-240x320");
+
+  // "结束阅读" at the end: back on the detail page, the module and its sound gone.
+  view()->Viewer()->GoToPage(GetMagazinePageCount(view()->Module()));
+  view()->Viewer()->TurnPage(0);
+  ASSERT_NE(view()->EndMenu(), nullptr);
+  ASSERT_EQ(sounds.back(), "play");
+  sounds.clear();
+  CMagazineReadingView* leaving = view();
+  leaving->OnNotify(leaving->EndMenu(), ERecommend_SecondLast, 0, 0);
+  EXPECT_EQ(CurrentId(), EPage_BookDetail);
+  EXPECT_EQ(leaving->Module(), nullptr);
+  EXPECT_EQ(sounds, std::vector<std::string>{"stop"});
+
+  // The back key does the same.
+  open();
+  ASSERT_TRUE(RunUntil([&] { return view() && view()->IsOpened(); }));
+  ASSERT_EQ(sounds.back(), "play");
+  sounds.clear();
+  leaving = view();
+  App()->AppFrame()->DispatchEvent(EFrame_KeyUp, EUiKey_Back, 0);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookDetail; }));
+  EXPECT_EQ(leaving->Module(), nullptr);
+  EXPECT_EQ(sounds, std::vector<std::string>{"stop"});
+  SetMagazineAudioFactory(nullptr);
+  g_sounds = nullptr;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "comic/comic_test_support.h"
 #include "pages/comic/comic_engine_proxy.h"
 #include "host/queue.h"
+#include "platform/pal.h"
 #include "tools/portal/local_portal.h"
 
 using namespace comictest;
@@ -33,6 +34,7 @@ struct Reply {
 class PortalRangeChannel : public IComicRangeChannel {
  public:
   explicit PortalRangeChannel(int port) : port_(port) {}
+  void SetPort(int port) { port_ = port; }
   int SendRange(const char16_t* url, const char16_t* headers) override {
     std::string h = Narrow(headers);
     const std::string key = "Range: ";
@@ -47,6 +49,7 @@ class PortalRangeChannel : public IComicRangeChannel {
       pending_.push_back(Reply{EComicFetch_Data, res->status, body});
     }
     ++sent_;
+    sentAt_.push_back(PalGetTickCount());
     return 1;
   }
   void Cancel() override {
@@ -66,6 +69,7 @@ class PortalRangeChannel : public IComicRangeChannel {
   CComicStream* stream_ = nullptr;
   int truncate_ = 0;
   int sent_ = 0, cancels_ = 0;
+  std::vector<uint32_t> sentAt_;
 
  private:
   int port_;
@@ -291,15 +295,17 @@ TEST_F(ComicViewerTest, AnEngineErrorClosesTheViewAfterTheEnginesCall) {
   stream_->Detach();
 }
 
-// A page range the server never answers properly (cut short, wrong status, refused, or failing) is
-// asked a few times with a growing pause, then the engine's error closes the comic.
-TEST_F(ComicViewerTest, AFailingRangeIsRetriedAFewTimesThenTheErrorIsShown) {
+// A page range the server does not answer properly (cut short, wrong status, refused, or failing) is
+// asked again and again with a growing pause; the comic stays open, one message is shown while no page
+// was shown yet, and the page comes once the server answers again.
+TEST_F(ComicViewerTest, AFailingRangeIsAskedAgainWithAGrowingPauseAndTheComicStaysOpen) {
   enum Fault { kTruncated, kNotFound, kNetwork };
   for (Fault fault : {kTruncated, kNotFound, kNetwork}) {
     SCOPED_TRACE(fault);
     host::UseVirtualClock();
     portal_.ClearJournal();
     channel_->sent_ = 0;
+    channel_->sentAt_.clear();
     channel_->truncate_ = 0;
     host_.closedWith = -1;
     host_.errors.clear();
@@ -312,18 +318,41 @@ TEST_F(ComicViewerTest, AFailingRangeIsRetriedAFewTimesThenTheErrorIsShown) {
     if (fault == kTruncated) channel_->truncate_ = 10;
     if (fault == kNotFound) portal_.ClearReplies();
     if (fault == kNetwork) portal_.Stop();
-    for (int i = 0; i < 400 && host_.engine; ++i) {
+    for (int i = 0; i < 800; ++i) {
       Step();
       host::AdvanceClock(50);
     }
-    EXPECT_EQ(host_.engine, nullptr);  // closed with the engine's error
-    EXPECT_EQ(host_.closedWith, fault == kTruncated ? EComicError_Format : EComicError_Open);
-    EXPECT_EQ(channel_->sent_ - header, CComicStream::kMaxRangeTries);
+    // Still open, no engine error, and one message for all the failures.
+    ASSERT_NE(host_.engine, nullptr);
+    EXPECT_EQ(host_.closedWith, -1);
     EXPECT_EQ(host_.errors.size(), 1u);
+    EXPECT_EQ(host_.errors[0], fault == kNetwork ? u"网络连接失败" : u"数据错误");
+    // More tries than a handful, the pauses between them growing up to the longest.
+    const auto& at = channel_->sentAt_;
+    ASSERT_GE(channel_->sent_ - header, 5);
+    EXPECT_GE(at[header + 1] - at[header], static_cast<uint32_t>(CComicStream::kFirstRetryPauseMs));
+    for (size_t k = header + 2; k < at.size(); ++k) {
+      EXPECT_GE(at[k] - at[k - 1] + 100, at[k - 1] - at[k - 2]) << k;
+      EXPECT_LE(at[k] - at[k - 1], static_cast<uint32_t>(CComicStream::kLongestRetryPauseMs) + 500) << k;
+    }
+    EXPECT_GE(at.back() - at[at.size() - 2], 8000u);
+    // The server answers again: the page comes at the next try, with no further message.
+    if (fault == kTruncated) channel_->truncate_ = 0;
+    if (fault == kNotFound) Serve("/content/comic/bad.qx", bytes);
     if (fault == kNetwork) {
       ASSERT_GT(portal_.Start(), 0);
+      channel_->SetPort(portal_.Port());
+      Serve("/content/comic/bad.qx", bytes);
     }
+    for (int i = 0; i < 400 && !host_.engine->IsPageReady(); ++i) {
+      Step();
+      host::AdvanceClock(50);
+    }
+    EXPECT_TRUE(host_.engine->IsPageReady());
+    EXPECT_EQ(host_.errors.size(), 1u);
     stream_->Detach();
+    delete host_.engine;
+    host_.engine = nullptr;
     host::UseRealClock();
   }
 }
