@@ -277,6 +277,7 @@ void CDetailTabPanel::Build() {
     }
     if (block) {
       block->m_pData = reinterpret_cast<void*>(static_cast<intptr_t>(i));
+      block->SetMargins(UiMetrics().m_nLen8a, UiMetrics().m_nLen8a);  // in line with the badge rows' text
       block->SetWidth(width);
       AddRow(block);
       continue;
