@@ -234,6 +234,13 @@ void CSplashPage::OnDraw() {
 
   int y0 = H / 2 - 20;
   if (m_frames.m_nCount > 0) y0 += (L.P + L.Q) / 2;
+  // On a landscape screen that would put the slogan, the dots and the status line under the command
+  // bar: the block ends just above the bar there instead.
+  if (W > H) {
+    const int barTop = m_pCmdBar && m_pCmdBar->IsVisible() ? m_pCmdBar->GetTop() : H;
+    const int blockBottom = y0 + L.R + 2 * L.U + L.T;
+    if (blockBottom > barTop - L.U) y0 -= blockBottom - (barTop - L.U);
+  }
 
   if (m_nSloganTicks == 30) m_nSloganTicks = -1;
   const char16_t* slogan = m_nSloganTicks < 0 ? kSlogans[0] : CurrentSlogan();

@@ -130,8 +130,13 @@ void Painter::Draw(const ImageSpec& item, int w, int h, uint32_t c, bool dark, s
     case Shape::Login: {
       uint32_t top = dark ? 0x1C2430 : 0xFFFFFF, bottom = dark ? 0x0E1218 : 0xD6E4F5;
       for (int y = 0; y < h; ++y) Box(0, y, w, y + 1, Mix(top, bottom, y * 256 / std::max(1, h)));
-      // The logo: an open book on a rounded tile in the upper half, above the slogan.
+      // The logo: an open book on a rounded tile in the upper half, above the slogan; on a landscape
+      // screen a smaller one clear of the top edge.
       int s = std::min(w, h) / 4, cx = w / 2, cy = h / 2 - s;
+      if (w > h) {
+        s = h / 6;
+        cy = h * 3 / 10;
+      }
       engine_->DrawTransBox(cx - s, cy - s, cx + s, cy + s, c, 40);
       uint32_t page = dark ? 0xC8D4E4 : 0xFFFFFF;
       Box(cx - s * 3 / 4, cy - s / 2, cx - unit / 2, cy + s / 2, page);

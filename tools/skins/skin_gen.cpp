@@ -200,8 +200,8 @@ bool WriteRoot(const fs::path& root, const std::vector<std::pair<ScreenSize, std
         int w = item.width ? sc.Len(item.width) : target.width;
         int h = item.height ? sc.Len(item.height) : target.height;
         // The popup window stays between the channel strips on landscape screens, whose height grows
-        // less than their width.
-        if (item.path == "\\popmessage.png") h = std::min(h, static_cast<int>(std::lround(item.height * sc.sy)));
+        // less than their width (room for the tips' six rows at the landscape font sizes).
+        if (item.path == "\\popmessage.png") h = std::min(h, static_cast<int>(std::lround(200 * sc.sy)));
         if (item.width == 240) w = size.width;
         else if (SharesScreenWidth(item.path)) w = static_cast<int>(std::lround(item.width * sc.sx));
         fs::path file = folder / RelPath(item.path);

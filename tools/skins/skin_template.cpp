@@ -24,7 +24,7 @@ const std::vector<ImageSpec>& Images() {
         {"\\messagetop.png", 220, 12, Shape::Bar, 0x4A6FA5, 0},
         {"\\messagecentre.png", 220, 40, Shape::Frame, 0x3A4048, 0},
         {"\\messageBox.png", 240, 120, Shape::Frame, 0xF4F6FA, 0},
-        {"\\popmessage.png", 220, 200, Shape::Frame, 0x353B3D, 0},
+        {"\\popmessage.png", 220, 150, Shape::Frame, 0x353B3D, 0},
         {"\\selected.png", 60, 26, Shape::Button, 0x7FA7E0, 0},
         {"\\selecteditem.png", 240, 24, Shape::Bar, 0xC9DCF5, 0},
         {"\\right.png", 24, 24, Shape::Check, 0x2E9B45, 0},

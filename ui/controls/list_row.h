@@ -33,6 +33,10 @@ class CListRow : public CListItem {
   virtual int MeasureSelectedHeight(int width);
 
   void SetHighlight(int flag) { m_bHighlight = flag; }
+  void SetMargins(int left, int right) {
+    m_nLeftMargin = left;
+    m_nRightMargin = right;
+  }
   int GetDefaultHeight() const { return m_nDefaultHeight; }
   COrvoFont* GetFont() const { return m_pFont; }
 

@@ -342,8 +342,8 @@ int CCoverShelfBlock::CoverItem(int cover) const {
   int cur = m_nCurrent % n;
   if (cover == 1) return cur;
   if (n == 1) return -1;
-  // The shelf is a ring: with two books the other one stands on both sides of the current one.
-  if (n == 2) return (cur + 1) % 2;
+  // With two books the left place stays empty and the other one stands on the right.
+  if (n == 2) return cover == 0 ? -1 : (cur + 1) % 2;
   return cover == 0 ? (cur + n - 1) % n : (cur + 1) % n;
 }
 

@@ -7,6 +7,7 @@
 #include "pages/catalog/catalog_env.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/order/fee_process_page.h"
+#include "pages/catalog/content/content_rows.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "platform/pal.h"
 #include "pages/reading/content_fetcher.h"
@@ -18,6 +19,7 @@
 #include "ui/framework/root_view.h"
 #include "ui/framework/skin_base.h"
 #include "ui/framework/skin_manager.h"
+#include "ui/framework/text_layout.h"
 #include "ui/framework/ui_base.h"
 #include "ui/framework/ui_metrics.h"
 
@@ -44,6 +46,79 @@ std::u16string FirstLine(const char16_t* s) {
   return at == std::u16string::npos ? t : t.substr(0, at);
 }
 }  // namespace
+
+tagIntroLines WrapIntroduction(COrvoFont* font, const std::u16string& label, const std::u16string& text, int room) {
+  tagIntroLines out;
+  // The first line: as much as fits beside the label, up to a line break.
+  const int beside = room - UiTextWidth(font, label.c_str());
+  size_t n = 0;
+  while (n < text.size() && text[n] != u'\r' && text[n] != u'\n' &&
+         UiTextWidth(font, text.substr(0, n + 1).c_str()) <= beside)
+    ++n;
+  if (n == 0 && !text.empty() && text[0] != u'\r' && text[0] != u'\n') n = 1;
+  out.first = text.substr(0, n);
+  size_t rest = n;
+  if (rest < text.size() && text[rest] == u'\r') ++rest;
+  if (rest < text.size() && text[rest] == u'\n') ++rest;
+  if (rest >= text.size()) return out;
+  CTextLayout layout;
+  layout.SetFont(font);
+  layout.SetWidth(room > 1 ? room : 1);
+  const std::u16string tail = text.substr(rest);
+  layout.SetText(tail.c_str());
+  const int count = layout.GetLineCount();
+  const int kMaxBelow = 5;
+  for (int i = 0; i < count && i < kMaxBelow; ++i) {
+    const CWideString* line = layout.GetLine(i);
+    out.below.push_back(line && line->m_pText ? std::u16string(line->m_pText, line->m_nLength) : u"");
+  }
+  if (count > kMaxBelow) {
+    std::u16string& last = out.below.back();
+    while (!last.empty() && UiTextWidth(font, (last + u"...").c_str()) > room) last.pop_back();
+    last += u"...";
+  }
+  return out;
+}
+
+// The introduction row: its label and the description's first line beside it, the rest below.
+class CDetailIntroRow : public CListRow {
+ public:
+  CDetailIntroRow(COrvoFont* font, std::u16string label, std::u16string text)
+      : CListRow(font, 1), m_label(std::move(label)), m_text(std::move(text)), m_nWrapWidth(-1) {}
+
+  int MeasureHeight(int width) override {
+    Wrap(width);
+    return static_cast<int>(1 + m_lines.below.size()) * LineStep() + UiMetrics().m_nLen8a;
+  }
+
+  void DrawContent(int selected, int x, int y, COrvoGfxEngine* engine, int width) override {
+    if (!engine) return;
+    Wrap(width);
+    if (selected) engine->DrawFillRect(x, y, x + width, y + GetHeight(), GetPaletteColor(15));
+    const int left = x + m_nLeftMargin;
+    int ty = y + UiMetrics().m_nLen8a / 2;
+    UiDrawString(engine, left, ty, GetPaletteColor(33), m_pFont, m_label.c_str());
+    UiDrawString(engine, left + UiTextWidth(m_pFont, m_label.c_str()), ty, GetPaletteColor(32), m_pFont,
+                 m_lines.first.c_str());
+    for (const std::u16string& line : m_lines.below) {
+      ty += LineStep();
+      UiDrawString(engine, left, ty, GetPaletteColor(32), m_pFont, line.c_str());
+    }
+  }
+
+ private:
+  std::u16string m_label, m_text;
+  tagIntroLines m_lines;
+  int m_nWrapWidth;
+
+  int LineStep() const { return UiFontHeight(m_pFont) + UiMetrics().m_nLen3a; }
+  void Wrap(int width) {
+    const int room = width - m_nLeftMargin - m_nRightMargin;
+    if (room == m_nWrapWidth) return;
+    m_nWrapWidth = room;
+    m_lines = WrapIntroduction(m_pFont, m_label, m_text, room);
+  }
+};
 
 namespace {
 // The page manager says itself when the program has no such page.
@@ -75,12 +150,14 @@ std::vector<tagDetailRow> BuildDetailRows(const tagContentInfo& info) {
   if (magazine ? Has(info.contentName) : Has(info.authorName))
     add((magazine ? u"[杂志介绍]" : u"[作者]") + Str(magazine ? info.serialName : info.authorName), EDetailRow_Author, 1);
   if (Has(info.chargeDesc)) add(u"[资费]" + Str(info.chargeDesc), EDetailRow_Charge, 0);
-  if (Has(info.fascicleDesc)) add(Str(info.fascicleDesc) + u"  点击查看", EDetailRow_Fascicle, 1);
+  if (Has(info.fascicleDesc)) add(Str(info.fascicleDesc), EDetailRow_Fascicle, 1);
   if (info.isSerial && !magazine) add(info.isFinished ? u"[状态]已完结" : u"[状态]连载中", EDetailRow_State, 0);
   if (info.count && info.contentType == 1)
     add(u"[字数]" + Num(info.count) + u"字  共" + Num(info.totalChapterCount) + u"章", EDetailRow_WordCount, 0);
-  if (Has(info.description))
-    add((magazine ? u"[本期导读] " : u"[查看简介]") + Str(info.description), EDetailRow_Intro, 1);
+  if (Has(info.description)) {
+    const std::u16string label = magazine ? u"[本期导读] " : u"[查看简介]";
+    add(label + Str(info.description), EDetailRow_Intro, 1)->labelLength = label.size();
+  }
   if (info.lastestChapter) {
     add(u"[最新章节]", EDetailRow_Header, 0);
     tagDetailRow* r = add(Str(info.lastestChapter->chapterName), EDetailRow_LatestChapter, 1);
@@ -187,6 +264,24 @@ void CDetailTabPanel::Build() {
   int rowHeight = UiFontHeight(m_pFont) + UiMetrics().m_nLen8a;
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const tagDetailRow& r = m_rows[i];
+    // The charges, the issue description with its button and the introduction are text blocks.
+    CListRow* block = nullptr;
+    if (r.kind == EDetailRow_Charge) {
+      block = new (std::nothrow) CTextBlockRow(m_pFrame, m_pFont, r.text, 32, 0);
+    } else if (r.kind == EDetailRow_Fascicle) {
+      auto* row = new (std::nothrow) CTextBlockRow(m_pFrame, m_pFont, r.text, 32, 1);
+      if (row) row->SetButton(u"点击查看", u"\\Control\\button_2.png", u"\\Control\\button_1.png");
+      block = row;
+    } else if (r.kind == EDetailRow_Intro) {
+      block = new (std::nothrow) CDetailIntroRow(m_pFont, r.text.substr(0, r.labelLength), r.text.substr(r.labelLength));
+    }
+    if (block) {
+      block->m_pData = reinterpret_cast<void*>(static_cast<intptr_t>(i));
+      block->SetMargins(UiMetrics().m_nLen8a, UiMetrics().m_nLen8a);  // in line with the badge rows' text
+      block->SetWidth(width);
+      AddRow(block);
+      continue;
+    }
     CBadgeTextItem* item = new (std::nothrow) CBadgeTextItem(m_pFrame, m_pFont, this, rowHeight);
     if (!item) break;
     item->m_pData = reinterpret_cast<void*>(static_cast<intptr_t>(i));

@@ -47,8 +47,17 @@ struct tagDetailRow {
   int selectable = 0;
   int badge = 0;       // 1 free, 2 new
   int more = 0;        // carries the more button
+  size_t labelLength = 0;  // the bracketed label the text starts with, drawn apart
   const void* data = nullptr;  // the chapter, comment, series or block item of the record
 };
+
+// The introduction's lines for a row of that inner width: the first beside the label, then at most
+// five below it, the fifth cut with "..." when more would follow.
+struct tagIntroLines {
+  std::u16string first;
+  std::vector<std::u16string> below;
+};
+tagIntroLines WrapIntroduction(COrvoFont* font, const std::u16string& label, const std::u16string& text, int room);
 
 std::vector<tagDetailRow> BuildDetailRows(const tagContentInfo& info);
 std::vector<tagDetailRow> BuildCommentRows(const tagContentInfo& info);

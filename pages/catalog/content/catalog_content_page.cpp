@@ -67,11 +67,11 @@ int CCatalogContentPanel::ShowReply(const void* data, int length) {
   }
   const int width = PanelRowWidth(this);
   if (m_reply.description || orderable) {
-    // The description, and under it the order link while the package can be ordered.
-    std::u16string text = Str(m_reply.description);
-    if (orderable) text += (text.empty() ? u"" : u"\r\n") + std::u16string(u"[我要办理]");
-    CTextBlockRow* row = new (std::nothrow) CTextBlockRow(m_pFrame, m_pFont, text, 2, orderable ? 1 : 0);
+    // The description, and under it the order button while the package can be ordered.
+    CTextBlockRow* row =
+        new (std::nothrow) CTextBlockRow(m_pFrame, m_pFont, Str(m_reply.description), 2, orderable ? 1 : 0);
     if (row) {
+      if (orderable) row->SetButton(u"我要办理");
       row->SetWidth(width);
       AddRow(row);
     }

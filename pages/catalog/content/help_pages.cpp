@@ -56,6 +56,18 @@ std::unique_ptr<tagHelpItem> ReadItem(const CXmlElement* e) {
   return item;
 }
 
+// The width help text is wrapped to: the screen less the row margins and the scroll bar's room.
+int HelpTextWidth(int screenWidth) {
+  switch (screenWidth) {
+    case 240: return 222;
+    case 320: return 296;
+    case 360: return 333;
+    case 480: return 444;
+    case 800: return 764;
+    default: return (screenWidth * 222 + 120) / 240;
+  }
+}
+
 // Wraps a text with the panel font to the help text width.
 std::vector<std::u16string> WrapWith(COrvoFont* font, int width, const std::u16string& text) {
   std::vector<std::u16string> out;
@@ -201,8 +213,7 @@ void CHelpContentPanel::OnListShownWith(intptr_t a, intptr_t) {
   if (!item) return;
   ClearAndReset(0);
   if (m_pList) m_pList->DeleteAllItems();
-  // The text width leaves the row margins and the scroll bar's room.
-  const int width = (m_nWidth * 222 + 120) / 240;
+  const int width = HelpTextWidth(m_pFrame ? m_pFrame->GetScreenWidth() : m_nWidth);
   m_entries = HelpTextEntries(*item, [&](const std::u16string& text) { return WrapWith(m_pFont, width, text); });
   for (const tagHelpLine& line : m_entries) {
     CHelpLineRow* row = new (std::nothrow) CHelpLineRow(m_pFont, line);

@@ -10,6 +10,7 @@
 #include "pages/catalog/content/content_rows.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/root_view.h"
+#include "ui/framework/skin_base.h"
 #include "ui/framework/titled_page.h"
 #include "ui/framework/ui_base.h"
 #include "ui/framework/ui_metrics.h"
@@ -18,6 +19,13 @@ namespace {
 std::u16string Str(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
 enum { kTagPrev = -2, kTagNext = -3 };
 }  // namespace
+
+// The news picture's place: 51 x 68 on a 240-wide screen, scaled with the screen.
+void NewsPictureSize(int* width, int* height) {
+  const float scale = UiMetrics().m_fScale > 0 ? UiMetrics().m_fScale : 1.0f;
+  *width = static_cast<int>(51 * scale + 0.5f);
+  *height = static_cast<int>(68 * scale + 0.5f);
+}
 
 CNewsInfoPanel::CNewsInfoPanel() : m_pPicture(nullptr) { InitNewsInfo(&m_news); }
 
@@ -77,9 +85,15 @@ void CNewsInfoPanel::Build() {
   };
   const tagNewsItem& n = m_news.newsInfo;
   add(Str(n.newsName), 0, 0, 0, EAnchor_HCenter);
-  if (n.time && n.time[0]) add(Str(n.time), 2, 0, 0, EAnchor_HCenter);
-  if (m_pPicture) {
-    CPictureRow* row = new (std::nothrow) CPictureRow(m_pFont, m_pPicture);
+  // With a picture link the picture's place shows the cover placeholder until the picture came.
+  COrvoImage* placeholder = nullptr;
+  if (!m_pPicture && n.image && n.image[0] && m_pFrame) {
+    int w = 0, h = 0;
+    NewsPictureSize(&w, &h);
+    placeholder = m_pFrame->LoadImageEx(u"\\liveshop\\book.png", EImage_Scale, w, h);
+  }
+  if (m_pPicture || placeholder) {
+    CPictureRow* row = new (std::nothrow) CPictureRow(m_pFont, m_pPicture ? m_pPicture : placeholder, m_pPicture ? 1 : 0);
     if (row) {
       m_pPicture = nullptr;  // the row owns it now
       row->SetWidth(PanelRowWidth(this));
@@ -118,10 +132,11 @@ void CNewsInfoPanel::OnPortalReply(CPortalChannel*, const void* data, int length
       COrvoImage::DeleteAImage(image);
       return;
     }
-    // Pictures wider than the list are scaled down to its width.
-    const int room = m_nWidth - 2 * UiMetrics().m_nLen8a;
-    if (m_pEngine && room > 0 && image->Width() > room)
-      m_pEngine->StretchImage(image, SSIZE(room, image->Height() * room / image->Width()));
+    // The picture fills its place.
+    int w = 0, h = 0;
+    NewsPictureSize(&w, &h);
+    if (m_pEngine && w > 0 && h > 0 && (image->Width() != w || image->Height() != h))
+      m_pEngine->StretchImage(image, SSIZE(w, h));
     COrvoImage::DeleteAImage(m_pPicture);
     m_pPicture = image;
     Build();

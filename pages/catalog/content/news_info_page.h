@@ -39,6 +39,9 @@ class CNewsInfoPanel : public CListPanel {
   void Build();
 };
 
+// The size the news picture is shown at on this screen.
+void NewsPictureSize(int* width, int* height);
+
 class CNewsInfoPage : public CPanelContentPage {
  public:
   explicit CNewsInfoPage(CPageManager* manager) : CPanelContentPage(manager) {}

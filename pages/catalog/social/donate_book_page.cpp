@@ -401,7 +401,7 @@ void CDonateBookPanel::RequestAgain() {
   if (CPortalChannel* ch = SocialChannel()) ch->GetPresentBookInfo(this, m_contentId.c_str(), 1, 1);
 }
 
-void CDonateBookPanel::OnPortalReply(CPortalChannel* channel, const void* data, int length, int requestType,
+void CDonateBookPanel::OnPortalReply(CPortalChannel*, const void* data, int length, int requestType,
                                      const char16_t*) {
   if (requestType == RT_GET_PRESENT_BOOK_INFO) {
     char16_t* description = nullptr;
@@ -410,13 +410,7 @@ void CDonateBookPanel::OnPortalReply(CPortalChannel* channel, const void* data, 
     delete[] description;
     BuildForm();
   } else if (requestType == RT_PRESENT_BOOK) {
-    const int code = channel ? channel->GetResultCode() : 0;
-    if (code != 0) {
-      // A passed-through code is no gift: the form stays as it was.
-      const char16_t* text = GetResultText(code);
-      CatalogShowTimed(nullptr, text ? text : u"赠送失败,请稍后重试", 3000);
-      return;
-    }
+    // Whatever the service decided, its answer is shown as it wrote it.
     if (m_pNumberRow && m_pNumberRow->Field()) m_pNumberRow->Field()->SetText(u"");
     char16_t* answer = nullptr;
     if (data && length > 0) ParsePresentBookReqRsp(data, length, &answer);

@@ -63,6 +63,11 @@ TEST_F(QuickTipsTest, WindowIsCentredAndHoldsTheTipsThenTheOptionRow) {
   EXPECT_EQ(list->GetItem(0)->m_bAbsolutePen, 0);  // the title's style
   EXPECT_EQ(list->GetItem(1)->m_bAbsolutePen, 1);
   EXPECT_EQ(list->GetItemTag(5), reinterpret_cast<intptr_t>(static_cast<CWidget*>(window.get())));
+  // The box is as tall as its rows need, with a little room below them.
+  int rows = 0;
+  for (int i = 0; i < list->GetItemCount(); ++i) rows += list->GetItem(i)->GetHeight();
+  EXPECT_LE(rows, window->GetHeight());
+  EXPECT_GE(rows, window->GetHeight() * 3 / 4);
   panel->Build();  // a second build changes nothing
   EXPECT_EQ(list->GetItemCount(), 6);
   EXPECT_EQ(panel->GetPanelListener(), static_cast<IWidgetListener*>(window.get()));

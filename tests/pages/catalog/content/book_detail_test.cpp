@@ -16,7 +16,9 @@
 #include "ui/controls/labels.h"
 #include "ui/controls/push_button.h"
 #include "ui/controls/tab_bar.h"
+#include "ui/framework/font_cache.h"
 #include "ui/framework/titled_page.h"
+#include "ui/framework/ui_metrics.h"
 
 namespace {
 
@@ -168,6 +170,38 @@ TEST(BookDetailRows, DetailTabRowsInOrderWithChaptersCutAtThree) {
   EXPECT_EQ(0, rows[9].badge);
   EXPECT_EQ(1, rows[10].more);  // five chapters in all: the third row offers more
   ReleaseContentInfo(&info);
+}
+
+TEST_F(BookDetailTest, IntroductionShowsItsFirstLineBesideTheLabelAndAtMostFiveLinesBelow) {
+  COrvoFont* font = GetCachedFont(16, 0, 0, nullptr);
+  ASSERT_NE(font, nullptr);
+  const std::u16string label = u"[查看简介]";
+  // Room for the label and three characters beside it, eight below.
+  const int room = UiTextWidth(font, (label + u"一二三").c_str());
+  std::u16string longText = u"甲乙丙";
+  for (int i = 0; i < 60; ++i) longText += u"丁";
+  const struct {
+    std::u16string text, first;
+    std::vector<std::u16string> below;
+  } cases[] = {
+      {u"一二", u"一二", {}},
+      {u"一二三四五", u"一二三", {u"四五"}},
+      {u"一\r\n二三", u"一", {u"二三"}},
+      {u"一\n\n二", u"一", {u"", u"二"}},
+  };
+  for (const auto& c : cases) {
+    tagIntroLines lines = WrapIntroduction(font, label, c.text, room);
+    EXPECT_EQ(U8(c.first), U8(lines.first)) << U8(c.text);
+    ASSERT_EQ(c.below.size(), lines.below.size()) << U8(c.text);
+    for (size_t i = 0; i < c.below.size(); ++i) EXPECT_EQ(U8(c.below[i]), U8(lines.below[i])) << U8(c.text);
+  }
+  tagIntroLines cut = WrapIntroduction(font, label, longText, room);
+  EXPECT_EQ("甲乙丙", U8(cut.first));
+  ASSERT_EQ(5u, cut.below.size());
+  const std::u16string& fifth = cut.below.back();
+  EXPECT_EQ(u"...", fifth.substr(fifth.size() - 3));
+  EXPECT_LE(UiTextWidth(font, fifth.c_str()), room);
+  ReleaseCachedFont(font);
 }
 
 TEST_F(BookDetailTest, ABookFromTheChannelShowsItsCountsStarsAndButtons) {

@@ -7,11 +7,13 @@
 #include <fstream>
 
 #include "../catalog_test_support.h"
+#include "gfx/orvo_image.h"
 #include "pages/catalog/catalog_pages.h"
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/author_detail_page.h"
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/content/catalog_content_page.h"
+#include "pages/catalog/content/content_rows.h"
 #include "pages/catalog/content/help_pages.h"
 #include "pages/catalog/blocks/block_list.h"
 #include "pages/catalog/frames/block_content_page.h"
@@ -139,11 +141,20 @@ TEST_F(ContentPagesTest, NewsShowsItsRowsFetchesItsPictureAndFollowsTheLinks) {
   EXPECT_EQ("春季阅读季开幕", U8(panel->RowText(0)));
   EXPECT_EQ("上一条: 冬季书单发布", U8(panel->RowText(panel->RowCount() - 2)));
   EXPECT_EQ("下一条: 漫画频道改版", U8(panel->RowText(panel->RowCount() - 1)));
-  // The picture came from the portal and sits between the time and the text.
+  // The picture came from the portal and sits between the title and the text, stretched to the
+  // picture's place; no time row.
   bool pictureAsked = false;
   for (auto& e : b.portal.Journal()) pictureAsked |= e.path.find("covers/N501_big.png") != std::string::npos;
   EXPECT_TRUE(pictureAsked);
-  EXPECT_EQ(u"", panel->RowText(2));  // the picture row has no text
+  auto* picture = dynamic_cast<CPictureRow*>(panel->GetList()->GetItem(1));
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->Image(), nullptr);
+  int pw = 0, ph = 0;
+  NewsPictureSize(&pw, &ph);
+  EXPECT_EQ(51, pw);  // on the 240-wide test screen
+  EXPECT_EQ(pw, picture->Image()->Width());
+  EXPECT_EQ(ph, picture->Image()->Height());
+  EXPECT_EQ(U8(panel->News().newsInfo.content), U8(panel->RowText(2)));
 
   b.portal.ClearJournal();
   panel->OpenNeighbour(1);
@@ -196,6 +207,11 @@ TEST_F(CatalogContentTest, APackageAsksBeforeOrderingThenRefreshesAndPagesTwenty
   EXPECT_EQ("包月书屋", Middle());
   EXPECT_TRUE(panel->HasOrderRow());
   EXPECT_FALSE(panel->OrdersWithoutAsking());
+  // The description row carries the order button under its text, not a bracketed text line.
+  auto* orderRow = dynamic_cast<CTextBlockRow*>(panel->GetList()->GetItem(0));
+  ASSERT_NE(orderRow, nullptr);
+  EXPECT_TRUE(orderRow->HasButton());
+  EXPECT_EQ(std::u16string::npos, orderRow->Text().find(u"我要办理"));
   EXPECT_EQ(20, panel->ItemRows());
   EXPECT_EQ(2, panel->PageCount());
   EXPECT_EQ("山间小屋的冬天(雪夜里的温暖故事)", U8(panel->ItemText(0)));

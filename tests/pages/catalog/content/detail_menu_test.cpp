@@ -281,8 +281,8 @@ TEST_F(DetailMenuTest, BookRecommendationPageShowsTheReplyAndRefreshesIt) {
   auto* page = static_cast<CBlockContentPage*>(b.Current());
   EXPECT_EQ("更多精彩图书", U8(page->GetCaption()));
   ASSERT_NE(nullptr, page->GetView()->GetBlockList()->blocks);
-  // Two books on the shelf: the other one stands on both sides of the current one. The reply came
-  // without a file to keep pictures beside, so the covers end in the no-cover picture, not waiting.
+  // Two books on the shelf: the left place stays empty, the other book stands on the right. The
+  // reply came without a file to keep pictures beside, so the covers end in the no-cover picture.
   CBlockListCtrl* list = page->GetView()->GetList();
   ASSERT_NE(nullptr, list);
   ASSERT_GT(list->GetRowCount(), 0);
@@ -291,8 +291,10 @@ TEST_F(DetailMenuTest, BookRecommendationPageShowsTheReplyAndRefreshesIt) {
     tagBlockControl* c = shelf->FindControl(kind);
     ASSERT_NE(nullptr, c) << kind;
     auto* w = static_cast<CBlockWidget*>(c->widget);
-    EXPECT_TRUE(w->IsVisible()) << kind;
-    EXPECT_FALSE(w->IsWaiting()) << kind;
+    EXPECT_EQ(kind != ECtl_CoverLeft, w->IsVisible()) << kind;
+    if (kind != ECtl_CoverLeft) {
+      EXPECT_FALSE(w->IsWaiting()) << kind;
+    }
   }
   b.portal.ClearJournal();
   page->OnRightKey();

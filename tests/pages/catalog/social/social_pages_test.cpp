@@ -236,7 +236,8 @@ TEST_F(SocialPagesTest, WritingAskedEmptyOrCancelledSendsNothingAndAPublishedCom
   EXPECT_EQ(1u, b.Requests("submitComment").size());
 }
 
-// A code the channel passes on (2022 here) is no success: no thanks, nothing closes, the texts stay.
+// A code the channel passes on (2022 here) is no success for a comment or a recommendation: no thanks,
+// nothing closes, the texts stay.
 TEST_F(SocialPagesTest, PassedOnResultCodesAreNotTakenForSuccess) {
   portal_tool::Reply refused;
   refused.resultCode = 2022;
@@ -269,12 +270,20 @@ TEST_F(SocialPagesTest, PassedOnResultCodesAreNotTakenForSuccess) {
   b.Run();
   CDonateBookPanel* present = static_cast<CDonateBookPage*>(b.Current())->Panel();
   present->NumberRow()->Field()->SetText(u"13812345678");
-  b.portal.PushReply("presentBook", refused);
+  // A present's answer is the service's own text whatever its code: it is shown in the result row,
+  // and the page may then be left without asking.
+  portal_tool::Reply declined = refused;
+  declined.body =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Response><PresentBookReqRsp><description>"
+      "好友已有本书,无需赠送</description></PresentBookReqRsp></Response>\n";
+  b.portal.PushReply("presentBook", declined);
   SoftKey(ESoftKey_Right);
-  EXPECT_EQ(passed, U8(b.app.LastText()));
-  EXPECT_FALSE(present->ShowsResult());
-  EXPECT_EQ(0, present->IsPresented());
-  EXPECT_EQ("13812345678", U8(present->Number()));
+  EXPECT_TRUE(present->ShowsResult());
+  EXPECT_EQ(1, present->IsPresented());
+  EXPECT_EQ("", U8(present->Number()));
+  ASSERT_NE(present->ResultRow(), nullptr);
+  ASSERT_NE(present->ResultRow()->Answer(), nullptr);
+  EXPECT_EQ("好友已有本书,无需赠送", U8(present->ResultRow()->Answer()));
 }
 
 // ---- recommend ----------------------------------------------------------------------------------------
