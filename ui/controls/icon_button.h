@@ -30,6 +30,7 @@ class CIconButton : public CImageButton {
   void SetPressedCaptionColorIndex(int index) { m_nPressedCaptionColor = index; }
 
   const char16_t* GetIconCaption() const { return m_pCaption; }
+  COrvoImage* GetIcon() const { return m_pNormalIcon; }
   // Where the last drawing put the icon and the caption (for tests and owners that align to them).
   int GetIconX() const { return m_nIconX; }
   int GetIconY() const { return m_nIconY; }
