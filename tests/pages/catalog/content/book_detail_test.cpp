@@ -12,6 +12,7 @@
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "pages/catalog/order/fee_process_page.h"
+#include "pages/reading/reading_env.h"
 #include "gfx/orvo_image.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/push_button.h"
@@ -355,12 +356,24 @@ TEST_F(BookDetailTest, TabsBuildTheirRowsAndTheAuthorRowOpensTheAuthorPage) {
 TEST_F(BookDetailTest, MenuCommandsSendTheirRequestsOrSayThePageIsMissing) {
   CBookDetailPage* page = Open("getContentInfo.B1001.xml");
   ASSERT_NE(page, nullptr);
+  // The content opener works on the bench's channel and frame.
+  struct OpenerOnBench {
+    explicit OpenerOnBench(CatalogBench& b) {
+      ReadingEnv().channel = b.channel;
+      ReadingEnv().frame = b.frame();
+    }
+    ~OpenerOnBench() { ReadingEnv() = tagReadingEnv(); }
+  } opener(b);
+  // 设置 goes through the content opener, which asks for the user information first; neither page
+  // is built on this bench.
   for (int id : {EBookMenu_Feedback, EBookMenu_Settings}) {
     b.app.shown.clear();
+    b.portal.ClearJournal();
     page->OnMenuSelect(id);
     b.Run();
     ASSERT_EQ(EPage_BookDetail, b.CurrentId()) << id;
     EXPECT_EQ("不支持的操作", U8(b.app.LastText())) << id;
+    EXPECT_EQ(b.Requests("getUserInfo").size(), id == EBookMenu_Settings ? 1u : 0u) << id;
   }
   // Comments and presents open their pages on the service's answer, recommending at once.
   const struct {
