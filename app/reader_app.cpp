@@ -127,16 +127,17 @@ const tagAppChannel* FindAppChannel(const char16_t* id) {
   return nullptr;
 }
 
-// The current page changed: the main channel's request belonged to the page left, and so did its
-// listener, which may be freed with that page. Neither survives the change.
 IDialogListener* AppExitListener() { return g_app; }
 
+// The portal's suggested search keyword for the catalogue pages, and its end at the user's own search.
 const char16_t* SuggestedKeyword() { return g_app ? g_app->m_pHotKeywords : nullptr; }
 
 void DropAppSuggestion() {
   if (g_app) g_app->DropSuggestedKeyword();
 }
 
+// The current page changed: the main channel's request belonged to the page left, and so did its
+// listener, which may be freed with that page. Neither survives the change.
 void CancelMainChannel(CAppFrame*) {
   if (g_app && g_app->m_pChannel) g_app->m_pChannel->Abandon();
 }

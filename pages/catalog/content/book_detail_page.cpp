@@ -633,6 +633,11 @@ void CBookDetailPage::OnMenuSelect(int id) {
   }
 }
 
+void CBookDetailPage::OnHide(intptr_t value) {
+  CSubViewPage::OnHide(value);
+  if (m_pInfoPanel) m_pInfoPanel->OnPageLeft();
+}
+
 void CBookDetailPage::OnPageShow(intptr_t argument, CContainerWidget*) {
   ClearContentInfo(&m_contentInfo);
   m_replyFile.clear();

@@ -574,6 +574,35 @@ TEST_F(BookDetailTest, TheCoverIsAskedStoredAndDrawnAndAMissingOneEndsInTheDefau
   }
 }
 
+// A page change drops the main channel's request without an answer: a cover still on its way when
+// the user leaves the page ends in the default cover, not in a waiting animation that never stops.
+TEST_F(BookDetailTest, ACoverDroppedByAPageChangeEndsInTheDefaultCover) {
+  static CPortalChannel* channel;
+  channel = b.channel;
+  CRootView::Hooks().pfnCancelMainChannel = [](CAppFrame*) { channel->Abandon(); };
+  portal_tool::Reply slow;
+  slow.resultCode = -1;
+  slow.body = "not reached";
+  slow.faults.delayMs = 3000;
+  b.portal.SetReply("/covers/B1001.png", slow);
+  const std::u16string file = b.cacheFolder + u"\\detail_reply.xml";
+  b.Show(EPage_BookChannel);
+  b.Run();
+  reply = Base(b, FixtureText("getContentInfo.B1001.xml"));
+  tagReplyPageArgs args{reply.data(), static_cast<int>(reply.size()), file.c_str()};
+  b.Show(EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+  ASSERT_NE(Page(), nullptr);
+  CBookDetailPage* page = Page();
+  EXPECT_NE(nullptr, page->InfoPanel()->Cover()->GetAnimation());
+  b.Show(EPage_Rank);
+  b.root()->GoBack(0);
+  ASSERT_EQ(Page(), page);
+  b.Run();
+  EXPECT_EQ(nullptr, page->InfoPanel()->Cover()->GetImage());
+  EXPECT_EQ(nullptr, page->InfoPanel()->Cover()->GetAnimation());
+  CRootView::Hooks().pfnCancelMainChannel = nullptr;
+}
+
 // Every demo book that the rankings list has something under each heading of its related tab.
 TEST_F(BookDetailTest, ARankedBooksRelatedTabHasRowsUnderEveryHeading) {
   CBookDetailPage* page = Open("getContentInfo.B2101.xml");
