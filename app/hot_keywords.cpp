@@ -17,6 +17,7 @@
 #include "portal/portal_support.h"
 #include "core/codecs.h"
 #include "host/text.h"
+#include "pages/catalog/catalog_env.h"
 #include "ui/framework/skin_manager.h"
 
 namespace {
@@ -56,17 +57,19 @@ void CReaderApp::FreeHotData() {
 
 char16_t* CReaderApp::GetHotKeywords(int* outAllocated) {
   if (outAllocated) *outAllocated = 0;
-  if (g_bHotKeywordFromPortal && m_pHotKeywords) {
-    g_bHotKeywordFromPortal = 0;
-    return m_pHotKeywords;
-  }
+  // The portal's suggestion exists only while the user has no keyword of their own.
+  if (m_pHotKeywords) return m_pHotKeywords;
   char16_t* saved = ReadUtf16File(m_szAppFolder, u"keyword.dat", 0);
   if (saved && outAllocated) *outAllocated = 1;
   return saved;
 }
 
 void CReaderApp::SaveHotKeywords(const char16_t* text) {
-  if (text) WriteUtf16File(m_szAppFolder, u"keyword.dat", text);
+  if (text && text[0]) WriteUtf16File(m_szAppFolder, u"keyword.dat", text);
+  DropSuggestedKeyword();
+}
+
+void CReaderApp::DropSuggestedKeyword() {
   delete[] m_pHotKeywords;
   m_pHotKeywords = nullptr;
   g_bHotKeywordFromPortal = 0;
@@ -159,8 +162,10 @@ void CReaderApp::FinishHotDownload(int tag) {
     char16_t encoding[261] = {};
     m_pDownloadSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
     if (EqualsNoCase(encoding, u"gzip")) {
+      // A body that does not inflate is an unreadable reply: nothing of it is used, and the
+      // hot-search reply still leads to the login background below.
       std::vector<uint8_t> plain;
-      if (!portal_support::GzipInflate(body.data(), body.size(), &plain, portal_support::ReplyCeiling(tag))) return;
+      if (!portal_support::GzipInflate(body.data(), body.size(), &plain, portal_support::ReplyCeiling(tag))) plain.clear();
       body.swap(plain);
     }
     if (tag == RT_GET_HOT_SEARCH_INFO) {
@@ -171,13 +176,16 @@ void CReaderApp::FinishHotDownload(int tag) {
         // An empty list picks nothing.
         if (count > 0) {
           tagContentRef* pick = static_cast<tagContentRef*>(info.topContents.m_ppData[PalGetTickCount() % count]);
-          if (pick && pick->contentName && pick->contentName[0]) {
+          // A keyword the user saved while the request ran wins: the suggestion is not taken.
+          if (g_bHotKeywordFromPortal && pick && pick->contentName && pick->contentName[0]) {
             size_t n = std::char_traits<char16_t>::length(pick->contentName);
             char16_t* copy = new (std::nothrow) char16_t[n + 1];
             if (copy) {
               std::memcpy(copy, pick->contentName, (n + 1) * sizeof(char16_t));
               delete[] m_pHotKeywords;
               m_pHotKeywords = copy;
+              // The search rows on screen take it at their next paint.
+              CatalogEnv().hotKeywordChanged = 1;
               PalPostMessageThrottled(m_pWindow, EMsg_Refresh, 0, 0);
             }
           }

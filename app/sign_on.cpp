@@ -138,14 +138,15 @@ void CSignOn::Authenticate(int cancelPending) {
   m_pChannel->Authenticate4(this, 0, cancelPending);
 }
 
-// Each sign-on run sends the operation once more after its first failure; the second is reported.
+// The failures of a sign-on run are counted from 0, so the first one is reported at once: the user
+// is not kept waiting through a second attempt at a portal that just failed.
 void CSignOn::RetryRegister() {
-  if (++m_nFailures < 2) Register(0);
+  if (++m_nFailures < 1) Register(0);
   else Notify(0, u"register failed", 0);
 }
 
 void CSignOn::RetryAuthenticate() {
-  if (++m_nFailures < 2) Authenticate(0);
+  if (++m_nFailures < 1) Authenticate(0);
   else Notify(0, u"authenticate failed", 0);
 }
 

@@ -91,6 +91,15 @@ void CPortalChannel::Cancel() {
   if (m_pTransport) m_pTransport->CancelDownload();
 }
 
+void CPortalChannel::Abandon() {
+  m_pListener = nullptr;
+  if (!m_pTransport) return;
+  m_bReportCancel = 0;
+  m_pTransport->CancelDownload();
+  m_bReportCancel = 1;
+  m_nRequestType = 0;
+}
+
 const char16_t* CPortalChannel::GetCancelLabel(int requestType) {
   switch (requestType) {
     case 59:

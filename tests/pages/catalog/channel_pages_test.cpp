@@ -242,6 +242,37 @@ TEST_F(ChannelTest, EmptySearchIsRefusedWithoutTouchingTheStoredKeyword) {
   EXPECT_EQ((std::vector<uint8_t>{0x20, 0, 0x20, 0}), bytes);
 }
 
+// The portal's suggestion for a user who never searched arrives after the rows are built: the search
+// row takes it at the next paint; the user's own search replaces it and drops it.
+TEST_F(ChannelTest, ALaterSuggestionReachesTheSearchRowAndTheUsersSearchDropsIt) {
+  static std::u16string suggestion;
+  static int dropped;
+  suggestion.clear();
+  dropped = 0;
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  auto* search = static_cast<CSearchBlock*>(RowOfType(list, 6));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(u"", search->GetField()->GetTextValue());
+  CatalogEnv().pfnSuggestedKeyword = [] { return suggestion.empty() ? nullptr : suggestion.c_str(); };
+  CatalogEnv().pfnDropSuggestedKeyword = [] {
+    suggestion.clear();
+    ++dropped;
+  };
+  suggestion = u"雪夜来信";
+  CatalogEnv().hotKeywordChanged = 1;
+  b.Paint();
+  EXPECT_EQ(u"雪夜来信", search->GetField()->GetTextValue());
+  EXPECT_EQ(0, CatalogEnv().hotKeywordChanged);
+
+  search->GetField()->SetText(u"山");
+  TapControl(b, list, search->FindControl(ECtl_SearchButton));
+  b.Run();
+  EXPECT_GE(dropped, 1);
+  EXPECT_TRUE(suggestion.empty());
+  EXPECT_EQ(u"山", GetHotKeywords());
+}
+
 TEST_F(ChannelTest, MoreOpensTheBlockPageWhichPagesTwentyAtATimeAndKeepsItsBarOnFailure) {
   OpenBooks();
   CBlockListCtrl* list = ListOf(b);

@@ -217,19 +217,13 @@ TEST(UpdateTypeTest, PortalValuesNameTheirModes) {
 }
 
 // The reading menu's settings go through the content opener: while the reminder mode is unconfirmed
-// it asks the portal, stores the answer's mode and then shows the settings; otherwise it asks nothing.
+// (from the start of a run until the portal told it) it asks the portal, stores the answer's mode and
+// then shows the settings; otherwise it asks nothing.
 TEST_F(SettingsPageTest, TheContentOpenerStoresTheReminderModeBeforeShowingTheSettings) {
   Launch();
   ASSERT_NE(ReadingEnv().pfnStoreUserInfo, nullptr);
   tagContentItem item{};
-  portal_.ClearJournal();
-  CContentFetcher::OpenContent(&item, 7, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0);
-  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_Settings; }));
-  host::AdvanceClock(300);
-  EXPECT_TRUE(Requests("getUserInfo").empty());
-  Leave();
-
-  g_bUpdateTypePending = 1;
+  EXPECT_EQ(g_bUpdateTypePending, 1);
   App()->Settings()->m_nUpdateType = 2;
   fs::remove(data_ / "userinfo.txt");
   portal_.ClearJournal();
@@ -245,11 +239,24 @@ TEST_F(SettingsPageTest, TheContentOpenerStoresTheReminderModeBeforeShowingTheSe
   CUpdateReminderPanel* system = System(page);
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(system->m_pReminderRow->GetSelection(), 1);
+  Leave();
+
+  // Told once a run: the next opening asks nothing.
+  portal_.ClearJournal();
+  CContentFetcher::OpenContent(&item, 7, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_Settings; }));
+  host::AdvanceClock(300);
+  EXPECT_TRUE(Requests("getUserInfo").empty());
 }
 
 TEST_F(SettingsPageTest, AnUnconfirmedReminderModeIsTakenFromThePortalWhenTheSettingsOpen) {
   Launch();
-  // Nothing pending: opening asks nothing.
+  // The first opening of a run asks for the mode the portal holds; the next one asks nothing.
+  portal_.ClearJournal();
+  OpenSettings();
+  ASSERT_TRUE(RunUntil([&] { return g_bUpdateTypePending == 0; }));
+  EXPECT_EQ(Requests("getUserInfo").size(), 1u);
+  Leave();
   portal_.ClearJournal();
   OpenSettings();
   host::AdvanceClock(300);
@@ -275,6 +282,7 @@ TEST_F(SettingsPageTest, AnUnconfirmedReminderModeIsTakenFromThePortalWhenTheSet
 
 TEST_F(SettingsPageTest, EveryRowLandsOnItsLineWithTheRecordsOwnMeaningsWhenThePageIsLeft) {
   Launch();
+  g_bUpdateTypePending = 0;  // the portal's reminder mode is known: the page asks nothing
   CSettingsPage* page = OpenSettings();
   ASSERT_NE(page, nullptr);
   CSettingsPanel* reading = Reading(page);
@@ -320,6 +328,7 @@ TEST_F(SettingsPageTest, EveryRowLandsOnItsLineWithTheRecordsOwnMeaningsWhenTheP
 
 TEST_F(SettingsPageTest, ReminderModeIsSentAsItsUpdateTypeAndRestoreSendsThree) {
   Launch();
+  g_bUpdateTypePending = 0;  // the portal's reminder mode is known: the page asks nothing
   CSettingsPage* page = OpenSettings();
   CUpdateReminderPanel* system = System(page);
   ASSERT_NE(system, nullptr);
