@@ -50,9 +50,9 @@ bool IsLoginPicture(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void CReaderApp::FreeHotData() {
-  std::lock_guard<std::mutex> lock(m_hotLock);
   m_hotData.clear();
   m_hotData.shrink_to_fit();
+  m_bHotOverflow = false;
 }
 
 char16_t* CReaderApp::GetHotKeywords(int* outAllocated) {
@@ -123,21 +123,17 @@ void CReaderApp::OnDownloadEvent(int event, void* data, int length, int tag, int
       if (extra > portal_support::ReplyCeiling(tag) && m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
       return;
     case IDownLoadObserver::EDl_Data: {
-      if (!data || length <= 0) return;
-      bool tooLarge = false;
-      {
-        std::lock_guard<std::mutex> lock(m_hotLock);
-        if (static_cast<int64_t>(m_hotData.size()) + length > portal_support::ReplyCeiling(tag)) {
-          // Counted while the bytes arrive: past the ceiling the answer is dropped and the transfer ended.
-          m_hotData.clear();
-          m_hotData.shrink_to_fit();
-          tooLarge = true;
-        } else {
-          const uint8_t* p = static_cast<const uint8_t*>(data);
-          m_hotData.insert(m_hotData.end(), p, p + length);
-        }
+      if (!data || length <= 0 || m_bHotOverflow) return;
+      if (static_cast<int64_t>(m_hotData.size()) + length > portal_support::ReplyCeiling(tag)) {
+        // Counted while the bytes arrive: past the ceiling the answer is dropped and the transfer
+        // ended; bytes that were on their way before the end are dropped too.
+        FreeHotData();
+        m_bHotOverflow = true;
+        if (m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
+        return;
       }
-      if (tooLarge && m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
+      const uint8_t* p = static_cast<const uint8_t*>(data);
+      m_hotData.insert(m_hotData.end(), p, p + length);
       return;
     }
     case 2: case 4: case 7: case 8: case 11: case 12: case 16:
@@ -154,11 +150,10 @@ void CReaderApp::OnDownloadEvent(int event, void* data, int length, int tag, int
 void CReaderApp::FinishHotDownload(int tag) {
   int status = m_pDownloadSession ? m_pDownloadSession->GetStatusCode() : 0;
   std::vector<uint8_t> body;
-  {
-    std::lock_guard<std::mutex> lock(m_hotLock);
-    body.swap(m_hotData);
-  }
-  if (status == 200) {
+  body.swap(m_hotData);
+  const bool overflow = m_bHotOverflow;
+  m_bHotOverflow = false;
+  if (status == 200 && !overflow) {
     char16_t encoding[261] = {};
     m_pDownloadSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
     if (EqualsNoCase(encoding, u"gzip")) {

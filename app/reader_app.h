@@ -186,8 +186,8 @@ class CReaderApp : public CAppFrame,
   CPortalDialogAdapter m_portalAdapter;
   // The text the shared box shows (the box hands long texts to its text view).
   std::u16string m_messageText;
-  std::mutex m_hotLock;          // the collected reply bytes are appended on the transfer thread
-  std::vector<uint8_t> m_hotData;
+  std::vector<uint8_t> m_hotData;  // the reply collected so far (events come on the window's thread)
+  bool m_bHotOverflow = false;     // the reply passed its ceiling: the rest is dropped, the answer fails
   int m_nHotRedirects;
   void ShowBox(IDialogListener* listener, IPortalDialogListener* portalListener, int style, const char16_t* title,
                const char16_t* text, const char16_t* left, const char16_t* right, int milliseconds);

@@ -91,13 +91,13 @@ CListPanel* CBookShelfDownloadTab::MakePanel(int key, tagTabRecord*) {
   CDownloadListPanel* panel =
       CDownloadListPanel::Create(m_pFrame, key == 0 ? CDownloadListPanel::EKind_Downloaded : CDownloadListPanel::EKind_Queue);
   if (!panel) return nullptr;
-  panel->m_onButtons = [this](int s, int p) { SetButtons(s, p); };
-  panel->m_onShowDownloaded = [this](int index) {
+  panel->m_onButtons.Bind(this, [this](int s, int p) { SetButtons(s, p); });
+  panel->m_onShowDownloaded.Bind(this, [this](int index) {
     static int record[2];
     record[0] = 4;
     record[1] = index;
     OnTabCommand(0, reinterpret_cast<intptr_t>(record));
-  };
+  });
   AttachPanel(panel, key);
   if (FindPanel(key) != panel) {
     delete panel;

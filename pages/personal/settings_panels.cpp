@@ -191,8 +191,7 @@ void CSettingsPanelBase::MarkChanged() {
 }
 
 void CSettingsPanelBase::Refresh(int flag) {
-  // Posted, never sent: the chunk events come on the transfer's worker thread, and a blocking send
-  // from there would wait on a UI thread that may itself be waiting for the transfer to stop.
+  // Posted through the throttle, never sent: a run of data chunks asks for one paint, not one each.
   host::Window* window = App() ? App()->PortalApp()->GetMainWindow() : nullptr;
   if (window) PalPostMessageThrottled(window, EMsg_Refresh, 0, flag);
 }

@@ -55,7 +55,7 @@ void ShowTimed(IDialogListener* l, const char16_t* text) {
 }
 
 void Refresh(int flag) {
-  // Posted: data events come on the transfer's worker thread (see the settings tabs).
+  // Posted through the throttle: a run of data chunks asks for one paint (see the settings tabs).
   host::Window* window = App() ? App()->PortalApp()->GetMainWindow() : nullptr;
   if (window) PalPostMessageThrottled(window, EMsg_Refresh, 0, flag);
 }
