@@ -75,7 +75,8 @@ void CBookShelfDownloadTab::MakeControls() {
     CIconButton* b = CIconButton::Create(m_pFrame, this, nullptr);
     if (!b) return nullptr;
     b->SetCaption(caption);
-    b->SetImages(icon, icon, u"\\bookshelf\\button_2.png", u"\\bookshelf\\button_1.png");
+    b->SetImages(icon, icon, u"\\Control\\button_22.png", u"\\Control\\button_21.png");
+    b->SetGreyImage(u"\\Control\\button_23.png");
     b->SetVisible(0);
     b->SetPenEnabled(0);
     AddChild(b, 0, 20, 70, 0, 0);

@@ -209,8 +209,6 @@ void CSettingsPanelBase::ShowTimed(const char16_t* text) {
 void CSettingsPanelBase::OnListShownWith(intptr_t, intptr_t) {
   if (!m_bRowsMade) {
     EnsureList();
-    // On low screens the rows run past the bottom: the bar shows that they go on.
-    if (GetList()) GetList()->SetScrollBarAtRest(1);
     CreateRows();
     m_bRowsMade = 1;
   }
@@ -811,11 +809,6 @@ void CUpdateReminderPanel::CreateRows() {
     if (s) m_pReminderRow->Select(s->m_nUpdateType);
     AddRow(m_pReminderRow);
   }
-  m_pReminderTextRow = new (std::nothrow) CSettingTextRow(m_pFrame, font, ESetRow_ReminderText);
-  if (m_pReminderTextRow) {
-    m_pReminderTextRow->AddText(ReminderText(s ? s->m_nUpdateType : 0));
-    AddRow(m_pReminderTextRow);
-  }
   // The prompts store 1 for on while their first button is "开".
   if ((m_pLoginPromptRow = MakeSwitch(m_pFrame, font, ESetRow_LoginPrompt, u"登录提示:", this, kOnOff, 2))) {
     if (s) m_pLoginPromptRow->Select(s->m_bShowTips ? 0 : 1);
@@ -827,6 +820,8 @@ void CUpdateReminderPanel::CreateRows() {
   }
   m_pButtonRow = new (std::nothrow) CSettingButtonRow(m_pFrame, font, ESetRow_Buttons, 1);
   if (m_pButtonRow) {
+    // Six spaces of title put the buttons in under the switches' options.
+    m_pButtonRow->SetTitle(u"      ");
     m_pButtonRow->SetListener(this);
     if (CPushButton* b = CreatePushButtonAlt(m_pFrame, nullptr, nullptr)) {
       b->SetCaption(u"恢复默认");
@@ -839,6 +834,12 @@ void CUpdateReminderPanel::CreateRows() {
       m_pButtonRow->AddButton(b);
     }
     AddRow(m_pButtonRow);
+  }
+  // The mode's confirmation text closes the list, under the buttons.
+  m_pReminderTextRow = new (std::nothrow) CSettingTextRow(m_pFrame, font, ESetRow_ReminderText);
+  if (m_pReminderTextRow) {
+    m_pReminderTextRow->AddText(ReminderText(s ? s->m_nUpdateType : 0));
+    AddRow(m_pReminderTextRow);
   }
   if (GetList()) GetList()->Relayout(0);
   RefreshList();

@@ -435,6 +435,29 @@ TEST_F(SettingsPageTest, ShotsOfBothTabs) {
   }
 }
 
+TEST_F(SettingsPageTest, SystemTabRowsInTheirOrder) {
+  Launch();
+  CUpdateReminderPanel* system = System(OpenSettings());
+  ASSERT_NE(system, nullptr);
+  CListCtrl* list = system->GetList();
+  ASSERT_NE(list, nullptr);
+  const struct {
+    int kind;
+    const char16_t* title;
+  } rows[] = {{ESetRow_Storage, u"存储位置:"},      {ESetRow_UpdateReminder, u"预订更新:"},
+              {ESetRow_LoginPrompt, u"登录提示:"},  {ESetRow_InteractionPrompt, u"互动提示:"},
+              {ESetRow_Buttons, u"      "},         {ESetRow_ReminderText, nullptr}};
+  ASSERT_EQ(list->GetItemCount(), 6);
+  for (int i = 0; i < 6; ++i) {
+    auto* row = static_cast<CSettingRow*>(list->GetItem(i));
+    EXPECT_EQ(row->GetKind(), rows[i].kind) << i;
+    const char16_t* title = row->GetTitle();
+    EXPECT_EQ(std::u16string(title ? title : u"-"), std::u16string(rows[i].title ? rows[i].title : u"-")) << i;
+  }
+  EXPECT_EQ(list->GetItem(4), system->m_pButtonRow);
+  EXPECT_EQ(list->GetItem(5), system->m_pReminderTextRow);
+}
+
 TEST_F(SettingsPageTest, RowsMarkByValueIgnoreDisabledButtonsAndKeepTheirHeight) {
   Launch();
   CSettingsPage* page = OpenSettings();

@@ -20,6 +20,7 @@
 #include "host/queue.h"
 #include "pages/personal/settings_panels.h"
 #include "pages/personal/skin_choice_page.h"
+#include "platform/screen_metrics.h"
 #include "portal/portal_support.h"
 #include "support/temp_device_root.h"
 #include "tools/portal/local_portal.h"
@@ -180,6 +181,25 @@ TEST_F(SkinChoiceTest, OfferedSkinDownloadsInstallsAndIsListedFirst) {
   auto* page = static_cast<CSettingsPage*>(App()->AppFrame()->GetPageManager()->GetCurrentPage());
   auto* reading = static_cast<CSettingsPanel*>(page->GetTabView()->FindPanel(0));
   EXPECT_EQ(reading->GetThemeRow()->GetItemCount(), 3);  // 默认, 夜间, 更多...
+}
+
+// The list opens with an empty band of the header height, its separator two thirds down.
+TEST_F(SkinChoiceTest, TheHeaderBandIsTheHeaderHeightOfTheScreen) {
+  Launch();
+  CMoreSkinsPanel* panel = OpenSkinChoice();
+  ASSERT_NE(panel, nullptr);
+  auto* header = static_cast<CSkinRow*>(panel->GetList()->GetItem(0));
+  ASSERT_TRUE(header->m_bHeader);
+  EXPECT_EQ(header->GetHeight(), 50);
+  EXPECT_EQ(panel->GetList()->GetItem(1)->m_nTop, 50);
+  const struct {
+    int w, h, band;
+  } sizes[] = {{240, 320, 50}, {320, 240, 50}, {320, 480, 50}, {480, 640, 100}, {480, 800, 100}, {800, 480, 100}};
+  for (const auto& s : sizes) {
+    InitScreenMetrics(s.w, s.h);
+    EXPECT_EQ(header->MeasureHeight(s.w), s.band) << s.w << "x" << s.h;
+  }
+  InitScreenMetrics(240, 320);
 }
 
 TEST_F(SkinChoiceTest, ThePagesCommandActsOnTheSelectedSkinWithoutAsking) {
