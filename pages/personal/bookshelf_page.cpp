@@ -314,13 +314,9 @@ void CBookShelfPage::OnShow(intptr_t argument) {
   const tagDownloadRequest* request = reinterpret_cast<const tagDownloadRequest*>(argument);
   IReaderServices* app = GetReaderServices();
   int key = (app && app->PortalApp()->IsLoggedIn()) ? (request ? request->tabKey : GetFirstKey()) : 2;
+  // A key without a tab of its own shows nothing.
   CPageBase* holder = CreateTabPage(key);
-  if (!holder) {
-    ShowUnsupportedOperation(m_pFrame);
-    key = 2;
-    holder = CreateTabPage(key);
-    request = nullptr;
-  }
+  if (!holder) return;
   if (m_pCurrentTab && m_pCurrentTab != holder) HideTabPage(m_pCurrentTab);
   ShowTabPage(holder, reinterpret_cast<intptr_t>(request), key);
 }

@@ -65,14 +65,9 @@ std::u16string HttpHost(const std::u16string& url) {
 
 }  // namespace
 
-// Packages come only from the portal's own host over http or https.
-int IsAllowedPackageUrl(const std::u16string& url) {
-  std::u16string host = HttpHost(url);
-  if (host.empty()) return 0;
-  IReaderServices* app = App();
-  std::u16string portal = app && app->PortalApp()->m_pPortalUrl ? app->PortalApp()->m_pPortalUrl : std::u16string();
-  return HttpHost(portal) == host ? 1 : 0;
-}
+// Packages are fetched from the address the portal gives, on whatever host it names, over http or
+// https only (never a file or another scheme, never an address with credentials in it).
+int IsAllowedPackageUrl(const std::u16string& url) { return HttpHost(url).empty() ? 0 : 1; }
 
 // ---- font-size table ---------------------------------------------------------------------------
 

@@ -194,6 +194,20 @@ TEST_F(BookShelfTest, ADownloadFromADetailPageAsksThePortalAndQueuesTheBook) {
   for (int key : {1, 3, 7}) EXPECT_EQ(Shelf()->CreateTabPage(key), nullptr) << key;
 }
 
+TEST_F(BookShelfTest, AKeyWithoutATabShowsNothing) {
+  Launch(portal_.BaseUrl(), 240, 320);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  CloseTips();
+  tagDownloadRequest r{};
+  r.tabKey = 9;
+  App()->AppFrame()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
+  RunUntil([] { return false; }, 1);
+  ASSERT_NE(Shelf(), nullptr);
+  EXPECT_EQ(Shelf()->GetCurrentTabPage(), nullptr);
+  EXPECT_EQ(Shelf()->DownloadTab(), nullptr);
+  EXPECT_FALSE(App()->AppFrame()->IsMessageShown());
+}
+
 TEST_F(BookShelfTest, SignedOutOpensOnDownloadsAt480x800) {
   portal_.SetReply("authenticate4", portal_tool::Reply{});
   Launch("http://127.0.0.1:9", 480, 800);

@@ -276,10 +276,10 @@ TEST_F(SkinChoiceTest, FailuresLeaveTheListAndIndexAlone) {
   EXPECT_EQ(jade->m_bInstalled, 0);
   EXPECT_FALSE(fs::exists(skins_ / "NewSkins.xml"));
 
-  // A redirect off the portal's host is refused.
+  // A redirect to an address that is not http or https is refused.
   portal_.ClearReplies();
   portal_tool::Faults away;
-  away.redirectTo = "http://example.invalid/skins/jade.skn";
+  away.redirectTo = "ftp://127.0.0.1/skins/jade.skn";
   portal_.PushFaults(away);
   jade->OnDialogResult(nullptr, 0);
   ASSERT_TRUE(RunUntil([&] { return BoxText() == u"网络异常,请稍后重试"; }));
