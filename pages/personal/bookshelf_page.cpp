@@ -77,6 +77,7 @@ void CBookShelfDownloadTab::MakeControls() {
     b->SetCaption(caption);
     b->SetImages(icon, icon, u"\\Control\\button_22.png", u"\\Control\\button_21.png");
     b->SetGreyImage(u"\\Control\\button_23.png");
+    b->FitToCaption(UiMetrics().m_nLen5a);
     b->SetVisible(0);
     b->SetPenEnabled(0);
     AddChild(b, 0, 20, 70, 0, 0);
