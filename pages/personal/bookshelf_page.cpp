@@ -75,7 +75,9 @@ void CBookShelfDownloadTab::MakeControls() {
     CIconButton* b = CIconButton::Create(m_pFrame, this, nullptr);
     if (!b) return nullptr;
     b->SetCaption(caption);
-    b->SetImages(icon, icon, u"\\bookshelf\\button_2.png", u"\\bookshelf\\button_1.png");
+    b->SetImages(icon, icon, u"\\Control\\button_22.png", u"\\Control\\button_21.png");
+    b->SetGreyImage(u"\\Control\\button_23.png");
+    b->FitToCaption(UiMetrics().m_nLen5a);
     b->SetVisible(0);
     b->SetPenEnabled(0);
     AddChild(b, 0, 20, 70, 0, 0);
@@ -313,13 +315,9 @@ void CBookShelfPage::OnShow(intptr_t argument) {
   const tagDownloadRequest* request = reinterpret_cast<const tagDownloadRequest*>(argument);
   IReaderServices* app = GetReaderServices();
   int key = (app && app->PortalApp()->IsLoggedIn()) ? (request ? request->tabKey : GetFirstKey()) : 2;
+  // A key without a tab of its own shows nothing.
   CPageBase* holder = CreateTabPage(key);
-  if (!holder) {
-    ShowUnsupportedOperation(m_pFrame);
-    key = 2;
-    holder = CreateTabPage(key);
-    request = nullptr;
-  }
+  if (!holder) return;
   if (m_pCurrentTab && m_pCurrentTab != holder) HideTabPage(m_pCurrentTab);
   ShowTabPage(holder, reinterpret_cast<intptr_t>(request), key);
 }

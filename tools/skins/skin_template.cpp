@@ -98,6 +98,7 @@ const std::vector<ImageSpec>& Images() {
         {"\\bookshelf\\play3.png", 14, 14, Shape::Icon, 0x2E9B45, 0},
         {"\\bookshelf\\pause3.png", 14, 14, Shape::Icon, 0xE0A21F, 0},
         {"\\select2.png", 240, 40, Shape::Bar, 0xC9DCF5, 0},
+        {"\\select3.png", 240, 60, Shape::Bar, 0xC9DCF5, 0},
         // The two sub-tabs of a bookshelf tab share the screen's width.
         {"\\bookshelf\\tab2sel.png", 120, 26, Shape::Tab, 0x3D7BD8, 0},
         {"\\bookshelf\\tab2unsel.png", 120, 26, Shape::Tab, 0xD5DEEA, 0},

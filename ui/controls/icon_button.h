@@ -26,6 +26,9 @@ class CIconButton : public CImageButton {
   // focused background when there is one.
   void SetImages(const char16_t* normalIcon, const char16_t* focusedIcon, const char16_t* normalBg,
                  const char16_t* focusedBg);
+  // Widens the three backgrounds (and the button) to hold the icon and the whole caption with a
+  // margin on each side; a button that holds them already is left as it is.
+  void FitToCaption(int margin);
   void SetCaptionColorIndex(int index) { m_nCaptionColor = index; }
   void SetPressedCaptionColorIndex(int index) { m_nPressedCaptionColor = index; }
 

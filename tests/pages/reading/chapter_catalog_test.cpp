@@ -290,13 +290,13 @@ TEST_F(CatalogTest, LatestChapterLineFitsEveryScreen) {
       EXPECT_EQ(full.substr(0, shown.size() - 3), shown.substr(0, shown.size() - 3));
     }
     EXPECT_LE(line->GetLeft() + line->GetTextExtent(), size.first);
-    // The list ends on the screen; rows that run past its bottom show the scroll bar.
+    // The list ends on the screen; rows that run past its bottom have a scroll bar, shown under the pen.
     CPagedList* list = View()->GetList();
     ASSERT_NE(nullptr, list);
     EXPECT_LE(list->GetTop() + list->GetHeight(), size.second);
     if (list->GetContentHeight() > list->GetViewHeight()) {
       ASSERT_NE(nullptr, list->GetScrollBar());
-      EXPECT_TRUE(list->GetScrollBar()->IsVisible());
+      EXPECT_FALSE(list->GetScrollBar()->IsVisible());
     }
     EXPECT_FALSE(bench->DumpPng("chapter-catalogue-" + std::to_string(size.first) + "x" + std::to_string(size.second))
                      .empty());
