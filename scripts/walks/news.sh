@@ -1,7 +1,7 @@
 # The detail road of the books home (shots 30-33) at every size: a book's detail page from the centre
 # cover, its comments tab, its author from the details tab, back to the channel; at 240x320 and
 # 480x800 also down to the news block and its first news page.
-# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
+# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 # The centre cover of the books home (on landscape screens the bottom bar covers its lower part).
 book="$((w / 2)) $((160 * unit / 240))"
 # Drags down to the news block and its first news item, where known.

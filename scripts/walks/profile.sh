@@ -1,6 +1,6 @@
 # The profile walk (shots 27-29): the welcome block's message count opens the user space; its "个人" tab,
 # "编辑" and "更改头像" open the head icon chooser, where an icon other than the one in use is taken.
-# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
+# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 # The chooser shows its nine icons three to a row in the middle of the screen, the one in use (the
 # middle one) framed; the middle row's first icon stands about 52 pixels left of it at the unit of 240.
 # A tap on the chooser's title (which does nothing) makes sure it is open before its shot.

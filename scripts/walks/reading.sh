@@ -2,7 +2,7 @@
 # line: the book opens on its catalogue once start-up is done; its first chapter (a long one), three
 # screens on, the title bar's menu, leaving through the prompt back on the catalogue, which offers the
 # chapter read, and the second chapter from it (text with pictures).
-# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
+# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 # The catalogue's chapters are tapped by their names; the first caption of the open reading title bar
 # stands at the top in the screen's unit; the leave prompt it offers is closed with its "关闭".
 s() { echo $(($1 * unit / 240)); }
@@ -10,7 +10,7 @@ caption_at="$(s 30) $(s 10)"
 mkdir -p "$LECTORIA_DEVICE_ROOT/books"
 "$build/tools/fixtures/mkrmbook" sample "$LECTORIA_DEVICE_ROOT/books/2002.rm" --form 1 --long-first 3000 >/dev/null
 {
-  printf '%s\n' "wait 5000" "tap $tips" "wait 1500" "page 6" "shot 45-catalogue-opened.png"
+  printf '%s\n' "wait 5000" "tapon 完成" "wait 1500" "page 6" "shot 45-catalogue-opened.png"
   printf '%s\n' "tapon 第1章" "wait 1500" "page 46" "shot 40-reading-opened.png"
   for _ in 1 2 3; do printf '%s\n' "tap $((w / 2)) $((h * 3 / 4))" "wait 200"; done
   printf '%s\n' "shot 42-reading-three-turns.png" "tap $((w / 2)) 4" "wait 300" "shot 43-reading-menu.png"
