@@ -111,9 +111,11 @@ bool ParseEventScript(const std::string& content, int screenWidth, int screenHei
       if (line.size() < 5 || (line[4] != ' ' && line[4] != '\t') || at == std::string::npos) return fail("text needs the text to type");
       step.kind = ScriptStep::kText;
       step.name = line.substr(at);
-    } else if (command == "tapon" || command == "tapnth" || command == "taprow") {
+    } else if (command == "tapon" || command == "tapnth" || command == "taprow" || command == "see") {
       size_t at = line.find_first_not_of(" \t", command.size());
-      if (at == std::string::npos || at == command.size()) return fail(command + " needs the text to tap");
+      if (at == std::string::npos || at == command.size()) {
+        return fail(command + (command == "see" ? " needs the text to look for" : " needs the text to tap"));
+      }
       std::string rest = line.substr(at);
       if (command == "taprow") {
         long x, dy;
@@ -140,6 +142,7 @@ bool ParseEventScript(const std::string& content, int screenWidth, int screenHei
       }
       while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
       step.kind = ScriptStep::kTapOn;
+      step.lookOnly = command == "see";
       step.name = rest;
     } else if (command == "page") {
       long id;
@@ -211,6 +214,7 @@ bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& sho
           if (exitCode) *exitCode = 0;
           return false;
         }
+        if (step.lookOnly) break;
         if (step.onRow) {
           x = step.x1;
           y += step.y1;

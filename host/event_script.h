@@ -8,6 +8,8 @@
 //                         several the one drawn last (on top); fails when the screen does not show it
 //   tapnth N TEXT         the same, at the N-th place (1 = first) that shows TEXT, top to bottom and
 //                         left to right
+//   see TEXT              fail the run unless the screen shows TEXT (found as tapon finds it), tapping
+//                         nothing: a shot's check where no tap may follow
 //   taprow X DY TEXT      tap at screen x X on the row where TEXT shows, DY pixels below its middle
 //                         (negative: above): a picture beside a text, such as a row's more button
 //   drag X1 Y1 X2 Y2      pen down at X1,Y1, ten moves 20 ms apart to X2,Y2, pen up there
@@ -35,6 +37,7 @@ struct ScriptStep {
   std::string name;  // shot file name; text as UTF-8
   int nth = 0;       // tapon: 0 for the one on top, else the N-th in reading order
   bool onRow = false;  // taprow: x1 is the screen x and y1 the distance below the text's middle
+  bool lookOnly = false;  // see: the text is looked for, nothing is tapped
 };
 
 // Checks and reads a script for a screen of the given size. False with "line N: ..." on the first bad

@@ -2,12 +2,12 @@
 # the comics channel, the comic 猫咪侦探社 from its centre cover, a chapter's "[下载]" link in its
 # details, the downloaded chapter in the bookshelf's "已下载", and a tap on it opening it in the comic
 # viewer.
-# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
+# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 # The comics channel's centre cover, 59 to 138 pixels down at the unit of 240.
 comic="$((w / 2)) $((100 * unit / 240))"
 cat >"$work/downloads-comic-$size.txt" <<SCRIPT
 wait 5000
-tap $tips
+tapon 完成
 wait 500
 tap $((w * 3 / 10)) $((h - 10))
 wait 3000

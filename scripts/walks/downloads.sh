@@ -4,7 +4,7 @@
 # (92-shelf), the bookshelf's other lists (95-98: recent reading, my bookmarks, favourites, orders),
 # back to "下载" and the book opened on the reading page (93-reading); then, with the walk's portals
 # stopped, the program starts offline and lists the book on its offline home page (94-offline).
-# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
+# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 if [ -n "${LECTORIA_PORTAL_GIVEN:-}" ]; then
   echo "downloads: needs a local portal whose books download slowly, not $LECTORIA_PORTAL_GIVEN" >&2
   status=1
@@ -16,7 +16,7 @@ start_walk_portal durl "$size" --slow-books 6000 || { status=1; return 0; }
 cover="$((w / 2)) $((160 * unit / 240))"
 cat >"$work/downloads-$size.txt" <<SCRIPT
 wait 5000
-tap $tips
+tapon 完成
 wait 500
 tap $cover
 wait 3000

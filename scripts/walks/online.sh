@@ -9,13 +9,13 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   case $size in
     # The last-reading row; the lower taps that reach the chapter's second part (its first part with
     # the picture takes two screens at 240x320).
-    240x320) done_at="185 170"; row_at="80 67"; to_part=2; order_at="120 82" ;;
-    480x800) done_at="366 418"; row_at="150 136"; to_part=1; order_at="240 160" ;;
-    320x240) done_at="225 157"; row_at="90 67"; to_part=2; order_at="160 82" ;;
-    # Elsewhere the books home's rows and the fee page's button stand at the top in the screen's unit
-    # (the shorter side over 240); taller screens show the chapter's first part on one screen.
-    *) u=$(( (w < h ? w : h) )); done_at="$tips"; row_at="$((80 * u / 240)) $((67 * u / 240))"
-       to_part=$(( h * 240 / u > 320 ? 1 : 2 )); order_at="$((w / 2)) $((82 * u / 240))" ;;
+    240x320) row_at="80 67"; to_part=2 ;;
+    480x800) row_at="150 136"; to_part=1 ;;
+    320x240) row_at="90 67"; to_part=2 ;;
+    # Elsewhere the books home's rows stand at the top in the screen's unit (the shorter side over 240);
+    # screens at least 4/3 of their unit tall show the chapter's first part on one screen.
+    *) u=$(( (w < h ? w : h) )); row_at="$((80 * u / 240)) $((67 * u / 240))"
+       to_part=$(( h * 240 / u >= 320 ? 1 : 2 )) ;;
   esac
   w=${size%x*}
   h=${size#*x}
@@ -24,7 +24,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   mkdir -p "$device" "$shots/$size"
   {
     echo "wait 5000"
-    echo "tap $done_at"
+    echo "tapon 完成"
     echo "wait 1500"
     echo "tap $row_at"
     echo "wait 3000"
@@ -34,9 +34,12 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
       echo "tap $((w / 2)) $((h * 3 / 4))"
       echo "wait 1500"
     done
+    # The page bar counts the chapter's parts.
+    echo "see 2/2"
     echo "shot 51-online-second-part.png"
     echo "tap $((w / 2)) $((h * 3 / 4))"
     echo "wait 2000"
+    echo "see 第二天傍晚"
     echo "shot 52-online-second-chapter.png"
     # The next lower tap moves onto the charged third chapter, whose answer asks for an order: the fee
     # page with the chapter's offer.
@@ -44,7 +47,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     echo "wait 3000"
     echo "page 29"
     echo "shot 54-online-fee.png"
-    echo "tap $order_at"
+    echo "tapon 订购本章"
     echo "wait 1000"
     echo "shot 55-online-ordered.png"
     echo "wait 4000"

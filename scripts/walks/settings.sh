@@ -2,7 +2,7 @@
 # for the size): the main menu's "设置", a smaller font, the theme list's "更多...", the skin "青竹"
 # downloaded from the portal, back to the settings and "青竹" chosen; then back to the channel, the
 # bookshelf's "已下载" and a downloaded book's chapter in the new size and skin.
-# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
+# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 if [ -n "${LECTORIA_PORTAL_GIVEN:-}" ]; then
   echo "settings: needs the local portal's skin offer, not $LECTORIA_PORTAL_GIVEN" >&2
   status=1
@@ -26,7 +26,7 @@ esac
 # The bottom bar's five equal tabs: books, comics, magazines, the swappable tab, more.
 cat >"$work/settings-$size.txt" <<SCRIPT
 wait 5000
-tap $tips
+tapon 完成
 wait 500
 tap $((w * 9 / 10)) $((h - 10))
 wait 300

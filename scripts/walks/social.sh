@@ -3,7 +3,7 @@
 # up vote; back to the list, "写评论", a comment typed and published, the thank-you and the way back;
 # the menu's "推荐" with the friend taken from the contacts and a message typed, then "发送成功". A
 # comic's detail page: the menu's "赠书", a number typed, "赠送" and the service's answer.
-# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
+# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 printf '林小雨\t+86 138-1234-5678\n' >"$LECTORIA_DEVICE_ROOT/contacts.txt"
 # The books channel's centre cover (its top is 135 pixels down at the unit of 240, and on landscape
 # screens the bottom bar covers its lower part).
@@ -12,7 +12,7 @@ cover="$((w / 2)) $((160 * unit / 240))"
 comic="$((w / 2)) $((100 * unit / 240))"
 cat >"$work/social-$size.txt" <<SCRIPT
 wait 5000
-tap $tips
+tapon 完成
 wait 500
 tap $cover
 wait 3000

@@ -1,11 +1,11 @@
 # The user space walk (shots 21-26): the welcome block's message count opens the space on its messages;
 # a message and back, then the consumption, gift and profile tabs, and the feedback page from the main
 # menu of the space page's bottom bar.
-# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build, $tips.
+# Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 # "2条" is the welcome block's count of new messages; "<<空间" the message page's way back.
 cat >"$work/space-$size.txt" <<SCRIPT
 wait 5000
-tap $tips
+tapon 完成
 wait 500
 tapon 2条
 wait 3000

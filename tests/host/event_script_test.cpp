@@ -62,6 +62,7 @@ TEST(EventScriptTest, BadLineIsReportedWithItsNumber) {
       {"page news\n", "line 1:"},
       {"tapon\n", "line 1:"},
       {"tapon   \n", "line 1:"},
+      {"see\n", "line 1:"},
       {"tapnth 设置\n", "line 1:"},
       {"tapnth 0 设置\n", "line 1:"},
       {"taprow 10 -4\n", "line 1:"},
@@ -190,22 +191,26 @@ TEST(EventScriptTest, TapOnTapsWhereTheTextShows) {
   std::string error;
   ASSERT_TRUE(OpenDisplay(240, 320, 1, true, w, &error)) << error;
   std::vector<ScriptStep> steps;
-  ASSERT_TRUE(ParseEventScript("tapnth 2  更多 主题 \ntaprow 200 -50  更多 主题\ntapon 关于\n", 240, 320, &steps,
-                                &error))
+  // `see` only looks: the run goes on without a tap where the text shows, and stops where it does not.
+  ASSERT_TRUE(ParseEventScript("see 更多 主题\ntapnth 2  更多 主题 \ntaprow 200 -50  更多 主题\ntapon 关于\n", 240, 320,
+                               &steps, &error))
       << error;
-  ASSERT_EQ(steps.size(), 3u);
-  EXPECT_EQ(steps[0].nth, 2);
-  EXPECT_EQ(steps[0].name, "更多 主题");
-  EXPECT_TRUE(steps[1].onRow);
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_TRUE(steps[0].lookOnly);
+  EXPECT_FALSE(steps[1].lookOnly);
+  EXPECT_EQ(steps[1].nth, 2);
   EXPECT_EQ(steps[1].name, "更多 主题");
-  EXPECT_EQ(steps[2].nth, 0);
+  EXPECT_TRUE(steps[2].onRow);
+  EXPECT_EQ(steps[2].name, "更多 主题");
+  EXPECT_EQ(steps[3].nth, 0);
   SetScriptTextProbe(&FindText);
   int code = -1;
   EXPECT_FALSE(RunEventScript(steps, "unused", &code, &error));
   EXPECT_EQ(g_askedNth, 0);
   EXPECT_EQ(g_asked, u"关于");
-  EXPECT_EQ(error, "line 3: \"关于\" is not on the screen (page -1 shows: \"设置\")");
-  // taprow keeps the text's row and takes its own x; a point above the screen stays on its top row.
+  EXPECT_EQ(error, "line 4: \"关于\" is not on the screen (page -1 shows: \"设置\")");
+  // `see` tapped nothing; taprow keeps the text's row and takes its own x; a point above the screen
+  // stays on its top row.
   ASSERT_EQ(g_got.size(), 4u);
   EXPECT_EQ(g_got[0].msg, static_cast<uint32_t>(WM_LBUTTONDOWN));
   EXPECT_EQ(g_got[0].lParam, MakePointParam(30, 40));

@@ -147,6 +147,18 @@ TEST_F(SkinChoiceTest, OfferedSkinDownloadsInstallsAndIsListedFirst) {
   EXPECT_EQ(Row(panel, u"默认")->m_bInstalled, 1);
   EXPECT_EQ(Row(panel, u"不是皮肤"), nullptr);
 
+  // The built-in skin is listed as installed, so its row offers "删除"; a confirmed delete finds no
+  // downloaded skin of that name and leaves everything as it was: its folder, the current skin and
+  // both lists, without a "删除成功".
+  CSkinRow* builtIn = Row(panel, u"默认");
+  builtIn->OnDialogResult(nullptr, 0);  // "确定删除?" answered
+  EXPECT_TRUE(fs::exists(skins_ / "default" / "SkinsConfig_240_320.xml"));
+  EXPECT_EQ(builtIn->m_bInstalled, 1);
+  EXPECT_EQ(App()->Settings()->m_nSkinIndex, 0);
+  EXPECT_EQ(App()->Skins()->GetSkinCount(0), 2);
+  EXPECT_EQ(App()->Skins()->GetSkinCount(1), 0);
+  EXPECT_NE(BoxText(), u"删除成功");
+
   jade->OnDialogResult(nullptr, 0);  // "确定下载?" answered
   ASSERT_TRUE(RunUntil([&] { return jade->m_bInstalled == 1; }));
   EXPECT_TRUE(fs::exists(skins_ / "skin3" / "SkinsConfig_240_320.xml"));
