@@ -388,7 +388,9 @@ TEST_F(ContentPagesTest, HelpIndexWorksByKeys) {
     SCOPED_TRACE("step " + std::to_string(n++));
     PressKey(b, s.key);
     ASSERT_EQ(s.page, b.CurrentId());
-    if (s.title) EXPECT_EQ(s.title, Middle());
+    if (s.title) {
+      EXPECT_EQ(s.title, Middle());
+    }
     if (s.selection >= 0) {
       CPagedList* list = static_cast<CHelpPage*>(b.Current())->Panel()->GetList();
       EXPECT_TRUE(list->HasFocus());
