@@ -17,6 +17,7 @@
 #include "portal/portal_support.h"
 #include "core/codecs.h"
 #include "host/text.h"
+#include "pages/catalog/catalog_env.h"
 #include "ui/framework/skin_manager.h"
 
 namespace {
@@ -49,24 +50,26 @@ bool IsLoginPicture(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void CReaderApp::FreeHotData() {
-  std::lock_guard<std::mutex> lock(m_hotLock);
   m_hotData.clear();
   m_hotData.shrink_to_fit();
+  m_bHotOverflow = false;
 }
 
 char16_t* CReaderApp::GetHotKeywords(int* outAllocated) {
   if (outAllocated) *outAllocated = 0;
-  if (g_bHotKeywordFromPortal && m_pHotKeywords) {
-    g_bHotKeywordFromPortal = 0;
-    return m_pHotKeywords;
-  }
+  // The portal's suggestion exists only while the user has no keyword of their own.
+  if (m_pHotKeywords) return m_pHotKeywords;
   char16_t* saved = ReadUtf16File(m_szAppFolder, u"keyword.dat", 0);
   if (saved && outAllocated) *outAllocated = 1;
   return saved;
 }
 
 void CReaderApp::SaveHotKeywords(const char16_t* text) {
-  if (text) WriteUtf16File(m_szAppFolder, u"keyword.dat", text);
+  if (text && text[0]) WriteUtf16File(m_szAppFolder, u"keyword.dat", text);
+  DropSuggestedKeyword();
+}
+
+void CReaderApp::DropSuggestedKeyword() {
   delete[] m_pHotKeywords;
   m_pHotKeywords = nullptr;
   g_bHotKeywordFromPortal = 0;
@@ -120,21 +123,17 @@ void CReaderApp::OnDownloadEvent(int event, void* data, int length, int tag, int
       if (extra > portal_support::ReplyCeiling(tag) && m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
       return;
     case IDownLoadObserver::EDl_Data: {
-      if (!data || length <= 0) return;
-      bool tooLarge = false;
-      {
-        std::lock_guard<std::mutex> lock(m_hotLock);
-        if (static_cast<int64_t>(m_hotData.size()) + length > portal_support::ReplyCeiling(tag)) {
-          // Counted while the bytes arrive: past the ceiling the answer is dropped and the transfer ended.
-          m_hotData.clear();
-          m_hotData.shrink_to_fit();
-          tooLarge = true;
-        } else {
-          const uint8_t* p = static_cast<const uint8_t*>(data);
-          m_hotData.insert(m_hotData.end(), p, p + length);
-        }
+      if (!data || length <= 0 || m_bHotOverflow) return;
+      if (static_cast<int64_t>(m_hotData.size()) + length > portal_support::ReplyCeiling(tag)) {
+        // Counted while the bytes arrive: past the ceiling the answer is dropped and the transfer
+        // ended; bytes that were on their way before the end are dropped too.
+        FreeHotData();
+        m_bHotOverflow = true;
+        if (m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
+        return;
       }
-      if (tooLarge && m_pDownloadSession) m_pDownloadSession->SetDataHasError(1);
+      const uint8_t* p = static_cast<const uint8_t*>(data);
+      m_hotData.insert(m_hotData.end(), p, p + length);
       return;
     }
     case 2: case 4: case 7: case 8: case 11: case 12: case 16:
@@ -151,16 +150,17 @@ void CReaderApp::OnDownloadEvent(int event, void* data, int length, int tag, int
 void CReaderApp::FinishHotDownload(int tag) {
   int status = m_pDownloadSession ? m_pDownloadSession->GetStatusCode() : 0;
   std::vector<uint8_t> body;
-  {
-    std::lock_guard<std::mutex> lock(m_hotLock);
-    body.swap(m_hotData);
-  }
-  if (status == 200) {
+  body.swap(m_hotData);
+  const bool overflow = m_bHotOverflow;
+  m_bHotOverflow = false;
+  if (status == 200 && !overflow) {
     char16_t encoding[261] = {};
     m_pDownloadSession->GetHeaderInfo(IDownload::EHeader_EncodingType, encoding, 260);
     if (EqualsNoCase(encoding, u"gzip")) {
+      // A body that does not inflate is an unreadable reply: nothing of it is used, and the
+      // hot-search reply still leads to the login background below.
       std::vector<uint8_t> plain;
-      if (!portal_support::GzipInflate(body.data(), body.size(), &plain, portal_support::ReplyCeiling(tag))) return;
+      if (!portal_support::GzipInflate(body.data(), body.size(), &plain, portal_support::ReplyCeiling(tag))) plain.clear();
       body.swap(plain);
     }
     if (tag == RT_GET_HOT_SEARCH_INFO) {
@@ -171,13 +171,16 @@ void CReaderApp::FinishHotDownload(int tag) {
         // An empty list picks nothing.
         if (count > 0) {
           tagContentRef* pick = static_cast<tagContentRef*>(info.topContents.m_ppData[PalGetTickCount() % count]);
-          if (pick && pick->contentName && pick->contentName[0]) {
+          // A keyword the user saved while the request ran wins: the suggestion is not taken.
+          if (g_bHotKeywordFromPortal && pick && pick->contentName && pick->contentName[0]) {
             size_t n = std::char_traits<char16_t>::length(pick->contentName);
             char16_t* copy = new (std::nothrow) char16_t[n + 1];
             if (copy) {
               std::memcpy(copy, pick->contentName, (n + 1) * sizeof(char16_t));
               delete[] m_pHotKeywords;
               m_pHotKeywords = copy;
+              // The search rows on screen take it at their next paint.
+              CatalogEnv().hotKeywordChanged = 1;
               PalPostMessageThrottled(m_pWindow, EMsg_Refresh, 0, 0);
             }
           }

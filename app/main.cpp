@@ -15,12 +15,6 @@
 #include "platform/screen_metrics.h"
 #include "app/reader_app.h"
 
-namespace {
-
-void OnTerminate(int) { host::RequestQuitFromSignal(); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
   host::HostConfig config;
   std::string error;
@@ -72,7 +66,6 @@ int main(int argc, char** argv) {
     if (!error.empty()) std::fprintf(stderr, "lectoria: %s\n", error.c_str());
     return code;
   }
-  std::signal(SIGTERM, OnTerminate);
-  std::signal(SIGINT, OnTerminate);
+  EndOnSignals();
   return LectoriaMain(options, commandLine.c_str());
 }

@@ -52,6 +52,9 @@ class IMainApp {
   virtual void Start(int intervalMs) = 0;
   virtual void Pause() = 0;
   virtual int IsTimerStopped() = 0;
+  // The program ends, whichever way (the exit question, the window's close, a signal): the
+  // application does its exit work here, once, before it is deleted.
+  virtual void OnProgramEnd() {}
 };
 
 // Makes and initialises the application object on the back buffer; null when that fails.

@@ -7,6 +7,7 @@
 #include "app/reader_app.h"
 #include "app/main_app.h"
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -156,6 +157,8 @@ int BlitBackBuffer() {
 }
 
 void ReleaseDisplay() {
+  // Every end of the program comes here as its window goes: the application's exit work first.
+  if (g_mainWnd.pApp) g_mainWnd.pApp->OnProgramEnd();
   delete g_mainWnd.pApp;
   g_mainWnd.pApp = nullptr;
   g_mainWnd.pBackBits = nullptr;
@@ -307,6 +310,17 @@ int PumpMessages() {
     ++count;
   }
   return count;
+}
+
+namespace {
+
+void OnEndSignal(int) { host::RequestQuitFromSignal(); }
+
+}  // namespace
+
+void EndOnSignals() {
+  std::signal(SIGTERM, OnEndSignal);
+  std::signal(SIGINT, OnEndSignal);
 }
 
 void ShutdownMainWindow() {

@@ -27,6 +27,9 @@ int RunMessageLoop();
 // One pass of the loop over what is there now (posted messages and due timers), without waiting;
 // returns the number dispatched. Stops at a quit request.
 int PumpMessages();
+// SIGTERM and SIGINT end the program the way its window's close does: the loop stops and the window
+// goes with the application's exit work (ReleaseDisplay).
+void EndOnSignals();
 // InitInstance, then the loop: the program's entry. 0 when start-up failed or another instance runs.
 int LectoriaMain(const tagEntryOptions& options, const char16_t* commandLine);
 // The same on the virtual clock, with a headless event script as the user. The program ends when the

@@ -27,6 +27,7 @@
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/personal_env.h"
+#include "pages/personal/settings_panels.h"
 #include "pages/reading/content_fetcher.h"
 #include "pages/reading/reading_env.h"
 #include "host/text.h"
@@ -126,8 +127,19 @@ const tagAppChannel* FindAppChannel(const char16_t* id) {
   return nullptr;
 }
 
+IDialogListener* AppExitListener() { return g_app; }
+
+// The portal's suggested search keyword for the catalogue pages, and its end at the user's own search.
+const char16_t* SuggestedKeyword() { return g_app ? g_app->m_pHotKeywords : nullptr; }
+
+void DropAppSuggestion() {
+  if (g_app) g_app->DropSuggestedKeyword();
+}
+
+// The current page changed: the main channel's request belonged to the page left, and so did its
+// listener, which may be freed with that page. Neither survives the change.
 void CancelMainChannel(CAppFrame*) {
-  if (g_app && g_app->m_pChannel) g_app->m_pChannel->Cancel();
+  if (g_app && g_app->m_pChannel) g_app->m_pChannel->Abandon();
 }
 
 }  // namespace
@@ -205,6 +217,8 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   UiAppServices().pfnFindChannel = &FindAppChannel;
   UiAppServices().pfnChannels = &AppChannels;
   UiAppServices().pfnClosePopup = &CloseAppPopup;
+  // The exit question of the main menu is answered to the application, whose 确定 ends the program.
+  UiAppServices().pfnExitListener = &AppExitListener;
   SetQuickTipsSettings(m_pSettings);
 
   if (!CAppFrame::Init(window, bitmap, dc, bits, width, height, depth, extra)) return 0;
@@ -215,6 +229,8 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   // The catalogue pages send through the main channel and read the sign-on answer kept here.
   CatalogEnv().channel = m_pChannel;
   CatalogEnv().loginInfo = &m_loginInfo;
+  CatalogEnv().pfnSuggestedKeyword = &SuggestedKeyword;
+  CatalogEnv().pfnDropSuggestedKeyword = &DropAppSuggestion;
   InstallCatalogChannelServices();
   PersonalEnv().channel = m_pChannel;
   // The reading pages and the content opener: the main channel, the second one for bookmarks.
@@ -243,6 +259,9 @@ int CReaderApp::Init(host::Window* window, void* bitmap, void* dc, void* bits, i
   g_nScrollTrackColor = GetPaletteColor(20);
   g_nScrollThumbColor = GetPaletteColor(22);
   m_localBookmarks.Load(m_szAppFolder);
+  // The reminder mode the portal holds for the user is asked for once a run, when the settings are
+  // first opened after sign-on.
+  g_bUpdateTypePending = 1;
   g_bLargeScreen = (width > 320 && height >= 480) ? 1 : 0;
   return 1;
 }
@@ -452,10 +471,16 @@ void CReaderApp::OnDialogResult(CWidget*, int result) {
   if (result == EDlg_Left) Exit();
 }
 
-void CReaderApp::OnExit() {
+void CReaderApp::FinishRun() {
+  if (m_bRunFinished) return;
+  m_bRunFinished = 1;
   m_localBookmarks.Save();
   std::u16string readol = std::u16string(m_szAppFolder) + u"\\readol";
   PalDeletePath(readol.c_str(), 1);
+}
+
+void CReaderApp::OnExit() {
+  FinishRun();
   if (m_pPageManager) m_pPageManager->Quit(0, 0);
 }
 

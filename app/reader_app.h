@@ -83,6 +83,7 @@ class CReaderApp : public CAppFrame,
   void Start(int intervalMs) override { StartTimer(intervalMs, nullptr); }
   void Pause() override { StopTimer(); }
   int IsTimerStopped() override { return m_bTimerStopped; }
+  void OnProgramEnd() override { FinishRun(); }
 
   // IDialogListener: the exit question.
   void OnDialogResult(CWidget* dialog, int result) override;
@@ -127,6 +128,7 @@ class CReaderApp : public CAppFrame,
   int IsMessagePending() const override { return m_bMessagePending; }
   void SetMessagePending(int pending) override { m_bMessagePending = pending; }
   IDialogListener* ExitListener() override { return this; }
+  // The exit: the work every end of the program does (FinishRun), then the window goes.
   void OnExit();
 
   // Sign-on data.
@@ -143,6 +145,8 @@ class CReaderApp : public CAppFrame,
   void DownloadLoginBackground(int cancel);
   char16_t* GetHotKeywords(int* outAllocated);
   void SaveHotKeywords(const char16_t* text);
+  // The user's own keyword was saved: the portal's suggestion goes.
+  void DropSuggestedKeyword();
   const char16_t* GetPortalHotKeyword() const override { return m_pHotKeywords; }
 
   static int Md5Base64(const char* text, int length, char* output, int outputSize);
@@ -182,13 +186,17 @@ class CReaderApp : public CAppFrame,
   CPortalDialogAdapter m_portalAdapter;
   // The text the shared box shows (the box hands long texts to its text view).
   std::u16string m_messageText;
-  std::mutex m_hotLock;          // the collected reply bytes are appended on the transfer thread
-  std::vector<uint8_t> m_hotData;
+  std::vector<uint8_t> m_hotData;  // the reply collected so far (events come on the window's thread)
+  bool m_bHotOverflow = false;     // the reply passed its ceiling: the rest is dropped, the answer fails
   int m_nHotRedirects;
   void ShowBox(IDialogListener* listener, IPortalDialogListener* portalListener, int style, const char16_t* title,
                const char16_t* text, const char16_t* left, const char16_t* right, int milliseconds);
   void FreeHotData();
   void FinishHotDownload(int tag);
+  // What every end of the program does, once: the reading positions are written to
+  // LocalBookmark.xml and the online chapter cache is removed.
+  void FinishRun();
+  int m_bRunFinished = 0;
 };
 
 // The application object; null before it exists and after it is deleted.

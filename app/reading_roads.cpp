@@ -20,6 +20,7 @@
 #include "pages/reading/reading_env.h"
 #include "ui/framework/page_manager.h"
 #include "ui/framework/root_view.h"
+#include "ui/framework/tabbed_page.h"
 
 namespace {
 
@@ -137,7 +138,18 @@ void OpenFetcherCopy(int kind, const tagOpenPosition* at, const char16_t* file) 
 }
 
 int UpdateTypePending() { return g_bUpdateTypePending; }
-void StoreUserInfo(const void* data, int length) { StoreUpdateTypeOfUserInfo(data, length); }
+// The user information came: whatever it held, the reminder mode is no longer waited for.
+void StoreUserInfo(const void* data, int length) {
+  StoreUpdateTypeOfUserInfo(data, length);
+  g_bUpdateTypePending = 0;
+}
+
+// The navigation bar's search (what-code 29: the hot search words) and settings (7: the user
+// information) ask the content opener, whose reply opens the page.
+void OpenThroughFetcher(int whatCode) {
+  tagContentItem item{};
+  CContentFetcher::OpenContent(&item, whatCode, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, -1);
+}
 
 }  // namespace
 
@@ -180,4 +192,5 @@ void InstallReadingRoads() {
   ReadingEnv().pfnOpenDownloadedCopy = &OpenFetcherCopy;
   ReadingEnv().pfnUpdateTypePending = &UpdateTypePending;
   ReadingEnv().pfnStoreUserInfo = &StoreUserInfo;
+  TabbedPageHooks().pfnOpenThroughFetcher = &OpenThroughFetcher;
 }

@@ -66,8 +66,8 @@ int64_t (*CSignOn::s_pfnFreeSpace)(const char16_t* path) = &DefaultFreeSpace;
 CSignOn::CSignOn()
     : m_nFailures(0), m_pNotify(nullptr), m_pApp(nullptr), m_pChannel(nullptr), m_pTransport(nullptr),
       m_pUpdate(nullptr), m_nReceived(0), m_nContentLength(0), m_bOnCard(0), m_bGatewaySeen(0),
-      m_nPromptState(EPrompt_None), m_nMoves(0), m_nPackageRedirects(0), m_prompt(this), m_bTextPending(false),
-      m_bNoRoomPending(false), m_bObserving(false) {}
+      m_nPromptState(EPrompt_None), m_nMoves(0), m_nPackageRedirects(0), m_prompt(this), m_bNoRoom(false),
+      m_bObserving(false) {}
 
 CSignOn* CSignOn::Create(CReaderApp* app) {
   CSignOn* s = new (std::nothrow) CSignOn();
@@ -138,14 +138,15 @@ void CSignOn::Authenticate(int cancelPending) {
   m_pChannel->Authenticate4(this, 0, cancelPending);
 }
 
-// Each sign-on run sends the operation once more after its first failure; the second is reported.
+// The failures of a sign-on run are counted from 0, so the first one is reported at once: the user
+// is not kept waiting through a second attempt at a portal that just failed.
 void CSignOn::RetryRegister() {
-  if (++m_nFailures < 2) Register(0);
+  if (++m_nFailures < 1) Register(0);
   else Notify(0, u"register failed", 0);
 }
 
 void CSignOn::RetryAuthenticate() {
-  if (++m_nFailures < 2) Authenticate(0);
+  if (++m_nFailures < 1) Authenticate(0);
   else Notify(0, u"authenticate failed", 0);
 }
 
@@ -283,6 +284,7 @@ void CSignOn::StartPackageDownload() {
   m_nReceived = 0;
   m_nContentLength = 0;
   m_nPackageRedirects = 0;
+  m_bNoRoom = false;
   if (!m_pTransport || !m_pUpdate || !m_pUpdate->updateURL) {
     EndWithFailure();
     return;
@@ -327,30 +329,16 @@ void CSignOn::OnPromptResult(int result) {
   }
 }
 
-void CSignOn::SetPendingText(const std::u16string& text) {
-  std::lock_guard<std::mutex> lock(m_pendingLock);
-  m_pendingText = text;
-  m_bTextPending = true;
+void CSignOn::ShowProgress(const std::u16string& text) {
+  if (m_pApp && m_pApp->IsMessageShown()) m_pApp->SetMessageText(text.c_str(), 0);
 }
 
-void CSignOn::ApplyPending() {
-  std::u16string text;
-  bool haveText = false, noRoom = false;
-  {
-    std::lock_guard<std::mutex> lock(m_pendingLock);
-    haveText = m_bTextPending;
-    noRoom = m_bNoRoomPending;
-    text.swap(m_pendingText);
-    m_bTextPending = m_bNoRoomPending = false;
-  }
-  if (!m_pApp) return;
-  if (noRoom) {
-    if (m_pTransport) m_pTransport->CancelDownload();
-    DeletePackage();
-    m_pApp->ShowMessageW(&m_prompt, u"信息", u"存储空间不足", u"确定", nullptr);
-    return;
-  }
-  if (haveText && m_pApp->IsMessageShown()) m_pApp->SetMessageText(text.c_str(), 0);
+void CSignOn::StopForNoRoom() {
+  if (m_pTransport) m_pTransport->CancelDownload();
+  DeletePackage();
+  m_bNoRoom = true;
+  m_bDownloading = false;
+  m_pApp->ShowMessageW(&m_prompt, u"信息", u"存储空间不足", u"确定", nullptr);
 }
 
 void CSignOn::OnDownloadEvent(int code, void* data, int length, int tag, int extra) {
@@ -370,21 +358,15 @@ void CSignOn::OnDownloadEvent(int code, void* data, int length, int tag, int ext
         if (card && extra <= s_pfnFreeSpace(card)) {
           m_bOnCard = 1;
         } else {
-          std::lock_guard<std::mutex> lock(m_pendingLock);
-          m_bNoRoomPending = true;
+          StopForNoRoom();
           return;
         }
       }
-      SetPendingText(ProgressText(0));
+      ShowProgress(ProgressText(0));
       return;
     }
     case IDownLoadObserver::EDl_Data: {
-      if (!data || length <= 0) return;
-      {
-        // No room for the package: nothing is written while the stop is on its way.
-        std::lock_guard<std::mutex> lock(m_pendingLock);
-        if (m_bNoRoomPending) return;
-      }
+      if (!data || length <= 0 || m_bNoRoom) return;
       if ((m_nWritten += length) > portal_support::ReplyCeiling(RT_UPGRADE_DOWNLOAD)) {
         // Counted as the bytes arrive, with or without a length: the download fails and its
         // partial file goes.
@@ -396,22 +378,13 @@ void CSignOn::OnDownloadEvent(int code, void* data, int length, int tag, int ext
       int64_t total = m_nContentLength;
       if (total > 10240) {
         int64_t received = (m_nReceived += length);
-        SetPendingText(ProgressText(static_cast<int>(received * 100 / total)));
+        ShowProgress(ProgressText(static_cast<int>(received * 100 / total)));
       }
       return;
     }
     case IDownLoadObserver::EDl_Finished: {
-      bool noRoom;
-      {
-        std::lock_guard<std::mutex> lock(m_pendingLock);
-        noRoom = m_bNoRoomPending;
-      }
-      if (noRoom) {
-        // The body came in full before a frame could stop it: still no room, and nothing kept.
-        m_bDownloading = false;
-        ApplyPending();
-        return;
-      }
+      // The body came in full before the stop for want of room could reach it: nothing is kept.
+      if (m_bNoRoom) return;
       int status = m_pTransport ? m_pTransport->GetStatusCode() : 0;
       m_nReceived = 0;
       if (status >= 300 && status <= 399) {
@@ -427,13 +400,9 @@ void CSignOn::OnDownloadEvent(int code, void* data, int length, int tag, int ext
         EndWithFailure();
         return;
       }
-      if (status == 200) {
+      if (status == 200 && m_nWritten <= portal_support::ReplyCeiling(RT_UPGRADE_DOWNLOAD)) {
         m_bDownloading = false;
         m_nPromptState = EPrompt_Ready;
-        {
-          std::lock_guard<std::mutex> lock(m_pendingLock);
-          m_bTextPending = false;
-        }
         m_pApp->HideMessage();
         m_pApp->ShowMessageW(&m_prompt, kTitle, u"升级包更新成功,已保存到手机中,点确定确认安装", u"确定", u"返回");
         return;

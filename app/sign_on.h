@@ -49,9 +49,6 @@ class CSignOn : public IDownLoadObserver, public IPortalListener {
   void RetryRegister();
   void RetryAuthenticate();
   void Cancel();
-  // Runs on the UI thread (the splash page's paint): shows progress and the low-space prompt that the
-  // transfer thread left for it.
-  void ApplyPending();
 
   void OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length, int requestType,
                         const char16_t* file) override;
@@ -76,7 +73,10 @@ class CSignOn : public IDownLoadObserver, public IPortalListener {
   void StartPackageDownload();
   void EndWithFailure();
   void DeletePackage();
-  void SetPendingText(const std::u16string& text);
+  // The upgrade's events come on the window's thread (the application's session delivers them there):
+  // the progress goes straight into the shown box; no room stops the download with its message.
+  void ShowProgress(const std::u16string& text);
+  void StopForNoRoom();
 
   class PromptListener : public IDialogListener {
    public:
@@ -103,10 +103,7 @@ class CSignOn : public IDownLoadObserver, public IPortalListener {
   std::u16string m_oldPortalUrl;   // the address before a move; restored when sign-on fails there
   std::u16string m_movedUrl;       // the new address, written to the override file after sign-on
   PromptListener m_prompt;
-  std::mutex m_pendingLock;
-  std::u16string m_pendingText;
-  bool m_bTextPending;
-  bool m_bNoRoomPending;
+  bool m_bNoRoom;      // this download was stopped for want of room: what it still brings is dropped
   bool m_bObserving;  // the application's session reports to the sign-on (upgrade download)
   std::atomic<int64_t> m_nWritten{0};       // package bytes written by this download
   std::atomic<bool> m_bDownloading{false};  // a package download is under way: its file is partial

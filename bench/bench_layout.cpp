@@ -1,8 +1,9 @@
 // The chapter layout's hot paths beside Pango with the same font and glyph size in the same run:
 // laying out one 6,000-character page at the 240x320 and 480x800 reading sizes (with and without
 // floating pictures), a 300,000-character chapter read straight through (collected once, then every
-// page of 1,000 characters laid out), and painting one screen into the 16-bit back buffer (beside
-// pango-cairo drawing the same lines into a 16-bit cairo surface).
+// page of 1,000 characters laid out), and painting one screen into the 16-bit back buffer at each of
+// the nine screen sizes with its default reading font (beside pango-cairo drawing the same lines into
+// a 16-bit cairo surface; the ratios are printed after the table).
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "gfx/glintor.h"
 #include "host/queue.h"
 #include "host/text.h"
@@ -200,20 +202,34 @@ void BM_PangoChapter(benchmark::State& state) {
 }
 BENCHMARK(BM_PangoChapter)->Unit(benchmark::kMillisecond);
 
+// The screens the program runs at, each painted at its default reading font size.
+const Size kScreens[] = {{240, 320, 0}, {240, 400, 0}, {320, 240, 0}, {320, 480, 0}, {360, 640, 0},
+                         {480, 640, 0}, {480, 720, 0}, {480, 800, 0}, {800, 480, 0}};
+constexpr int kScreenCount = sizeof(kScreens) / sizeof(kScreens[0]);
+
+void ScreenArgs(benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < kScreenCount; ++i) b->Arg(i);
+}
+
+void LabelScreen(benchmark::State& state, const Size& s, Reading& r) {
+  state.SetLabel(std::to_string(s.w) + "x" + std::to_string(s.h) + " font " + std::to_string(r.layout->GetFontSize()));
+}
+
 // One screen painted into the back buffer, every screen of the page in turn.
 void BM_PaintScreen(benchmark::State& state) {
-  const Size s = kSizes[state.range(0)];
+  const Size s = kScreens[state.range(0)];
   Reading r(s.w, s.h, s.fs, Paragraphs(6000, 7), 6000, 0);
   for (auto _ : state) {
     r.layout->OnDraw();
     if (r.layout->NextScreen() != EResult_Handled) r.layout->ShowPage(0), r.layout->OnScrollPercent(0);
   }
+  LabelScreen(state, s, r);
 }
-BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintScreen)->Apply(ScreenArgs)->Unit(benchmark::kMicrosecond);
 
 // The same lines drawn by pango-cairo into a 16-bit image surface.
 void BM_PangoCairoScreen(benchmark::State& state) {
-  const Size s = kSizes[state.range(0)];
+  const Size s = kScreens[state.range(0)];
   Reading r(s.w, s.h, s.fs, Paragraphs(6000, 7), 6000, 0);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB16_565, s.w, s.h);
   cairo_t* cr = cairo_create(surface);
@@ -254,13 +270,28 @@ void BM_PangoCairoScreen(benchmark::State& state) {
     cairo_surface_flush(surface);
     next = (next + 1) % screens.size();
   }
+  LabelScreen(state, s, r);
   pango_font_description_free(desc);
   g_object_unref(layout);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
-BENCHMARK(BM_PangoCairoScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PangoCairoScreen)->Apply(ScreenArgs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// After the table: painting a screen over pango-cairo drawing the same lines, at every screen size
+// (goal: at or below 1).
+int main(int argc, char** argv) {
+  static std::vector<std::string> names;
+  names.reserve(3 * kScreenCount);
+  std::vector<bench::RatioPair> pairs;
+  for (int i = 0; i < kScreenCount; ++i) {
+    names.push_back("painting a " + std::to_string(kScreens[i].w) + "x" + std::to_string(kScreens[i].h) + " screen");
+    names.push_back("BM_PaintScreen/" + std::to_string(i));
+    names.push_back("BM_PangoCairoScreen/" + std::to_string(i));
+    const size_t at = names.size() - 3;
+    pairs.push_back({names[at].c_str(), names[at + 1].c_str(), names[at + 2].c_str(), "pango-cairo", 1.0});
+  }
+  return bench::RunWithRatios(argc, argv, pairs);
+}

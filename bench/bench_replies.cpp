@@ -11,13 +11,14 @@
 // replies, so that is the steady state. Then, per reply, the first parse of 100,000 items in a
 // fresh process over a warm parse in the same process (goal: 2 at most): the first long list a
 // user opens should not cost many times the next one. Each fresh process (this program started
-// again with --first-parse=<reply>) gives one ratio; the line shows the median of several.
+// again with --first-parse=<reply>) gives one ratio of CPU times; the line shows the median of several.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -237,19 +238,25 @@ int RunFirstParse(const char* key) {
   for (const FirstParseReply& r : kFirstParseReplies) {
     if (std::strcmp(r.key, key) != 0) continue;
     const std::string reply = r.make(100000);
-    using Clock = std::chrono::steady_clock;
+    // The thread's CPU time (the page faults' work included): a busy machine's waits for a processor
+    // would otherwise swamp the ratio.
+    auto now = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
     long faults = PageFaults();
-    auto start = Clock::now();
+    double start = now();
     r.parse(reply);
-    const double first = std::chrono::duration<double>(Clock::now() - start).count();
+    const double first = now() - start;
     const long firstFaults = PageFaults() - faults;
     std::vector<double> warm;
     long warmFaults = 0;
     for (int i = 0; i < 5; ++i) {
       faults = PageFaults();
-      start = Clock::now();
+      start = now();
       r.parse(reply);
-      warm.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      warm.push_back(now() - start);
       warmFaults = PageFaults() - faults;
     }
     std::sort(warm.begin(), warm.end());
@@ -288,7 +295,7 @@ void PrintFirstParse() {
     std::vector<double> ratios, firsts, warms;
     std::vector<long> faults;
     long warmFaults = 0;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 7; ++run) {
       double first = 0, warm = 0;
       long ff = 0;
       if (!FirstParseInChild(r.key, &first, &warm, &ff, &warmFaults)) continue;
@@ -306,7 +313,7 @@ void PrintFirstParse() {
     std::sort(warms.begin(), warms.end());
     std::sort(faults.begin(), faults.end());
     const size_t m = ratios.size() / 2;
-    std::printf("%s, 100,000 items in a fresh process: first parse %.2f us per item (%ld page faults), warm "
+    std::printf("%s, 100,000 items in a fresh process: first parse %.2f us of CPU per item (%ld page faults), warm "
                 "%.2f us (%ld); ratio %.2f (goal 2.00), median of %zu processes\n",
                 r.name, firsts[m] * 1e6 / 100000, faults[m], warms[m] * 1e6 / 100000, warmFaults, ratios[m],
                 ratios.size());

@@ -4,13 +4,17 @@
 // skins an earlier run installed, with no portal answering. Each line gives the medians over
 // several runs of the wall time, the CPU time (user and system, all threads) and the peak resident
 // memory, beside a process that does nothing (the cost of starting any program here) and the goal:
-// the first frame within 100 ms of CPU at 480x800. A second program given after the run count (an
+// the first frame within 100 ms of CPU at 480x800. The shot's run also gives the time from the start
+// to the shot's writing: what the window's thread took for its first 100 ms of program time (the
+// first portal request, with the opening of libcurl, falls in them). A second program given after the run count (an
 // earlier build, say) is measured beside this one, their runs taking turns, and printed after it
 // with the ratio of the two CPU times.
 #include <fcntl.h>
 #include <spawn.h>
+#include <time.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,10 +33,12 @@ struct Run {
   double cpu = 0;   // seconds
   long peakKb = 0;
   int status = -1;
+  double shot = -1;  // seconds from the start to the shot's last write; -1 without a shot
 };
 
 // Runs program with the extra environment and waits for it; the child's output goes to /dev/null.
-Run Spawn(const std::string& program, const std::vector<std::string>& env) {
+// With a shot path, the file is removed first and its time of writing noted afterwards.
+Run Spawn(const std::string& program, const std::vector<std::string>& env, const std::string& shotPath = "") {
   std::vector<std::string> all(env);
   for (char** e = environ; *e; ++e) {
     const std::string entry(*e);
@@ -48,6 +54,9 @@ Run Spawn(const std::string& program, const std::vector<std::string>& env) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   Run run;
+  if (!shotPath.empty()) unlink(shotPath.c_str());
+  timespec started{};
+  clock_gettime(CLOCK_REALTIME, &started);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
@@ -62,6 +71,10 @@ Run Spawn(const std::string& program, const std::vector<std::string>& env) {
     }
   }
   posix_spawn_file_actions_destroy(&actions);
+  struct stat written {};
+  if (!shotPath.empty() && stat(shotPath.c_str(), &written) == 0) {
+    run.shot = double(written.st_mtim.tv_sec - started.tv_sec) + double(written.st_mtim.tv_nsec - started.tv_nsec) * 1e-9;
+  }
   return run;
 }
 
@@ -75,17 +88,20 @@ struct Medians {
   double wall = 0, cpu = 0;
   long peakKb = 0;
   bool ok = false;
+  double shot = -1;
 };
 
 // The medians of each program over the runs, the programs taking turns run by run.
-std::vector<Medians> Measure(const std::vector<std::string>& programs, const std::vector<std::string>& env, int runs) {
-  std::vector<std::vector<double>> wall(programs.size()), cpu(programs.size());
+std::vector<Medians> Measure(const std::vector<std::string>& programs, const std::vector<std::string>& env, int runs,
+                             const std::string& shotPath = "") {
+  std::vector<std::vector<double>> wall(programs.size()), cpu(programs.size()), shot(programs.size());
   std::vector<std::vector<long>> peak(programs.size());
   std::vector<bool> failed(programs.size(), false);
   for (int i = 0; i < runs; ++i) {
     for (size_t p = 0; p < programs.size(); ++p) {
-      Run r = Spawn(programs[p], env);
+      Run r = Spawn(programs[p], env, shotPath);
       if (r.status != 0) failed[p] = true;
+      shot[p].push_back(r.shot);
       wall[p].push_back(r.wall);
       cpu[p].push_back(r.cpu);
       peak[p].push_back(r.peakKb);
@@ -93,7 +109,8 @@ std::vector<Medians> Measure(const std::vector<std::string>& programs, const std
   }
   std::vector<Medians> out;
   for (size_t p = 0; p < programs.size(); ++p)
-    out.push_back(failed[p] ? Medians{} : Medians{Median(wall[p]), Median(cpu[p]), Median(peak[p]), true});
+    out.push_back(failed[p] ? Medians{}
+                            : Medians{Median(wall[p]), Median(cpu[p]), Median(peak[p]), true, Median(shot[p])});
   return out;
 }
 
@@ -142,7 +159,7 @@ int main(int argc, char** argv) {
     for (int kind = 0; kind < 2; ++kind) {
       std::vector<std::string> e(env);
       e.push_back("LECTORIA_SCRIPT=" + (kind == 0 ? firstFrame : shot));
-      const std::vector<Medians> all = Measure(programs, e, runs);
+      const std::vector<Medians> all = Measure(programs, e, runs, kind == 0 ? "" : shots + "/a.png");
       const char* what = kind == 0 ? "start to first frame and quit" : "start, 100 ms, shot and quit";
       for (size_t p = 0; p < programs.size(); ++p) {
         const Medians& m = all[p];
@@ -156,6 +173,9 @@ int main(int argc, char** argv) {
         std::printf("%s, %s%s: wall %.1f ms, CPU %.1f ms, peak %ld KB", screen, what, who, m.wall * 1e3,
                     m.cpu * 1e3, m.peakKb);
         if (goal) std::printf("; CPU over goal %.2f (goal: CPU 100 ms, ratio 1.00)", m.cpu / 0.1);
+        if (m.shot >= 0) std::printf("; shot written at %.1f ms", m.shot * 1e3);
+        if (p > 0 && all[0].ok && m.shot > 0 && all[0].shot >= 0)
+          std::printf("; this program's shot time over it %.2f", all[0].shot / m.shot);
         if (p > 0 && all[0].ok) std::printf("; this program's CPU over it %.2f", all[0].cpu / m.cpu);
         std::printf("\n");
       }

@@ -25,5 +25,8 @@ struct CurlLibrary {
 };
 
 // libcurl, opened and set up (curl_global_init) on the first call and kept until the process
-// ends; null when it cannot be opened or lacks a function.
+// ends; null when it cannot be opened or lacks a function. The transfer workers call it before
+// they touch libcurl, never the window's thread: the first call is the one owner of
+// curl_global_init, which must not run beside any other libcurl call, and a worker that asks
+// meanwhile waits for it to end.
 const CurlLibrary* Curl();

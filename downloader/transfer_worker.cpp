@@ -36,7 +36,7 @@ int64_t ParseDecimal(const std::u16string& text, size_t from = 0) {
   return value;
 }
 
-// The libcurl of a worker that has started: opened before its first request was handed over.
+// The libcurl of a transfer under way: RunTransfer opened it before anything else touches it.
 const CurlLibrary& Lib() { return *Curl(); }
 
 bool EqualsNoCase(const std::string& a, const char* b) {
@@ -186,8 +186,6 @@ bool DownloadInstance::StartWorker(RequestNode* node) {
   // A worker that ignored a stop still owns the thread and its handles: the instance takes no
   // further transfer.
   if (m_bAbandoned) return false;
-  // libcurl is opened with the first request; without it no request can be sent.
-  if (!Curl()) return false;
   {
     std::lock_guard<std::mutex> lock(m_workerMutex);
     m_pWorkerNode = node;
@@ -470,6 +468,10 @@ int DownloadInstance::RunTransfer(RequestNode* node) {
   if (m_bStop) return EPhase_Stopped;
   std::string url;
   if (!BuildRequestUrl(node->url, &url)) return EPhase_SendFailed;
+  // libcurl is opened here, on the worker, by the first request of the process: loading it and the
+  // libraries it brings takes a good part of a second's tenth, which the window's thread would spend
+  // before its first frames. Curl() opens it once for all workers; without it nothing can be sent.
+  if (!Curl()) return EPhase_SendFailed;
   TimeoutSettings timeouts = CurrentTimeouts();
 
   // The handles live as long as the worker: each request starts from a reset easy handle on the

@@ -143,7 +143,10 @@ bool ParseEventScript(const std::string& content, int screenWidth, int screenHei
       step.name = rest;
     } else if (command == "page") {
       long id;
-      if (args.size() != 1 || !ParseNumber(args[0], 0, 255, &id)) return fail("page needs a page id (0 to 255)");
+      // "page none": no page is shown, the program has ended.
+      if (args.size() == 1 && args[0] == "none") id = -1;
+      else if (args.size() != 1 || !ParseNumber(args[0], 0, 255, &id))
+        return fail("page needs a page id (0 to 255) or none");
       step.kind = ScriptStep::kPage;
       step.ms = static_cast<uint32_t>(id);
     } else if (command == "quit") {
@@ -252,7 +255,9 @@ bool RunEventScript(const std::vector<ScriptStep>& steps, const std::string& sho
         int shown = g_pageProbe ? g_pageProbe() : -1;
         if (shown != static_cast<int>(step.ms)) {
           if (error) {
-            *error = "line " + std::to_string(step.line) + ": page " + std::to_string(step.ms) + " expected, " +
+            const int expected = static_cast<int>(step.ms);
+            *error = "line " + std::to_string(step.line) + ": " +
+                     (expected < 0 ? std::string("no page") : "page " + std::to_string(expected)) + " expected, " +
                      (shown < 0 ? std::string("no page") : "page " + std::to_string(shown)) + " is shown";
           }
           if (exitCode) *exitCode = 0;

@@ -16,6 +16,7 @@
 //   quit                  close the program the way its window's close button does
 //   page ID               fail the run unless the page shown is page ID (0-55), so that a walk that
 //                         misses its road stops with a message instead of shooting another page
+//   page none             fail the run unless no page is shown (the program has ended)
 // Blank lines and lines starting with '#' are skipped. The whole script is checked before it runs; a
 // bad line is reported with its number.
 #pragma once

@@ -1,6 +1,7 @@
 // The widest run-time fast path the environment allows. LECTORIA_FAST_PATHS=plain|sse2|avx2|avx512
 // makes a whole program (a test run, say) take at most that path in every library that picks its
-// rows at run time: the pictures' blits and stretches, the comic stretch and the UTF-8 converter.
+// rows at run time: the pictures' blits and stretches, the comic stretch, the UTF-8 converter and the
+// text blend (plain: pixel by pixel; anything wider: SSE2).
 // Unset, or any other value, leaves each library the widest path the processor has. A path the
 // processor lacks is never taken, whatever is asked.
 #pragma once

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/messages.h"
+#include "host/ui_call.h"
 
 namespace host {
 
@@ -277,6 +278,10 @@ void* GetWindowData(Window* window) {
 
 // ---- Queue -----------------------------------------------------------------------------------------
 
+bool PostUiCall(Window* window, UiCall call, uintptr_t argument) {
+  return call && PostMessage(window, WM_HOST_CALL, reinterpret_cast<WPARAM>(call), static_cast<LPARAM>(argument));
+}
+
 bool PostMessage(Window* window, uint32_t msg, WPARAM wParam, LPARAM lParam) {
   State& s = S();
   EventWake wake = nullptr;
@@ -412,6 +417,10 @@ intptr_t DispatchMessage(const Message& m) {
       if (timerProc && t->proc != timerProc) return 0;  // replaced by a timer with another procedure
     }
     if (!timerProc && m.window) proc = m.window->proc;
+  }
+  if (m.msg == WM_HOST_CALL) {
+    if (m.wParam) reinterpret_cast<UiCall>(m.wParam)(static_cast<uintptr_t>(m.lParam));
+    return 0;
   }
   if (timerProc) {
     timerProc(m.window, WM_TIMER, m.wParam, GetTickCount());

@@ -18,6 +18,25 @@ struct GlyphClip {
 // Writes colour with coverage (0..255) at one pixel that is known to lie inside the surface.
 void BlendTextPixel(const TextSurface& surface, int x, int y, uint32_t colorRef, int coverage);
 
+// A text colour (0x00BBGGRR) split into its channels once for all the glyphs of a text.
+struct TextInk {
+  explicit TextInk(uint32_t colorRef)
+      : red(int(colorRef & 0xFF)), green(int((colorRef >> 8) & 0xFF)), blue(int((colorRef >> 16) & 0xFF)),
+        solid565(uint16_t(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3))) {}
+  int red, green, blue;
+  uint16_t solid565;  // the colour as a whole RGB565 pixel
+};
+
+// The row functions work on n pixels from (x, y), all known to lie inside the surface, and give each
+// pixel what BlendTextPixel gives it. Kept inside the library (no call through the symbol table per
+// row of a glyph).
+#define LECTORIA_TEXT_INTERNAL __attribute__((visibility("hidden")))
+// Blends the ink with the coverage of each pixel (0..255; 0 leaves the pixel as it is).
+LECTORIA_TEXT_INTERNAL void BlendTextRow(const TextSurface& surface, int x, int y, const uint8_t* coverage, int n,
+                                         const TextInk& ink);
+// Writes the ink at full coverage.
+LECTORIA_TEXT_INTERNAL void FillTextRow(const TextSurface& surface, int x, int y, int n, const TextInk& ink);
+
 class TextFont {
  public:
   TextFont(int logicalHeight, bool bold, bool italic)
@@ -41,7 +60,7 @@ class TextFont {
 
   // Draws one glyph with its origin at (penX, baselineY).
   virtual void DrawGlyph(const TextSurface& surface, const GlyphClip& clip, int penX, int baselineY,
-                         char32_t cp, uint32_t colorRef) const = 0;
+                         char32_t cp, const TextInk& ink) const = 0;
 
  protected:
   virtual int LoadAdvance(char32_t cp) const = 0;

@@ -250,18 +250,16 @@ class FreeTypeFont : public TextFont {
   }
 
   void DrawGlyph(const TextSurface& surface, const GlyphClip& clip, int penX, int baselineY, char32_t cp,
-                 uint32_t colorRef) const override {
+                 const TextInk& ink) const override {
     const Glyph* g = GetGlyph(cp);
     if (g == nullptr || g->width == 0) return;
     const int x0 = penX + g->left, y0 = baselineY - g->top;
     const int fromX = std::max(x0, clip.left), toX = std::min(x0 + g->width, clip.right);
     const int fromY = std::max(y0, clip.top), toY = std::min(y0 + g->rows, clip.bottom);
+    if (fromX >= toX) return;
     for (int y = fromY; y < toY; ++y) {
       const uint8_t* row = g->coverage.data() + size_t(y - y0) * g->width;
-      for (int x = fromX; x < toX; ++x) {
-        uint8_t a = row[x - x0];
-        if (a != 0) BlendTextPixel(surface, x, y, colorRef, a);
-      }
+      BlendTextRow(surface, fromX, y, row + (fromX - x0), toX - fromX, ink);
     }
   }
 

@@ -5,7 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "host/text_render.h"
+#include "host/fast_path_ceiling.h"
 #include "host/text_font.h"
 
 namespace host {
@@ -202,6 +207,109 @@ void BlendTextPixel(const TextSurface& s, int x, int y, uint32_t colorRef, int c
   }
 }
 
+namespace {
+
+#ifdef __SSE2__
+// Eight RGB565 pixels at once. Each channel is widened as the plain row does it and moved by
+// (colour - old) x coverage / 255, truncated: the distance up and the distance down (one of them 0)
+// are multiplied apart so that the products stay unsigned 16-bit, and x / 255 is the high half of
+// x x 0x8081 shifted right by 7, exact for every product up to 255 x 255. Coverage 0 gives the old
+// pixel back and 255 the colour, so no pixel needs a test.
+inline __m128i Blend8(__m128i old, __m128i a, __m128i c0, __m128i c1, __m128i c2) {
+  const __m128i div = _mm_set1_epi16(short(0x8081));
+  auto move = [&](__m128i o, __m128i c) {
+    const __m128i up = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_subs_epu16(c, o), a), div), 7);
+    const __m128i down = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_subs_epu16(o, c), a), div), 7);
+    return _mm_sub_epi16(_mm_add_epi16(o, up), down);
+  };
+  const __m128i oh = _mm_and_si128(_mm_srli_epi16(old, 8), _mm_set1_epi16(0xF8));
+  const __m128i om = _mm_and_si128(_mm_srli_epi16(old, 3), _mm_set1_epi16(0xFC));
+  const __m128i ol = _mm_and_si128(_mm_slli_epi16(old, 3), _mm_set1_epi16(0xFF));
+  const __m128i h = _mm_slli_epi16(_mm_and_si128(move(oh, c0), _mm_set1_epi16(0xF8)), 8);
+  const __m128i m = _mm_slli_epi16(_mm_and_si128(move(om, c1), _mm_set1_epi16(0xFC)), 3);
+  const __m128i l = _mm_srli_epi16(move(ol, c2), 3);
+  return _mm_or_si128(_mm_or_si128(h, m), l);
+}
+
+// The 16-bit row eight pixels at a time; the last few go through a small buffer.
+void BlendRow565Sse2(uint8_t* p, const uint8_t* coverage, int n, const TextInk& ink) {
+  const __m128i c0 = _mm_set1_epi16(short(ink.red)), c1 = _mm_set1_epi16(short(ink.green));
+  const __m128i c2 = _mm_set1_epi16(short(ink.blue)), zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)), zero);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, zero)) == 0xFFFF) continue;
+    __m128i* at = reinterpret_cast<__m128i*>(p + size_t(i) * 2);
+    _mm_storeu_si128(at, Blend8(_mm_loadu_si128(at), a, c0, c1, c2));
+  }
+  if (i < n) {
+    alignas(16) uint16_t pixels[8] = {};
+    alignas(16) uint8_t cover[8] = {};
+    const int rest = n - i;
+    std::memcpy(pixels, p + size_t(i) * 2, size_t(rest) * 2);
+    std::memcpy(cover, coverage + i, size_t(rest));
+    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cover)), zero);
+    _mm_store_si128(reinterpret_cast<__m128i*>(pixels),
+                    Blend8(_mm_load_si128(reinterpret_cast<const __m128i*>(pixels)), a, c0, c1, c2));
+    std::memcpy(p + size_t(i) * 2, pixels, size_t(rest) * 2);
+  }
+}
+
+const bool kTextRowsSse2 = FastPathCeilingFromEnvironment() >= kPathsSse2;
+#endif
+
+}  // namespace
+
+void BlendTextRow(const TextSurface& s, int x, int y, const uint8_t* coverage, int n, const TextInk& ink) {
+  uint8_t* p = s.bits + size_t(y) * size_t(s.strideBytes);
+  const int c0 = ink.red, c1 = ink.green, c2 = ink.blue;
+  if (s.depth == 16) {
+    p += size_t(x) * 2;
+#ifdef __SSE2__
+    if (kTextRowsSse2) return BlendRow565Sse2(p, coverage, n, ink);
+#endif
+    for (int i = 0; i < n; ++i, p += 2) {
+      const int a = coverage[i];
+      if (a == 0) continue;
+      uint16_t v = ink.solid565;
+      if (a < 255) {
+        uint16_t old;
+        std::memcpy(&old, p, 2);
+        const int oh = (old >> 8) & 0xF8, om = (old >> 3) & 0xFC, ol = (old << 3) & 0xFF;
+        const int h = oh + (c0 - oh) * a / 255;
+        const int m = om + (c1 - om) * a / 255;
+        const int l = ol + (c2 - ol) * a / 255;
+        v = uint16_t(((h & 0xF8) << 8) | ((m & 0xFC) << 3) | (l >> 3));
+      }
+      std::memcpy(p, &v, 2);
+    }
+  } else {
+    p += size_t(x) * 3;
+    for (int i = 0; i < n; ++i, p += 3) {
+      const int a = coverage[i];
+      if (a == 0) continue;
+      if (a == 255) {
+        p[0] = uint8_t(c2), p[1] = uint8_t(c1), p[2] = uint8_t(c0);
+      } else {
+        p[0] = uint8_t(p[0] + (c2 - p[0]) * a / 255);
+        p[1] = uint8_t(p[1] + (c1 - p[1]) * a / 255);
+        p[2] = uint8_t(p[2] + (c0 - p[2]) * a / 255);
+      }
+    }
+  }
+}
+
+void FillTextRow(const TextSurface& s, int x, int y, int n, const TextInk& ink) {
+  uint8_t* p = s.bits + size_t(y) * size_t(s.strideBytes);
+  if (s.depth == 16) {
+    p += size_t(x) * 2;
+    for (int i = 0; i < n; ++i, p += 2) std::memcpy(p, &ink.solid565, 2);
+  } else {
+    p += size_t(x) * 3;
+    for (int i = 0; i < n; ++i, p += 3) p[0] = uint8_t(ink.blue), p[1] = uint8_t(ink.green), p[2] = uint8_t(ink.red);
+  }
+}
+
 // ---- box font ----
 
 namespace {
@@ -219,13 +327,13 @@ class BoxFont : public TextFont {
   bool isBox() const override { return true; }
 
   void DrawGlyph(const TextSurface& surface, const GlyphClip& clip, int penX, int baselineY, char32_t cp,
-                 uint32_t colorRef) const override {
+                 const TextInk& ink) const override {
     if (IsBreakSpace(cp) || cp == 0xA0 || IsControlChar(cp)) return;
     int x0 = std::max(penX, clip.left), x1 = std::min(penX + advance_, clip.right);
     int y0 = std::max(baselineY - metrics_.ascent, clip.top);
     int y1 = std::min(baselineY + metrics_.descent, clip.bottom);
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) BlendTextPixel(surface, x, y, colorRef, 255);
+    if (x0 >= x1) return;
+    for (int y = y0; y < y1; ++y) FillTextRow(surface, x0, y, x1 - x0, ink);
   }
 
  protected:
@@ -371,6 +479,7 @@ int DrawText(const TextSurface* surface, const TextFont* font, const char16_t* t
     if (box.left < box.right && box.top < box.bottom) g_journal->push_back(DrawnText{surface, std::u16string(text, count), box});
   }
 
+  const TextInk ink(colorRef);
   const int boxWidth = rect->right - rect->left;
   for (int k = 0; k < lineCount; ++k) {
     const Line& line = lines[k];
@@ -391,7 +500,7 @@ int DrawText(const TextSurface* surface, const TextFont* font, const char16_t* t
       int advance = CharAdvance(c, cp, pen);
       if (x + pen >= gc.right) break;
       if (!IsControlChar(cp) && x + pen + std::max(advance, m.height) > gc.left) {
-        font->DrawGlyph(*surface, gc, x + pen, top + m.ascent, cp, colorRef);
+        font->DrawGlyph(*surface, gc, x + pen, top + m.ascent, cp, ink);
       }
       pen += advance;
       i += units;

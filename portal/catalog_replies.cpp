@@ -299,17 +299,23 @@ void InitCatalogContent(tagCatalogContent* record) {
   record->catalogType = record->isOrder = record->totalRecordCount = 0;
   record->contents.RemoveAll();
   record->contents.m_nGrowBy = 5;
+  record->pool = nullptr;
 }
 
 void ClearCatalogContent(tagCatalogContent* record) {
   if (!record) return;
   FreeText(&record->description);
-  for (int i = 0; i < record->contents.GetCount(); ++i) {
-    auto* item = static_cast<tagCatalogContentItem*>(record->contents.GetAt(i));
-    delete[] item->contentID;
-    delete[] item->contentName;
-    delete[] item->recommend;
-    delete item;
+  if (record->pool) {
+    CReplyPool::Free(record->pool);
+    record->pool = nullptr;
+  } else {
+    for (int i = 0; i < record->contents.GetCount(); ++i) {
+      auto* item = static_cast<tagCatalogContentItem*>(record->contents.GetAt(i));
+      delete[] item->contentID;
+      delete[] item->contentName;
+      delete[] item->recommend;
+      delete item;
+    }
   }
   record->contents.m_nCount = 0;
   record->catalogType = record->isOrder = record->totalRecordCount = 0;
@@ -321,29 +327,45 @@ void ReleaseCatalogContent(tagCatalogContent* record) {
   record->contents.RemoveAll();
 }
 
+namespace {
+
+int ReadCatalogContentReply(tagCatalogContent* record, const CXmlElement* reply) {
+  ClearCatalogContent(record);
+  const CXmlElement* contents = nullptr;
+  ReadChildFields(reply, {TextField(u"description", &record->description),
+                          NumberField(u"catalogType", &record->catalogType),
+                          TrueFlagField(u"isOrder", &record->isOrder),
+                          NumberField(u"totalRecordCount", &record->totalRecordCount),
+                          ElementField(u"ContentInfoList", &contents)});
+  if (contents) {
+    // An item with its three short texts takes about this much.
+    record->pool = CReplyPool::Create(size_t(CXmlDocument::GetChildCount(contents)) *
+                                      (sizeof(tagCatalogContentItem) + 64));
+  }
+  CReplyPool* pool = record->pool;
+  ForEachChild(&record->contents, contents, [&](const CXmlElement* node) {
+    tagCatalogContentItem* item = AppendPooledItem<tagCatalogContentItem>(&record->contents, pool);
+    if (!item) return;
+    ReadChildFields(node,
+                    {TextField(u"contentID", &item->contentID), TextField(u"contentName", &item->contentName),
+                     TextField(u"recommend", &item->recommend), NumberField(u"image", &item->image)},
+                    pool);
+  });
+  return 1;
+}
+
+}  // namespace
+
 int ReadGetCatalogContentRsp(tagCatalogContent* record, const char16_t* text, int length) {
   if (!record) return 0;
-  return ReadReplyText(text, length, u"GetCatalogContentRsp", [&](const CXmlElement* reply) {
-    ClearCatalogContent(record);
-    const CXmlElement* contents = nullptr;
-    ReadChildFields(reply, {TextField(u"description", &record->description),
-                            NumberField(u"catalogType", &record->catalogType),
-                            TrueFlagField(u"isOrder", &record->isOrder),
-                            NumberField(u"totalRecordCount", &record->totalRecordCount),
-                            ElementField(u"ContentInfoList", &contents)});
-    ForEachChild(&record->contents, contents, [&](const CXmlElement* node) {
-      tagCatalogContentItem* item = AppendNewItem<tagCatalogContentItem>(&record->contents);
-      if (!item) return;
-      ReadChildFields(node, {TextField(u"contentID", &item->contentID), TextField(u"contentName", &item->contentName),
-                             TextField(u"recommend", &item->recommend), NumberField(u"image", &item->image)});
-    });
-    return 1;
-  });
+  return ReadReplyText(text, length, u"GetCatalogContentRsp",
+                       [&](const CXmlElement* reply) { return ReadCatalogContentReply(record, reply); });
 }
 
 int ParseGetCatalogContentRsp(const void* bytes, int length, tagCatalogContent* record) {
-  return ParseReplyBytes(bytes, length,
-                         [&](const char16_t* text, int n) { return ReadGetCatalogContentRsp(record, text, n); });
+  if (!record) return 0;
+  return ParseReplyElement(bytes, length, u"GetCatalogContentRsp",
+                           [&](const CXmlElement* reply) { return ReadCatalogContentReply(record, reply); });
 }
 
 // ----- Ranks -----------------------------------------------------------------------------------

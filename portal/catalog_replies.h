@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ptr_array.h"
+#include "portal/reply_pool.h"
 #include "core/wide_string.h"
 
 class COrvoImage;
@@ -121,6 +122,9 @@ struct tagCatalogContent {
   int isOrder;
   int totalRecordCount;
   CPtrArray contents;  // tagCatalogContentItem
+  // Storage of the items and their texts when the reader pooled them (freed whole by the clear and
+  // release functions), else null: the items are then freed one by one.
+  CReplyPool* pool;
 };
 
 void InitCatalogContent(tagCatalogContent* record);

@@ -111,16 +111,18 @@ void ReleaseContentInfo(tagContentInfo* record) {
   FreeContentInfoLists(record);
 }
 
-void ReadCommentList(const CXmlDocument*, const CXmlElement* element, CPtrArray* comments) {
+void ReadCommentList(const CXmlDocument*, const CXmlElement* element, CPtrArray* comments, CReplyPool* pool) {
   if (!comments) return;
   ForEachChild(comments, element, [&](const CXmlElement* node) {
-    tagCommentInfo* c = AppendNewItem<tagCommentInfo>(comments);
+    tagCommentInfo* c = AppendPooledItem<tagCommentInfo>(comments, pool);
     if (!c) return;
-    ReadChildFields(node, {TextField(u"commentID", &c->commentID), TextField(u"fromUser", &c->fromUser),
-                           TextField(u"nickName", &c->nickName), TextField(u"time", &c->time),
-                           TextField(u"content", &c->content), NumberField(u"flowerValue", &c->flowerValue),
-                           NumberField(u"eggValue", &c->eggValue), NumberField(u"order", &c->order),
-                           NumberField(u"isTop", &c->isTop), NumberField(u"isCream", &c->isCream)});
+    ReadChildFields(node,
+                    {TextField(u"commentID", &c->commentID), TextField(u"fromUser", &c->fromUser),
+                     TextField(u"nickName", &c->nickName), TextField(u"time", &c->time),
+                     TextField(u"content", &c->content), NumberField(u"flowerValue", &c->flowerValue),
+                     NumberField(u"eggValue", &c->eggValue), NumberField(u"order", &c->order),
+                     NumberField(u"isTop", &c->isTop), NumberField(u"isCream", &c->isCream)},
+                    pool);
   });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ptr_array.h"
+#include "portal/reply_pool.h"
 #include "portal/chapter_replies.h"
 
 // A content item's id and name.
@@ -103,7 +104,9 @@ int ReadGetContentInfoRsp(tagContentInfo* record, const char16_t* text, int leng
 int ParseGetContentInfoRsp(const void* bytes, int length, tagContentInfo* record);
 
 // List readers: one item per child of the list element.
-void ReadCommentList(const CXmlDocument* document, const CXmlElement* element, CPtrArray* comments);
+// With a pool, the comments and their texts are carved from it.
+void ReadCommentList(const CXmlDocument* document, const CXmlElement* element, CPtrArray* comments,
+                     CReplyPool* pool = nullptr);
 void ReadContentBlockList(const CXmlDocument* document, const CXmlElement* element, CPtrArray* blocks);
 void ReadBlockContentList(const CXmlDocument* document, const CXmlElement* element, CPtrArray* contents);
 void ReadNameValueList(const CXmlDocument* document, const CXmlElement* element, CPtrArray* pairs);

@@ -231,11 +231,18 @@ void InitCommentList(tagCommentList* record) {
   record->totalRecordCount = 0;
   record->comments.RemoveAll();
   record->comments.m_nGrowBy = 5;
+  record->pool = nullptr;
 }
 
 void ClearCommentList(tagCommentList* record) {
   if (!record) return;
-  ClearCommentItems(&record->comments);
+  if (record->pool) {
+    record->comments.m_nCount = 0;
+    CReplyPool::Free(record->pool);
+    record->pool = nullptr;
+  } else {
+    ClearCommentItems(&record->comments);
+  }
   record->totalRecordCount = 0;
 }
 
@@ -247,15 +254,16 @@ void ReleaseCommentList(tagCommentList* record) {
 
 int ParseGetCommentRsp(const void* bytes, int length, tagCommentList* record) {
   if (!record) return 0;
-  return ParseReplyBytes(bytes, length, [&](const char16_t* text, int n) {
-    return ReadReplyText(text, n, u"GetCommentRsp", [&](const CXmlElement* reply) {
-      ClearCommentList(record);
-      record->totalRecordCount = ReadChildNumber(reply, u"totalRecordCount");
-      if (const CXmlElement* list = CXmlDocument::FindElement(reply, u"CommentList")) {
-        ReadCommentList(nullptr, list, &record->comments);
-      }
-      return 1;
-    });
+  return ParseReplyElement(bytes, length, u"GetCommentRsp", [&](const CXmlElement* reply) {
+    ClearCommentList(record);
+    record->totalRecordCount = ReadChildNumber(reply, u"totalRecordCount");
+    if (const CXmlElement* list = CXmlDocument::FindElement(reply, u"CommentList")) {
+      // A comment with its five short texts takes about this much.
+      const size_t estimate = size_t(CXmlDocument::GetChildCount(list)) * (sizeof(tagCommentInfo) + 96);
+      record->pool = CReplyPool::Create(estimate);
+      ReadCommentList(nullptr, list, &record->comments, record->pool);
+    }
+    return 1;
   });
 }
 

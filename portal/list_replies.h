@@ -53,6 +53,9 @@ struct tagBookUpdateList {
 struct tagCommentList {
   int totalRecordCount;
   CPtrArray comments;  // tagCommentInfo
+  // Storage of the comments and their texts when the reader pooled them (freed whole by the clear
+  // and release functions), else null: the comments are then freed one by one.
+  CReplyPool* pool;
 };
 
 // Kind 0: a vote on a content item, 1: a vote on a comment. The reader keeps the kind.

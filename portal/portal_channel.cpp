@@ -53,8 +53,10 @@ CPortalChannel* CPortalChannel::Create(CPortalApp* app, int timerId, IPortalList
   channel->m_pListener = listener;
   channel->m_bShowProgress = showProgress;
   // The transport: a download session of its own, driven by a timer with this id on the main window.
+  // The channel keeps the worker's bytes under its own lock and hands pages only what the window's
+  // thread delivers, so its events come on the thread that raises them.
   channel->m_pTransport = CreateDownloadSession(app ? app->GetMainWindow() : nullptr, channel,
-                                                static_cast<host::TimerId>(timerId));
+                                                static_cast<host::TimerId>(timerId), EDeliver_AnyThread);
   return channel;
 }
 
@@ -89,6 +91,15 @@ void CPortalChannel::ResetReply() {
 
 void CPortalChannel::Cancel() {
   if (m_pTransport) m_pTransport->CancelDownload();
+}
+
+void CPortalChannel::Abandon() {
+  m_pListener = nullptr;
+  if (!m_pTransport) return;
+  m_bReportCancel = 0;
+  m_pTransport->CancelDownload();
+  m_bReportCancel = 1;
+  m_nRequestType = 0;
 }
 
 const char16_t* CPortalChannel::GetCancelLabel(int requestType) {

@@ -149,6 +149,9 @@ class CPortalChannel : public IDownLoadObserver, public IPortalDialogListener {
   void SetShowProgress(int showProgress) { m_bShowProgress = showProgress; }
   void ResetReply();
   void Cancel();
+  // The one the request was for is gone (its page was left): the listener is forgotten first and the
+  // request in flight cancelled, so the cancel reports to no one.
+  void Abandon();
   static const char16_t* GetCancelLabel(int requestType);
 
   int SendRequest(const char16_t* action, const char16_t* query, int hasBody, int requestType, int allowCache,

@@ -186,11 +186,11 @@ int ReadChildNonZeroFlag(const CXmlElement* element, const char16_t* name) {
 namespace {
 
 // What a field gets from its child, or (child null) when the item has no such child.
-void FillField(const tagChildField& field, const CXmlElement* child) {
+void FillField(const tagChildField& field, const CXmlElement* child, CReplyPool* pool) {
   const char16_t* text = child ? child->GetText() : nullptr;
   switch (field.kind) {
     case tagChildField::kText:
-      *static_cast<char16_t**>(field.out) = CopyWideText(text);
+      *static_cast<char16_t**>(field.out) = pool ? pool->CopyText(text) : CopyWideText(text);
       break;
     case tagChildField::kNumber:
       *static_cast<int*>(field.out) = WToI(text);
@@ -222,10 +222,10 @@ const int kFieldsPerPass = 64;
 
 }  // namespace
 
-void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int count) {
+void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int count, CReplyPool* pool) {
   if (!fields || count <= 0) return;
   if (count > kFieldsPerPass) {
-    ReadChildFields(item, fields + kFieldsPerPass, count - kFieldsPerPass);
+    ReadChildFields(item, fields + kFieldsPerPass, count - kFieldsPerPass, pool);
     count = kFieldsPerPass;
   }
   uint64_t open = 0;
@@ -249,7 +249,7 @@ void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int c
       left &= ~bit;
       const tagChildField& field = fields[i];
       if (field.first != first || !SameName(name + 1, field.name + 1)) continue;
-      FillField(field, child);
+      FillField(field, child, pool);
       open &= ~bit;
       unfilled &= ~bit;
       from = i + 1;
@@ -259,7 +259,7 @@ void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int c
   // The fields without a child get what a missing child gives.
   for (; unfilled; unfilled &= unfilled - 1) {
     const tagChildField& field = fields[__builtin_ctzll(unfilled)];
-    if (field.out) FillField(field, nullptr);
+    if (field.out) FillField(field, nullptr, pool);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/ptr_array.h"
 #include "core/xml_document.h"
+#include "portal/reply_pool.h"
 
 // Converts UTF-8 bytes to a new zero-terminated UTF-16 text; returns its length in characters, or 0
 // (storing nothing) when the conversion fails. The caller frees the text with delete[].
@@ -64,9 +65,11 @@ inline tagChildField ElementField(const char16_t* name, const CXmlElement** out)
 // item, or a null or empty name) gets null text, 0 or a null element. "Text" children and names the
 // table lacks are passed over. A table names each child at most once (a second entry of a name would
 // take the next child of that name). Fields listed in the order the replies carry them are matched soonest.
-void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int count);
-inline void ReadChildFields(const CXmlElement* item, std::initializer_list<tagChildField> fields) {
-  ReadChildFields(item, fields.begin(), static_cast<int>(fields.size()));
+// With a pool, the texts are copied into it (and freed with it) instead of onto the heap.
+void ReadChildFields(const CXmlElement* item, const tagChildField* fields, int count, CReplyPool* pool = nullptr);
+inline void ReadChildFields(const CXmlElement* item, std::initializer_list<tagChildField> fields,
+                            CReplyPool* pool = nullptr) {
+  ReadChildFields(item, fields.begin(), static_cast<int>(fields.size()), pool);
 }
 // The flag rules on a text itself; null counts as absent.
 int IsTrueText(const char16_t* text);
@@ -175,6 +178,20 @@ int ParseReplyBytes(const void* bytes, int length, F read) {
   int n = text.Decode(bytes, length);
   if (!n) return 0;
   return read(text.Text(), n);
+}
+
+// The entry frame that reads the UTF-8 reply as it is: the parser converts each name and text once
+// as it stores it (the tree is the one the decoded text gives), so a long reply costs no UTF-16 copy
+// of its whole text. Hands the reply element to read, as ReadReplyText does; 0 (read not called)
+// when the bytes do not parse or lack the reply element.
+template <class F>
+int ParseReplyElement(const void* bytes, int length, const char16_t* replyName, F read) {
+  if (!bytes || length <= 0) return 0;
+  CXmlDocument document;
+  if (!document.LoadBytes(static_cast<const unsigned char*>(bytes), static_cast<size_t>(length), 1)) return 0;
+  CXmlElement* reply = FindReplyElement(document, replyName);
+  if (!reply) return 0;
+  return read(reply);
 }
 
 // Single-value replies.

@@ -1,11 +1,11 @@
 # Test programs that also link the local portal server.
-foreach(t test_tools test_portal test_e2e test_pages_catalog test_pages_personal)
+foreach(t test_tools test_portal test_e2e test_threaded_roads test_pages_catalog test_pages_personal)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE lectoria_portal_server)
   endif()
 endforeach()
 # Whole-program runs install the generated skin set into their device root.
-foreach(t test_e2e test_pages_catalog test_pages_personal)
+foreach(t test_e2e test_threaded_roads test_pages_catalog test_pages_personal)
   if(TARGET ${t})
     add_dependencies(${t} skins)
   endif()
@@ -61,4 +61,9 @@ endif()
 # The bookshelf tests open downloaded package books written by the package writer.
 if(TARGET test_pages_personal)
   target_link_libraries(test_pages_personal PRIVATE lectoria_package_writer)
+endif()
+# The threaded roads also download an offered skin.
+if(TARGET test_threaded_roads)
+  add_dependencies(test_threaded_roads skin_offer)
+  target_compile_definitions(test_threaded_roads PRIVATE LECTORIA_SKIN_OFFER_DIR="${CMAKE_BINARY_DIR}/skin_offer")
 endif()

@@ -73,6 +73,10 @@ std::u16string CatalogDataFolder() {
 }
 
 std::u16string GetHotKeywords() {
+  if (g_env.pfnSuggestedKeyword) {
+    const char16_t* suggested = g_env.pfnSuggestedKeyword();
+    if (suggested && suggested[0]) return suggested;
+  }
   if (g_env.hasHotKeyword) return g_env.hotKeyword;
   std::u16string folder = CatalogDataFolder();
   if (folder.empty()) return std::u16string();
@@ -103,6 +107,7 @@ void SaveHotKeywords(const std::u16string& keyword) {
   }
   g_env.hotKeyword.clear();
   g_env.hasHotKeyword = 0;
+  if (!keyword.empty() && g_env.pfnDropSuggestedKeyword) g_env.pfnDropSuggestedKeyword();
 }
 
 void CatalogAsk(IPortalDialogListener* listener, const char16_t* title, const char16_t* text, const char16_t* left,

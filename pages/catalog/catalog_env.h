@@ -19,6 +19,10 @@ struct tagCatalogEnv {
   int popupShown = 0;                         // set when the channel showed the popup view for a request
   // Opens a content item for reading (what-code 48: at the bookmark); absent until the readers exist.
   void (*pfnOpenContent)(const tagLastReadRequest* request, int whatCode) = nullptr;
+  // The keyword the portal suggested to a user who has not searched yet, or null (the application's).
+  const char16_t* (*pfnSuggestedKeyword)() = nullptr;
+  // The user's own keyword was saved: the application drops its suggestion.
+  void (*pfnDropSuggestedKeyword)() = nullptr;
 };
 
 tagCatalogEnv& CatalogEnv();
@@ -27,9 +31,12 @@ CPortalApp* CatalogApp();
 // The data folder of the program ("" without the application).
 std::u16string CatalogDataFolder();
 
-// The last search keyword: the cached copy, else keyword.dat (UTF-16) of the data folder; "" when none.
+// The keyword the search rows and the search page show: the portal's suggestion while there is one,
+// else the last search keyword (the cached copy, else keyword.dat (UTF-16) of the data folder); ""
+// when none.
 std::u16string GetHotKeywords();
-// Writes the keyword to keyword.dat (the whole file replaced, no terminator) and drops the cached copy.
+// Writes the keyword to keyword.dat (the whole file replaced, no terminator) and drops the cached copy
+// and the portal's suggestion.
 void SaveHotKeywords(const std::u16string& keyword);
 
 // The shared message box: a question with two soft keys, and timed messages without title.

@@ -225,7 +225,6 @@ void CSplashPage::OnDraw() {
   }
   // The sign-on may have ended the page from inside Start.
   if (s_nState == ESplash_Done || !m_pEngine || !m_pFrame) return;
-  if (m_pSignOn) m_pSignOn->ApplyPending();
   COrvoGfxEngine* e = m_pEngine;
   int W = m_pFrame->GetScreenWidth(), H = m_pFrame->GetScreenHeight();
   SplashLengths L = LengthsFor(W, H);

@@ -938,11 +938,9 @@ void CComicPage::UpdatePageBar(int count, int current, int first, int previous, 
 
 void CComicPage::SetPlayCaption(int playing) {
   m_bPlaying = playing ? 1 : 0;
-  CReadingTitleBar* bar = GetReadingTitleBar();
-  if (!bar || bar->GetMenuItemCount() == 0) return;
-  // The menu is built again with the play item's new caption.
-  BuildReadingMenu(1);
-  BuildReadingMenu(0);
+  // The play button takes its new caption where it stands.
+  if (CReadingTitleBar* bar = GetReadingTitleBar())
+    bar->SetMenuItem(9, m_bPlaying ? u"暂停" : u"播放", u"\\readbookinfo\\play.png");
 }
 
 void CComicPage::BuildReadingMenu(int clear) {

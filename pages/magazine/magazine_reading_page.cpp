@@ -274,24 +274,11 @@ void CMagazineReadingView::SaveSystemBookmark() {
 }
 
 void CMagazineReadingView::UpdatePageBar() {
-  CPageNaviBar* bar = m_pPage ? m_pPage->GetPageBar() : nullptr;
-  if (!bar || !m_pModule) return;
+  if (!m_pPage || !m_pModule) return;
   const int p = GetMagazineCurrentPage(m_pModule), n = GetMagazinePageCount(m_pModule);
   const int c = p > 0 ? p - 1 : 0;
-  bar->DisableButtons();
-  bar->CreateNavigator(0);
-  bar->SetVisible(1);
-  bar->SetPageCount(n);
-  bar->SetCurrentPage(c);
-  if (c > 0) {
-    bar->EnableButton(EPageCmd_First);
-    bar->EnableButton(EPageCmd_Prev);
-  }
-  if ((p > 0 ? p : 1) < n) {
-    bar->EnableButton(EPageCmd_Next);
-    bar->EnableButton(EPageCmd_Last);
-  }
-  bar->UpdateCounter();
+  const int more = (p > 0 ? p : 1) < n;
+  m_pPage->UpdatePageBar(n, c, c > 0, more, c > 0, more);
 }
 
 void CMagazineReadingView::GoTo(int kind, int index) {
@@ -322,8 +309,10 @@ void CMagazineReadingView::OnDraw() {
     UiSetChanged(m_pEngine, 1);
   }
   if (m_pModule && GetMagazineCurrentPage(m_pModule) > 0) {
-    if (m_pPage) m_pPage->BuildMenu();
+    if (m_pPage) m_pPage->BuildReadingMenu(0);
     UpdatePageBar();
+  } else if (m_pPage) {
+    m_pPage->BuildReadingMenu(1);
   }
   if (m_pEndMenu && m_pEndMenu->IsVisible()) m_pEndMenu->Paint();
   if (m_pWaiting && m_pWaiting->IsVisible()) {
@@ -703,7 +692,6 @@ void CMagazineReadingPage::LoadSkin(CAppFrame* frame) {
 ITitleTabInnerView* CMagazineReadingPage::MakeInnerView() { return new (std::nothrow) CMagazineReadingView(this); }
 
 void CMagazineReadingPage::OnShow(intptr_t argument) {
-  m_bMenuBuilt = 0;
   CContainerWidget* below = GetPrevPage();
   const char16_t* title = below ? below->GetTitle().m_pText : nullptr;
   if (CReadingTitleBar* bar = GetReadingTitleBar()) {
@@ -719,26 +707,50 @@ void CMagazineReadingPage::OnShow(intptr_t argument) {
   AttachInnerView(argument);
 }
 
-void CMagazineReadingPage::BuildMenu() {
+void CMagazineReadingPage::BuildReadingMenu(int clear) {
   CReadingTitleBar* bar = GetReadingTitleBar();
-  if (m_bMenuBuilt || !bar) return;
-  bar->ClearMenu();
-  if (UiIsLoggedIn()) {
-    bar->AddMenuItem(u"书签", u"\\readbookinfo\\bookmark.png", CMD_BOOKMARK);
-    bar->AddMenuItem(u"推荐", u"\\readbookinfo\\recommend.png", CMD_RECOMMEND);
-    bar->AddMenuItem(u"送花", u"\\readbookinfo\\flowers.png", CMD_FLOWERS);
-    bar->AddMenuItem(u"评论", u"\\readbookinfo\\comment.png", CMD_COMMENT);
-    bar->AddMenuItem(u"收藏", u"\\readbookinfo\\collect.png", CMD_COLLECT);
+  if (!bar) return;
+  if (clear) {
+    bar->ClearMenu();
+    return;
   }
-  bar->AddMenuItem(u"设置", u"\\readbookinfo\\set.png", CMD_SETTINGS);
-  // The summary is the detail page; not offered when the magazine was opened from it.
-  CContainerWidget* below = GetPrevPage();
-  const bool fromDetail = below && (below->GetPageId() == EPage_BookDetail ||
-                                    (below->GetPageId() == EPage_FeeProcess && below->GetPrevPage() &&
-                                     below->GetPrevPage()->GetPageId() == EPage_BookDetail));
-  if (UiIsLoggedIn() && !fromDetail) bar->AddMenuItem(u"摘要", u"\\readbookinfo\\summary.png", CMD_SUMMARY);
+  // Built once while the issue shows a page: a menu that holds its buttons already stays as it is.
+  const int count = bar->GetMenuItemCount();
+  if (UiIsLoggedIn()) {
+    if (count > 1) return;
+    bar->ClearMenu();
+    bar->AddMenuItem(u"书签", u"\\readbookinfo\\bookmark.png", CMD_BOOKMARK);
+    bar->AddMenuItem(u"收藏", u"\\readbookinfo\\collect.png", CMD_COLLECT);
+    bar->AddMenuItem(u"送花", u"\\readbookinfo\\flowers.png", CMD_FLOWERS);
+    bar->AddMenuItem(u"推荐", u"\\readbookinfo\\recommend.png", CMD_RECOMMEND);
+    bar->AddMenuItem(u"评论", u"\\readbookinfo\\comment.png", CMD_COMMENT);
+    bar->AddMenuItem(u"设置", u"\\readbookinfo\\set.png", CMD_SETTINGS);
+    bar->AddMenuItem(u"摘要", u"\\readbookinfo\\summary.png", CMD_SUMMARY);
+  } else {
+    if (count != 0) return;
+    bar->AddMenuItem(u"设置", u"\\readbookinfo\\set.png", CMD_SETTINGS);
+  }
   bar->LayoutMenu();
-  m_bMenuBuilt = 1;
+}
+
+CPageNaviBar* CMagazineReadingPage::UpdatePageBar(int count, int current, int hasPrevious, int hasNext, int hasFirst,
+                                                  int hasLast) {
+  CPageNaviBar* bar = m_pPageBar;
+  if (!bar) return nullptr;
+  bar->SetVisible(count > 0 ? 1 : 0);
+  // The same page again leaves the bar (and an open navigator of it) as it is.
+  if (count == bar->GetPageCount() && current == bar->GetCurrentPage()) return bar;
+  bar->CreateNavigator(0);
+  bar->SetPageCount(count);
+  bar->SetCurrentPage(current);
+  bar->DisableButtons();
+  if (hasNext) bar->EnableButton(EPageCmd_Next);
+  if (hasPrevious) bar->EnableButton(EPageCmd_Prev);
+  if (hasLast) bar->EnableButton(EPageCmd_Last);
+  if (hasFirst) bar->EnableButton(EPageCmd_First);
+  bar->SetExtraButton(nullptr);
+  bar->UpdateCounter();
+  return nullptr;
 }
 
 int CMagazineReadingPage::OnTitleCommand(int command) {

@@ -132,12 +132,14 @@ class CMagazineReadingPage : public CTitleTabViewPage {
   int OnPenEvent(int action, int x, int y) override;
   int OnKeyEvent(int key, int action, int extra) override;
   void OnDraw() override;
-  void BuildMenu();
+  // With clear set empties the title bar's menu; otherwise fills an empty one (signed on: bookmark,
+  // favourite, flowers, recommend, comments, settings and summary; signed off: settings alone).
+  void BuildReadingMenu(int clear);
+  // Shows the bar for a count above 0. The same count and page as the bar's change nothing else and
+  // give the bar back; otherwise the bar is rebuilt for them and the result is null.
+  CPageNaviBar* UpdatePageBar(int count, int current, int hasPrevious, int hasNext, int hasFirst, int hasLast);
 
   CMagazineReadingView* View() const { return static_cast<CMagazineReadingView*>(m_pInnerView); }
-
- private:
-  int m_bMenuBuilt = 0;
 };
 
 CContainerWidget* CreateMagazineReadingPage(CAppFrame* frame, CRootView* rootView, int kind);

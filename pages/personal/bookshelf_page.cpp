@@ -75,7 +75,9 @@ void CBookShelfDownloadTab::MakeControls() {
     CIconButton* b = CIconButton::Create(m_pFrame, this, nullptr);
     if (!b) return nullptr;
     b->SetCaption(caption);
-    b->SetImages(icon, icon, u"\\bookshelf\\button_2.png", u"\\bookshelf\\button_1.png");
+    b->SetImages(icon, icon, u"\\Control\\button_22.png", u"\\Control\\button_21.png");
+    b->SetGreyImage(u"\\Control\\button_23.png");
+    b->FitToCaption(UiMetrics().m_nLen5a);
     b->SetVisible(0);
     b->SetPenEnabled(0);
     AddChild(b, 0, 20, 70, 0, 0);
@@ -91,13 +93,13 @@ CListPanel* CBookShelfDownloadTab::MakePanel(int key, tagTabRecord*) {
   CDownloadListPanel* panel =
       CDownloadListPanel::Create(m_pFrame, key == 0 ? CDownloadListPanel::EKind_Downloaded : CDownloadListPanel::EKind_Queue);
   if (!panel) return nullptr;
-  panel->m_onButtons = [this](int s, int p) { SetButtons(s, p); };
-  panel->m_onShowDownloaded = [this](int index) {
+  panel->m_onButtons.Bind(this, [this](int s, int p) { SetButtons(s, p); });
+  panel->m_onShowDownloaded.Bind(this, [this](int index) {
     static int record[2];
     record[0] = 4;
     record[1] = index;
     OnTabCommand(0, reinterpret_cast<intptr_t>(record));
-  };
+  });
   AttachPanel(panel, key);
   if (FindPanel(key) != panel) {
     delete panel;
@@ -313,13 +315,9 @@ void CBookShelfPage::OnShow(intptr_t argument) {
   const tagDownloadRequest* request = reinterpret_cast<const tagDownloadRequest*>(argument);
   IReaderServices* app = GetReaderServices();
   int key = (app && app->PortalApp()->IsLoggedIn()) ? (request ? request->tabKey : GetFirstKey()) : 2;
+  // A key without a tab of its own shows nothing.
   CPageBase* holder = CreateTabPage(key);
-  if (!holder) {
-    ShowUnsupportedOperation(m_pFrame);
-    key = 2;
-    holder = CreateTabPage(key);
-    request = nullptr;
-  }
+  if (!holder) return;
   if (m_pCurrentTab && m_pCurrentTab != holder) HideTabPage(m_pCurrentTab);
   ShowTabPage(holder, reinterpret_cast<intptr_t>(request), key);
 }

@@ -276,7 +276,9 @@ CDownloadListPanel* CDownloadListPanel::Create(CAppFrame* frame, int kind) {
   if (kind == EKind_Queue) {
     IReaderServices* app = GetReaderServices();
     host::Window* window = app ? app->PortalApp()->GetMainWindow() : nullptr;
-    panel->m_pSession = CreateDownloadSession(window, panel->Queue(), kQueueTimer);
+    // The queue writes the book on the worker under its own lock and hands its calls of the program
+    // to the window's thread itself.
+    panel->m_pSession = CreateDownloadSession(window, panel->Queue(), kQueueTimer, EDeliver_AnyThread);
     panel->Queue()->SetSession(panel->m_pSession);
   }
   return panel;

@@ -11,6 +11,7 @@
 #include "ui/controls/list_panel.h"
 #include "ui/controls/list_row.h"
 #include "ui/controls/message_box.h"
+#include "ui/framework/listener_link.h"
 
 class CAppFrame;
 class COrvoImage;
@@ -106,9 +107,9 @@ class CDownloadListPanel : public CListPanel, public IDownloadListHost, public I
   // The skin picture stretched to the size (the picture itself when it has that size already).
   COrvoImage* ImageSized(const char16_t* path, int width, int height);
 
-  // Set by the tab that holds the panel.
-  std::function<void(int index)> m_onShowDownloaded;
-  std::function<void(int startAll, int pauseAll)> m_onButtons;
+  // Bound by the tab that holds the panel (index; startAll, pauseAll); emptied as the tab goes.
+  CListenerCall<int> m_onShowDownloaded;
+  CListenerCall<int, int> m_onButtons;
 
  private:
   int m_nKind;

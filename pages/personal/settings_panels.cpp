@@ -65,14 +65,9 @@ std::u16string HttpHost(const std::u16string& url) {
 
 }  // namespace
 
-// Packages come only from the portal's own host over http or https.
-int IsAllowedPackageUrl(const std::u16string& url) {
-  std::u16string host = HttpHost(url);
-  if (host.empty()) return 0;
-  IReaderServices* app = App();
-  std::u16string portal = app && app->PortalApp()->m_pPortalUrl ? app->PortalApp()->m_pPortalUrl : std::u16string();
-  return HttpHost(portal) == host ? 1 : 0;
-}
+// Packages are fetched from the address the portal gives, on whatever host it names, over http or
+// https only (never a file or another scheme, never an address with credentials in it).
+int IsAllowedPackageUrl(const std::u16string& url) { return HttpHost(url).empty() ? 0 : 1; }
 
 // ---- font-size table ---------------------------------------------------------------------------
 
@@ -191,8 +186,7 @@ void CSettingsPanelBase::MarkChanged() {
 }
 
 void CSettingsPanelBase::Refresh(int flag) {
-  // Posted, never sent: the chunk events come on the transfer's worker thread, and a blocking send
-  // from there would wait on a UI thread that may itself be waiting for the transfer to stop.
+  // Posted through the throttle, never sent: a run of data chunks asks for one paint, not one each.
   host::Window* window = App() ? App()->PortalApp()->GetMainWindow() : nullptr;
   if (window) PalPostMessageThrottled(window, EMsg_Refresh, 0, flag);
 }
@@ -209,8 +203,6 @@ void CSettingsPanelBase::ShowTimed(const char16_t* text) {
 void CSettingsPanelBase::OnListShownWith(intptr_t, intptr_t) {
   if (!m_bRowsMade) {
     EnsureList();
-    // On low screens the rows run past the bottom: the bar shows that they go on.
-    if (GetList()) GetList()->SetScrollBarAtRest(1);
     CreateRows();
     m_bRowsMade = 1;
   }
@@ -811,11 +803,6 @@ void CUpdateReminderPanel::CreateRows() {
     if (s) m_pReminderRow->Select(s->m_nUpdateType);
     AddRow(m_pReminderRow);
   }
-  m_pReminderTextRow = new (std::nothrow) CSettingTextRow(m_pFrame, font, ESetRow_ReminderText);
-  if (m_pReminderTextRow) {
-    m_pReminderTextRow->AddText(ReminderText(s ? s->m_nUpdateType : 0));
-    AddRow(m_pReminderTextRow);
-  }
   // The prompts store 1 for on while their first button is "开".
   if ((m_pLoginPromptRow = MakeSwitch(m_pFrame, font, ESetRow_LoginPrompt, u"登录提示:", this, kOnOff, 2))) {
     if (s) m_pLoginPromptRow->Select(s->m_bShowTips ? 0 : 1);
@@ -827,6 +814,8 @@ void CUpdateReminderPanel::CreateRows() {
   }
   m_pButtonRow = new (std::nothrow) CSettingButtonRow(m_pFrame, font, ESetRow_Buttons, 1);
   if (m_pButtonRow) {
+    // Six spaces of title put the buttons in under the switches' options.
+    m_pButtonRow->SetTitle(u"      ");
     m_pButtonRow->SetListener(this);
     if (CPushButton* b = CreatePushButtonAlt(m_pFrame, nullptr, nullptr)) {
       b->SetCaption(u"恢复默认");
@@ -839,6 +828,12 @@ void CUpdateReminderPanel::CreateRows() {
       m_pButtonRow->AddButton(b);
     }
     AddRow(m_pButtonRow);
+  }
+  // The mode's confirmation text closes the list, under the buttons.
+  m_pReminderTextRow = new (std::nothrow) CSettingTextRow(m_pFrame, font, ESetRow_ReminderText);
+  if (m_pReminderTextRow) {
+    m_pReminderTextRow->AddText(ReminderText(s ? s->m_nUpdateType : 0));
+    AddRow(m_pReminderTextRow);
   }
   if (GetList()) GetList()->Relayout(0);
   RefreshList();

@@ -24,8 +24,8 @@ tagSettingRowMetrics SettingRowMetrics() {
   m.textMargin = 2 * big;
   m.lineGap = 2 * big;
   m.textWidth = w == 800 ? 780 : (w >= 480 ? 460 : w - 10);
-  // The skin list's first row: a thin band with its separator, so that the skins start under the title.
-  m.headerHeight = 6 * big;
+  // The skin list's first row: an empty band with its separator, the skins starting under it.
+  m.headerHeight = 50 * big;
   return m;
 }
 

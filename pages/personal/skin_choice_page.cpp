@@ -55,7 +55,7 @@ void ShowTimed(IDialogListener* l, const char16_t* text) {
 }
 
 void Refresh(int flag) {
-  // Posted: data events come on the transfer's worker thread (see the settings tabs).
+  // Posted through the throttle: a run of data chunks asks for one paint (see the settings tabs).
   host::Window* window = App() ? App()->PortalApp()->GetMainWindow() : nullptr;
   if (window) PalPostMessageThrottled(window, EMsg_Refresh, 0, flag);
 }
@@ -108,7 +108,7 @@ int CSkinRow::MeasureHeight(int) {
 void CSkinRow::DrawContent(int, int x, int y, COrvoGfxEngine* engine, int width) {
   const tagSettingRowMetrics m = SettingRowMetrics();
   if (m_bHeader) {
-    UiDrawFillRect(engine, x, y + m.headerHeight * 2 / 3, x + width, y + m.headerHeight * 2 / 3 + 1, GetPaletteColor(16));
+    DrawSeparator(engine, x, y + m.headerHeight * 2 / 3, width);
     return;
   }
   int bh = m_pButton ? m_pButton->GetHeight() : 0;
@@ -120,7 +120,13 @@ void CSkinRow::DrawContent(int, int x, int y, COrvoGfxEngine* engine, int width)
     m_pButton->SetPosition(x + width - m_pButton->GetWidth() - m.leftMargin, y + 2 * m.textMargin);
     m_pButton->OnDraw();
   }
-  UiDrawFillRect(engine, x, y + bh + 4 * m.textMargin - 1, x + width, y + bh + 4 * m.textMargin, GetPaletteColor(16));
+  DrawSeparator(engine, x, y + bh + 2 * m.textMargin, width);
+}
+
+void CSkinRow::DrawSeparator(COrvoGfxEngine* engine, int x, int y, int width) {
+  COrvoImage* line = m_pFrame ? m_pFrame->LoadImage(u"\\userspace\\line.png") : nullptr;
+  if (line) engine->DrawTransImage(x, y, line, 0);
+  else UiDrawFillRect(engine, x, y, x + width, y + 1, GetPaletteColor(16));
 }
 
 void CSkinRow::OnDeselect(int, int) {

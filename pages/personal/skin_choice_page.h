@@ -24,6 +24,8 @@ class CSkinRow : public CListRow, public IDialogListener {
   ~CSkinRow() override;
 
   void DrawContent(int selected, int x, int y, COrvoGfxEngine* engine, int width) override;
+  // The skin separator picture across the row at y (a thin line without it).
+  void DrawSeparator(COrvoGfxEngine* engine, int x, int y, int width);
   int MeasureHeight(int width) override;
   int OnPenEvent(int action, int x, int y) override;
   void OnDeselect(int flag, int redraw) override;

@@ -2,6 +2,7 @@
 #include "pages/reading/book_reading_page.h"
 
 #include <new>
+#include <string>
 
 #include "app/reader_services.h"
 #include "app/local_bookmarks.h"
@@ -86,11 +87,19 @@ void CBookReadingPage::OnReadingMenuCommand(int command) {
     Leave(m_bLeaveCaption ? 0 : 1);
     return;
   }
-  // The prompt's choices 5-8: present, recommend, flowers, comments.
-  static const int kCommands[] = {CMD_PRESENT, CMD_RECOMMEND, CMD_FLOWERS, CMD_COMMENT};
   CChapterReaderPage* reader = GetReaderPage();
-  if (reader && command >= 5 && command <= 8) reader->OnMenuCommand(kCommands[command - 5]);
-  else ShowUnsupportedOperation(m_pFrame);
+  if (!reader) return;
+  // The prompt's comment writes one (page 47 with the book's content id); its choices 5-7 are the
+  // reader's present, recommend and flowers.
+  if (command == 8) {
+    // A copy: hiding this page for the next one must not take the text away from under it.
+    const std::u16string content = reader->GetContentId() ? reader->GetContentId() : u"";
+    if (m_pPageManager && !content.empty())
+      m_pPageManager->ShowPage(EPage_RemarkWrite, -1, reinterpret_cast<intptr_t>(content.c_str()), 0);
+    return;
+  }
+  static const int kCommands[] = {CMD_PRESENT, CMD_RECOMMEND, CMD_FLOWERS};
+  if (command >= 5 && command <= 7) reader->OnMenuCommand(kCommands[command - 5]);
   Redraw();
 }
 

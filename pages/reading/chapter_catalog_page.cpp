@@ -9,7 +9,9 @@
 #include "portal/portal_app.h"
 #include "portal/list_replies.h"
 #include "portal/reply_frame.h"
+#include "pages/reading/content_fetcher.h"
 #include "pages/reading/reading_env.h"
+#include "ui/controls/icon_button_grid.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/app_services.h"
 #include "ui/framework/page_manager.h"
@@ -55,7 +57,19 @@ CKYTViewPage::~CKYTViewPage() {
     ch->Cancel();
     ch->SetListener(nullptr);
   }
-  if (m_pMenu) DeleteWidgetObject(m_pMenu);
+  DeleteMenu();
+}
+
+void CKYTViewPage::DeleteMenu() {
+  if (!m_pMenu) return;
+  // A shown grid is in this page's popup list (it joined it while the page was current).
+  GetPopupList()->Remove(m_pMenu);
+  DeleteWidgetObject(m_pMenu);
+  m_pMenu = nullptr;
+}
+
+void CKYTViewPage::HideMenu() {
+  if (m_pMenu && m_pMenu->IsVisible()) m_pMenu->SetVisible(0);
 }
 
 CContainerWidget* CreateKYTViewPage(CAppFrame* frame, CRootView* rootView, int) {
@@ -89,12 +103,12 @@ void CKYTViewPage::ShowCatalogTitle(const char16_t* text) {
 }
 
 void CKYTViewPage::OnShow(intptr_t argument) {
-  if (m_pMenu) m_pMenu->Hide();
+  HideMenu();
   CContentPage::OnShow(argument);
 }
 
 void CKYTViewPage::OnReturn(CContainerWidget*, intptr_t argument) {
-  if (m_pMenu) m_pMenu->Hide();
+  HideMenu();
   SetBackCaptionFrom(GetPrevPage());
   if (!m_pPanel) return;
   AddChild(m_pPanel, 35, 35, 60, 1, 0);
@@ -117,52 +131,48 @@ void CKYTViewPage::OnDraw() {
 }
 
 int CKYTViewPage::OnKeyEvent(int key, int action, int extra) {
-  if (m_pMenu && m_pMenu->IsVisible()) return m_pMenu->OnKeyEvent(key, action, extra);
+  if (m_pMenu && m_pMenu->IsVisible()) return EResult_Handled;
   return CPanelContentPage::OnKeyEvent(key, action, extra);
 }
 
 int CKYTViewPage::OnPenEvent(int action, int x, int y) {
+  // The open grid takes every pen event: a tap outside closes it and goes nowhere else.
   if (m_pMenu && m_pMenu->IsVisible()) {
-    tagUiPoint p{x, y};
-    tagUiRect r{m_pMenu->GetLeft(), m_pMenu->GetTop(), m_pMenu->GetLeft() + m_pMenu->GetWidth(),
-                m_pMenu->GetTop() + m_pMenu->GetHeight()};
-    if (PointInRect(0, p, r)) return m_pMenu->OnPenEvent(action, x, y);
-    // A tap outside the open menu closes it and does nothing else.
-    if (action == EPenAction_Up) {
-      m_pMenu->Hide();
-      Redraw();
-    }
+    m_pMenu->OnPenEvent(action, x, y);
+    Redraw();
     return EResult_Handled;
   }
   return CPanelContentPage::OnPenEvent(action, x, y);
 }
 
 int CKYTViewPage::OnRightSoftKey(CWidget*, const tagCommandEvent&) {
-  if (m_pMenu) DeleteWidgetObject(m_pMenu);
-  m_pMenu = new (std::nothrow) CPopupMenu();
+  DeleteMenu();
+  m_pMenu = CIconButtonGrid::Create(m_pFrame);
   if (!m_pMenu) return EResult_Handled;
-  m_pMenu->Init(m_pFrame, this);
-  // The first character of each entry gives way to its digit.
-  if (UiIsLoggedIn()) {
-    m_pMenu->AddMenuItem(u" 评论", MENU_COMMENT, 0);
-    m_pMenu->AddMenuItem(u" 推荐", MENU_RECOMMEND, 0);
-    m_pMenu->AddMenuItem(u" 送花", MENU_FLOWERS, 0);
-    CContainerWidget* below = GetPrevPage();
-    if (!below || below->GetPageId() != EPage_BookDetail) m_pMenu->AddMenuItem(u" 摘要", MENU_SUMMARY, 0);
-    m_pMenu->AddMenuItem(u" 收藏", MENU_COLLECT, 0);
-  }
-  m_pMenu->AddMenuItem(u" 设置", MENU_SETTINGS, 0);
-  m_pMenu->AddMenuItem(u" 刷新", MENU_REFRESH, 0);
-  m_pMenu->Show();
+  m_pMenu->SetListener(this);
   // At the page's left edge, under the title bar.
   m_pMenu->SetPosition(m_nX, m_pTitleBar ? m_pTitleBar->GetBottom() : m_nY);
+  m_pMenu->SetHeaderImage(nullptr);
+  m_pMenu->SetCanFocus(1);
+  if (UiIsLoggedIn()) {
+    m_pMenu->AddItem(u"评论", u"\\readbookinfo\\comment.png", MENU_COMMENT);
+    m_pMenu->AddItem(u"推荐", u"\\readbookinfo\\recommend.png", MENU_RECOMMEND);
+    m_pMenu->AddItem(u"送花", u"\\readbookinfo\\flowers.png", MENU_FLOWERS);
+    CContainerWidget* below = GetPrevPage();
+    if (!below || below->GetPageId() != EPage_BookDetail)
+      m_pMenu->AddItem(u"摘要", u"\\readbookinfo\\summary.png", MENU_SUMMARY);
+    m_pMenu->AddItem(u"收藏", u"\\readbookinfo\\collect.png", MENU_COLLECT);
+  }
+  m_pMenu->AddItem(u"设置", u"\\readbookinfo\\set.png", MENU_SETTINGS);
+  m_pMenu->Layout();
+  m_pMenu->SetVisible(1);
   if (m_pPanel) m_pPanel->SetFocus(0);
   Redraw();
   return EResult_Handled;
 }
 
-int CKYTViewPage::OnMenuChoice(CListCtrl*, int, intptr_t value, CListItem*) {
-  OnMenuSelect(static_cast<int>(value));
+int CKYTViewPage::OnMenuSelect(CWidget*, int command) {
+  OnMenuSelect(command);
   return 0;
 }
 
@@ -184,9 +194,15 @@ void CKYTViewPage::OnMenuSelect(int value) {
     case MENU_COLLECT:
       if (ch && contentId) ch->AddFavorite(this, contentId, 1, 1);
       break;
-    case MENU_SETTINGS:
-      if (m_pPageManager) m_pPageManager->ShowPage(EPage_Settings, -1, 0, 0);
+    case MENU_SETTINGS: {
+      // Through the content opener: it asks for the user's details first when they may have changed.
+      CAppFrame* named = ReadingEnv().frame;
+      if (!named) ReadingEnv().frame = m_pFrame;
+      tagContentItem item{};
+      CContentFetcher::OpenContent(&item, 7, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0);
+      ReadingEnv().frame = named;
       break;
+    }
     case MENU_SUMMARY:
       if (ch && contentId) ch->GetContentInfo(this, contentId, nullptr, 4, 11, 1, 1, 1);
       break;

@@ -6,14 +6,14 @@
 
 #include "portal/portal_channel.h"
 #include "pages/reading/chapter_list_view.h"
-#include "ui/controls/popup_menu.h"
 #include "ui/framework/tab_container.h"
 
+class CIconButtonGrid;
 class CRootView;
 
-class CKYTViewPage : public CPanelContentPage, public IChapterListHost, public IPortalListener, public IMenuOwner {
+class CKYTViewPage : public CPanelContentPage, public IChapterListHost, public IPortalListener {
  public:
-  // Menu entries (their values).
+  // The commands of the menu's buttons; the refresh is the page's own command, not on the menu.
   enum {
     MENU_COMMENT = 0, MENU_RECOMMEND = 1, MENU_FLOWERS = 2, MENU_COLLECT = 3, MENU_SETTINGS = 4, MENU_SUMMARY = 5,
     MENU_REFRESH = 6
@@ -33,22 +33,24 @@ class CKYTViewPage : public CPanelContentPage, public IChapterListHost, public I
 
   // IChapterListHost
   void ShowCatalogTitle(const char16_t* text) override;
-  // IMenuOwner
-  int OnMenuChoice(CListCtrl* menu, int index, intptr_t value, CListItem* entry) override;
+  // The menu grid's choice: the command of the button tapped (the grid has hidden itself).
+  int OnMenuSelect(CWidget* sender, int command) override;
   // IPortalListener: the replies to the menu's requests.
   void OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length, int requestType,
                         const char16_t* file) override;
 
   void OnMenuSelect(int value);
-  using CPanelContentPage::OnMenuSelect;  // the widget's menu handler stays callable beside this one
   // Forwards the reading position the reader left to the list.
   void SetReadingPosition(const char16_t* contentId, const char16_t* chapterId, const char16_t* chapterName,
                           int position);
   CChapterListView* View() const { return static_cast<CChapterListView*>(m_pPanel); }
-  CPopupMenu* GetMenu() const { return m_pMenu; }
+  CIconButtonGrid* GetMenu() const { return m_pMenu; }
 
  private:
-  CPopupMenu* m_pMenu;  // owned, made anew each time the menu opens
+  // owned, made anew each time the menu opens; a popup of the page while shown
+  CIconButtonGrid* m_pMenu;
+  void DeleteMenu();
+  void HideMenu();
 };
 
 CContainerWidget* CreateKYTViewPage(CAppFrame* frame, CRootView* rootView, int kind);

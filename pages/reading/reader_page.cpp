@@ -11,6 +11,8 @@
 #include "reading_layout/image_element.h"
 #include "pages/reading/reading_env.h"
 #include "ui/framework/app_frame.h"
+#include "ui/framework/page_manager.h"
+#include "ui/framework/root_view.h"
 
 const char16_t kChapterDataErrorText[] = u"章节数据错误";
 
@@ -208,7 +210,16 @@ void CChapterReaderPage::OnViewHide() {
   if (channel && channel->m_pListener == this && m_bSaveOnHide) channel->Cancel();
 }
 
-void CChapterReaderPage::OnViewReturn(CContainerWidget*, intptr_t) {
+void CChapterReaderPage::OnViewReturn(CContainerWidget* closedPage, intptr_t) {
+  // The book recommendations are offered at the end of the book: back from them the reading closes
+  // too, onto the page below it.
+  if (closedPage && closedPage->GetPageId() == EPage_BookRecommend) {
+    CPageManager* manager = m_pFrame ? m_pFrame->GetPageManager() : nullptr;
+    if (manager) {
+      manager->GoBack(0);
+      return;
+    }
+  }
   if (!m_pView) return;
   SavePosition();
   if (m_pfnFontChoice) ChangeFontSize(m_pfnFontChoice());

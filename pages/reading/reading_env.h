@@ -99,13 +99,16 @@ struct tagReaderSearchArgs {  // page 9: the hot search words
   const void* data;
   int length;
 };
-struct tagReaderRecommendBooksArgs {  // page 31: recommended books
+struct tagReaderRecommendBooksArgs {  // page 31: recommended books (the block pages' record)
   const char16_t* title;
   const void* data;
   int length;
   const char16_t* file;
   int flag;
   const char16_t* contentID;
+  const char16_t* blockId = nullptr;      // the page reads these too: none from the reader
+  const char16_t* catalogId = nullptr;
+  const char16_t* catalogName = nullptr;
 };
 // Page 29 (the fee page) opened when the service asks for an order (result 2016) before a chapter or
 // a download can be had; data is the reply with the order offer.

@@ -78,7 +78,11 @@ int CReadingPopupMenu::CanShow() const { return m_bSettingOn && !m_bShown && UiI
 
 void CReadingPopupMenu::Show(int flag) {
   if (flag && CanShow()) {
-    if (m_pOptionList) m_pOptionList->SetFocus(1);
+    if (m_pOptionList) {
+      m_pOptionList->SetFocus(1);
+      // The keys start from the row the list shows selected.
+      m_pOptionList->SetChosenKind(m_pOptionList->GetSelectedKind());
+    }
     CPictureHolder::SetVisible(1);
     m_bShown = 1;
   } else {
@@ -98,7 +102,15 @@ void CReadingPopupMenu::OnDraw() {
 }
 
 int CReadingPopupMenu::OnKey(int key, int action) {
-  return m_pOptionList ? m_pOptionList->OnKeyEvent(key, action, 0) : 0;
+  if (!m_pOptionList) return 0;
+  const int handled = m_pOptionList->OnKeyEvent(key, action, 0);
+  // The select key chooses the row the arrows moved to, as a tap on its word does.
+  if (key == EUiKey_Select && action == EKeyAction_Release) {
+    const int command = CommandOfChoice(m_pOptionList->GetChosenKind());
+    if (command && m_pMenuListener) m_pMenuListener->OnReadingMenuCommand(command);
+    return EResult_Handled;
+  }
+  return handled;
 }
 
 int CReadingPopupMenu::OnPen(int action, int x, int y) {

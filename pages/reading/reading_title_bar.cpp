@@ -10,7 +10,8 @@
 
 #include "gfx/glintor.h"
 #include "platform/pal.h"
-#include "ui/controls/popup_menu.h"
+#include "ui/controls/icon_button.h"
+#include "ui/controls/icon_button_grid.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
 #include "ui/framework/frame_events.h"
@@ -53,8 +54,15 @@ void CReadingTitleBar::Init() {
     m_pButtonDown = m_pFrame->LoadImage(u"\\readbookinfo\\readtop2.png");
   }
   if (!m_pMenu && m_pFrame) {
-    m_pMenu = CreateCommandMenu(m_pFrame, this, 0, 0);
-    if (m_pMenu) m_pMenu->CWidget::SetVisible(0);
+    // The bar shows, hides and feeds the grid itself: it is no popup of the page.
+    m_pMenu = CIconButtonGrid::Create(m_pFrame);
+    if (m_pMenu) {
+      m_pMenu->SetPopup(0);
+      m_pMenu->SetHeaderImage(nullptr);
+      m_pMenu->SetListener(this);
+      m_pMenu->SetPosition(m_nX, m_nY + m_nHeight);
+      m_pMenu->CWidget::SetVisible(0);
+    }
   }
   SetCanFocus(1);
   PlaceCaptions();
@@ -89,20 +97,31 @@ void CReadingTitleBar::SetCaptions(const char16_t* first, const char16_t* second
 }
 
 void CReadingTitleBar::SetReadingCaptions(const char16_t* below, const char16_t* store) {
-  const char16_t* first = below && below[0] ? below : u"返回";
-  SetCaptions(first, store);
-  if (store && std::u16string(first) == store) {
+  SetCaptions(below && below[0] ? below : u"返回", store);
+  // Signed off there is no way to the store: its caption goes.
+  if (!store) {
     m_captions[1].clear();
     if (m_nCaptionFocus == 1) m_nCaptionFocus = -1;
+    PlaceCaptions();
   }
 }
 
-int CReadingTitleBar::AddMenuItem(const char16_t* caption, const char16_t*, int command) {
-  if (!m_pMenu) return -1;
-  return m_pMenu->AddMenuItem(caption, command, 0);
+void CReadingTitleBar::AddMenuItem(const char16_t* caption, const char16_t* image, int command) {
+  if (m_pMenu) m_pMenu->AddItem(caption, image, command);
+}
+
+void CReadingTitleBar::SetMenuItem(int command, const char16_t* caption, const char16_t* image) {
+  if (m_pMenu) m_pMenu->SelectItem(caption, image, command);
 }
 
 int CReadingTitleBar::GetMenuItemCount() const { return m_pMenu ? m_pMenu->GetItemCount() : 0; }
+
+const char16_t* CReadingTitleBar::GetMenuItemCaption(int index) const {
+  CIconButton* button = m_pMenu ? m_pMenu->Button(index) : nullptr;
+  return button ? button->GetIconCaption() : nullptr;
+}
+
+int CReadingTitleBar::GetMenuItemCommand(int index) const { return m_pMenu ? m_pMenu->CommandId(index) : -1; }
 
 void CReadingTitleBar::ClearMenu() {
   if (m_pMenu) m_pMenu->RemoveAllItems();
@@ -112,25 +131,11 @@ int CReadingTitleBar::IsMenuVisible() const { return m_pMenu && m_pMenu->IsVisib
 
 void CReadingTitleBar::LayoutMenu() {
   if (!m_pMenu) return;
-  const int screen = m_pFrame ? m_pFrame->GetScreenWidth() : m_nWidth;
-  const int count = m_pMenu->GetItemCount();
+  // The grid takes the screen's width and as many rows of three as its buttons need; an empty one
+  // takes no room, so the handle of an open empty menu stays under the bar.
   m_pMenu->SetPosition(m_nX, m_nY + m_nHeight);
-  // As wide as the rows' strips, so that the captions are centred on them and a tap beside them
-  // falls on the page.
-  const int strip = m_pMenu->StripWidth();
-  // The open menu, with its handle under it, stays above the page counter along the bottom edge (a
-  // band as high as this bar): on a short screen it shows fewer rows and scrolls through the rest.
-  const int screenH = m_pFrame ? m_pFrame->GetScreenHeight() : 0;
-  const int entryH = m_pMenu->EntryHeight();
-  const int handleH = m_pButtonUp ? m_pButtonUp->m_nHeight : 0;
-  int rows = count;
-  if (screenH > 0 && entryH > 0) {
-    const int room = screenH - (m_nY + m_nHeight) - handleH - m_nHeight;
-    rows = std::max(1, std::min(count, room / entryH));
-  }
-  m_pMenu->SetSize(strip > 0 && strip < screen / 2 ? strip : screen / 2, rows * entryH);
-  m_pMenu->SetRows(rows);
-  m_pMenu->UpdateLayout();
+  if (m_pMenu->GetItemCount() == 0) m_pMenu->SetSize(m_pFrame ? m_pFrame->GetScreenWidth() : m_nWidth, 0);
+  m_pMenu->Layout();
 }
 
 tagUiRect CReadingTitleBar::GetHandleRect() const {
@@ -147,10 +152,7 @@ void CReadingTitleBar::OpenMenu() {
   m_bMenuOpen = 1;
   m_bButtonPressed = 0;
   m_nCaptionFocus = -1;
-  if (m_pMenu) {
-    m_pMenu->CWidget::SetVisible(1);
-    m_pMenu->ClearSelection();
-  }
+  if (m_pMenu) m_pMenu->SetVisible(1);
   Redraw();
 }
 
@@ -160,7 +162,7 @@ void CReadingTitleBar::CloseMenu() {
   m_nCaptionFocus = -1;
   if (m_pMenu) {
     m_pMenu->SetFocus(0);
-    m_pMenu->CWidget::SetVisible(0);
+    m_pMenu->SetVisible(0);
   }
   Redraw();
 }
@@ -172,10 +174,10 @@ void CReadingTitleBar::Send(int command) {
   m_pCmdListener->OnCommandEvent(this, event);
 }
 
-int CReadingTitleBar::OnMenuChoice(CListCtrl*, int, intptr_t value, CListItem*) {
+int CReadingTitleBar::OnMenuSelect(CWidget*, int command) {
   CloseMenu();
-  Send(static_cast<int>(value));
-  return EResult_Handled;
+  Send(command);
+  return 0;
 }
 
 int CReadingTitleBar::OnPenEvent(int action, int x, int y) {
@@ -192,11 +194,13 @@ int CReadingTitleBar::OnPenEvent(int action, int x, int y) {
       }
       return EResult_Handled;
     }
+    // The grid has the event first: a tap on one of its buttons closes the menu and sends the
+    // button's command. Any other pen-up closes the menu.
     const bool onMenu = m_pMenu && m_pMenu->IsVisible() && m_pMenu->HitTest(tagUiPoint{x, y});
     if (onMenu) m_pMenu->OnPenEvent(action, x, y);
     if (action == EPenAction_Down) {
       if (InRect(x, y, GetHandleRect())) m_bButtonPressed = 1;
-    } else if (action == EPenAction_Up && m_bMenuOpen && !onMenu) {
+    } else if (action == EPenAction_Up && m_bMenuOpen) {
       CloseMenu();
     }
     return EResult_Handled;

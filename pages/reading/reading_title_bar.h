@@ -1,16 +1,17 @@
 // The reading title bar: while closed only its menu button shows at the top-left of the reading
-// screen; a tap on the strip at the top opens the menu below the bar together with the bar itself (its
-// background, two captions and a clock). A tap on a caption of the open bar sends 5000 or 5001, a menu
-// choice sends the item's command, any other tap closes the menu.
+// screen; a tap on the strip at the top opens the menu (an icon button grid, three to a row, each
+// button with its picture) below the bar together with the bar itself (its background, two captions
+// and a clock). A tap on a caption of the open bar sends 5000 or 5001, a tap on a button of the grid
+// sends the button's command, any other tap closes the menu.
 #pragma once
 #include <string>
 
 #include "ui/controls/tab_bar.h"
 
-class CCommandMenu;
+class CIconButtonGrid;
 class COrvoImage;
 
-class CReadingTitleBar : public CTabBar, public IMenuOwner {
+class CReadingTitleBar : public CTabBar {
  public:
   enum { CMD_FIRST_CAPTION = 5000, CMD_SECOND_CAPTION = 5001, CAPTION_CHARS = 47 };
 
@@ -20,21 +21,29 @@ class CReadingTitleBar : public CTabBar, public IMenuOwner {
   void OnDraw() override;
   int OnPenEvent(int action, int x, int y) override;
   int OnPen(int, int, int) override { return 0; }
-  int OnMenuChoice(CListCtrl* menu, int index, intptr_t value, CListItem* entry) override;
+  // The grid's choice: the command of the button tapped.
+  int OnMenuSelect(CWidget* sender, int command) override;
 
   // After the bar was made from its skin element: its size, font, button pictures and menu.
   void Init();
   // "<<" and at most 47 characters of each non-null text; a null text keeps that caption.
   void SetCaptions(const char16_t* first, const char16_t* second);
   // A reading page's captions: back to the page below (its title, or "返回"), and to the channel of
-  // the page's kind (store: its word; null when not signed on). When the page below is that channel
-  // both would read and lead the same: the channel's caption is then left out.
+  // the page's kind (store: its word; null when not signed on, which leaves that caption out). Both
+  // stand even when the page below is that channel: the first goes back to it, the second opens the
+  // channel's page.
   void SetReadingCaptions(const char16_t* below, const char16_t* store);
-  int AddMenuItem(const char16_t* caption, const char16_t* image, int command);
+  // A button of the menu: its caption, its picture (a skin path) and the command it sends.
+  void AddMenuItem(const char16_t* caption, const char16_t* image, int command);
+  // Gives the button of that command a new caption and picture.
+  void SetMenuItem(int command, const char16_t* caption, const char16_t* image);
   int GetMenuItemCount() const;
+  // The caption and the command of the menu's button at that index (null and -1 past the end).
+  const char16_t* GetMenuItemCaption(int index) const;
+  int GetMenuItemCommand(int index) const;
   void ClearMenu();
   int IsMenuVisible() const;
-  // Sizes the menu to its items and places it under the bar.
+  // Lays the menu's buttons out three to a row and places the grid under the bar.
   void LayoutMenu();
   void OpenMenu();
   void CloseMenu();
@@ -44,13 +53,13 @@ class CReadingTitleBar : public CTabBar, public IMenuOwner {
   tagUiRect GetCaptionRect(int index) const { return m_captionRects[index & 1]; }
   // The strip that opens and closes the menu.
   tagUiRect GetHandleRect() const;
-  CCommandMenu* GetMenu() const { return m_pMenu; }
+  CIconButtonGrid* GetMenu() const { return m_pMenu; }
 
  private:
   COrvoImage* m_pButtonUp;
   COrvoImage* m_pButtonDown;
   int m_bButtonPressed;
-  CCommandMenu* m_pMenu;
+  CIconButtonGrid* m_pMenu;  // owned; shown and hidden by the bar itself
   int m_bMenuOpen;
   std::u16string m_captions[2];
   tagUiRect m_captionRects[2];

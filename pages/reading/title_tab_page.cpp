@@ -109,6 +109,9 @@ void CTitleTabViewPage::OnPageHide() {
   }
   if (m_pOverlay) m_pOverlay->SetFocus(0);
   m_pOverlay = nullptr;
+  // A menu left open (the back key) is closed: the page shows again with the bar closed.
+  if (CReadingTitleBar* bar = GetReadingTitleBar())
+    if (bar->IsMenuOpen()) bar->CloseMenu();
   CTitledPage::OnPageHide();
 }
 

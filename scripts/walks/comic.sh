@@ -2,8 +2,9 @@
 # from its centre cover, its detail page's "马上阅读" opens the comic's chapter catalogue, whose first
 # chapter opens the comic reading page, which streams the chapter from the portal by byte ranges; four
 # lower taps move through the first page's frames and the fifth turns the page (a shot in the middle of
-# its transition); then the title bar's menu; its first caption goes back to the catalogue, where the
-# charged second chapter opens the fee page.
+# its transition); then the title bar's menu (an icon grid) and its settings button; back on the comic,
+# the title bar's first caption goes back to the catalogue, where the charged second chapter opens the
+# fee page.
 # Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 # The bottom bar's five equal tabs (comics the second); the centre cover of the shelf at the top of the
 # channel stands 100 pixels down at 240 in the screen's unit (its shorter side).
@@ -15,7 +16,9 @@
   for _ in 1 2 3 4; do printf '%s\n' "tap $((w / 2)) $((h * 3 / 4))" "wait 1750"; done
   printf '%s\n' "tap $((w / 2)) $((h * 3 / 4))" "wait 250" "shot 63-comic-transition.png" "wait 1500"
   printf '%s\n' "tap $((w / 2)) 4" "wait 500" "page 24" "shot 64-comic-menu.png"
-  printf '%s\n' "tapon <<目录" "wait 1500" "page 6" "tapon 第2话 雨夜的铃声" "wait 3000" "page 29"
-  printf '%s\n' "shot 64-comic-fee.png" quit
+  # The menu's settings button opens the settings page.
+  printf '%s\n' "tapon 设置" "wait 2000" "page 14" "shot 64b-comic-menu-settings.png" "key back" "wait 1000" "page 24"
+  printf '%s\n' "tap $((w / 2)) 4" "wait 500" "tapon <<目录" "wait 1500" "page 6" "tapon 第2话 雨夜的铃声" "wait 3000"
+  printf '%s\n' "page 29" "shot 64-comic-fee.png" quit
 } >"$work/comic-$size.txt"
 LECTORIA_SCRIPT="$work/comic-$size.txt" LECTORIA_SHOTS="$shots/$size" "$build/lectoria" || status=$?

@@ -3,7 +3,8 @@
 # finished magazine, the newest of the downloaded list, opens on the magazine reading page; the zoom
 # picture opened and closed, the video hot spot tapped (the video bar shows; without LECTORIA_PLAYER it
 # says that videos are not played here) and the bar closed with its return button, the text hot spot
-# tapped (the page moves up until its text shows), and the page turned with a leftward swipe.
+# tapped (the page moves up until its text shows), the page turned with a leftward swipe, and the title
+# bar's menu.
 # Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
 # The shelf at the top of the channel: its covers stand 100 pixels down at 240 in the screen's unit (its
 # shorter side), the centre one in the middle and the next one three tenths of the width to its right;
@@ -32,6 +33,8 @@ text_y=$((bh / 4)) video_y=$((bh / 2)) zoom_y=$((bh * 3 / 4))
   # The text hot spot last: it moves the page up until its text shows.
   printf '%s\n' "key select" "wait 3000" "tap $spot_x $text_y" "wait 1500" "page 0" "shot 66-magazine-hotspot.png"
   printf '%s\n' "drag $((bx + bw * 3 / 4)) $((h / 2)) $((bx + bw / 8)) $((h / 2))" "wait 3000" "page 0"
-  printf '%s\n' "shot 69-magazine-turned.png" quit
+  printf '%s\n' "shot 69-magazine-turned.png"
+  # The strip at the top opens the title bar with its menu grid.
+  printf '%s\n' "tap $((w / 2)) 4" "wait 500" "page 0" "shot 68-magazine-menu.png" quit
 } >"$work/magazine-$size.txt"
 LECTORIA_SCRIPT="$work/magazine-$size.txt" LECTORIA_SHOTS="$shots/$size" "$build/lectoria" || status=$?

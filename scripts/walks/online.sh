@@ -2,8 +2,9 @@
 # and the shared local portal: after start-up the books channel's last-reading row opens the demo book
 # B3001 at its first chapter (with its picture), read from the portal; a lower tap turns into the
 # chapter's second part, the next into the second chapter, the next onto the charged third chapter: the
-# fee page, its "订购本章", the order's message and the bought chapter read; then the title bar's menu.
-# A second run opens the demo book 山间小屋的冬天 from the bookshelf's orders at its third chapter.
+# fee page, its "订购本章", the order's message and the bought chapter read; then the title bar's menu
+# (an icon grid) and its "目录", the book's chapter catalogue. A second run opens the demo book
+# 山间小屋的冬天 from the bookshelf's orders at its third chapter.
 for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   case $size in
     # The last-reading row; the lower taps that reach the chapter's second part (its first part with
@@ -51,6 +52,11 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
     echo "tap $((w / 2)) 4"
     echo "wait 300"
     echo "shot 53-online-menu.png"
+    # The menu's catalogue button: the book's chapter list.
+    echo "tapon 目录"
+    echo "wait 3000"
+    echo "page 6"
+    echo "shot 57-online-menu-catalogue.png"
     echo quit
   } >"$work/online-$size.txt"
   LECTORIA_DEVICE_ROOT="$device" LECTORIA_SCREEN=$size LECTORIA_SCRIPT="$work/online-$size.txt" \
@@ -61,7 +67,7 @@ for size in ${LECTORIA_SCREEN:-240x320 480x800}; do
   rm -rf "$device"
   mkdir -p "$device"
   printf '%s\n' "wait 5000" "tapon 完成" "wait 1500" "tap $((w * 7 / 10)) $((h - 10))" "wait 2000" "page 8" \
-    "tapon 订购" "wait 3000" "tapon 山间小屋的冬天" "wait 4000" "page 46" "shot 57-online-demo-chapter-three.png" \
+    "tapon 订购" "wait 3000" "tapon 山间小屋的冬天" "wait 4000" "page 46" "shot 58-online-demo-chapter-three.png" \
     quit >"$work/online-orders-$size.txt"
   LECTORIA_DEVICE_ROOT="$device" LECTORIA_SCREEN=$size LECTORIA_SCRIPT="$work/online-orders-$size.txt" \
     LECTORIA_SHOTS="$shots/$size" build/release/lectoria || status=$?

@@ -1,8 +1,9 @@
-# The start-up walk (shots 01-08) at every size: the splash while it signs on, the quick tips, the books
+# The start-up walk (shots 01-09) at every size: the splash while it signs on, the quick tips, the books
 # channel after sign-on, the main menu from the bottom bar's "more" button and its zone section, then
 # the comics and magazines channels through the bottom bar (its five equal tabs: books, comics,
 # magazines, the swappable tab, more); at 480x800 the magazines home scrolled up and the "more" of its
-# list block: the block's own page.
+# list block: the block's own page; last the exit question from the main menu, whose 确定 ends the
+# program.
 # Sourced by scripts/run for one size: sees $size, $w, $h, $work, $shots, $status, $build, $tips.
 # The zone section's button in the main menu: the menu stands on the bottom bar, so its rows keep their
 # distance from the bottom (236 pixels at 240x320) in the screen's unit.
@@ -45,7 +46,17 @@ fi
   echo "shot 07-magazines.png"
   if [ "$size" = 480x800 ]; then
     printf 'drag 240 600 240 200\nwait 1000\ntap 458 517\nwait 3000\npage 25\nshot 08-block.png\n'
+    printf 'key back\nwait 1000\npage 42\n'
   fi
-  echo quit
+  # The main menu's 退出 asks the exit question; its 确定 ends the program, and with it the script
+  # (a program still running there fails the last line).
+  echo "tap $((w * 9 / 10)) $((h - 10))"
+  echo "wait 300"
+  echo "tapon 退出"
+  echo "wait 300"
+  echo "shot 09-exit.png"
+  echo "tapon 确定"
+  echo "wait 300"
+  echo "page none"
 } >"$work/startup-$size.txt"
 LECTORIA_SCRIPT="$work/startup-$size.txt" LECTORIA_SHOTS="$shots/$size" "$build/lectoria" || status=$?

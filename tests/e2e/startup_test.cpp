@@ -1,7 +1,7 @@
 // The program's start on the headless device against the in-process local portal: the splash page
 // signs on (register, then sign in with the stored id), copes with a moved server and a gateway page,
-// goes to the downloaded books when sign-on fails or the user goes offline, offers a mandatory
-// upgrade, and the exit question saves the bookmarks and removes the chapter cache.
+// goes to the downloaded books when sign-on fails or the user goes offline, and offers a mandatory
+// upgrade. (The ways the program ends: program_end_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -186,14 +186,14 @@ TEST_F(StartupTest, ServerMovedIsFollowedAndKeptOnlyAfterSigningOnThere) {
   EXPECT_EQ(SignOns(), 2u);
   EXPECT_EQ(ReadUtf16(data_ / "serverurl.txt"), portal_.PortalUrl());
 
-  // A server that keeps moving is given up after two moves and the one retry of a failed sign-on;
+  // A server that keeps moving is given up after two moves, as a failed sign-on reported at once;
   // nothing is kept and the user goes offline.
   fs::remove(data_ / "serverurl.txt");
   portal_.ClearJournal();
   portal_.SetReply("authenticate4", FixtureReply("authenticate4.moveloop"));
   Restart();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
-  EXPECT_EQ(SignOns(), 4u);
+  EXPECT_EQ(SignOns(), 3u);
   EXPECT_FALSE(fs::exists(data_ / "serverurl.txt"));
   EXPECT_EQ(portal_support::Utf16ToUtf8(App()->PortalApp()->m_pPortalUrl), portal_.PortalUrl());
 }
@@ -244,7 +244,6 @@ TEST_F(StartupTest, FailedSignOnAndGoingOfflineOpenTheDownloadedBooks) {
   portal_.ClearReplies();
   portal_tool::Faults drop;
   drop.drop = true;
-  portal_.PushFaults(drop);
   portal_.PushFaults(drop);
   Restart();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
@@ -298,7 +297,7 @@ TEST_F(StartupTest, ServerMovedWithoutARequestUrlIsAFailedSignOn) {
   portal_.SetReply("authenticate4", moved);
   Launch();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
-  EXPECT_EQ(SignOns(), 2u);  // the sign-on and its one retry
+  EXPECT_EQ(SignOns(), 1u);  // the failure is reported at once, without a second try
   EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
   EXPECT_FALSE(fs::exists(data_ / "serverurl.txt"));
   EXPECT_EQ(portal_support::Utf16ToUtf8(App()->PortalApp()->m_pPortalUrl), portal_.PortalUrl());
@@ -373,25 +372,24 @@ TEST_F(StartupTest, UpgradeProgressCountsTheBytesReceived) {
   ASSERT_TRUE(RunUntil([&] { return Shown(u"升级包更新成功"); }));
 }
 
-TEST_F(StartupTest, ExitQuestionSavesBookmarksAndRemovesTheChapterCache) {
+// A hot-search answer whose gzip body does not inflate gives no keyword, and the login background is
+// still fetched after it.
+TEST_F(StartupTest, HotSearchBodyThatDoesNotInflateStillLeadsToTheLoginBackground) {
+  portal_tool::Reply broken;
+  broken.body = std::string("\x1f\x8b\x08\x00broken", 10);
+  broken.headers = {{"Encoding-Type", "gzip"}};
+  portal_.SetReply("getHotSearchInfo", broken);
   Launch();
-  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
-  fs::create_directories(data_ / "readol" / "B1001");
-  std::ofstream(data_ / "readol" / "B1001" / "C1_0.dat") << "chapter";
-  App()->Bookmarks()->Add(u"B1001", u"C1001003", 1280);
-
-  App()->AppFrame()->ShowAppMessage(App()->ExitListener());
-  EXPECT_TRUE(Shown(u"确定退出掌上书苑?"));
-  TapRightKey();
-  EXPECT_NE(App(), nullptr);
-  EXPECT_TRUE(fs::exists(data_ / "readol"));
-
-  App()->AppFrame()->ShowAppMessage(App()->ExitListener());
-  TapLeftKey();
-  EXPECT_FALSE(fs::exists(data_ / "readol"));
-  std::ifstream in(data_ / "LocalBookmark.xml");
-  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(saved.find("C1001003"), std::string::npos);
+  ASSERT_TRUE(RunUntil([&] {
+    for (const auto& e : portal_.Journal())
+      if (e.path == "/login/LoginBG.png") return true;
+    return false;
+  }));
+  size_t hot = 0;
+  for (const auto& e : portal_.Journal())
+    if (e.Header("Action") == "getHotSearchInfo") ++hot;
+  EXPECT_EQ(hot, 1u);
+  EXPECT_EQ(App()->GetPortalHotKeyword(), nullptr);
 }
 
 // The application's quick-tips popup: made visible over the current page, shown only when the login
@@ -448,13 +446,13 @@ TEST_F(CatalogueStartTest, SignOnOpensTheBooksChannelWhichLoadsItsCatalogue) {
 }  // namespace
 
 // Sign-on answers that cannot sign the user on, as the program runs before the downloaded books page
-// exists: one retry, then a clear message on the splash whose "重试" signs on again.
-TEST_F(StartupTest, SignOnWithoutAUserRetriesOnceThenExplainsAndRetriesOnRequest) {
+// exists: no second try of its own, a clear message on the splash at once, whose "重试" signs on again.
+TEST_F(StartupTest, SignOnWithoutAUserIsExplainedAtOnceAndRetriedOnRequest) {
   CRootView::SetCreator(EPage_DownloadedBooks, nullptr);
   portal_.SetReply("authenticate4", FixtureReply("authenticate4.nouser"));
   Launch();
   ASSERT_TRUE(RunUntil([&] { return Shown(kSplashNoOfflineText); }));
-  EXPECT_EQ(SignOns(), 2u);
+  EXPECT_EQ(SignOns(), 1u);
   EXPECT_EQ(CurrentId(), EPage_Splash);
   EXPECT_EQ(Splash()->GetCommandBar()->IsVisible(), 0);
   host::AdvanceClock(100);
@@ -463,7 +461,7 @@ TEST_F(StartupTest, SignOnWithoutAUserRetriesOnceThenExplainsAndRetriesOnRequest
   portal_.ClearReplies();
   TapLeftKey();  // "重试"
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
-  EXPECT_EQ(SignOns(), 3u);
+  EXPECT_EQ(SignOns(), 2u);
   EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 1);
 
   // "离线" on the command bar while signing on: the same message, and "退出" ends the program.
@@ -471,7 +469,7 @@ TEST_F(StartupTest, SignOnWithoutAUserRetriesOnceThenExplainsAndRetriesOnRequest
   slow.faults.delayMs = 3000;
   portal_.SetReply("authenticate4", slow);
   Restart();
-  ASSERT_TRUE(RunUntil([&] { return SignOns() >= 4; }));
+  ASSERT_TRUE(RunUntil([&] { return SignOns() >= 3; }));
   TapBarLeft();
   EXPECT_TRUE(Shown(kSplashNoOfflineText));
   EXPECT_EQ(CurrentId(), EPage_Splash);
@@ -485,7 +483,7 @@ TEST_F(StartupTest, UserIdsThatWouldSplitAHeaderAreRefusedWhereTheyEnter) {
   Launch();
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }));
   EXPECT_EQ(App()->PortalApp()->IsLoggedIn(), 0);
-  EXPECT_EQ(SignOns(), 2u);
+  EXPECT_EQ(SignOns(), 1u);
   EXPECT_FALSE(fs::exists(data_ / "userid.txt"));
 
   // An id stored by an earlier version is not used: the device registers anew.

@@ -157,6 +157,12 @@ TEST(EventScriptTest, PageLineChecksThePageShown) {
   g_shownPage = -1;
   EXPECT_FALSE(RunEventScript(steps, "unused", &code, &error));
   EXPECT_EQ(error, "line 1: page 7 expected, no page is shown");
+  // "page none" holds only when no page is shown.
+  ASSERT_TRUE(ParseEventScript("page none\n", 240, 320, &steps, &error)) << error;
+  EXPECT_TRUE(RunEventScript(steps, "unused", &code, &error)) << error;
+  g_shownPage = 7;
+  EXPECT_FALSE(RunEventScript(steps, "unused", &code, &error));
+  EXPECT_EQ(error, "line 1: no page expected, page 7 is shown");
   SetScriptPageProbe(nullptr);
   ResetMessageQueue();
 }

@@ -2,10 +2,12 @@
 // box and clip. The default font is the WenQuanYi Zen Hei collection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/text_render.h"
 #include "text_canvas.h"
@@ -140,6 +142,79 @@ TEST(RealFont, PhoneSizesUseCrispBitmaps) {
     EXPECT_GT(ink, 100);
     host::DeleteTextFont(font);
   }
+}
+
+// One pixel of text as the definition has it: the pixel moves from its value towards the colour by
+// coverage / 255 in each channel (truncated); RGB565 channels are widened by shifting first.
+void ReferenceBlend(uint8_t* p, int depth, uint32_t colorRef, int coverage) {
+  if (coverage <= 0) return;
+  const int c0 = colorRef & 0xFF, c1 = (colorRef >> 8) & 0xFF, c2 = (colorRef >> 16) & 0xFF;
+  if (depth == 16) {
+    const int old = p[0] | (p[1] << 8);
+    int h = (old >> 8) & 0xF8, m = (old >> 3) & 0xFC, l = (old << 3) & 0xFF;
+    h += (c0 - h) * coverage / 255;
+    m += (c1 - m) * coverage / 255;
+    l += (c2 - l) * coverage / 255;
+    const int v = ((h & 0xF8) << 8) | ((m & 0xFC) << 3) | (l >> 3);
+    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8);
+  } else {
+    const int target[3] = {c2, c1, c0};
+    for (int k = 0; k < 3; ++k) p[k] = uint8_t(p[k] + (target[k] - p[k]) * coverage / 255);
+  }
+}
+
+// Every byte of the canvas a different value, so that each channel moves up in some pixels and down
+// in others.
+void Mottle(TextCanvas* canvas) {
+  for (size_t i = 0; i < canvas->bytes.size(); ++i) canvas->bytes[i] = uint8_t(i * 37 + (i >> 5) * 11);
+}
+
+TEST(RealFont, GlyphPixelsBlendAsTheDefinitionSays) {
+  // Sizes with anti-aliased outlines (30, 45 and the slanted bold) and crisp bitmaps (16); single glyphs,
+  // so that the coverage of each pixel can be read back: white on black at 24 bits gives it exactly.
+  struct Face {
+    int height;
+    bool bold, italic;
+  };
+  const Face faces[] = {{16, false, false}, {30, false, false}, {45, false, false}, {30, true, true}};
+  const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x2080C0, 0x0000FF, 0x7F017E};
+  const host::TextRect clips[] = {{0, 0, 80, 60}, {13, 9, 29, 31}, {0, 20, 80, 21}, {30, 0, 31, 60}};
+  const char16_t* glyphs[] = {u"永", u"g", u"W", u"，"};
+  int blended = 0;
+  for (const Face& f : faces) {
+    host::TextFont* font = host::CreateTextFont(nullptr, f.height, f.bold, f.italic);
+    for (const char16_t* glyph : glyphs) {
+      TextCanvas cover(80, 60, 24);
+      std::fill(cover.bytes.begin(), cover.bytes.end(), 0);
+      host::TextRect at{6, 4, 80, 60};
+      host::DrawText(&cover.bitmap, font, glyph, -1, &at, 0, 0xFFFFFF, nullptr);
+      for (int depth : {16, 24}) {
+        for (uint32_t colour : colours) {
+          for (const host::TextRect& clip : clips) {
+            TextCanvas drawn(80, 60, depth), expected(80, 60, depth);
+            Mottle(&drawn);
+            Mottle(&expected);
+            const int bpp = depth == 16 ? 2 : 3;
+            for (int y = clip.top; y < clip.bottom; ++y) {
+              for (int x = clip.left; x < clip.right; ++x) {
+                const int coverage = cover.bytes[size_t(y) * cover.bitmap.strideBytes + size_t(x) * 3];
+                if (coverage > 0 && coverage < 255) ++blended;
+                ReferenceBlend(&expected.bytes[size_t(y) * expected.bitmap.strideBytes + size_t(x) * bpp], depth,
+                               colour, coverage);
+              }
+            }
+            host::TextRect box = at;
+            host::DrawText(&drawn.bitmap, font, glyph, -1, &box, 0, colour, &clip);
+            ASSERT_EQ(drawn.bytes, expected.bytes) << "height " << f.height << " depth " << depth << " colour "
+                                                   << std::hex << colour << std::dec << " clip " << clip.left
+                                                   << "," << clip.top;
+          }
+        }
+      }
+    }
+    host::DeleteTextFont(font);
+  }
+  EXPECT_GT(blended, 1000);  // partial coverage was met, not only solid pixels
 }
 
 }  // namespace

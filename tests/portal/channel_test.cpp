@@ -39,7 +39,7 @@ TEST(PortalChannel, SignOnGateLetsOnlySignOnOut) {
   EXPECT_NE(std::string::npos, env.listener.events[1].data.find("<userID>860000001</userID>"));
   // The sign-on reply's cookie and server time are kept; sign-on replies are never stored.
   EXPECT_EQ(u"PORTALSESSION=05E55101; Path=/", env.app.GetCookie());
-  EXPECT_EQ(u"20240101120000", env.app.GetServerTime());
+  EXPECT_EQ(u"2024-03-15 10:30:00", env.app.GetServerTime());
   EXPECT_TRUE(env.listener.events[1].file.empty());
 }
 

@@ -131,7 +131,7 @@ TEST(LocalPortal, SignOnAssignsIdsAndCookiesAndJournalsHeadersInOrder) {
   RawResponse second = Exchange(portal.Port(), request);
   ASSERT_EQ(200, first.status);
   EXPECT_EQ("0", first.Header("result-code"));
-  EXPECT_EQ("20240101120000", first.Header("timestamp"));
+  EXPECT_EQ("2024-03-15 10:30:00", first.Header("timestamp"));
   EXPECT_NE(std::string::npos, first.Header("set-cookie").find("PORTALSESSION="));
   EXPECT_NE(first.Header("set-cookie"), second.Header("set-cookie"));
   EXPECT_NE(std::string::npos, first.body.find("<userID>500</userID>"));

@@ -98,6 +98,7 @@ const std::vector<ImageSpec>& Images() {
         {"\\bookshelf\\play3.png", 14, 14, Shape::Icon, 0x2E9B45, 0},
         {"\\bookshelf\\pause3.png", 14, 14, Shape::Icon, 0xE0A21F, 0},
         {"\\select2.png", 240, 40, Shape::Bar, 0xC9DCF5, 0},
+        {"\\select3.png", 240, 60, Shape::Bar, 0xC9DCF5, 0},
         // The two sub-tabs of a bookshelf tab share the screen's width.
         {"\\bookshelf\\tab2sel.png", 120, 26, Shape::Tab, 0x3D7BD8, 0},
         {"\\bookshelf\\tab2unsel.png", 120, 26, Shape::Tab, 0xD5DEEA, 0},
@@ -107,10 +108,12 @@ const std::vector<ImageSpec>& Images() {
         {"\\userspace\\close.png", 20, 20, Shape::Icon, 0x8A8A8A, 0},
         {"\\userspace\\close2.png", 20, 20, Shape::Icon, 0xD8443D, 0},
         {"\\liveshop\\book.png", 54, 72, Shape::Cover, 0x9AAFC8, 0},
-        // The book detail page: count icons, score stars (full, empty, half) and the menu icons.
-        {"\\readbookinfo\\collect.png", 16, 16, Shape::Icon, 0xE0A21F, 0},
+        // The book detail page: count icons, score stars (full, empty, half) and the menu icons. The
+        // favourite and summary pictures are also buttons of the reading menus, as large as the others
+        // there; the detail page scales its count icons to their boxes.
+        {"\\readbookinfo\\collect.png", 24, 24, Shape::Icon, 0xE0A21F, 0},
         {"\\readbookinfo\\reader.png", 16, 16, Shape::Icon, 0x3D7BD8, 0},
-        {"\\readbookinfo\\summary.png", 16, 16, Shape::Icon, 0x2E9B45, 0},
+        {"\\readbookinfo\\summary.png", 24, 24, Shape::Icon, 0x2E9B45, 0},
         {"\\readbookinfo\\star.png", 12, 12, Shape::Dot, 0xF0A020, 0},
         {"\\readbookinfo\\star2.png", 12, 12, Shape::Dot, 0xC8CED6, 0},
         {"\\readbookinfo\\star3.png", 12, 12, Shape::Dot, 0xF5C878, 0},

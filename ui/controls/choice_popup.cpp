@@ -281,8 +281,8 @@ void CRecommendBox::OnDraw() {
   if (!m_pEngine) return;
   const int l = m_nX, t = m_nY, r = m_nX + m_nWidth, b = m_nY + m_nHeight;
   if (m_pFrameImage) {
-    // The picture's own rounded edge is the box's frame.
     m_pEngine->DrawTransImage(l, t, m_pFrameImage, 0);
+    m_pEngine->DrawRect(l, t, r, b, 0, 1);
   } else {
     m_pEngine->FillRect(l, t, r, b, 0);
   }

@@ -298,9 +298,10 @@ int CComboBox::OnPen(int action, int x, int y) {
       if (row >= 0 && row < m_items.m_nCount && row <= m_nLast) {
         m_bOpen = 0;
         m_nSel = m_nHighlight = row;
-        NotifyIfChanged();
         UpdatePreviewFont();
       }
+      // Below the last row the list stays open; a selection the keys changed is reported all the same.
+      NotifyIfChanged();
       return EResult_Handled;
     }
     Close(1);

@@ -1,6 +1,7 @@
 // Icon button drawing and images, the row button, and the shared multi-line label.
 #include "ui/controls/icon_button.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "gfx/glintor.h"
@@ -53,6 +54,17 @@ void CIconButton::SetImages(const char16_t* normalIcon, const char16_t* focusedI
   m_pNormalBg = normalBg ? m_pFrame->LoadImage(normalBg) : nullptr;
   m_pFocusedBg = focusedBg ? m_pFrame->LoadImage(focusedBg) : nullptr;
   if (ImageW(m_pFocusedBg) > 0 && ImageH(m_pFocusedBg) > 0) SetSize(ImageW(m_pFocusedBg), ImageH(m_pFocusedBg));
+}
+
+void CIconButton::FitToCaption(int margin) {
+  if (!m_pFrame) return;
+  const int t = UiFontHeight(m_pCaptionFont) / 3;
+  const int w = ImageW(m_pNormalIcon) + t + (m_pCaption ? UiTextWidth(m_pCaptionFont, m_pCaption) : 0) + 2 * margin;
+  const int h = m_nHeight;
+  if (w <= m_nWidth || h <= 0) return;
+  for (COrvoImage** image : {&m_pNormalBg, &m_pFocusedBg, &m_pGreyImage})
+    if (*image) *image = m_pFrame->GetImageVariant(*image, EImage_Scale, w, h);
+  SetSize(w, h);
 }
 
 void CIconButton::OnDraw() {

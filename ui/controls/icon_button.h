@@ -26,10 +26,14 @@ class CIconButton : public CImageButton {
   // focused background when there is one.
   void SetImages(const char16_t* normalIcon, const char16_t* focusedIcon, const char16_t* normalBg,
                  const char16_t* focusedBg);
+  // Widens the three backgrounds (and the button) to hold the icon and the whole caption with a
+  // margin on each side; a button that holds them already is left as it is.
+  void FitToCaption(int margin);
   void SetCaptionColorIndex(int index) { m_nCaptionColor = index; }
   void SetPressedCaptionColorIndex(int index) { m_nPressedCaptionColor = index; }
 
   const char16_t* GetIconCaption() const { return m_pCaption; }
+  COrvoImage* GetIcon() const { return m_pNormalIcon; }
   // Where the last drawing put the icon and the caption (for tests and owners that align to them).
   int GetIconX() const { return m_nIconX; }
   int GetIconY() const { return m_nIconY; }

@@ -213,8 +213,7 @@ void CInputField::OnDraw() {
     frame = GetPaletteColor(33);
   } else {
     m_pEngine->FillRect(l, t, r, b, GetPaletteColor(31));
-    // A filled-in field keeps its text colour; only the hint of an empty one is grey.
-    text = GetPaletteColor(35);
+    text = GetPaletteColor(32);
     frame = GetPaletteColor(30);
   }
   m_pEngine->DrawRect(l - 1, t - 1, r + 1, b + 1, frame, 1);

@@ -1,5 +1,5 @@
-// The input-method bar: its place above the bottom edge, its button look and centred name, and the
-// switch to the next method on a pen-up.
+// The input-method bar: its place above the input panel, its blue fill and centred white name, and
+// the switch to the next method on a pen-up.
 #include "ui/controls/input_method_bar.h"
 
 #include <cstring>
@@ -30,11 +30,23 @@ int CInputMethodBar::Init(CAppFrame* frame) {
   const tagScreenMetrics& m = UiMetrics();
   m_pFont = GetCachedFont(m.m_nFontNormal, 0, 0, nullptr);
   CWidget::SetVisible(0);
-  int screenW = frame ? frame->GetScreenWidth() : m.m_nScreenWidth;
-  int screenH = frame ? frame->GetScreenHeight() : m.m_nScreenHeight;
-  SetPosition(m.m_nLen40, screenH - m.m_nLen5a - m.m_nLen20a);
-  SetSize(screenW - 2 * m.m_nLen40, m.m_nLen5a + m.m_nLen20a);
+  Place();
   return 1;
+}
+
+void CInputMethodBar::Place() {
+  const tagScreenMetrics& m = UiMetrics();
+  const int screenW = m_pFrame ? m_pFrame->GetScreenWidth() : m.m_nScreenWidth;
+  const int screenH = m_pFrame ? m_pFrame->GetScreenHeight() : m.m_nScreenHeight;
+  const int height = m.m_nLen5a + m.m_nLen20a;
+  // The bar stands on the input panel that typing raises; without a panel of this screen's width, on
+  // the bottom edge.
+  int bottom = screenH;
+  PalRect sip{};
+  PalGetSipRect(&sip);
+  if (sip.right - sip.left == screenW && sip.bottom == screenH && sip.top > height && sip.top < screenH) bottom = sip.top;
+  SetPosition(m.m_nLen40, bottom - height);
+  SetSize(screenW - 2 * m.m_nLen40, height);
 }
 
 CInputMethodBar* CreateInputMethodBar(CAppFrame* app) {
@@ -60,6 +72,7 @@ void CInputMethodBar::SelectByIndex(int flag) {
 
 int CInputMethodBar::SetVisible(int flag) {
   // While the bar is up the frame does not tick: typing is drawn by the window's follow-up copies.
+  if (flag) Place();
   if (m_pFrame) {
     if (flag) m_pFrame->StopTimer();
     else m_pFrame->ResumeTimer();
@@ -69,14 +82,8 @@ int CInputMethodBar::SetVisible(int flag) {
 
 void CInputMethodBar::OnDraw() {
   if (!m_bVisible || !m_pCurrent || !m_pEngine) return;
-  // The bar wears the skin's button picture stretched to its size; without one, a plain blue fill
-  // (both colours are GDI values: 0xff0000 is blue).
-  COrvoImage* back =
-      m_pFrame ? m_pFrame->LoadImageEx(u"\\Control\\button_2.png", EImage_Scale, m_nWidth, m_nHeight) : nullptr;
-  if (back && back->Width() == m_nWidth && back->Height() == m_nHeight)
-    m_pEngine->DrawTransImage(m_nX, m_nY, back, 0);
-  else
-    m_pEngine->FillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, 0xff0000);
+  // Both colours are GDI values: 0xff0000 is blue.
+  m_pEngine->FillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, 0xff0000);
   if (!m_pFont) return;
   m_pEngine->SetAlignStyle(4 | 32);
   m_pEngine->DrawString(m_nX + m_nWidth / 2, m_nY + m_nHeight / 2, 0xffffff, m_pFont->GetFontHandle(),

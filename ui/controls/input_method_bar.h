@@ -27,6 +27,8 @@ class CInputMethodBar : public CWidget {
   const PalInputMethod* GetCurrent() const { return m_pCurrent; }
   const uint8_t* GetCurrentId() const { return m_aCurrentId; }
   int Init(CAppFrame* frame);
+  // Stands the bar on the input panel; run again whenever the bar is shown.
+  void Place();
 
  private:
   PalInputMethod* m_pList;

@@ -201,7 +201,7 @@ void CListCtrl::UpdateLayoutRange(int first, int last) {
     // The list may have moved since its bar was made: the bar follows its right edge.
     m_pScrollBar->SetPosition(m_nX + m_nWidth - m_pScrollBar->GetWidth(), m_nY);
     m_pScrollBar->SetHeight(m_nHeight);
-    m_pScrollBar->SetVisible(m_bBarAtRest && !m_bNoScroll ? 1 : 0);
+    m_pScrollBar->SetVisible(0);
   }
   if (m_nSel < first) m_nSel = first;
   if (m_nSel > last) m_nSel = last;
@@ -615,7 +615,7 @@ int CListCtrl::OnPenDown(int, int) {
 }
 
 int CListCtrl::OnPenUp(int, int) {
-  if (m_pScrollBar) m_pScrollBar->SetVisible(m_bBarAtRest && !m_bNoScroll ? 1 : 0);
+  if (m_pScrollBar) m_pScrollBar->SetVisible(0);
   return 0;
 }
 

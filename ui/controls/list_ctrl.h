@@ -129,8 +129,6 @@ class CListCtrl : public CWidget, public IScrollListener {
   int GetLastVisible() const { return m_nLastVisible; }
   int GetItemDrawWidth() const { return m_nItemDrawWidth; }
   int IsNoScroll() const { return m_bNoScroll; }
-  // With the flag the scroll bar stays shown while the rows do not fit, not only under the pen.
-  void SetScrollBarAtRest(int flag) { m_bBarAtRest = flag ? 1 : 0; }
   int IsLaidOut() const { return m_bLaidOut; }
   CScrollBar* GetScrollBar() const { return m_pScrollBar; }
   IListListener* GetItemListener() const { return m_pItemListener; }
@@ -150,9 +148,8 @@ class CListCtrl : public CWidget, public IScrollListener {
   int* m_pDeletionWatch;
   int m_bCaptureOutside;
   int m_bNoScroll;
-  int m_bBarAtRest = 0;
-  // Whether the scroll bar was drawn when the pen went down: a bar that only shows under the pen
-  // takes no press.
+  // Whether the scroll bar was drawn when the pen went down: the bar shows only under the pen, so
+  // the press that shows it goes to the rows, not to the bar.
   int m_bBarDrawnAtPress = 0;
   // Items removed while the list is inside a call on an item or its listener wait here and are
   // deleted when that call has returned, so a list rebuilt from its own tap never frees a running item.

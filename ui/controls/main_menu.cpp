@@ -309,10 +309,14 @@ int CMainMenuButtonRow::AddButton(CCaptionButton* button, int pageId, int action
   return 1;
 }
 
-void CMainMenuButtonRow::FitToWidth(int width) {
-  const int n = m_buttons.m_nCount;
+void CMainMenuButtonRow::ResetRowHeight() {
   m_nPerLine = 4;
   m_nRowHeight = UiMetrics().m_nLen70;
+}
+
+void CMainMenuButtonRow::FitToWidth(int width) {
+  const int n = m_buttons.m_nCount;
+  ResetRowHeight();
   if (n <= 4) return;
   const int bw = GetButton(0)->pButton->GetWidth(), bh = GetButton(0)->pButton->GetHeight();
   if (n * bw + (n + 1) * std::max(2, width / 100) > width) return;
@@ -469,28 +473,32 @@ int CMainMenuPopup::FindSection(int pageId) const {
 void CMainMenuPopup::PlaceMainMenu(int x, int bottom) {
   const int sw = m_pFrame ? m_pFrame->GetScreenWidth() : UiMetrics().m_nScreenWidth;
   const int count = GetItemCount();
-  // The button row first, then the visible sections share what is left above it, so a short screen
-  // keeps the whole menu on it.
-  int rowHeight = 0;
-  if (count > BUTTON_ROW) {
-    CMainMenuButtonRow* row = GetButtonRow();
-    row->FitToWidth(sw);
-    rowHeight = row->GetHeight();
-  }
-  int visible = 0;
-  for (int i = 0; i < SECTION_COUNT && i < count; ++i)
-    if (!GetSection(i)->IsHidden()) ++visible;
+  // The menu is as tall as its visible items: a band per section, the button row below them.
+  CMainMenuButtonRow* row = count > BUTTON_ROW ? GetButtonRow() : nullptr;
+  if (row) row->ResetRowHeight();
+  for (int i = 0; i < SECTION_COUNT && i < count; ++i) GetSection(i)->FitRowHeight(0);
+  const auto sum = [&] {
+    int h = 0;
+    for (int i = 0; i < count; ++i) h += GetItem(i)->GetHeight();
+    return h;
+  };
+  int height = sum();
+  // A short screen (320x240, 800x480) would push the full menu past the top strip: the buttons go on
+  // one line when the width holds them, then the visible sections share what is left.
   const int topLimit = std::min(bottom, TopStripHeight());
-  const int room = bottom - topLimit - rowHeight;
-  const int share = visible > 0 ? room / visible : 0;
-  // Bands shrink on short screens, so that the strip on top stays readable.
-  for (int i = 0; i < SECTION_COUNT && i < count; ++i)
-    GetSection(i)->FitRowHeight(share < UiMetrics().m_nLen50b ? share : 0);
-  int height = 0;
-  for (int i = 0; i < count; ++i) height += GetItem(i)->GetHeight();
-  // The menu reaches up to the top strip, so no sliver of the page shows between them: the room
-  // its bands leave at its top is an empty band.
-  if (count > 0 && bottom - topLimit > height) height = bottom - topLimit;
+  if (height > bottom - topLimit) {
+    if (row) row->FitToWidth(sw);
+    height = sum();
+  }
+  if (height > bottom - topLimit) {
+    int visible = 0;
+    for (int i = 0; i < SECTION_COUNT && i < count; ++i)
+      if (!GetSection(i)->IsHidden()) ++visible;
+    const int room = bottom - topLimit - (row ? row->GetHeight() : 0);
+    const int share = visible > 0 ? room / visible : 0;
+    for (int i = 0; i < SECTION_COUNT && i < count; ++i) GetSection(i)->FitRowHeight(share > 0 ? share : 1);
+    height = sum();
+  }
   CWidget::SetPosition(x, bottom - height);
   CListCtrl::SetSize(sw, height > 0 ? height : 1);
   m_nHeight = height;
@@ -554,10 +562,6 @@ int CMainMenuPopup::DrawSelectedItem(CListItem* item, int x, int y) {
 
 void CMainMenuPopup::OnDraw() {
   if (!m_pEngine) return;
-  int firstTop = m_nHeight;
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (GetItem(i)->GetHeight() > 0) firstTop = std::min(firstTop, GetItem(i)->m_nTop);
-  if (firstTop > 0) PaintBand(m_pEngine, m_nX, m_nY, m_nWidth, firstTop, 15, 45);
   for (int i = 0; i < GetItemCount(); ++i) {
     CListItem* item = GetItem(i);
     if (item->GetHeight() > 0) DrawItem(item, m_nX, m_nY + item->m_nTop);
@@ -578,10 +582,7 @@ int CMainMenuPopup::OnPenEvent(int action, int x, int y) {
 int CMainMenuPopup::OnPen(int action, int x, int y) {
   if (m_pScrollBar && m_pScrollBar->IsVisible() && m_pScrollBar->OnPen(action, x, y)) return 1;
   if (x < m_nX || x >= m_nX + m_nWidth || y < m_nY || y >= m_nY + m_nHeight) return -1;
-  // The walk starts at the first band, under the empty band a tall room leaves at the menu's top.
-  int top = m_nY + m_nHeight;
-  for (int i = 0; i < GetItemCount(); ++i)
-    if (GetItem(i)->GetHeight() > 0) top = std::min(top, m_nY + GetItem(i)->m_nTop);
+  int top = m_nY;
   for (int i = 0; i < GetItemCount(); ++i) {
     CListItem* item = GetItem(i);
     const int h = item->GetHeight();

@@ -183,6 +183,7 @@ class CMainMenuButtonRow : public CListItem {
   int AddButton(CCaptionButton* button, int pageId, int action);
   // Puts every button on one line when the width holds them all, else four to a line.
   void FitToWidth(int width);
+  void ResetRowHeight();
   void Layout(int width, int x, int bottom);
   void SetListener(IMainMenuButtonOwner* owner) { m_pOwner = owner; }
   int GetButtonCount() const { return m_buttons.m_nCount; }

@@ -481,21 +481,13 @@ void CMessageBox::OnDraw() {
     if (background)
       m_pEngine->DrawTransImage((sw - ImageW(background)) >> 1, (sh - ImageH(background)) >> 1, background, 0);
   } else if (m_pCentre) {
+    // The tall box: the centre picture stretched to the text, the top cap above it and the same cap
+    // turned upside down below it.
     const int cx = (sw - ImageW(m_pCentre)) >> 1, cy = (sh - ImageH(m_pCentre)) >> 1;
-    // A message of several lines looks as the one-line box does: its rounded background, stretched
-    // over the centre and the two caps.
-    COrvoImage* background = GetBackground();
-    COrvoImage* box = background ? m_pFrame->GetImageVariant(background, EImage_Scale, ImageW(m_pCentre),
-                                                             ImageH(m_pCentre) + 2 * len10b)
-                                 : nullptr;
-    if (box && box != background) {
-      m_pEngine->DrawTransImage(cx, cy - len10b, box, 0);
-    } else {
-      m_pEngine->DrawTransImage(cx, cy, m_pCentre, 0);
-      if (m_pTopCap) m_pEngine->DrawTransImage(cx, cy - len10b, m_pTopCap, 0);
-      if (m_pBottomCap)
-        m_pEngine->DrawTransImage(cx, cy + ImageH(m_pCentre) + len10b - ImageH(m_pBottomCap), m_pBottomCap, 0);
-    }
+    m_pEngine->DrawTransImage(cx, cy, m_pCentre, 0);
+    if (m_pTopCap) m_pEngine->DrawTransImage(cx, cy - len10b, m_pTopCap, 0);
+    if (m_pBottomCap)
+      m_pEngine->DrawTransImage(cx, cy + ImageH(m_pCentre) + len10b - ImageH(m_pBottomCap), m_pBottomCap, 0);
   }
   CTitledBox::OnDraw();
   if (m_pLeftLabel && m_pLeftButton) m_pLeftButton->OnDraw();

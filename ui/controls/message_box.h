@@ -121,6 +121,7 @@ class CMessageBox : public CDialogBase {
   CPushButton* GetLeftButton() const { return m_pLeftButton; }
   CPushButton* GetRightButton() const { return m_pRightButton; }
   COrvoImage* GetCentreImage() const { return m_pCentre; }
+  COrvoImage* GetBottomCapImage() const { return m_pBottomCap; }
   COrvoImage* GetBackground() const { return static_cast<COrvoImage*>(m_pImage); }
 
  private:

@@ -376,10 +376,7 @@ intptr_t CPageNavigator::Hook(intptr_t value) {
 // ---- CPagedList -------------------------------------------------------------------------------------
 
 CPagedList::CPagedList()
-    : m_nPageCount(0), m_nCurrentPage(0), m_pBarFont(nullptr), m_bBarAdded(0), m_bBarBuilt(0), m_pBar(nullptr) {
-  // A page's list shows that more rows follow below its edge.
-  SetScrollBarAtRest(1);
-}
+    : m_nPageCount(0), m_nCurrentPage(0), m_pBarFont(nullptr), m_bBarAdded(0), m_bBarBuilt(0), m_pBar(nullptr) {}
 
 CPagedList::~CPagedList() {
   if (m_pBarFont) ReleaseCachedFont(m_pBarFont);

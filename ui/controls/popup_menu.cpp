@@ -370,25 +370,8 @@ void CCommandMenu::OnDraw() {
   CListItem* first = GetItem(m_nFirstVisible);
   y += first->m_nTop - m_nViewTop;
   const int rows = count < m_nRows ? count : m_nRows;
-  const int firstY = y;
-  int last = m_nFirstVisible, lastY = y;
-  for (int i = m_nFirstVisible, n = 0; i < count && n < rows; ++i, ++n) {
-    last = i;
-    lastY = y;
+  for (int i = m_nFirstVisible, n = 0; i < count && n < rows; ++i, ++n)
     y += (i == sel) ? DrawSelectedItem(GetItem(i), x, y) : DrawItem(GetItem(i), x, y);
-  }
-  // Entries above or below the shown ones: a small triangle pointing up or down at the right end of
-  // the first or last row (a tap there moves the menu by one entry).
-  auto arrow = [&](int down, int rowY, int rowH) {
-    const int half = std::max(2, rowH / 6), pad = UiMetrics().m_nLen5a;
-    const int cx = x + m_nWidth - pad - half, top = rowY + (rowH - half) / 2;
-    for (int i = 0; i < half; ++i) {
-      const int reach = down ? half - i : i + 1;
-      m_pEngine->DrawFillRect(cx - reach, top + i, cx + reach, top + i + 1, GetPaletteColor(23));
-    }
-  };
-  if (m_nFirstVisible > 0) arrow(0, firstY, GetItem(m_nFirstVisible)->GetHeight());
-  if (last < count - 1) arrow(1, lastY, GetItem(last)->GetHeight());
 }
 
 int CCommandMenu::DrawSelectedItem(CListItem* item, int x, int y) {

@@ -194,6 +194,8 @@ int CPopupOptionButtonRow::OnPenEvent(int action, int x, int y) {
 }
 
 void CPopupOptionButtonRow::SetSelected(int flag, int redraw) {
+  // Moved to with the arrows, the row stands for its buttons: the select key then closes the list.
+  if (flag && m_pOwner) m_pOwner->SetChosenKind(EOption_Button);
   if (!flag) {
     if (m_pClose) m_pClose->SetFocus(0);
     if (m_pOff) m_pOff->SetFocus(0);
@@ -228,6 +230,14 @@ void CPopupOptionList::FreeOptions() {
     delete o;
   }
   m_options.RemoveAll();
+}
+
+int CPopupOptionList::GetSelectedKind() const {
+  CListItem* item = m_pList ? m_pList->GetItem(m_pList->GetSelectedIndex()) : nullptr;
+  if (!item) return 0;
+  // Every row but the buttons' is an option row (Rebuild).
+  if (item == m_pButtonRow) return EOption_Button;
+  return static_cast<CPopupOptionRow*>(item)->GetKind();
 }
 
 void CPopupOptionList::SetListRect(int x, int y, int width, int height) {

@@ -91,6 +91,8 @@ class CPopupOptionList : public CListPanel {
   // button row; the list is laid out, scrolled to the top and focused.
   void Rebuild(int gift);
   int GetChosenKind() const { return m_nChosenKind; }
+  // The kind of the row the list holds as selected (the buttons' row: EOption_Button; none: 0).
+  int GetSelectedKind() const;
   void SetChosenKind(int kind) { m_nChosenKind = kind; }
   int GetOptionCount() const { return m_options.m_nCount; }
   const tagPopupOption* GetOption(int index) const {

@@ -63,6 +63,8 @@ void CTextBox::OnDraw() {
   const int fh = UiFontHeight(m_pFont);
   const int count = m_pLayout->GetLineCount();
   const int fit = m_nLines;
+  // The ellipsised last line lives as long as the loop: it is copied into m_szLastLine after drawing.
+  char16_t joined[LAST_LINE_MAX];
   for (int i = 0; i < count && i < fit; ++i) {
     const CWideString* line = m_pLayout->GetLine(i);
     const char16_t* s = line && line->m_pText ? line->m_pText : u"";
@@ -70,7 +72,6 @@ void CTextBox::OnDraw() {
     int n = 0;
     if (count > fit && i == fit - 1) {
       // The last line that fits says that more follows.
-      char16_t joined[LAST_LINE_MAX];
       while (s[n] && n < LAST_LINE_MAX - 4) {
         joined[n] = s[n];
         ++n;

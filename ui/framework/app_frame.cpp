@@ -174,7 +174,7 @@ void CAppFrame::DestroyWidget(CWidget* widget) {
     if (m_deferred.Find(widget) < 0) m_deferred.Add(widget);
     return;
   }
-  delete widget;
+  FreeWidget(widget);
 }
 
 void CAppFrame::FlushDeferred() {
@@ -182,7 +182,7 @@ void CAppFrame::FlushDeferred() {
   while (m_deferred.m_nCount > 0) {
     CWidget* w = static_cast<CWidget*>(m_deferred.m_ppData[0]);
     m_deferred.RemoveAt(0);
-    delete w;
+    FreeWidget(w);
   }
 }
 

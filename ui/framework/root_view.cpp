@@ -134,12 +134,12 @@ CRootView::~CRootView() {
     bool kept = false;
     for (int id = 0; id < EPage_Count; ++id)
       if (IsKeptId(id) && m_apPages[id] == p) kept = true;
-    if (!kept) delete p;
+    if (!kept) FreeWidget(p);
   }
   m_stack.RemoveAll();
   m_pCurrentPage = nullptr;
   for (int id = 0; id < EPage_Count; ++id) {
-    if (IsKeptId(id) && m_apPages[id]) delete m_apPages[id];
+    if (IsKeptId(id) && m_apPages[id]) FreeWidget(m_apPages[id]);
     m_apPages[id] = nullptr;
   }
 }
@@ -194,7 +194,7 @@ void CRootView::DestroyPage(CContainerWidget* page) {
     }
   }
   if (m_pFrame) m_pFrame->DestroyWidget(page);
-  else delete page;
+  else FreeWidget(page);
 }
 
 void CRootView::OnStackChanged(CContainerWidget* next, CContainerWidget* page, int reason) {

@@ -30,6 +30,8 @@ typedef void (*TPageRegistrar)();
 // channel's cancel, both absent until those folders provide them.
 struct tagRootViewHooks {
   void (*pfnAfterSplashCreated)(CContainerWidget* splash) = nullptr;
+  // Called at every change of the current page: the main channel cancels its request and forgets
+  // its listener, without reporting the cancel to anyone.
   void (*pfnCancelMainChannel)(CAppFrame* frame) = nullptr;
 };
 

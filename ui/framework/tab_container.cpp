@@ -28,7 +28,7 @@ CTabContainerPage::~CTabContainerPage() {
     if (r && r->page) {
       // The panel may still be a child: take it out before its record deletes it.
       RemoveChild(r->page);
-      delete r->page;
+      FreeWidget(r->page);
       r->page = nullptr;
     }
     delete r;
@@ -115,7 +115,7 @@ void CTabContainerPage::AttachPanel(CListPanel* panel, int key) {
       if (r->page != panel) {
         if (r->page == m_pCurrentPanel) m_pCurrentPanel = nullptr;
         RemoveChild(r->page);
-        delete r->page;
+        FreeWidget(r->page);
         r->page = panel;
       }
       panel->SetListener(this);
@@ -283,7 +283,7 @@ CListPanel* CSubViewPage::FindViewPanel(int key) const {
 CPanelContentPage::~CPanelContentPage() {
   if (m_pPanel) {
     RemoveChild(m_pPanel);
-    delete m_pPanel;
+    FreeWidget(m_pPanel);
     m_pPanel = nullptr;
   }
 }

@@ -69,7 +69,7 @@ CTabbedPage::~CTabbedPage() {
       // The tab page may still be one of this page's children: take it out before it goes.
       RemoveChild(r->page);
       if (m_pChildren) m_pChildren->Remove(r->page);
-      delete r->page;
+      FreeWidget(r->page);
       r->page = nullptr;
     }
     delete r;
@@ -134,7 +134,7 @@ void CTabbedPage::AttachTabPage(CPageBase* page, int key) {
   for (int i = 0; i < m_tabs.m_nCount; ++i) {
     tagTabRecord* r = GetTabRecord(i);
     if (r && r->key == key) {
-      if (r->page && r->page != page) delete r->page;
+      if (r->page && r->page != page) FreeWidget(r->page);
       r->page = page;
       PlaceTabPage(r);
       page->SetTabHost(&m_tabHost);

@@ -7,6 +7,7 @@
 
 #include "ui/framework/app_frame.h"
 #include "ui/framework/font_cache.h"
+#include "ui/framework/listener_link.h"
 #include "ui/framework/ui_metrics.h"
 
 namespace {
@@ -37,6 +38,7 @@ std::vector<CTitledBox*>& LiveBoxes() {
 
 void ForgetListener(const void* owner) {
   if (!owner) return;
+  DropListenerLinks(owner);
   // Every widget comes here as it goes: most hold no box, so look before copying anything.
   const std::vector<CTitledBox*>& all = LiveBoxes();
   if (std::none_of(all.begin(), all.end(), [owner](const CTitledBox* b) { return b->GetListenerOwner() == owner; }))

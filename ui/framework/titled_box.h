@@ -67,9 +67,10 @@ class CTitledBox : public CWidget {
   int m_bLabelsHidden;
 };
 
-// Every box that holds a listener is told when that listener's owner is destroyed: the box drops it
-// and closes, so nothing calls a freed page or control. Every widget calls this as it is destroyed;
-// listeners that are not widgets call it from their destructors.
+// Every box that holds a listener, and every listener link (ui/framework/listener_link.h), is told when
+// that listener's owner is destroyed: the box drops it and closes, the link empties, so nothing calls
+// a freed page or control. FreeWidget calls this before a widget's destructors run, every widget
+// again as it is destroyed; listeners that are not widgets call it from their destructors.
 void ForgetListener(const void* owner);
 
 class CTimer {

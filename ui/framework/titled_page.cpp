@@ -192,13 +192,7 @@ void CTitleBar::DrawLabel(const Label& label) {
 
 void CTitleBar::OnDraw() {
   if (!m_pEngine) return;
-  if (m_pNormalImage && m_pNormalImage->Width() > 0) {
-    // The bar image is drawn across the bar's width, tile by tile.
-    for (int x = m_nX; x < m_nX + m_nWidth; x += m_pNormalImage->Width())
-      m_pEngine->DrawTransImage(x, m_nY, m_pNormalImage, 0);
-  } else {
-    m_pEngine->DrawFillRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight, 0x2F5F9F);
-  }
+  if (m_pNormalImage) m_pEngine->DrawTransImage(m_nX, m_nY, m_pNormalImage, 0);
   DrawLabel(m_labels[0]);
   DrawLabel(m_labels[1]);
   DrawLabel(m_labels[2]);

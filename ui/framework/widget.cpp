@@ -21,6 +21,14 @@ CWidget::CWidget()
 
 CWidget::~CWidget() { ForgetListener(this); }
 
+void FreeWidget(CWidget* widget) {
+  if (!widget) return;
+  // Before any destructor runs: what the widget's teardown sets off (a panel that stops its
+  // transfer, whose cancel comes back at once) finds no box and no link that still reaches it.
+  ForgetListener(widget);
+  delete widget;
+}
+
 int CWidget::SetSize(int cx, int cy) {
   if (cx > 0 && cy > 0) {
     m_nWidth = cx;
@@ -286,5 +294,5 @@ void CWidget::SetPenState(int action) {
 void DeleteWidgetObject(CWidget* widget) {
   if (!widget) return;
   if (CAppFrame* frame = widget->GetFrame()) frame->DestroyWidget(widget);
-  else delete widget;
+  else FreeWidget(widget);
 }

@@ -141,6 +141,11 @@ class CWidget : public IWidgetListener {
   void ApplySkinGeometry(int requireBoth);
 };
 
+// Frees a page or control the frame owns: every box and listener link that reaches it is dropped
+// first (ForgetListener), then the widget is deleted. The frame's own frees of pages, tab pages and
+// panels all go through here.
+void FreeWidget(CWidget* widget);
+
 // The widget delete operation: deletes now, or at the end of the outermost event dispatch when the
 // widget's frame is dispatching (owning pointer arrays of widgets go through it).
 void DeleteWidgetObject(CWidget* widget);

@@ -713,15 +713,24 @@ void CBookDetailPage::OnMenuSelect(int id) {
         ch->GetPresentBookInfo(this, m_contentInfo.contentID, 1, 1);
       }
       break;
-    case EBookMenu_Settings:
-      ShowPageKeepingHistory(m_pPageManager, EPage_Settings, 0);
+    case EBookMenu_Settings: {
+      // Through the content opener with an all-zero item and what-code 7: it asks for the user
+      // information (when signed in) and its reply opens the settings page.
+      tagContentItem none{};
+      CContentFetcher::OpenContent(&none, 7, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, -1);
       break;
+    }
     case EBookMenu_Feedback:
       ShowPageKeepingHistory(m_pPageManager, EPage_Feedback, 0);
       break;
     default:
       break;
   }
+}
+
+void CBookDetailPage::OnHide(intptr_t value) {
+  CSubViewPage::OnHide(value);
+  if (m_pInfoPanel) m_pInfoPanel->OnPageLeft();
 }
 
 void CBookDetailPage::OnPageShow(intptr_t argument, CContainerWidget*) {

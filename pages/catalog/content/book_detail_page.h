@@ -127,6 +127,7 @@ class CBookDetailPage : public CSubViewPage, public IPortalListener, public CBoo
   int OnPenEvent(int action, int x, int y) override;
   int OnRightSoftKey(CWidget* sender, const tagCommandEvent& event) override;
   void OnPageShow(intptr_t argument, CContainerWidget* page) override;
+  void OnHide(intptr_t value) override;
   void OnPageMessage(intptr_t senderId, intptr_t code, intptr_t record) override;
 
   void OnPortalResponse(CPortalChannel* channel, int event, const void* data, int length, int requestType,

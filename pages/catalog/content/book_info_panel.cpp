@@ -195,6 +195,12 @@ void CBookInfoPanel::SetCoverState(int loading) {
   if (w > 0 && h > 0) m_pCover->SetSize(w, h);
 }
 
+void CBookInfoPanel::OnPageLeft() {
+  if (!m_bCoverPending) return;
+  m_bCoverPending = 0;
+  SetCoverState(0);
+}
+
 void CBookInfoPanel::Update(tagContentInfo* content, const char16_t* file) {
   m_bCoverPending = 0;
   m_pContent = content;

@@ -45,6 +45,9 @@ class CBookInfoPanel : public CPageBase, public IPortalListener {
   void LayoutControls();
   // Shows the default cover, with the waiting animation while a cover is on its way (loading 1).
   void SetCoverState(int loading);
+  // The page was left: the request of the main channel is dropped without an answer, so a cover still
+  // on its way will not come; the default cover stays.
+  void OnPageLeft();
 
   // Shows the record (kept by pointer; the owner keeps it alive) and asks for the cover next to file.
   void Update(tagContentInfo* content, const char16_t* file);

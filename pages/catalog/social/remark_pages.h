@@ -214,6 +214,8 @@ class CRemarkWritePanel : public CListPanel, public IPortalDialogListener {
   void LeaveBox();
   CRemarkWriteRow* Row() const;
   std::u16string Text() const;
+  // The content the comment is written for.
+  const std::u16string& ContentId() const { return m_contentId; }
 
  private:
   std::u16string m_contentId;

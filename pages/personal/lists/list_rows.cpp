@@ -22,7 +22,7 @@ CUserListRow::CUserListRow(CAppFrame* frame, COrvoFont* font, const tagListRowLo
   if (frame) {
     m_pLine = frame->LoadImage(u"\\userspace\\line.png");
     m_pNew = frame->LoadImage(u"\\readbookinfo\\new.png");
-    m_pBand = frame->LoadImage(u"\\selected.png");
+    m_pBand = look.bandImage ? frame->LoadImage(look.bandImage) : nullptr;
   }
   const int fs = PersonalMetrics().listFont;
   for (size_t i = 0; i < look.lines.size(); ++i) {
@@ -34,8 +34,8 @@ CUserListRow::CUserListRow(CAppFrame* frame, COrvoFont* font, const tagListRowLo
   if (look.button == ERowButton_Close) {
     m_pClose = CRowButton::Create(frame, this, nullptr);
   } else if (look.button == ERowButton_Caption) {
-    m_pPush = CStretchButton::Make(frame, this, u"\\Control\\button_31.png", u"\\Control\\button_32.png",
-                                   look.caption.c_str());
+    m_pPush = CStretchButton::Make(frame, this, look.buttonImage, look.buttonSelImage, look.caption.c_str());
+    if (m_pPush && look.buttonGreyImage) m_pPush->SetGreyImage(look.buttonGreyImage);
     if (m_pPush) m_pPush->FitCaption(PersonalMetrics().smallGap);
   }
 }
@@ -92,10 +92,12 @@ void CUserListRow::DrawContent(int selected, int x, int y, COrvoGfxEngine* engin
   CWidget* button = Button();
   const int bw = button ? button->GetWidth() : 0;
   if (m_look.centred) {
+    // The empty item's text stands in the middle of the screen: centred across it, its top at half
+    // the screen's height.
     const char16_t* text = LineText(0);
-    if (text)
-      UiDrawString(engine, x + (width - UiTextWidth(m_pFont, text)) / 2, y + (body - pm.listFont) / 2,
-                   GetPaletteColor(2), m_pFont, text);
+    const int sw = m_pFrame ? m_pFrame->GetScreenWidth() : UiMetrics().m_nScreenWidth;
+    const int sh = m_pFrame ? m_pFrame->GetScreenHeight() : UiMetrics().m_nScreenHeight;
+    if (text) UiDrawString(engine, (sw - UiTextWidth(m_pFont, text)) / 2, sh / 2, GetPaletteColor(2), m_pFont, text);
     return;
   }
   if (selected && m_look.selectable && engine && m_pBand && !m_bButtonPressed && m_pFrame) {

@@ -26,6 +26,11 @@ struct tagListRowLook {
   int indent = 0;                     // extra left indent of the lines after the first
   int lineImage = 1;                  // the separator closes the row
   int centred = 0;                    // a single centred text (the empty item of a list)
+  // The push button's pictures: normal, selected and disabled (none: the button's own grey).
+  const char16_t* buttonImage = u"\\Control\\button_31.png";
+  const char16_t* buttonSelImage = u"\\Control\\button_32.png";
+  const char16_t* buttonGreyImage = nullptr;
+  const char16_t* bandImage = u"\\selected.png";  // under the selected row
 };
 
 class CUserListRow : public CListRow, public IWidgetListener {

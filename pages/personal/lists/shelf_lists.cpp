@@ -386,6 +386,9 @@ void CBookUpdateListPanel::OnPortalReply(CPortalChannel*, const void* data, int 
         look.lines = {Quoted(Text(item->contentName).substr(0, 127))};
         look.button = ERowButton_Caption;
         look.caption = u"取消预订";
+        look.buttonImage = u"\\Control\\button_22.png";
+        look.buttonSelImage = u"\\Control\\button_21.png";
+        look.buttonGreyImage = u"\\Control\\button_23.png";
         auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, look);
         if (!row) continue;
         row->m_onOpen = [this, id] { AskDetail(id, u"-19"); };
@@ -527,6 +530,9 @@ void CCatalogSubscriptionPanel::OnPortalReply(CPortalChannel* channel, const voi
           look.lines = {name};
           look.button = ERowButton_Caption;
           look.caption = u"退订";
+          look.buttonImage = u"\\Control\\button_2.png";
+          look.buttonSelImage = u"\\Control\\button_1.png";
+          look.buttonGreyImage = u"\\Control\\button_3.png";
           auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, look);
           if (!row) continue;
           row->m_onOpen = [this, id, name] { OpenCatalog(id, name); };
@@ -642,6 +648,7 @@ void CFavoriteListPanel::OnPortalReply(CPortalChannel* channel, const void* data
       if (e.isSerial && item->lastestChapter) latest = Text(item->lastestChapter->chapterName);
       look.lines = {Quoted(e.contentName), latest, e.authorName.empty() ? u"" : u"作者: " + e.authorName};
       if (!latest.empty()) look.newMarkLine = 1;
+      look.bandImage = latest.empty() ? u"\\select2.png" : u"\\select3.png";
       look.button = ERowButton_Close;
       look.indent = PersonalMetrics().buttonGap;
       auto* row = new (std::nothrow) CUserListRow(m_pFrame, m_pFont, look);

@@ -72,7 +72,6 @@ CMessageLinkRow::CMessageLinkRow(CAppFrame* frame, COrvoFont* font, CMessageCont
   m_pLabel = MakeRowLabel(frame, name, 1, pm.listFont, 33, 1);
   if (m_pLabel) {
     m_pLabel->SetSelImage(u"\\selected.png");
-    m_pLabel->SetUnderline(1);
     int w = UiTextWidth(m_pLabel->GetFont(), name) + 2;
     if (w > sw - 2 * LeftMargin()) w = sw - 2 * LeftMargin();
     m_pLabel->SetSize(w, m_pLabel->GetHeight());

@@ -27,6 +27,7 @@
 #include "ui/controls/navi_bars.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/framework/page_manager.h"
+#include "ui/framework/ui_metrics.h"
 
 namespace fs = std::filesystem;
 
@@ -240,6 +241,37 @@ TEST_F(ChannelTest, EmptySearchIsRefusedWithoutTouchingTheStoredKeyword) {
   EXPECT_EQ("  ", b.probes.back().fields["keyword"]);
   ASSERT_TRUE(portal_support::ReadFileBytes(keywordFile, &bytes));
   EXPECT_EQ((std::vector<uint8_t>{0x20, 0, 0x20, 0}), bytes);
+}
+
+// The portal's suggestion for a user who never searched arrives after the rows are built: the search
+// row takes it at the next paint; the user's own search replaces it and drops it.
+TEST_F(ChannelTest, ALaterSuggestionReachesTheSearchRowAndTheUsersSearchDropsIt) {
+  static std::u16string suggestion;
+  static int dropped;
+  suggestion.clear();
+  dropped = 0;
+  OpenBooks();
+  CBlockListCtrl* list = ListOf(b);
+  auto* search = static_cast<CSearchBlock*>(RowOfType(list, 6));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(u"", search->GetField()->GetTextValue());
+  CatalogEnv().pfnSuggestedKeyword = [] { return suggestion.empty() ? nullptr : suggestion.c_str(); };
+  CatalogEnv().pfnDropSuggestedKeyword = [] {
+    suggestion.clear();
+    ++dropped;
+  };
+  suggestion = u"雪夜来信";
+  CatalogEnv().hotKeywordChanged = 1;
+  b.Paint();
+  EXPECT_EQ(u"雪夜来信", search->GetField()->GetTextValue());
+  EXPECT_EQ(0, CatalogEnv().hotKeywordChanged);
+
+  search->GetField()->SetText(u"山");
+  TapControl(b, list, search->FindControl(ECtl_SearchButton));
+  b.Run();
+  EXPECT_GE(dropped, 1);
+  EXPECT_TRUE(suggestion.empty());
+  EXPECT_EQ(u"山", GetHotKeywords());
 }
 
 TEST_F(ChannelTest, MoreOpensTheBlockPageWhichPagesTwentyAtATimeAndKeepsItsBarOnFailure) {
@@ -758,20 +790,34 @@ TEST(ChannelLayout, EveryScreenSizeKeepsBothStripsOnTheScreen) {
       EXPECT_GE(w->GetHeight(), 40 * std::min(size.first, size.second) / 240) << name;
       EXPECT_LE(w->GetLeft() + w->GetWidth(), size.first) << name;
     }
-    // Rows run on below the bar: the list says so with its scroll bar.
+    // Rows run on below the bar: the scroll bar is there for the pen, hidden at rest.
     ASSERT_NE(ListOf(b)->GetScrollBar(), nullptr) << name;
-    EXPECT_TRUE(ListOf(b)->GetScrollBar()->IsVisible()) << name;
+    EXPECT_FALSE(ListOf(b)->IsNoScroll()) << name;
+    EXPECT_FALSE(ListOf(b)->GetScrollBar()->IsVisible()) << name;
     COrvoImage* popup = b.frame()->LoadImage(u"\\popmessage.png");
     ASSERT_NE(popup, nullptr) << name;
     EXPECT_LE(popup->Height(), bar->GetTop() - (strip->GetTop() + strip->GetHeight())) << name;
     EXPECT_GT(ListOf(b)->GetRowCount(), 10) << name;
     EXPECT_FALSE(b.DumpPng("7-" + name).empty());
-    // The main menu above the bar leaves the top strip readable; its bands follow one another and
-    // each band holds its header picture and its entries.
+    // The main menu stands on the bar, as tall as its visible bands: a section band and the button
+    // row at their full heights where they fit under the top strip, else squeezed to fit. The page
+    // shows above it, and a tap there is outside the menu.
     CMainMenuPopup* menu = static_cast<CBottomTabBar*>(bar)->GetMainMenu();
     ASSERT_NE(menu, nullptr) << name;
-    EXPECT_EQ(strip->GetTop() + strip->GetHeight(), menu->GetTop()) << name;
+    int visible = 0, sum = 0;
+    for (int i = 0; i < menu->GetItemCount(); ++i) sum += menu->GetItem(i)->GetHeight();
+    for (int i = 0; i < CMainMenuPopup::SECTION_COUNT; ++i) visible += menu->GetSection(i)->IsHidden() ? 0 : 1;
+    EXPECT_EQ(3, visible) << name;  // the bookshelf is docked on the bar
+    const int full = visible * UiMetrics().m_nLen50b + UiMetrics().m_nLen70;
+    EXPECT_EQ(sum, menu->GetHeight()) << name;
     EXPECT_EQ(bar->GetTop(), menu->GetTop() + menu->GetHeight()) << name;
+    EXPECT_GE(menu->GetTop(), strip->GetTop() + strip->GetHeight()) << name;
+    if (full <= bar->GetTop() - (strip->GetTop() + strip->GetHeight())) {
+      EXPECT_EQ(full, menu->GetHeight()) << name;
+      EXPECT_EQ(-1, menu->OnPen(EPenAction_Up, size.first / 2, menu->GetTop() - 1)) << name;
+    } else {
+      EXPECT_TRUE(size.first > size.second) << name;  // only the landscape screens are too short
+    }
     int last = -1;
     for (int i = 0; i < menu->GetItemCount(); ++i) {
       CListItem* item = menu->GetItem(i);

@@ -30,6 +30,8 @@
 #include "pages/catalog/order/fee_process_page.h"
 #include "pages/comic/comic_opener.h"
 #include "pages/comic/comic_reading_page.h"
+#include "pages/reading/menu_grid_probe.h"
+#include "pages/reading/reading_title_bar.h"
 #include "pages/personal/download_list_panel.h"
 #include "download_store/download_task.h"
 #include "pages/comic/comic_engine_proxy.h"
@@ -296,6 +298,31 @@ TEST_F(ComicReadingPageTest, AServerThatIgnoresRangesStillShowsThePages) {
   EXPECT_EQ(Engine()->m_nCurrentPage, 0);
   EXPECT_EQ(Engine()->m_pContainer->GetPageCount(), 3);
   EXPECT_TRUE(MessageText().empty());
+}
+
+// The title bar's menu over the comic is an icon grid: its buttons with their pictures in order, the
+// play button taking "暂停" while the comic plays by itself and "播放" again after.
+TEST_F(ComicReadingPageTest, TheReadingMenuIsAnIconGridWithItsPictures) {
+  Launch();
+  OpenFromCatalogue(u"M2001001", 1);
+  ASSERT_TRUE(RunUntil([&] { return PageShown(); }));
+  host::AdvanceClock(200);
+  CReadingTitleBar* bar = static_cast<CComicPage*>(Current())->GetReadingTitleBar();
+  ASSERT_NE(bar, nullptr);
+  CAppFrame* frame = App()->AppFrame();
+  frame->DispatchEvent(EFrame_PenDown, 120, 4);
+  frame->DispatchEvent(EFrame_PenUp, 120, 4);
+  host::AdvanceClock(200);
+  ASSERT_EQ(bar->IsMenuOpen(), 1);
+  EXPECT_EQ(menugrid::Entries(bar->GetMenu()), u"播放:9 书签:5 目录:6 推荐:1 送花:2 评论:0 收藏:3 设置:7 摘要:8");
+  EXPECT_EQ(menugrid::WrongPictures(frame, bar->GetMenu()), u"");
+  Shot("menu-240x320");
+  bar->CloseMenu();
+  View()->SetAutoPlay(1, 2);
+  EXPECT_EQ(std::u16string(bar->GetMenuItemCaption(0)), u"暂停");
+  EXPECT_EQ(menugrid::WrongPictures(frame, bar->GetMenu()), u"");
+  View()->SetAutoPlay(0, 0);
+  EXPECT_EQ(std::u16string(bar->GetMenuItemCaption(0)), u"播放");
 }
 
 TEST_F(ComicReadingPageTest, LeavingSavesTheSystemBookmarkAtTheCurrentPage) {

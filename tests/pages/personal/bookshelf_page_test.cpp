@@ -20,7 +20,9 @@
 #include "tools/portal/demo_comics.h"
 #include "tools/portal/demo_magazines.h"
 #include "tools/portal/local_portal.h"
+#include "gfx/orvo_image.h"
 #include "ui/controls/icon_button.h"
+#include "ui/framework/app_frame.h"
 
 namespace {
 
@@ -84,6 +86,18 @@ TEST_F(BookShelfTest, ARequestDownloadsTheBookIntoTheDownloadedList) {
   EXPECT_TRUE(tab->StartAllButton()->IsVisible());
   EXPECT_EQ(tab->StartAllButton()->IsPenEnabled(), 0);
   EXPECT_EQ(tab->PauseAllButton()->IsPenEnabled(), 1);
+  // The two buttons wear the push-button pictures, widened to hold the icon and the caption, and the
+  // disabled picture while they take no pen.
+  for (CIconButton* b : {tab->StartAllButton(), tab->PauseAllButton()}) {
+    COrvoImage* picture = App()->AppFrame()->LoadImage(u"\\Control\\button_21.png");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(b->GetHeight(), picture->Height());
+    EXPECT_GE(b->GetWidth(), picture->Width());
+    b->Paint();
+    EXPECT_GT(b->GetIconX(), b->GetLeft());  // the icon and caption, centred, start inside
+  }
+  ASSERT_NE(tab->StartAllButton()->GetGreyImage(), nullptr);
+  EXPECT_EQ(tab->StartAllButton()->GetGreyImage()->Width(), tab->StartAllButton()->GetWidth());
 
   // Mid-transfer: half the body arrived and sits in whole blocks in the book file.
   ASSERT_TRUE(RunUntil([&] {
@@ -192,6 +206,20 @@ TEST_F(BookShelfTest, ADownloadFromADetailPageAsksThePortalAndQueuesTheBook) {
   // Every tab of the bookshelf has its holder; other keys have none.
   for (int key : {0, 2, 4, 5, 6}) EXPECT_NE(Shelf()->CreateTabPage(key), nullptr) << key;
   for (int key : {1, 3, 7}) EXPECT_EQ(Shelf()->CreateTabPage(key), nullptr) << key;
+}
+
+TEST_F(BookShelfTest, AKeyWithoutATabShowsNothing) {
+  Launch(portal_.BaseUrl(), 240, 320);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
+  CloseTips();
+  tagDownloadRequest r{};
+  r.tabKey = 9;
+  App()->AppFrame()->GetPageManager()->ShowPage(EPage_BookShelf, -1, reinterpret_cast<intptr_t>(&r), 0);
+  RunUntil([] { return false; }, 1);
+  ASSERT_NE(Shelf(), nullptr);
+  EXPECT_EQ(Shelf()->GetCurrentTabPage(), nullptr);
+  EXPECT_EQ(Shelf()->DownloadTab(), nullptr);
+  EXPECT_FALSE(App()->AppFrame()->IsMessageShown());
 }
 
 TEST_F(BookShelfTest, SignedOutOpensOnDownloadsAt480x800) {

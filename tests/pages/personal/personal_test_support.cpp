@@ -210,6 +210,10 @@ void PersonalBench::Answer(int result) {
   l->OnDialogResult(nullptr, result);
 }
 
+uint16_t PersonalBench::Pixel(int x, int y) const {
+  return reinterpret_cast<const uint16_t*>(impl_->bitmap.bits)[y * (impl_->bitmap.strideBytes / 2) + x];
+}
+
 std::string PersonalBench::DumpPng(const std::string& name) {
   Paint();
   std::string folder = std::string(LECTORIA_BINARY_DIR) + "/test-dumps";

@@ -54,6 +54,8 @@ class PersonalBench {
   void Answer(int result);
   std::u16string LastText() const { return shown.empty() ? u"" : shown.back().text; }
   std::string DumpPng(const std::string& name);
+  // A pixel of the frame's screen (RGB565) as last drawn.
+  uint16_t Pixel(int x, int y) const;
   std::vector<portal_tool::JournalEntry> Requests(const std::string& action) const;
   // Taps the middle of a row of a panel's list (the row must be visible).
   void TapRow(CListPanel* panel, int index);

@@ -217,19 +217,13 @@ TEST(UpdateTypeTest, PortalValuesNameTheirModes) {
 }
 
 // The reading menu's settings go through the content opener: while the reminder mode is unconfirmed
-// it asks the portal, stores the answer's mode and then shows the settings; otherwise it asks nothing.
+// (from the start of a run until the portal told it) it asks the portal, stores the answer's mode and
+// then shows the settings; otherwise it asks nothing.
 TEST_F(SettingsPageTest, TheContentOpenerStoresTheReminderModeBeforeShowingTheSettings) {
   Launch();
   ASSERT_NE(ReadingEnv().pfnStoreUserInfo, nullptr);
   tagContentItem item{};
-  portal_.ClearJournal();
-  CContentFetcher::OpenContent(&item, 7, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0);
-  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_Settings; }));
-  host::AdvanceClock(300);
-  EXPECT_TRUE(Requests("getUserInfo").empty());
-  Leave();
-
-  g_bUpdateTypePending = 1;
+  EXPECT_EQ(g_bUpdateTypePending, 1);
   App()->Settings()->m_nUpdateType = 2;
   fs::remove(data_ / "userinfo.txt");
   portal_.ClearJournal();
@@ -245,11 +239,24 @@ TEST_F(SettingsPageTest, TheContentOpenerStoresTheReminderModeBeforeShowingTheSe
   CUpdateReminderPanel* system = System(page);
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(system->m_pReminderRow->GetSelection(), 1);
+  Leave();
+
+  // Told once a run: the next opening asks nothing.
+  portal_.ClearJournal();
+  CContentFetcher::OpenContent(&item, 7, 0, 1, 1, nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_Settings; }));
+  host::AdvanceClock(300);
+  EXPECT_TRUE(Requests("getUserInfo").empty());
 }
 
 TEST_F(SettingsPageTest, AnUnconfirmedReminderModeIsTakenFromThePortalWhenTheSettingsOpen) {
   Launch();
-  // Nothing pending: opening asks nothing.
+  // The first opening of a run asks for the mode the portal holds; the next one asks nothing.
+  portal_.ClearJournal();
+  OpenSettings();
+  ASSERT_TRUE(RunUntil([&] { return g_bUpdateTypePending == 0; }));
+  EXPECT_EQ(Requests("getUserInfo").size(), 1u);
+  Leave();
   portal_.ClearJournal();
   OpenSettings();
   host::AdvanceClock(300);
@@ -308,6 +315,7 @@ TEST_F(SettingsPageTest, KeysFromTheWindowMoveTheCurrentTabsRowsAndBackLeaves) {
 
 TEST_F(SettingsPageTest, EveryRowLandsOnItsLineWithTheRecordsOwnMeaningsWhenThePageIsLeft) {
   Launch();
+  g_bUpdateTypePending = 0;  // the portal's reminder mode is known: the page asks nothing
   CSettingsPage* page = OpenSettings();
   ASSERT_NE(page, nullptr);
   CSettingsPanel* reading = Reading(page);
@@ -353,6 +361,7 @@ TEST_F(SettingsPageTest, EveryRowLandsOnItsLineWithTheRecordsOwnMeaningsWhenTheP
 
 TEST_F(SettingsPageTest, ReminderModeIsSentAsItsUpdateTypeAndRestoreSendsThree) {
   Launch();
+  g_bUpdateTypePending = 0;  // the portal's reminder mode is known: the page asks nothing
   CSettingsPage* page = OpenSettings();
   CUpdateReminderPanel* system = System(page);
   ASSERT_NE(system, nullptr);
@@ -468,6 +477,29 @@ TEST_F(SettingsPageTest, ShotsOfBothTabs) {
   }
 }
 
+TEST_F(SettingsPageTest, SystemTabRowsInTheirOrder) {
+  Launch();
+  CUpdateReminderPanel* system = System(OpenSettings());
+  ASSERT_NE(system, nullptr);
+  CListCtrl* list = system->GetList();
+  ASSERT_NE(list, nullptr);
+  const struct {
+    int kind;
+    const char16_t* title;
+  } rows[] = {{ESetRow_Storage, u"存储位置:"},      {ESetRow_UpdateReminder, u"预订更新:"},
+              {ESetRow_LoginPrompt, u"登录提示:"},  {ESetRow_InteractionPrompt, u"互动提示:"},
+              {ESetRow_Buttons, u"      "},         {ESetRow_ReminderText, nullptr}};
+  ASSERT_EQ(list->GetItemCount(), 6);
+  for (int i = 0; i < 6; ++i) {
+    auto* row = static_cast<CSettingRow*>(list->GetItem(i));
+    EXPECT_EQ(row->GetKind(), rows[i].kind) << i;
+    const char16_t* title = row->GetTitle();
+    EXPECT_EQ(std::u16string(title ? title : u"-"), std::u16string(rows[i].title ? rows[i].title : u"-")) << i;
+  }
+  EXPECT_EQ(list->GetItem(4), system->m_pButtonRow);
+  EXPECT_EQ(list->GetItem(5), system->m_pReminderTextRow);
+}
+
 TEST_F(SettingsPageTest, RowsMarkByValueIgnoreDisabledButtonsAndKeepTheirHeight) {
   Launch();
   CSettingsPage* page = OpenSettings();
@@ -504,12 +536,18 @@ TEST_F(SettingsPageTest, RowsMarkByValueIgnoreDisabledButtonsAndKeepTheirHeight)
   EXPECT_EQ(empty.OnKey(EUiKey_Select, EKeyAction_Release), 0);
 }
 
-TEST_F(SettingsPageTest, UpgradeFromAnotherHostIsRefused) {
-  portal_tool::Reply elsewhere;
-  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "checkUpdate", &elsewhere));
-  size_t at = elsewhere.body.find("{{base}}");
+// The package comes from the address the portal gives, on another host too; only http and https
+// addresses are fetched.
+TEST_F(SettingsPageTest, UpgradeComesFromTheAddressGivenOverHttpOnly) {
+  portal_tool::Reply reply;
+  ASSERT_TRUE(portal_tool::LoadFixture(portal_tool::LocalPortal::DefaultFixtureDir(), "checkUpdate", &reply));
+  const size_t at = reply.body.find("{{base}}");
   ASSERT_NE(at, std::string::npos);
-  elsewhere.body.replace(at, 8, "http://example.invalid");
+  // The same server under another host name.
+  std::string other = portal_.BaseUrl();
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  portal_tool::Reply elsewhere = reply;
+  elsewhere.body.replace(at, 8, other);
   portal_.SetReply("checkUpdate", elsewhere);
   Launch();
   CSettingsPage* page = OpenSettings();
@@ -518,7 +556,25 @@ TEST_F(SettingsPageTest, UpgradeFromAnotherHostIsRefused) {
   system->OnSettingChanged(system->m_pButtonRow, 1);
   ASSERT_TRUE(RunUntil([&] { return system->GetPrompt() == ESetPrompt_AskDownload; }));
   system->OnDialogResult(nullptr, 0);
-  EXPECT_EQ(system->GetPackageKind(), EPkg_None);
-  EXPECT_EQ(BoxText(), u"网络异常,请稍后重试");
-  EXPECT_FALSE(fs::exists(data_ / "upgrade"));
+  EXPECT_EQ(system->GetPackageKind(), EPkg_Upgrade);
+  ASSERT_TRUE(RunUntil([&] { return system->GetPrompt() == ESetPrompt_PackageReady; }));
+  EXPECT_TRUE(fs::exists(data_ / "upgrade" / "Pagoro.cab"));
+  system->OnDialogResult(nullptr, 0);
+  fs::remove_all(data_ / "upgrade");
+
+  struct {
+    const char* base;
+  } refused[] = {{"ftp://127.0.0.1"}, {"file://"}, {"http://user@127.0.0.1"}};
+  for (const auto& r : refused) {
+    portal_tool::Reply bad = reply;
+    bad.body.replace(at, 8, r.base);
+    portal_.SetReply("checkUpdate", bad);
+    system->OnSettingChanged(system->m_pButtonRow, 1);
+    ASSERT_TRUE(RunUntil([&] { return system->GetPrompt() == ESetPrompt_AskDownload; })) << r.base;
+    system->OnDialogResult(nullptr, 0);
+    EXPECT_EQ(system->GetPrompt(), ESetPrompt_None) << r.base;
+    EXPECT_EQ(BoxText(), u"网络异常,请稍后重试") << r.base;
+    EXPECT_FALSE(fs::exists(data_ / "upgrade")) << r.base;
+    App()->AppFrame()->HideMessage();
+  }
 }

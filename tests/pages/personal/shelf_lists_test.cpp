@@ -3,12 +3,15 @@
 // deletions and cancellations, which send nothing until the person confirms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/lists/list_rows.h"
 #include "pages/personal/lists/shelf_lists.h"
 #include "personal_test_support.h"
 #include "ui/controls/paged_list.h"
 #include "ui/framework/root_view.h"
+#include "ui/framework/skin_manager.h"
 
 namespace {
 
@@ -342,6 +345,21 @@ TEST(UserListsTest, BookPackagesUnsubscribeAfterYesAndReloadAfterTheMessage) {
   ASSERT_EQ(packages->GetRowCount(), 1);
   EXPECT_EQ(packages->Row(0)->IsSelectable(), 0);
   EXPECT_EQ(Texts(packages->Row(0)), "暂无已办理包月书包");
+  // Its text stands centred across the screen with its top at half the screen's height.
+  packages->Paint();
+  const uint32_t bgr = GetPaletteColor(2);
+  const uint16_t ink = static_cast<uint16_t>(((bgr & 0xFF) >> 3) << 11 | ((bgr >> 8 & 0xFF) >> 2) << 5 | (bgr >> 16 & 0xFF) >> 3);
+  int top = -1, left = 240, right = -1;
+  for (int y = 40; y < 280; ++y)
+    for (int x = 0; x < 240; ++x)
+      if (b.Pixel(x, y) == ink) {
+        if (top < 0) top = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_GE(top, 160);
+  EXPECT_LE(top, 164);
+  EXPECT_NEAR((left + right) / 2, 120, 3);
   delete packages;
 }
 

@@ -20,6 +20,7 @@
 #include "host/queue.h"
 #include "pages/personal/settings_panels.h"
 #include "pages/personal/skin_choice_page.h"
+#include "platform/screen_metrics.h"
 #include "portal/portal_support.h"
 #include "support/temp_device_root.h"
 #include "tools/portal/local_portal.h"
@@ -182,6 +183,25 @@ TEST_F(SkinChoiceTest, OfferedSkinDownloadsInstallsAndIsListedFirst) {
   EXPECT_EQ(reading->GetThemeRow()->GetItemCount(), 3);  // 默认, 夜间, 更多...
 }
 
+// The list opens with an empty band of the header height, its separator two thirds down.
+TEST_F(SkinChoiceTest, TheHeaderBandIsTheHeaderHeightOfTheScreen) {
+  Launch();
+  CMoreSkinsPanel* panel = OpenSkinChoice();
+  ASSERT_NE(panel, nullptr);
+  auto* header = static_cast<CSkinRow*>(panel->GetList()->GetItem(0));
+  ASSERT_TRUE(header->m_bHeader);
+  EXPECT_EQ(header->GetHeight(), 50);
+  EXPECT_EQ(panel->GetList()->GetItem(1)->m_nTop, 50);
+  const struct {
+    int w, h, band;
+  } sizes[] = {{240, 320, 50}, {320, 240, 50}, {320, 480, 50}, {480, 640, 100}, {480, 800, 100}, {800, 480, 100}};
+  for (const auto& s : sizes) {
+    InitScreenMetrics(s.w, s.h);
+    EXPECT_EQ(header->MeasureHeight(s.w), s.band) << s.w << "x" << s.h;
+  }
+  InitScreenMetrics(240, 320);
+}
+
 TEST_F(SkinChoiceTest, ThePagesCommandActsOnTheSelectedSkinWithoutAsking) {
   Launch();
   CMoreSkinsPanel* panel = OpenSkinChoice();
@@ -256,10 +276,10 @@ TEST_F(SkinChoiceTest, FailuresLeaveTheListAndIndexAlone) {
   EXPECT_EQ(jade->m_bInstalled, 0);
   EXPECT_FALSE(fs::exists(skins_ / "NewSkins.xml"));
 
-  // A redirect off the portal's host is refused.
+  // A redirect to an address that is not http or https is refused.
   portal_.ClearReplies();
   portal_tool::Faults away;
-  away.redirectTo = "http://example.invalid/skins/jade.skn";
+  away.redirectTo = "ftp://127.0.0.1/skins/jade.skn";
   portal_.PushFaults(away);
   jade->OnDialogResult(nullptr, 0);
   ASSERT_TRUE(RunUntil([&] { return BoxText() == u"网络异常,请稍后重试"; }));

@@ -18,7 +18,8 @@
 #include "tools/fixtures/package_writer.h"
 #include "ui/controls/page_navi_bar.h"
 #include "ui/controls/paged_list.h"
-#include "ui/controls/popup_menu.h"
+#include "ui/controls/icon_button.h"
+#include "ui/controls/icon_button_grid.h"
 #include "ui/framework/app_frame.h"
 #include "ui/framework/app_services.h"
 #include "ui/framework/font_cache.h"
@@ -158,11 +159,10 @@ TEST_P(BookReadingPageTest, OpensTurnsScreensAndShowsItsBars) {
   CReadingTitleBar* bar = page->GetReadingTitleBar();
   const char16_t* below = root()->GetStackPage(0) ? page->GetPrevPage()->GetTitle().m_pText : nullptr;
   EXPECT_EQ(u"<<" + std::u16string(below && below[0] ? below : u"返回"), std::u16string(bar->GetCaption(0)));
-  // The books channel is below: its caption is the first one only.
-  EXPECT_EQ(u"", std::u16string(bar->GetCaption(1)));
+  EXPECT_EQ(u"<<图书", std::u16string(bar->GetCaption(1)));
   // The menu of a signed-on reader of a package book opened from the store (no catalogue below).
   std::u16string items;
-  for (int i = 0; i < bar->GetMenuItemCount(); ++i) items += bar->GetMenu()->GetEntry(i)->GetText() + std::u16string(u" ");
+  for (int i = 0; i < bar->GetMenuItemCount(); ++i) items += bar->GetMenuItemCaption(i) + std::u16string(u" ");
   EXPECT_EQ(u"评论 推荐 送花 摘要 收藏 书签 目录 设置 ", items);
   // The view lies between the bars.
   CWidget* view = reader->GetViewWidget();
@@ -203,10 +203,12 @@ TEST_P(BookReadingPageTest, OpensTurnsScreensAndShowsItsBars) {
   Tap(frame->GetScreenWidth() - 5, lower);
   EXPECT_EQ(0, bar->IsMenuOpen());
   EXPECT_EQ(top, layout->GetWindowTop());  // the closing tap turns nothing
-  // A menu item that leads to a page still to come says so.
+  // A menu button that leads to a page still to come says so.
   Tap(frame->GetScreenWidth() / 2, bar->GetTop() + 2);
-  CCommandMenu* menu = bar->GetMenu();
-  Tap(menu->GetLeft() + 10, menu->GetTop() + menu->EntryHeight() * 7 + menu->EntryHeight() / 2);
+  CIconButton* settings = bar->GetMenu()->Button(7);
+  ASSERT_NE(nullptr, settings);
+  EXPECT_EQ(u"设置", std::u16string(settings->GetIconCaption()));
+  Tap(settings->GetLeft() + settings->GetWidth() / 2, settings->GetTop() + settings->GetHeight() / 2);
   EXPECT_EQ(0, bar->IsMenuOpen());
   ASSERT_FALSE(frame->messages.empty());
   EXPECT_EQ(u"不支持的操作", frame->messages.back());
@@ -302,24 +304,17 @@ TEST_F(BookReadingPageFlow, SwipeRightOffersThePromptWhenSignedOn) {
 
 namespace {
 
-// Opened from the books channel itself (titled "图书" as in the program), the back caption already
-// leads there: the channel's caption is left out rather than shown twice; opened from elsewhere it
-// is offered again.
-TEST_F(BookReadingPageFlow, TheChannelsCaptionIsNotRepeatedWhenThePageBelowIsThatChannel) {
+// Opened from the books channel itself (titled "图书" as in the program), both captions stand: the
+// first goes back to it, the second opens the channel's page.
+TEST_F(BookReadingPageFlow, BothCaptionsStandAlsoOverTheBooksChannel) {
   Start(240, 320, true);
   root()->GetCurrentPage()->GetTitle().Free();
   root()->GetCurrentPage()->GetTitle().Assign(u"图书", -1);
   Open(u"\\books\\2002.rm", u"c2", 0);
   CReadingTitleBar* bar = Page()->GetReadingTitleBar();
   EXPECT_EQ(u"<<图书", std::u16string(bar->GetCaption(0)));
-  EXPECT_EQ(u"", std::u16string(bar->GetCaption(1)));
-
-  root()->GoBack(0);
-  root()->GetCurrentPage()->GetTitle().Free();
-  root()->GetCurrentPage()->GetTitle().Assign(u"书城", -1);
-  Open(u"\\books\\2002.rm", u"c2", 0);
-  EXPECT_EQ(u"<<书城", std::u16string(Page()->GetReadingTitleBar()->GetCaption(0)));
-  EXPECT_EQ(u"<<图书", std::u16string(Page()->GetReadingTitleBar()->GetCaption(1)));
+  EXPECT_EQ(u"<<图书", std::u16string(bar->GetCaption(1)));
+  EXPECT_EQ(bar->GetCaptionRect(0).right, bar->GetCaptionRect(1).left);
 }
 
 }  // namespace

@@ -55,6 +55,50 @@ TEST_F(MessageBoxTest, FormsFollowTheTextWidth) {
 
 }
 
+// The tall box is drawn from its own pictures: the centre stretched to the text, the top cap above it
+// and the cap turned over below it, never the compact background.
+TEST_F(MessageBoxTest, TallBoxDrawsTheCentrePictureBetweenItsCaps) {
+  const int len10b = UiMetrics().m_nLen10b;
+  std::u16string longText(40, u'长');
+  box->ShowFor(&rec, EMsgStyle_TextOnly, u"t", longText.c_str(), nullptr, nullptr);
+  ASSERT_FALSE(box->IsCompact());
+  COrvoImage* centre = box->GetCentreImage();
+  COrvoImage* top = frame->LoadImage(u"\\messagetop.png");
+  ASSERT_NE(centre, nullptr);
+  ASSERT_NE(top, nullptr);
+  ASSERT_GT(centre->Height(), top->Height());
+  box->Paint();  // sizes the box for its text first
+  centre = box->GetCentreImage();
+  COrvoImage* bottom = box->GetBottomCapImage();
+  ASSERT_NE(bottom, nullptr);
+  const int cx = (240 - centre->Width()) >> 1, cy = (320 - centre->Height()) >> 1;
+  // What the pictures and the text view over them give on a white screen, at the three probes: the
+  // centre's left edge, the top cap and the bottom cap.
+  const int mx = cx + centre->Width() / 2;
+  const int probes[][2] = {{cx + 1, cy + centre->Height() / 2}, {mx, cy - len10b + 1},
+                           {mx, cy + centre->Height() + len10b - 2}};
+  COrvoGfxEngine* engine = frame->GetEngine();
+  frame->Clear(0xFFFF);
+  engine->DrawTransImage(cx, cy, centre, 0);
+  engine->DrawTransImage(cx, cy - len10b, top, 0);
+  engine->DrawTransImage(cx, cy + centre->Height() + len10b - bottom->Height(), bottom, 0);
+  ASSERT_TRUE(box->GetTextView()->IsVisible());
+  box->GetTextView()->Paint();
+  uint16_t expected[3];
+  for (int i = 0; i < 3; ++i) expected[i] = frame->Pixel(probes[i][0], probes[i][1]);
+  frame->Clear(0xFFFF);
+  box->Paint();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(frame->Pixel(probes[i][0], probes[i][1]), expected[i]) << i;
+  // Not the compact background stretched over the same place.
+  frame->Clear(0xFFFF);
+  COrvoImage* compact = box->GetBackground();
+  ASSERT_NE(compact, nullptr);
+  engine->DrawTransImage(cx, cy - len10b,
+                         frame->GetImageVariant(compact, EImage_Scale, centre->Width(), centre->Height() + 2 * len10b), 0);
+  box->GetTextView()->Paint();
+  EXPECT_NE(frame->Pixel(probes[0][0], probes[0][1]), expected[0]);
+}
+
 TEST_F(MessageBoxTest, SoftKeysAndStarWithAndWithoutLabels) {
   struct Case {
     const char16_t* left;

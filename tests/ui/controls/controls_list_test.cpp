@@ -241,21 +241,6 @@ TEST_F(ListTest, ScrollBarShowsOnPenDownOnlyWhenContentOverflowsAndDragsTheView)
   EXPECT_EQ(bar->GetThumbOffset(), 0);
   EXPECT_EQ(list->GetViewTop(), 0);
   EXPECT_FALSE(bar->IsVisible());
-  // With the bar shown at rest: down on the thumb, drag it 30 px down, release.
-  list->SetScrollBarAtRest(1);
-  list->UpdateLayout();
-  ASSERT_TRUE(bar->IsVisible());
-  list->OnPenEvent(EPenAction_Down, bx, 30);
-  EXPECT_TRUE(bar->IsThumbGrabbed());
-  list->OnPenEvent(EPenAction_Move, bx, 60);
-  EXPECT_EQ(bar->GetThumbOffset(), 30);
-  EXPECT_EQ(list->GetViewTop(), 120);  // 30 percent of 400
-  list->OnPenEvent(EPenAction_Up, bx, 60);
-  EXPECT_TRUE(bar->IsVisible());
-  // A tap below the thumb pages by a thumb length.
-  list->OnPenEvent(EPenAction_Down, bx, 100);
-  EXPECT_EQ(bar->GetThumbOffset(), 55);
-  list->OnPenEvent(EPenAction_Up, bx, 100);
 }
 
 TEST_F(ListTest, RemovalKeepsPositionsOfItemsOfDifferentHeights) {

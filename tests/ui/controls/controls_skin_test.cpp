@@ -16,7 +16,10 @@ const char* const kControlImages[] = {
     "Control/button_3.png",  "Control/button_21.png",  "Control/button_22.png", "Control/more.png",
     "Control/more2.png",     "waiting/waiting1.png",   "waiting/waiting2.png",  "waiting/waiting3.png",
     "waiting/waiting4.png",  "waiting/waiting5.png",   "waiting/waiting6.png",  "waiting/waiting7.png",
-    "waiting/waiting8.png",  "liveshop/book.png",
+    "waiting/waiting8.png",  "liveshop/book.png",     "Control/button_23.png", "Control/menu_unsel.png",
+    "Control/menu_selected.png", "Control/channel.png", "Control/channel2.png", "select2.png",
+    "select3.png",           "userspace/line.png",     "userspace/close.png",   "userspace/close2.png",
+    "readbookinfo/new.png",  "recommendctl.png",       "bookshelf/play3.png",   "bookshelf/pause3.png",
 };
 const int kControlPalette[] = {0, 1, 2, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 37, 38, 39, 145};
 

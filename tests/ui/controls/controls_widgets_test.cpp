@@ -242,6 +242,17 @@ TEST_F(ComboTest, FewItemsHaveNoBarAndPenPicksARow) {
   TapWidget(combo.get(), 230, 10);
   EXPECT_FALSE(combo->IsOpen());
   EXPECT_EQ(rec.picks.size(), 1u);
+  // Keys move the selection; a pen-up in the list below its last row leaves the list open and
+  // reports the change.
+  TapWidget(combo.get(), 30, 110);
+  ASSERT_TRUE(combo->IsOpen());
+  combo->OnKeyEvent(EUiKey_Up, EKeyAction_Release, 0);
+  ASSERT_EQ(combo->GetSelection(), 1);
+  combo->Paint();
+  TapWidget(combo.get(), 30, combo->GetListRect().bottom);
+  EXPECT_TRUE(combo->IsOpen());
+  ASSERT_EQ(rec.picks.size(), 2u);
+  EXPECT_EQ(rec.picks[1].first, 1);
 }
 
 TEST_F(ComboTest, OpensAboveTheBottomReserveAndGuardsThePreviewSizes) {

@@ -155,13 +155,15 @@ TEST_F(NavTest, SectionsLayOutFromTheBottomUpWithTwoRowsForFiveEntries) {
   EXPECT_EQ(row->GetButton(0)->pButton->GetTop(), 228 + (70 - 40 - 10) / 2);
   EXPECT_EQ(row->GetButton(4)->pButton->GetLeft(), gap);
   EXPECT_EQ(row->GetButton(4)->pButton->GetTop(), 228 + 10 + 10 + 20);
-  // A hidden section leaves the height sum and the layout; the menu still reaches up to the strip,
-  // the room above its first band left empty.
+  // A hidden section leaves the height sum and the layout: the menu is lower by a band and stands on
+  // the same bottom, the page showing above it; a tap there is outside the menu.
   menu->GetSection(1)->SetHidden(1);
   menu->RelayoutMainMenu();
-  EXPECT_EQ(menu->GetHeight(), 298 - 28);
-  EXPECT_EQ(menu->GetTop(), 28);
+  EXPECT_EQ(menu->GetHeight(), 3 * 50 + 70);
+  EXPECT_EQ(menu->GetTop(), 298 - 220);
   EXPECT_EQ(menu->GetSection(0)->GetBandTop(), 298 - 70 - 3 * 50);
+  EXPECT_EQ(menu->OnPen(EPenAction_Up, 100, 298 - 221), -1);
+  EXPECT_EQ(menu->OnPen(EPenAction_Down, 100, 298 - 220), 1);
 }
 
 TEST_F(NavTest, LongNamesKeepApartAndAShortScreenKeepsTheWholeMenuOnIt) {
@@ -170,8 +172,8 @@ TEST_F(NavTest, LongNamesKeepApartAndAShortScreenKeepsTheWholeMenuOnIt) {
   std::unique_ptr<CMainMenuPopup> menu(CreateMainMenuPopup(frame.get()));
   // Only 220 pixels above the bar: the sections share what the button row and the top strip leave.
   menu->PlaceMainMenu(0, 220);
-  EXPECT_EQ(menu->GetTop(), 28);
-  EXPECT_EQ(menu->GetHeight(), 220 - 28);
+  EXPECT_EQ(menu->GetHeight(), 4 * 30 + 70);
+  EXPECT_EQ(menu->GetTop(), 220 - (4 * 30 + 70));
   EXPECT_EQ(menu->GetSection(0)->GetBandTop(), 220 - 70 - 4 * 30);
   for (int i = 0; i < 4; ++i) {
     CMainMenuSection* section = menu->GetSection(i);

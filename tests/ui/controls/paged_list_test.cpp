@@ -14,6 +14,7 @@
 #include "ui/framework/page_base.h"
 #include "ui/controls/paged_list.h"
 #include "ui/controls/push_button.h"
+#include "ui/controls/scroll_bar.h"
 #include "ui/controls/tap_edit_field.h"
 
 namespace {
@@ -111,6 +112,33 @@ class PagedListTest : public ::testing::Test {
   PageListener listener;
   CPagedList* list = nullptr;
 };
+
+// The scroll bar shows only while the pen is down on rows that do not fit, and goes on pen up and
+// with every layout.
+TEST_F(PagedListTest, ScrollBarShowsOnlyUnderThePenWhenRowsOverflow) {
+  struct Case {
+    int rows;
+    bool overflow;
+  } cases[] = {{5, false}, {40, true}};
+  for (const Case& c : cases) {
+    list->RemoveAll();
+    for (int i = 0; i < c.rows; ++i) list->AddItem(new Row(20), 1);
+    list->Relayout(0);
+    list->Paint();
+    CScrollBar* bar = list->GetScrollBar();
+    EXPECT_FALSE(bar->IsVisible()) << c.rows << " after layout";
+    list->OnPenEvent(EPenAction_Down, 100, 30);
+    EXPECT_EQ(bar->IsVisible(), c.overflow) << c.rows << " pen down";
+    list->OnPenEvent(EPenAction_Move, 100, 40);
+    EXPECT_EQ(bar->IsVisible(), c.overflow) << c.rows << " pen moving";
+    list->OnPenEvent(EPenAction_Up, 100, 40);
+    EXPECT_FALSE(bar->IsVisible()) << c.rows << " pen up";
+    list->OnPenEvent(EPenAction_Down, 100, 30);
+    list->UpdateLayout();
+    EXPECT_FALSE(bar->IsVisible()) << c.rows << " laid out under the pen";
+    list->OnPenEvent(EPenAction_Up, 100, 30);
+  }
+}
 
 TEST_F(PagedListTest, CommandsGiveThePageOrAMessage) {
   struct Case {

@@ -125,6 +125,19 @@ TEST_F(RecommendTest, LinesStackAndButtonsShareARowThenTheBoxFitsAndCentres) {
   EXPECT_EQ(box->GetSelection(), -1);
 }
 
+TEST_F(RecommendTest, FramePictureInsideAOnePixelBlackEdge) {
+  std::unique_ptr<CRecommendBox> box(Filled());
+  box->FitToEntries();
+  box->SetVisible(1);
+  box->Paint();
+  const int l = box->GetLeft(), t = box->GetTop(), r = l + box->GetWidth() - 1, b = t + box->GetHeight() - 1;
+  const int midY = t + box->GetHeight() / 2;
+  for (auto p : {std::make_pair(l, midY), std::make_pair(r, midY), std::make_pair(l + 60, t), std::make_pair(l + 60, b)})
+    EXPECT_EQ(frame->Pixel(p.first, p.second), 0) << p.first << "," << p.second;
+  EXPECT_EQ(frame->Pixel(l + 1, midY), 0x7BEF);  // the frame picture just inside
+  EXPECT_EQ(frame->Pixel(r - 1, midY), 0x7BEF);
+}
+
 TEST_F(RecommendTest, ActivationReportsEntriesAndTheTwoButtons) {
   std::unique_ptr<CRecommendBox> box(Filled());
   // Keys move over the selectable entries and stop at the ends.

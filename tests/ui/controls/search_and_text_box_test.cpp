@@ -197,6 +197,17 @@ TEST_F(TextBoxTest, TextLongerThanTheBoxEndsTheLastFittingLineWithDots) {
   delete box;
 }
 
+TEST_F(TextBoxTest, ShortLastFittingLineKeepsItsDotsAfterDrawing) {
+  // A short line with its dots still fits the box, so the drawn text is the joined line itself; it must
+  // outlive the drawing, since the box keeps a copy of it.
+  CTextBox* box = MakeBox(2);
+  box->SetText(u"一\n二\n三\n四");
+  box->Paint();
+  EXPECT_EQ(box->GetDrawnLineCount(), 2);
+  EXPECT_EQ(std::u16string(box->GetLastDrawnLine()), u"二...");
+  delete box;
+}
+
 TEST_F(TextBoxTest, IntroductionRowIsAsHighAsItsWrappedLabel) {
   CTextRow row(frame.get(), 0, nullptr);
   ASSERT_NE(row.GetLabel(), nullptr);

@@ -2,6 +2,9 @@
 // over its native edit box, its buffer, hint and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "ui/control_frame.h"
 #include "platform/native_edit.h"
 #include "ui/framework/font_cache.h"
@@ -30,8 +33,13 @@ class TextEntryTest : public ::testing::Test {
 TEST_F(TextEntryTest, BarCyclesMethodsOnPenUpOnlyAndHoldsTheFrameTimer) {
   CInputMethodBar* bar = frame.bar;
   const tagScreenMetrics& m = UiMetrics();
+  // The bar stands on the input panel (100 pixels high at 240x320), clear of the page's bottom bar.
+  PalRect sip{};
+  PalGetSipRect(&sip);
+  ASSERT_EQ(sip.top, 220);
   EXPECT_EQ(bar->GetLeft(), m.m_nLen40);
-  EXPECT_EQ(bar->GetTop(), 320 - m.m_nLen5a - m.m_nLen20a);
+  EXPECT_EQ(bar->GetHeight(), m.m_nLen5a + m.m_nLen20a);
+  EXPECT_EQ(bar->GetTop() + bar->GetHeight(), 220);
   EXPECT_EQ(bar->GetWidth(), 240 - 2 * m.m_nLen40);
   ASSERT_EQ(std::u16string(bar->GetCurrent()->szName), u"笔画");
 
@@ -50,8 +58,22 @@ TEST_F(TextEntryTest, BarCyclesMethodsOnPenUpOnlyAndHoldsTheFrameTimer) {
   EXPECT_EQ(seen, (std::vector<std::u16string>{u"键盘", u"拼音", u"笔画"}));
   EXPECT_EQ(bar->GetCurrentId()[0], 2);
 
-  bar->Paint();  // blue fill (GDI 0xff0000)
+  // A blue fill (GDI 0xff0000) with the method's name in white in its middle, and nothing else.
+  bar->Paint();
+  int blue = 0, white = 0, left = 1 << 20, right = -1;
+  for (int y = bar->GetTop(); y < bar->GetTop() + bar->GetHeight(); ++y)
+    for (int x = bar->GetLeft(); x < bar->GetLeft() + bar->GetWidth(); ++x) {
+      const uint16_t p = frame.Pixel(x, y);
+      if (p == ControlFrame::Gdi565(0xff0000)) ++blue;
+      if (p != ControlFrame::Gdi565(0xffffff)) continue;
+      ++white;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
   EXPECT_EQ(frame.Pixel(bar->GetLeft() + 1, bar->GetTop() + 1), ControlFrame::Gdi565(0xff0000));
+  EXPECT_GT(white, 20);
+  EXPECT_GT(blue, 5 * white);
+  EXPECT_LE(std::abs((left + right) / 2 - (bar->GetLeft() + bar->GetWidth() / 2)), 2);
   bar->SetVisible(0);
   EXPECT_EQ(frame.IsTimerStopped(), 0);
   EXPECT_EQ(bar->OnPen(EPenAction_Up, x, y), 0);  // hidden: nothing
@@ -128,16 +150,30 @@ TEST_F(TextEntryTest, SetTextGrowsTheBufferAndLongTextIsDrawnCut) {
   EXPECT_EQ(std::u16string(f->GetText()), twenty);
 
   // 20 box glyphs of 8 pixels do not fit 100 pixels: the drawn text stops inside the field. The text of
-  // a field without focus is drawn in the text colour, not in the hint's grey.
-  SetPaletteColor(35, 0x0000C0);
+  // a field without focus is drawn in palette colour 32, a focused one's (before its edit box shows) in 35.
+  SetPaletteColor(32, 0x0000C0);
+  SetPaletteColor(35, 0xC00000);
+  const auto inkSpan = [&](uint32_t colour) {
+    const uint16_t ink = ControlFrame::Gdi565(colour);
+    int first = -1, last = -1;
+    for (int x = 20; x < 140; ++x)
+      if (frame.Pixel(x, 50) == ink) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    return std::make_pair(first, last);
+  };
   f->Paint();
-  const uint16_t ink = ControlFrame::Gdi565(GetPaletteColor(35));
-  EXPECT_NE(ink, ControlFrame::Gdi565(GetPaletteColor(32)));
-  int last = -1;
-  for (int x = 20; x < 140; ++x)
-    if (frame.Pixel(x, 50) == ink) last = x;
-  EXPECT_GT(last, 22);
-  EXPECT_LT(last, 120);
+  auto span = inkSpan(GetPaletteColor(32));
+  EXPECT_GT(span.first, 20);
+  EXPECT_GT(span.second, 22);
+  EXPECT_LT(span.second, 120);
+  EXPECT_EQ(inkSpan(GetPaletteColor(35)).first, -1);
+  f->SetFocus(1);
+  ASSERT_EQ(f->IsEditShown(), 0);
+  f->Paint();
+  EXPECT_GT(inkSpan(GetPaletteColor(35)).second, 22);
+  f->SetFocus(0);
   delete f;
 }
 

@@ -12,6 +12,7 @@
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/content/series_more_page.h"
 #include "pages/catalog/order/fee_process_page.h"
+#include "pages/reading/reading_env.h"
 #include "gfx/orvo_image.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/push_button.h"
@@ -389,12 +390,24 @@ TEST_F(BookDetailTest, TabsBuildTheirRowsAndTheAuthorRowOpensTheAuthorPage) {
 TEST_F(BookDetailTest, MenuCommandsSendTheirRequestsOrSayThePageIsMissing) {
   CBookDetailPage* page = Open("getContentInfo.B1001.xml");
   ASSERT_NE(page, nullptr);
+  // The content opener works on the bench's channel and frame.
+  struct OpenerOnBench {
+    explicit OpenerOnBench(CatalogBench& b) {
+      ReadingEnv().channel = b.channel;
+      ReadingEnv().frame = b.frame();
+    }
+    ~OpenerOnBench() { ReadingEnv() = tagReadingEnv(); }
+  } opener(b);
+  // 设置 goes through the content opener, which asks for the user information first; neither page
+  // is built on this bench.
   for (int id : {EBookMenu_Feedback, EBookMenu_Settings}) {
     b.app.shown.clear();
+    b.portal.ClearJournal();
     page->OnMenuSelect(id);
     b.Run();
     ASSERT_EQ(EPage_BookDetail, b.CurrentId()) << id;
     EXPECT_EQ("不支持的操作", U8(b.app.LastText())) << id;
+    EXPECT_EQ(b.Requests("getUserInfo").size(), id == EBookMenu_Settings ? 1u : 0u) << id;
   }
   // Comments and presents open their pages on the service's answer, recommending at once.
   const struct {
@@ -593,6 +606,35 @@ TEST_F(BookDetailTest, TheCoverIsAskedStoredAndDrawnAndAMissingOneEndsInTheDefau
     EXPECT_NE(nullptr, none->GetPlaceholder());
     EXPECT_EQ(nullptr, none->GetAnimation()) << "the waiting animation must not run for good";
   }
+}
+
+// A page change drops the main channel's request without an answer: a cover still on its way when
+// the user leaves the page ends in the default cover, not in a waiting animation that never stops.
+TEST_F(BookDetailTest, ACoverDroppedByAPageChangeEndsInTheDefaultCover) {
+  static CPortalChannel* channel;
+  channel = b.channel;
+  CRootView::Hooks().pfnCancelMainChannel = [](CAppFrame*) { channel->Abandon(); };
+  portal_tool::Reply slow;
+  slow.resultCode = -1;
+  slow.body = "not reached";
+  slow.faults.delayMs = 3000;
+  b.portal.SetReply("/covers/B1001.png", slow);
+  const std::u16string file = b.cacheFolder + u"\\detail_reply.xml";
+  b.Show(EPage_BookChannel);
+  b.Run();
+  reply = Base(b, FixtureText("getContentInfo.B1001.xml"));
+  tagReplyPageArgs args{reply.data(), static_cast<int>(reply.size()), file.c_str()};
+  b.Show(EPage_BookDetail, reinterpret_cast<intptr_t>(&args));
+  ASSERT_NE(Page(), nullptr);
+  CBookDetailPage* page = Page();
+  EXPECT_NE(nullptr, page->InfoPanel()->Cover()->GetAnimation());
+  b.Show(EPage_Rank);
+  b.root()->GoBack(0);
+  ASSERT_EQ(Page(), page);
+  b.Run();
+  EXPECT_EQ(nullptr, page->InfoPanel()->Cover()->GetImage());
+  EXPECT_EQ(nullptr, page->InfoPanel()->Cover()->GetAnimation());
+  CRootView::Hooks().pfnCancelMainChannel = nullptr;
 }
 
 // Every demo book that the rankings list has something under each heading of its related tab.

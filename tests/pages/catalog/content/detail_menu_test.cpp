@@ -10,6 +10,7 @@
 #include "pages/catalog/catalog_records.h"
 #include "pages/catalog/content/book_detail_page.h"
 #include "pages/catalog/frames/block_content_page.h"
+#include "pages/reading/reading_env.h"
 #include "ui/controls/icon_button.h"
 #include "ui/controls/icon_button_grid.h"
 #include "ui/controls/labels.h"
@@ -195,13 +196,17 @@ TEST_F(DetailMenuTest, TheRightSoftKeyOpensTheMenuGridOfTheItemsCommands) {
     for (int i = 0; i < grid->GetItemCount(); ++i) captions.push_back(U8(grid->Button(i)->GetIconCaption()));
     EXPECT_EQ(c.captions, captions);
     for (int i = 0; i < grid->GetItemCount(); ++i) EXPECT_LE(grid->Button(i)->GetRight(), b.frame()->GetScreenWidth());
-    // "设置" is the fourth button; through the screen's pen: the grid closes and the command runs.
+    // "设置" is the fourth button; through the screen's pen: the grid closes and the command runs
+    // (through the content opener, whose answer asks for the settings page this bench lacks).
+    ReadingEnv().channel = b.channel;
+    ReadingEnv().frame = b.frame();
     b.app.shown.clear();
     CIconButton* settings = grid->Button(3);
     b.Tap(settings->GetLeft() + settings->GetWidth() / 2, settings->GetTop() + settings->GetHeight() / 2);
     b.Run();
     EXPECT_FALSE(grid->IsVisible());
     EXPECT_EQ("不支持的操作", U8(b.app.LastText()));
+    ReadingEnv() = tagReadingEnv();
     b.root()->GoBack(0);
     b.Run();
   }

@@ -7,7 +7,7 @@
 #include "download_store/download_task.h"
 #include "pages/reading/content_fetcher.h"
 #include "pages/reading/reading_title_bar.h"
-#include "ui/controls/popup_menu.h"
+#include "pages/reading/menu_grid_probe.h"
 #include "pages/reading/reading_env.h"
 #include <string>
 
@@ -404,22 +404,63 @@ TEST_F(MagazineFetch, CommentRecommendAndSummaryReachTheirPages) {
   }
 }
 
-// A tap on the title bar's strip opens the reading menu over the magazine, with its comment, recommend
-// and summary items; a tap on the summary item asks for the detail page.
+// A tap on the title bar's strip opens the reading menu over the magazine: its buttons with their
+// pictures, signed on or not (the summary is offered also over the detail page).
 TEST_F(MagazineFetch, ATapOnTheTitleStripOpensTheReadingMenu) {
   const std::u16string file = WriteDownloadedIssue(u"Z3002");
   tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 2};
+  struct Case {
+    bool signedOn;
+    bool overDetail;
+    const char16_t* entries;
+  } cases[] = {{true, false, u"书签:5 收藏:3 送花:2 推荐:1 评论:0 设置:7 摘要:8"},
+               {true, true, u"书签:5 收藏:3 送花:2 推荐:1 评论:0 设置:7 摘要:8"},
+               {false, false, u"设置:7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signedOn) + std::to_string(c.overDetail));
+    b.app.m_bLoggedIn = c.signedOn ? 1 : 0;
+    if (c.overDetail) ASSERT_NE(nullptr, OpenDetail("Z3002"));
+    b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
+    ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && !View()->IsOpening(); }));
+    for (int i = 0; i < 14; ++i) b.Paint();
+    CReadingTitleBar* bar = static_cast<CMagazineReadingPage*>(b.Current())->GetReadingTitleBar();
+    ASSERT_NE(nullptr, bar);
+    b.Tap(120, 4);
+    b.Paint();
+    ASSERT_TRUE(bar->IsMenuOpen());
+    EXPECT_EQ(std::u16string(c.entries), menugrid::Entries(bar->GetMenu()));
+    EXPECT_EQ(u"", menugrid::WrongPictures(b.frame(), bar->GetMenu()));
+    if (c.signedOn && !c.overDetail) EXPECT_FALSE(b.DumpPng("magazine-menu").empty());
+    // Painted again and again, the menu keeps its buttons.
+    for (int i = 0; i < 3; ++i) b.Paint();
+    EXPECT_EQ(std::u16string(c.entries), menugrid::Entries(bar->GetMenu()));
+    b.root()->GoBack(0);
+  }
+}
+
+// The page bar is made for a page once: painting the same page again leaves it (and its navigator)
+// alone; a page turn builds it for the new page.
+TEST_F(MagazineFetch, ThePageBarIsBuiltOncePerPage) {
+  const std::u16string file = WriteDownloadedIssue(u"Z3002");
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 1};
   b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
   ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && !View()->IsOpening(); }));
   for (int i = 0; i < 14; ++i) b.Paint();
-  CReadingTitleBar* bar = static_cast<CMagazineReadingPage*>(b.Current())->GetReadingTitleBar();
+  auto* page = static_cast<CMagazineReadingPage*>(b.Current());
+  CPageNaviBar* bar = page->GetPageBar();
   ASSERT_NE(nullptr, bar);
-  b.Tap(120, 4);
+  EXPECT_EQ(4, bar->GetPageCount());
+  EXPECT_EQ(0, bar->GetCurrentPage());
+  CPageNavigator* navigator = bar->GetNavigator();
+  ASSERT_NE(nullptr, navigator);
+  for (int i = 0; i < 3; ++i) b.Paint();
+  EXPECT_EQ(navigator, bar->GetNavigator());
+  EXPECT_EQ(bar, page->UpdatePageBar(4, 0, 0, 1, 0, 1));
+  GoToMagazinePage(View()->Module(), 3);
   b.Paint();
-  ASSERT_TRUE(bar->IsMenuOpen());
-  std::u16string items;
-  for (int i = 0; i < bar->GetMenuItemCount(); ++i) items += bar->GetMenu()->GetEntry(i)->GetText() + std::u16string(u" ");
-  EXPECT_EQ(u"书签 推荐 送花 评论 收藏 设置 摘要 ", items);
+  EXPECT_EQ(2, bar->GetCurrentPage());
+  EXPECT_EQ(4, bar->GetPageCount());
+  EXPECT_TRUE(bar->IsVisible());
 }
 
 // Opening with the newest bookmark asks the portal's bookmarks first; without one for this issue the
