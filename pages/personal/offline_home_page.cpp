@@ -121,7 +121,7 @@ int CDownloadedBooksPage::OnKeyEvent(int key, int action, int extra) {
     OnLeftSoftKey();
     return EResult_Handled;
   }
-  return CPageBase::OnKeyEvent(key, action, extra);
+  return OfferKeyToFocusChild(key, action, extra);
 }
 
 int CDownloadedBooksPage::OnPenEvent(int action, int x, int y) {

@@ -49,6 +49,8 @@ void CTabHolderPage::HideInner() {
 void CTabHolderPage::ReturnInner(intptr_t value) {
   if (!m_pInner) return;
   m_pInner->SetVisible(1);
+  // Hiding the holder took the focus from the panel: it comes back with the holder.
+  if (HasFocus()) SetFocusChild(m_pInner);
   m_pInner->ShowList(value);
 }
 
@@ -61,6 +63,11 @@ void CTabHolderPage::PlaceInner(CListPanel* panel) {
 
 void CTabHolderPage::OnDraw() {
   if (m_pInner && m_pInner->IsVisible()) m_pInner->Paint();
+}
+
+int CTabHolderPage::OnKeyEvent(int key, int action, int extra) {
+  if (!m_bVisible || action != EKeyAction_Release || !m_pInner) return 0;
+  return m_pInner->OnKeyEvent(key, action, extra);
 }
 
 int CTabHolderPage::OnPenEvent(int action, int x, int y) {

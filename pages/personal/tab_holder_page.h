@@ -15,6 +15,8 @@ class CTabHolderPage : public CPageBase {
 
   void OnDraw() override;
   int OnKey(int, int) override { return 0; }
+  // Keys go to the inner panel (its list acts on them while it holds the focus).
+  int OnKeyEvent(int key, int action, int extra) override;
   int OnPenEvent(int action, int x, int y) override;
   // The tabbed page's refresh (the navigation bar's refresh command) reaches the current tab here.
   void* HookA() override {

@@ -22,6 +22,12 @@ CPlainPanel::~CPlainPanel() {
   DeleteWidgetObject(list);
 }
 
+int CPlainPanel::SetFocus(int flag) {
+  const int r = CWidget::SetFocus(flag);
+  if (m_pList) m_pList->SetFocus(m_bFocus);
+  return r;
+}
+
 int CPlainPanel::ForwardKey(int key) { return m_pList ? m_pList->OnKeyEvent(key, EKeyAction_Release, 0) : 0; }
 
 int CPlainPanel::OnPageUpKey(int, int) { return ForwardKey(EUiKey_PageUp); }
@@ -104,7 +110,10 @@ int CPlainPanel::ShowList(intptr_t a) {
 }
 
 void CPlainPanel::EnsureList() {
-  if (!m_pList) m_pList = CreatePagedList(m_pFrame, this);
+  if (!m_pList) {
+    m_pList = CreatePagedList(m_pFrame, this);
+    if (m_pList && m_bFocus) m_pList->SetFocus(1);
+  }
   if (!m_pList) return;
   m_pList->SetPosition(m_nX, m_nY);
   m_pList->SetSize(m_nWidth, m_nHeight);

@@ -34,6 +34,9 @@ class CPlainPanel : public CWidget, public IListListener, public IPortalListener
   int OnPageBarCommand(CListCtrl*, int) override { return 0; }
   void OnPortalResponse(CPortalChannel*, int, const void*, int, int, const char16_t*) override {}
 
+  // The panel's key focus is its list's: the keys it forwards move the list only while the list
+  // holds the focus.
+  int SetFocus(int flag) override;
   int OnPageUpKey(int key, int action) override;
   int OnPageDownKey(int key, int action) override;
   int OnArrowKey(int key, int action) override;

@@ -96,6 +96,11 @@ void CPageBase::Redraw() {
 
 int CPageBase::OnKeyEvent(int, int, int) { return 0; }
 
+int CPageBase::OfferKeyToFocusChild(int key, int action, int extra) {
+  if (!m_bVisible || action != EKeyAction_Release || !m_pFocusChild) return 0;
+  return m_pFocusChild->OnKeyEvent(key, action, extra);
+}
+
 int CPageBase::OnPenEvent(int action, int x, int y) {
   CContainerWidget* current = m_pPageManager ? m_pPageManager->GetCurrentPage() : nullptr;
   int previous = 0;

@@ -47,6 +47,9 @@ class CPageBase : public CContainerWidget {
   static CPtrArray* CreateChildList(int growBy);
 
   CWidget* GetFocusChild() const { return m_pFocusChild; }
+  // Offers a key release to the child holding the key focus: its result, 0 for a press, for a hidden
+  // page or without a focused child.
+  int OfferKeyToFocusChild(int key, int action, int extra);
   void SetFocusChild(CWidget* child);
   void SetPlaceholderOff(int flag) { m_bPlaceholderOff = flag; }
   COrvoFont* GetDefaultFont() const { return m_pDefaultFont; }

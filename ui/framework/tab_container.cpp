@@ -46,6 +46,11 @@ int CTabContainerPage::SetFocus(int flag) {
   return CPageBase::SetFocus(flag);
 }
 
+int CTabContainerPage::OnKeyEvent(int key, int action, int extra) {
+  if (!m_bVisible || action != EKeyAction_Release || !m_pCurrentPanel) return 0;
+  return m_pCurrentPanel->OnKeyEvent(key, action, extra);
+}
+
 int CTabContainerPage::OnPenEvent(int action, int x, int y) {
   int r = CPageBase::OnPenEvent(action, x, y);
   if (r == EResult_Handled) return r;

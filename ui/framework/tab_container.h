@@ -20,6 +20,8 @@ class CTabContainerPage : public CPageBase, public ICommandListener {
   void OnDraw() override;
   void OnCreate() override;
   int OnKey(int, int) override { return 0; }
+  // Keys go to the panel on screen (the tab bar holds the focus order, not the keys).
+  int OnKeyEvent(int key, int action, int extra) override;
   void* HookA() override;
 
   // Page events: shown, hidden, returned to.

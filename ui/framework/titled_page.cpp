@@ -235,7 +235,7 @@ int CTitledPage::IsCommandChild(CWidget* child) {
   return child && (child == m_pTitleBar || child == m_pNaviBar) ? 1 : 0;
 }
 
-int CTitledPage::OnKeyEvent(int key, int action, int) {
+int CTitledPage::OnKeyEvent(int key, int action, int extra) {
   if (action != EKeyAction_Release) return 0;
   if (key == EUiKey_Digit0) {
     if (AllowHomeKey() && m_pPageManager) {
@@ -248,6 +248,11 @@ int CTitledPage::OnKeyEvent(int key, int action, int) {
       return EResult_Handled;
     }
   }
+  // Every other key belongs to the child holding the focus (a panel, a hosted view, the current tab
+  // page); a back key it leaves is the page's back request.
+  const int r = OfferKeyToFocusChild(key, action, extra);
+  if (r) return r;
+  if (key == EUiKey_Back) return OnBackRequest();
   return 0;
 }
 

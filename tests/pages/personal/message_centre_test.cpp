@@ -262,4 +262,56 @@ TEST(MessagePageTest, LinkOpensTheDetailAndDeleteGoesBackWithItsCode) {
   EXPECT_EQ(b.CurrentId(), EPage_Space);
 }
 
+// ---- keys -----------------------------------------------------------------------------------------
+
+// A key as the window procedure sends it: the press, then the release, through the frame.
+void PressKey(PersonalBench& b, int key) {
+  b.frame()->DispatchEvent(EFrame_KeyDown, key, 0);
+  b.frame()->DispatchEvent(EFrame_KeyUp, key, 0);
+  b.Run();
+}
+
+TEST(PageKeysTest, MessageListAndMessagePageByKeys) {
+  PersonalBench b;
+  b.portal.SetReply("getMessage", XmlReply(Messages(10, 0, 10)));
+  CMessageCentrePanel* messages = OpenMessages(b);
+  ASSERT_NE(messages, nullptr);
+  tagMessageItem item = Item(2, u"更新《书》了", u"更新", u"书", u"B1", u"了");
+  auto currentList = [&]() -> CPagedList* {
+    if (b.CurrentId() == EPage_Space) return messages->GetList();
+    if (b.CurrentId() == EPage_MessageContent)
+      return static_cast<CMessageContentPage*>(b.Current())->GetMessagePanel()->GetList();
+    return nullptr;
+  };
+  // Each step: the key (0: the message is opened as a tap on it does), then the page on screen and
+  // the selected row of its list. The message list starts on its first message (row 1); the message
+  // page's rows are text, link, text, text, unbook: the keys pass over the text.
+  struct Step {
+    int key;
+    int page;
+    int selection;
+  };
+  const Step steps[] = {
+      {EUiKey_Down, EPage_Space, 2},          {EUiKey_Down, EPage_Space, 3},
+      {EUiKey_Up, EPage_Space, 2},            {0, EPage_MessageContent, 1},
+      {EUiKey_Down, EPage_MessageContent, 4}, {EUiKey_Down, EPage_MessageContent, 4},
+      {EUiKey_Up, EPage_MessageContent, 1},   {EUiKey_Back, EPage_Space, 1},  // the list asked again
+      {EUiKey_Down, EPage_Space, 2},          // and it still takes the keys
+  };
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE("step " + std::to_string(n++));
+    if (s.key) PressKey(b, s.key);
+    else {
+      b.Show(EPage_MessageContent, reinterpret_cast<intptr_t>(&item));
+      b.Run();
+    }
+    ASSERT_EQ(b.CurrentId(), s.page);
+    CPagedList* list = currentList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->HasFocus());
+    EXPECT_EQ(list->GetSelectedIndex(), s.selection);
+  }
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "portal/portal_app.h"
 #include "ui/framework/app_frame.h"
 #include "host/display.h"
+#include "host/input.h"
+#include "host/messages.h"
 #include "host/queue.h"
 #include "pages/personal/download_list_panel.h"
 #include "pages/personal/offline_home_page.h"
@@ -91,6 +93,28 @@ TEST_F(OfflineHomeTest, PortalDownListsOnlyCompleteBooksNewestFirst) {
   Page()->GetList()->OpenRow(0);
   ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookReading; }, 30));
   Shot("offline-opened-240x320");
+}
+
+TEST_F(OfflineHomeTest, KeysFromTheWindowMoveTheListAndOpenABook) {
+  WriteTask(u"K1", u"旧书", ETask_Complete, 20480);
+  WriteTask(u"K2", u"新书", ETask_Complete, 0, fixtures::WritePackage(fixtures::SampleBook(1, "新书")));
+  Launch(240, 320);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_DownloadedBooks; }, 60));
+  CPagedList* list = Page()->GetList()->GetList();
+  ASSERT_TRUE(list->HasFocus());
+  auto key = [](uint32_t vk) {
+    host::DisplayInput().VirtualKey(true, vk);
+    host::DisplayInput().VirtualKey(false, vk);
+    host::AdvanceClock(100);
+  };
+  const int first = list->GetSelectedIndex();
+  key(host::VK_DOWN);
+  EXPECT_EQ(list->GetSelectedIndex(), first + 1);
+  key(host::VK_UP);
+  EXPECT_EQ(list->GetSelectedIndex(), first);
+  // The newest book is the first row: the select key opens it as a tap does.
+  key(host::VK_RETURN);
+  ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookReading; }, 30));
 }
 
 TEST_F(OfflineHomeTest, DeleteAsksAndRemovesTheBookWithItsFiles) {

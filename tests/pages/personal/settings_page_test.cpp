@@ -280,6 +280,39 @@ TEST_F(SettingsPageTest, AnUnconfirmedReminderModeIsTakenFromThePortalWhenTheSet
   EXPECT_EQ(system->m_pReminderRow->GetSelection(), 1);
 }
 
+TEST_F(SettingsPageTest, KeysFromTheWindowMoveTheCurrentTabsRowsAndBackLeaves) {
+  Launch();
+  App()->ClosePopup(0, 0);  // the quick tips of the sign-on
+  CSettingsPage* page = OpenSettings();
+  ASSERT_NE(page, nullptr);
+  CListCtrl* reading = Reading(page)->GetList();
+  ASSERT_TRUE(reading->HasFocus());
+  auto key = [](uint32_t vk) {
+    host::DisplayInput().VirtualKey(true, vk);
+    host::DisplayInput().VirtualKey(false, vk);
+    host::AdvanceClock(100);
+  };
+  // Each step: the key, then the selected row of the reading tab.
+  const std::pair<uint32_t, int> steps[] = {
+      {host::VK_DOWN, 1}, {host::VK_DOWN, 2}, {host::VK_RETURN, 2}, {host::VK_UP, 1}, {host::VK_LEFT, 0},
+  };
+  for (const auto& s : steps) {
+    key(s.first);
+    ASSERT_EQ(CurrentId(), EPage_Settings);
+    EXPECT_EQ(reading->GetSelectedIndex(), s.second) << "key " << s.first;
+  }
+  // On the system tab the keys move its own rows and leave the reading tab's alone.
+  CListCtrl* system = System(page)->GetList();
+  ASSERT_TRUE(system->HasFocus());
+  const int before = system->GetSelectedIndex();
+  key(host::VK_DOWN);
+  EXPECT_GT(system->GetSelectedIndex(), before);
+  EXPECT_EQ(reading->GetSelectedIndex(), 0);
+  // The back key leaves the page as its back button does.
+  key(host::VK_BACK);
+  EXPECT_EQ(CurrentId(), EPage_BookChannel);
+}
+
 TEST_F(SettingsPageTest, EveryRowLandsOnItsLineWithTheRecordsOwnMeaningsWhenThePageIsLeft) {
   Launch();
   g_bUpdateTypePending = 0;  // the portal's reminder mode is known: the page asks nothing

@@ -352,6 +352,53 @@ TEST_F(ContentPagesTest, HelpIndexFromTheDataFolderOpensATopicsText) {
   EXPECT_EQ("按章| |书苑>|", Entries(static_cast<CHelpContentPage*>(b.Current())->Panel()->Entries()));
 }
 
+// A key as the window procedure sends it: the press, then the release, through the frame.
+void PressKey(CatalogBench& b, int key) {
+  b.frame()->DispatchEvent(EFrame_KeyDown, key, 0);
+  b.frame()->DispatchEvent(EFrame_KeyUp, key, 0);
+  b.Run();
+}
+
+TEST_F(ContentPagesTest, HelpIndexWorksByKeys) {
+  std::string path = LinuxPath(b.dataFolder + u"\\help\\help.xml");
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << kHelpXml;
+  b.Show(EPage_BookChannel);
+  b.Show(EPage_Help);
+  b.Run();
+  ASSERT_EQ(EPage_Help, b.CurrentId());
+  // Each step: the key, then the page on screen, its middle title and, on the index, the selected row.
+  struct Step {
+    int key;
+    int page;
+    const char* title;
+    int selection;
+  };
+  const Step steps[] = {
+      {EUiKey_Down, EPage_Help, "帮助", 1},          {EUiKey_Down, EPage_Help, "帮助", 2},
+      {EUiKey_Down, EPage_Help, "帮助", 2},          // the last row stays
+      {EUiKey_Up, EPage_Help, "帮助", 1},            {EUiKey_Select, EPage_HelpContent, "阅读", -1},
+      {EUiKey_Back, EPage_Help, "帮助", 1},          // back, and the index takes keys again
+      {EUiKey_Up, EPage_Help, "帮助", 0},            {EUiKey_Select, EPage_HelpContent, "找书", -1},
+      {EUiKey_Left, EPage_HelpContent, "找书", -1},  {EUiKey_Back, EPage_Help, "帮助", 0},
+      {EUiKey_Back, EPage_BookChannel, nullptr, -1},
+  };
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE("step " + std::to_string(n++));
+    PressKey(b, s.key);
+    ASSERT_EQ(s.page, b.CurrentId());
+    if (s.title) {
+      EXPECT_EQ(s.title, Middle());
+    }
+    if (s.selection >= 0) {
+      CPagedList* list = static_cast<CHelpPage*>(b.Current())->Panel()->GetList();
+      EXPECT_TRUE(list->HasFocus());
+      EXPECT_EQ(s.selection, list->GetSelectedIndex());
+    }
+  }
+}
+
 TEST_F(ContentPagesTest, WithoutAHelpFileTheIndexIsEmpty) {
   b.Show(EPage_Help);
   b.Run();
