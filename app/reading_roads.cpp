@@ -58,7 +58,7 @@ void OpenCataloguePage(const tagCatalogOpenArgs* a, int goBack) {
 }
 
 // A chapter chosen in the catalogue of an online book, or of a comic.
-void OpenCatalogueChapter(CAppFrame* frame, const tagOnlineChapterRequest& r) {
+void OpenCatalogueChapter(CAppFrame*, const tagOnlineChapterRequest& r) {
   if (r.contentKind == EContent_Comic) {
     // The chapter is read (choice 0) or its file joins the downloads (choice 1, "[下载]").
     tagContentItem item{};
@@ -109,7 +109,7 @@ void OpenDownloadedComic(CAppFrame* frame, const tagDownloadTask& t, int) {
 void OpenDownloadedMagazine(CAppFrame* frame, const tagDownloadTask& t, int) {
   CPageManager* pages = Pages(frame);
   if (!pages || !t.filePath) return;
-  tagMagazineOpenRecord record{t.contentID, t.contentName, t.filePath, 0};
+  tagMagazineOpenRecord record{t.contentID, t.contentName, t.filePath, 0, 0};
   pages->ShowPage(EPage_MagazineReading, -1, reinterpret_cast<intptr_t>(&record), 0);
 }
 
@@ -132,7 +132,7 @@ void OpenFetcherCopy(int kind, const tagOpenPosition* at, const char16_t* file) 
                                 nullptr};
     pages->ShowPage(EPage_ComicReading, -1, reinterpret_cast<intptr_t>(&record), 0);
   } else if (kind == EContent_Magazine) {
-    tagMagazineOpenRecord record{at->contentID, at->contentName, file, at->position};
+    tagMagazineOpenRecord record{at->contentID, at->contentName, file, at->position, 0};
     pages->ShowPage(EPage_MagazineReading, -1, reinterpret_cast<intptr_t>(&record), 0);
   }
 }

@@ -47,7 +47,7 @@ constexpr int kOpeningDraws = 12;
 // The request type the magazine file is fetched with: a content package, allowed up to 64 MiB.
 constexpr int kMagazineFileRequest = 90;
 
-IReaderServices* ReaderApp(CAppFrame* frame) { return GetReaderServices(); }
+IReaderServices* ReaderApp(CAppFrame*) { return GetReaderServices(); }
 
 const char16_t* OpeningPictureName(int width, int height) {
   if ((width == 240 && height == 400) || (width == 480 && height == 720)) return u"\\openwaitcartoon1.png";

@@ -20,7 +20,7 @@
 
 namespace {
 
-IReaderServices* ReaderApp(CAppFrame* frame) { return GetReaderServices(); }
+IReaderServices* ReaderApp(CAppFrame*) { return GetReaderServices(); }
 
 int LoggedIn(CAppFrame*) { return UiIsLoggedIn() ? 1 : 0; }
 

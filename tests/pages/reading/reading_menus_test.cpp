@@ -157,7 +157,9 @@ class ReadingMenusTest : public ::testing::Test {
       EXPECT_TRUE(b->portal.Journal().empty());
     }
     EXPECT_EQ(c.page, b->CurrentId());
-    if (*c.message) EXPECT_EQ(c.message, U8(b->app.LastText()));
+    if (*c.message) {
+      EXPECT_EQ(c.message, U8(b->app.LastText()));
+    }
     if (b->CurrentId() != pageBefore) {
       b->root()->GoBack(0);
       RunAll();
@@ -407,7 +409,9 @@ TEST_F(ReadingMenusTest, CatalogueMenuGridAndWhatItsButtonsOpen) {
     ASSERT_NE(nullptr, Catalogue());
     Catalogue()->View()->Reload();
     RunAll();
-    if (b->app.m_bLoggedIn) ASSERT_GT(Catalogue()->View()->GetRowCount(), 0);
+    if (b->app.m_bLoggedIn) {
+      ASSERT_GT(Catalogue()->View()->GetRowCount(), 0);
+    }
   };
   auto openMenu = [this] {
     // The right soft key of the title bar reads "菜单".
@@ -440,7 +444,9 @@ TEST_F(ReadingMenusTest, CatalogueMenuGridAndWhatItsButtonsOpen) {
     EXPECT_EQ(u"", menugrid::WrongPictures(b->frame(), grid));
     EXPECT_EQ(0, grid->GetLeft());
     EXPECT_EQ(Catalogue()->GetTitleBar()->GetBottom(), grid->GetTop());
-    if (c.signedOn && !c.overDetail) EXPECT_FALSE(b->DumpPng("chapter-catalogue-menu").empty());
+    if (c.signedOn && !c.overDetail) {
+      EXPECT_FALSE(b->DumpPng("chapter-catalogue-menu").empty());
+    }
     TearDown();
   }
 
