@@ -679,6 +679,8 @@ TEST_F(OnlineReadingTest, UnusableAnswersAreToldAndLeaveTheirPage) {
          RunAll();
        },
        "", EPage_BookShelf},
+      // The opener passes a comic chapter's answer on untold; the comic side then finds nothing it can
+      // read in it and says so once.
       {"a comic chapter without a file",
        [&] {
          tagContentItem item{};
@@ -687,7 +689,7 @@ TEST_F(OnlineReadingTest, UnusableAnswersAreToldAndLeaveTheirPage) {
          CContentFetcher::OpenContent(&item, 38, 1, EContent_Comic, 1, nullptr, nullptr, nullptr, nullptr, 0);
          RunAll();
        },
-       "", EPage_BookShelf},
+       "数据错误", EPage_BookShelf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -116,7 +116,7 @@ TEST_F(MagazineOpen, StagedNamesComeOnlyFromPlainContentIds) {
 TEST_F(MagazineOpen, AMissingFileGoesBackOnceToldAndAPageLessBookmarkSendsNothing) {
   b.Show(EPage_MagazineChannel);
   b.Run();
-  tagMagazineOpenRecord record{u"Z3002", u"城市生活", u"\\absent.ql", 1};
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", u"\\absent.ql", 1, 0};
   b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
   ASSERT_NE(nullptr, View());
   EXPECT_FALSE(View()->IsOpened());
@@ -135,7 +135,7 @@ TEST_F(MagazineOpen, ALocalFileOpensAtOnceAPenUpOnlyEndsTheOpeningPictureAndTheB
   const std::string bytes = fixtures::MakeDemoMagazine();
   const std::u16string path = b.dataFolder + u"\\m.ql";
   ASSERT_EQ(1, PalWriteFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 1));
-  tagMagazineOpenRecord record{u"Z3002", u"城市生活", path.c_str(), 2};
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", path.c_str(), 2, 0};
   b.portal.ClearJournal();
   b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
   ASSERT_NE(nullptr, View());
@@ -160,7 +160,7 @@ TEST_F(MagazineOpen, TurningForwardOnTheLastPageShowsTheEndMenu) {
   const std::string bytes = fixtures::MakeDemoMagazine();
   const std::u16string path = b.dataFolder + u"\\m.ql";
   ASSERT_EQ(1, PalWriteFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()), 0, 0, 1));
-  tagMagazineOpenRecord record{u"Z3001", u"海风月刊", path.c_str(), 4};
+  tagMagazineOpenRecord record{u"Z3001", u"海风月刊", path.c_str(), 4, 0};
   b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
   ASSERT_NE(nullptr, View());
   ASSERT_EQ(4, GetMagazineCurrentPage(View()->Module()));
@@ -331,7 +331,7 @@ TEST_F(MagazineFetch, AnIssueWhoseFileIsGoneIsOfferedAgainOnItsDetailPage) {
 TEST_F(MagazineFetch, TheEndMenuOffersTheOtherIssueWhichOpensInPlaceOrIsDownloaded) {
   const std::u16string file = WriteDownloadedIssue(u"Z3002");
   b.portal.ClearJournal();
-  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 4};
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 4, 0};
   b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
   ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && View()->IssueInfo(); }));
   auto asked = b.Requests("getChapterInfo");
@@ -380,7 +380,7 @@ TEST_F(MagazineFetch, TheEndMenuOffersTheOtherIssueWhichOpensInPlaceOrIsDownload
 // The reading menu's comment, recommend and summary commands reach their pages with this issue.
 TEST_F(MagazineFetch, CommentRecommendAndSummaryReachTheirPages) {
   const std::u16string file = WriteDownloadedIssue(u"Z3002");
-  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 2};
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 2, 0};
   struct Case {
     int command;
     const char* action;  // the request it sends, or null
@@ -408,7 +408,7 @@ TEST_F(MagazineFetch, CommentRecommendAndSummaryReachTheirPages) {
 // pictures, signed on or not (the summary is offered also over the detail page).
 TEST_F(MagazineFetch, ATapOnTheTitleStripOpensTheReadingMenu) {
   const std::u16string file = WriteDownloadedIssue(u"Z3002");
-  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 2};
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 2, 0};
   struct Case {
     bool signedOn;
     bool overDetail;
@@ -419,7 +419,9 @@ TEST_F(MagazineFetch, ATapOnTheTitleStripOpensTheReadingMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.signedOn) + std::to_string(c.overDetail));
     b.app.m_bLoggedIn = c.signedOn ? 1 : 0;
-    if (c.overDetail) ASSERT_NE(nullptr, OpenDetail("Z3002"));
+    if (c.overDetail) {
+      ASSERT_NE(nullptr, OpenDetail("Z3002"));
+    }
     b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
     ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && !View()->IsOpening(); }));
     for (int i = 0; i < 14; ++i) b.Paint();
@@ -430,7 +432,9 @@ TEST_F(MagazineFetch, ATapOnTheTitleStripOpensTheReadingMenu) {
     ASSERT_TRUE(bar->IsMenuOpen());
     EXPECT_EQ(std::u16string(c.entries), menugrid::Entries(bar->GetMenu()));
     EXPECT_EQ(u"", menugrid::WrongPictures(b.frame(), bar->GetMenu()));
-    if (c.signedOn && !c.overDetail) EXPECT_FALSE(b.DumpPng("magazine-menu").empty());
+    if (c.signedOn && !c.overDetail) {
+      EXPECT_FALSE(b.DumpPng("magazine-menu").empty());
+    }
     // Painted again and again, the menu keeps its buttons.
     for (int i = 0; i < 3; ++i) b.Paint();
     EXPECT_EQ(std::u16string(c.entries), menugrid::Entries(bar->GetMenu()));
@@ -442,7 +446,7 @@ TEST_F(MagazineFetch, ATapOnTheTitleStripOpensTheReadingMenu) {
 // alone; a page turn builds it for the new page.
 TEST_F(MagazineFetch, ThePageBarIsBuiltOncePerPage) {
   const std::u16string file = WriteDownloadedIssue(u"Z3002");
-  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 1};
+  tagMagazineOpenRecord record{u"Z3002", u"城市生活", file.c_str(), 1, 0};
   b.Show(EPage_MagazineReading, reinterpret_cast<intptr_t>(&record));
   ASSERT_TRUE(b.RunUntil([&] { return View() && View()->IsOpened() && !View()->IsOpening(); }));
   for (int i = 0; i < 14; ++i) b.Paint();

@@ -490,7 +490,9 @@ TEST_F(FeeTest, OrderRowsOfEachShapeOfOffer) {
       labels.push_back(row->GetCaption());
     }
     EXPECT_EQ(c.rows, rows);
-    if (!c.labels.empty()) EXPECT_EQ(c.labels, labels);
+    if (!c.labels.empty()) {
+      EXPECT_EQ(c.labels, labels);
+    }
     bench->root()->GoBack(0);
     bench->Run();
   }
