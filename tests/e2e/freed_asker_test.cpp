@@ -44,22 +44,12 @@ const char* RoadName(Road r) {
   return "";
 }
 
-class FreedAskerTest : public ::testing::Test {
+class FreedAskerTest : public testsupport::ProgramTest {
  public:
-  void SetUp() override { program_.Prepare(); }
-  void TearDown() override { program_.Close(); }
-
   void Launch() {
     ASSERT_EQ(program_.Launch(240, 320), 1);
     ASSERT_NE(GetReaderServices(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
-  }
-  IReaderServices* App() { return GetReaderServices(); }
-  CPageManager* Pages() { return App()->AppFrame()->GetPageManager(); }
-  CContainerWidget* Current() { return App() ? Pages()->GetCurrentPage() : nullptr; }
-  int CurrentId() { return Current() ? Current()->GetPageId() : -1; }
-  bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
-    return testsupport::InProcessProgram::RunUntil(done, seconds);
   }
   bool BoxShown() { return App()->AppFrame()->IsMessageShown() != 0; }
   void Key(uint32_t vk) {
@@ -92,7 +82,6 @@ class FreedAskerTest : public ::testing::Test {
     frame->EndDispatchScope();
   }
 
-  testsupport::InProcessProgram program_;
 };
 
 tagMessageItem RecommendMessage() {

@@ -10,9 +10,13 @@
 #include <thread>
 
 #include "app/main_window.h"
+#include "app/reader_services.h"
 #include "host/queue.h"
 #include "support/temp_device_root.h"
 #include "tools/portal/local_portal.h"
+#include "ui/framework/app_frame.h"
+#include "ui/framework/container_widget.h"
+#include "ui/framework/page_manager.h"
 
 namespace testsupport {
 
@@ -62,6 +66,24 @@ class InProcessProgram {
 
   TempDeviceRoot root;
   portal_tool::LocalPortal portal;
+};
+
+// A test of the whole program in process: prepared before each test and closed after it, with the
+// application's pages at hand.
+class ProgramTest : public ::testing::Test {
+ public:
+  void SetUp() override { program_.Prepare(); }
+  void TearDown() override { program_.Close(); }
+
+  IReaderServices* App() { return GetReaderServices(); }
+  CPageManager* Pages() { return App()->AppFrame()->GetPageManager(); }
+  CContainerWidget* Current() { return App() ? Pages()->GetCurrentPage() : nullptr; }
+  int CurrentId() { return Current() ? Current()->GetPageId() : -1; }
+  bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
+    return InProcessProgram::RunUntil(done, seconds);
+  }
+
+  InProcessProgram program_;
 };
 
 }  // namespace testsupport

@@ -28,18 +28,8 @@ namespace {
 
 enum { kSearchButton = 0, kSettingsButton = 1 };
 
-class NavigationRoadsTest : public ::testing::Test {
+class NavigationRoadsTest : public testsupport::ProgramTest {
  protected:
-  void SetUp() override { program_.Prepare(); }
-  void TearDown() override { program_.Close(); }
-
-  IReaderServices* App() { return GetReaderServices(); }
-  CPageManager* Pages() { return App()->AppFrame()->GetPageManager(); }
-  CContainerWidget* Current() { return Pages()->GetCurrentPage(); }
-  int CurrentId() { return Current() ? Current()->GetPageId() : -1; }
-  bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
-    return testsupport::InProcessProgram::RunUntil(done, seconds);
-  }
   void Launch() {
     ASSERT_EQ(program_.Launch(240, 320), 1);
     ASSERT_TRUE(RunUntil([&] { return CurrentId() == EPage_BookChannel; }));
@@ -74,7 +64,6 @@ class NavigationRoadsTest : public ::testing::Test {
     return false;
   }
 
-  testsupport::InProcessProgram program_;
   const fs::path data_ = program_.DataFolder();
 };
 

@@ -17,21 +17,7 @@
 
 namespace {
 
-class PageChangeTest : public ::testing::Test {
- protected:
-  void SetUp() override { program_.Prepare(); }
-  void TearDown() override { program_.Close(); }
-
-  IReaderServices* App() { return GetReaderServices(); }
-  CPageManager* Pages() { return App()->AppFrame()->GetPageManager(); }
-  CContainerWidget* Current() { return Pages()->GetCurrentPage(); }
-  int CurrentId() { return Current() ? Current()->GetPageId() : -1; }
-  bool RunUntil(const std::function<bool()>& done, int seconds = 20) {
-    return testsupport::InProcessProgram::RunUntil(done, seconds);
-  }
-
-  testsupport::InProcessProgram program_;
-};
+class PageChangeTest : public testsupport::ProgramTest {};
 
 TEST_F(PageChangeTest, APanelFreedWithItsPageHearsNothingOfItsRequestOrOfLaterChanges) {
   // The update check the panel sends stays out long enough for the page to be left meanwhile.
