@@ -924,16 +924,7 @@ void CComicPage::UpdatePageBar(int count, int current, int first, int previous, 
   if (count == m_nBarCount && current == m_nBarCurrent) return;
   m_nBarCount = count;
   m_nBarCurrent = current;
-  bar->CreateNavigator(0);
-  bar->SetPageCount(count);
-  bar->SetCurrentPage(current);
-  bar->DisableButtons();
-  if (first) bar->EnableButton(EPageCmd_First);
-  if (previous) bar->EnableButton(EPageCmd_Prev);
-  if (next) bar->EnableButton(EPageCmd_Next);
-  if (last) bar->EnableButton(EPageCmd_Last);
-  bar->SetExtraButton(nullptr);
-  bar->UpdateCounter();
+  bar->ShowPages(count, current, first, previous, next, last);
 }
 
 void CComicPage::SetPlayCaption(int playing) {

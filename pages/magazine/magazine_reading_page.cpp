@@ -740,16 +740,7 @@ CPageNaviBar* CMagazineReadingPage::UpdatePageBar(int count, int current, int ha
   bar->SetVisible(count > 0 ? 1 : 0);
   // The same page again leaves the bar (and an open navigator of it) as it is.
   if (count == bar->GetPageCount() && current == bar->GetCurrentPage()) return bar;
-  bar->CreateNavigator(0);
-  bar->SetPageCount(count);
-  bar->SetCurrentPage(current);
-  bar->DisableButtons();
-  if (hasNext) bar->EnableButton(EPageCmd_Next);
-  if (hasPrevious) bar->EnableButton(EPageCmd_Prev);
-  if (hasLast) bar->EnableButton(EPageCmd_Last);
-  if (hasFirst) bar->EnableButton(EPageCmd_First);
-  bar->SetExtraButton(nullptr);
-  bar->UpdateCounter();
+  bar->ShowPages(count, current, hasFirst, hasPrevious, hasNext, hasLast);
   return nullptr;
 }
 

@@ -102,6 +102,19 @@ void CPageNaviBar::EnableButton(int code) {
   if (m_pNavigator) m_pNavigator->EnableButton(code);
 }
 
+void CPageNaviBar::ShowPages(int count, int current, int first, int previous, int next, int last) {
+  CreateNavigator(0);
+  SetPageCount(count);
+  SetCurrentPage(current);
+  DisableButtons();
+  if (first) EnableButton(EPageCmd_First);
+  if (previous) EnableButton(EPageCmd_Prev);
+  if (next) EnableButton(EPageCmd_Next);
+  if (last) EnableButton(EPageCmd_Last);
+  SetExtraButton(nullptr);
+  UpdateCounter();
+}
+
 void CPageNaviBar::DisableButtons() {
   if (m_pNavigator) m_pNavigator->DisableButtons();
 }

@@ -43,6 +43,9 @@ class CPageNaviBar : public CWidget, public IMenuOwner {
   void SetExpanded(int flag);
   // With a caption the extra button is made once and placed at the bar's bottom right; null deletes it.
   void SetExtraButton(const char16_t* caption);
+  // A fresh navigator for count pages with current chosen: only the first, previous, next and last
+  // buttons asked for are enabled, no extra button, the counter brought up to date.
+  void ShowPages(int count, int current, int first, int previous, int next, int last);
 
   CTextLabel* GetLabel() const { return m_pLabel; }
   CImageButton* GetExtraButton() const { return m_pExtraButton; }
