@@ -4,6 +4,7 @@
 # the menu's "推荐" with the friend taken from the contacts and a message typed, then "发送成功". A
 # comic's detail page: the menu's "赠书", a number typed, "赠送" and the service's answer.
 # Sourced by scripts/run for one size: sees $size, $w, $h, $unit, $work, $shots, $status, $build.
+# The recommend page's "推荐" soft key is tapped where it stands (the typed message holds the same word).
 printf '林小雨\t+86 138-1234-5678\n' >"$LECTORIA_DEVICE_ROOT/contacts.txt"
 # The books channel's centre cover (its top is 135 pixels down at the unit of 240, and on landscape
 # screens the bottom bar covers its lower part).
@@ -58,7 +59,7 @@ wait 500
 text 推荐你读这本书。
 wait 500
 shot 85-recommend.png
-tapnth 2 推荐
+tap $((w - 25 * unit / 240)) $((14 * unit / 240))
 wait 1500
 shot 86-sent.png
 wait 3500
