@@ -129,11 +129,11 @@ class WindowDeliveryTest : public ::testing::Test {
               1);
   }
   // Starts a transfer whose answer comes a little late, and stops looking while its headers and
-  // the first megabyte arrive: the worker's events wait for the window's thread.
+  // its first blocks arrive: the worker's events wait for the window's thread.
   void LetEventsWait() {
     loopback::Response answer;
     answer.generatedLength = 2000000;
-    answer.stallAfterBytes = 1000000;
+    answer.stallAfterBytes = 4096;  // a few blocks, all read well before the test goes on
     answer.delayBeforeHeadersMs = 300;
     server_.Route("/slow", answer);
     const size_t before = server_.RequestCount();
