@@ -644,7 +644,9 @@ int CListCtrl::OnPen(int action, int x, int y) {
   if (barTakesPen && m_pScrollBar->OnPen(action, x, y)) return EResult_Handled;
   const int count = m_items.m_nCount;
   if (CListItem* sel = GetSelectedItem()) {
-    if (sel->HasPenCapture()) {
+    // A row holding the pen (a focused edit box) takes the presses on the list and what follows them;
+    // a press outside the list (on the title bar above it) is not the row's.
+    if (sel->HasPenCapture() && (action != EPenAction_Down || HitTest(tagUiPoint{x, y}))) {
       int deleted = 0;
       int* outer = m_pDeletionWatch;
       m_pDeletionWatch = &deleted;

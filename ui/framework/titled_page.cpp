@@ -258,16 +258,6 @@ int CTitledPage::OnKeyEvent(int key, int action, int extra) {
 
 int CTitledPage::OnPenEvent(int action, int x, int y) {
   if (m_pTopChild && m_pTopChild->OnPenEvent(action, x, y) == EResult_Handled) return EResult_Handled;
-  // The title bar lies above the page's panel: a press on the bar is the bar's, with its moves and its
-  // release, even while the panel holds the focus or has rows scrolled up under the bar.
-  if (m_pTitleBar && m_pTitleBar->IsVisible()) {
-    if (action == EPenAction_Down) m_bPenOnTitleBar = m_pTitleBar->HitTest(tagUiPoint{x, y}) ? 1 : 0;
-    if (m_bPenOnTitleBar) {
-      if (action == EPenAction_Up) m_bPenOnTitleBar = 0;
-      m_pTitleBar->OnPenEvent(action, x, y);
-      return EResult_Handled;
-    }
-  }
   return CPageBase::OnPenEvent(action, x, y);
 }
 

@@ -106,7 +106,6 @@ class CTitledPage : public CPageBase, public ICommandListener {
   COrvoImage* m_pBackImage;  // not owned
   int m_nBackColor;          // palette index; 0xffffff until the skin names one
   CWidget* m_pTopChild;
-  int m_bPenOnTitleBar = 0;  // the pen went down on the title bar and is not up yet
   CTabBar* m_pNaviTabBar;    // owned
 
   void ReadBackColor();
