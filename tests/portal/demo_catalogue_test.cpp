@@ -229,8 +229,9 @@ TEST(DemoCatalogue, SearchAnswersByKeywordOnePageAtATime) {
     ASSERT_EQ(1, ParseSearchContentRsp(event.data.data(), static_cast<int>(event.data.size()), &result));
     EXPECT_EQ(c.total, result.totalRecordCount);
     EXPECT_EQ(c.rows, result.results.GetCount());
-    if (c.firstId && result.results.GetCount() > 0)
+    if (c.firstId && result.results.GetCount() > 0) {
       EXPECT_EQ(c.firstId, U8(static_cast<tagContentSummary*>(result.results.GetAt(0))->contentID));
+    }
     ReleaseSearchResult(&result);
   }
 }

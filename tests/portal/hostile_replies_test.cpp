@@ -206,7 +206,9 @@ TEST(HostileReplies, ARangedReplyIsBoundedByTheRangeAsked) {
     env.Run();
     ASSERT_EQ(1u, env.listener.events.size());
     EXPECT_EQ(c.event, env.listener.events[0].event);
-    if (c.event == EPortal_Reply) EXPECT_EQ(c.kept, env.listener.events[0].data.size());
+    if (c.event == EPortal_Reply) {
+      EXPECT_EQ(c.kept, env.listener.events[0].data.size());
+    }
   }
 }
 
