@@ -25,6 +25,7 @@
 #include "host/queue.h"
 #include "host/text.h"
 #include "platform/pal.h"
+#include "tests/support/quiet_download_host.h"
 #include "tools/portal/local_portal.h"
 
 extern char** environ;
@@ -35,20 +36,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBookBytes = 20 << 20;
 const char16_t* kData = u"\\Lectoria";
 
-class QuietHost : public IDownloadListHost {
- public:
-  void ShowTaskMessage(const char16_t*, const char16_t*, const char16_t*, const char16_t*) override {}
-  void HideTaskMessage() override {}
-  void SendDownloadAck(const tagDownloadAck&) override {}
-  void RequestRefresh(int) override {}
-  int GetStorageLocation() override { return 1; }
-  int IsLoggedIn() override { return 1; }
-  void OpenDownloadedContent(const tagDownloadTask&, int, int) override {}
-  void ShowDownloadedBooks(int) override {}
-  void OpenStorageSettings() override {}
-  void GoBack() override {}
-  void SetQueueButtons(int, int) override {}
-};
+using QuietHost = QuietDownloadHost;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

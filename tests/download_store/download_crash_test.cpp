@@ -24,6 +24,7 @@
 #include "host/queue.h"
 #include "host/text.h"
 #include "platform/pal.h"
+#include "support/quiet_download_host.h"
 #include "support/temp_device_root.h"
 #include "support/transfer_host.h"
 #include "tools/portal/local_portal.h"
@@ -32,20 +33,7 @@ namespace {
 
 const char16_t* kData = u"\\Lectoria";
 
-class QuietHost : public IDownloadListHost {
- public:
-  void ShowTaskMessage(const char16_t*, const char16_t*, const char16_t*, const char16_t*) override {}
-  void HideTaskMessage() override {}
-  void SendDownloadAck(const tagDownloadAck&) override {}
-  void RequestRefresh(int) override {}
-  int GetStorageLocation() override { return 1; }
-  int IsLoggedIn() override { return 1; }
-  void OpenDownloadedContent(const tagDownloadTask&, int, int) override {}
-  void ShowDownloadedBooks(int) override {}
-  void OpenStorageSettings() override {}
-  void GoBack() override {}
-  void SetQueueButtons(int, int) override {}
-};
+using QuietHost = QuietDownloadHost;
 
 struct Outcome {
   bool stopped = false;  // the stop fell inside this run

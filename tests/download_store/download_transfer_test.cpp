@@ -17,6 +17,7 @@
 #include "download_store/download_queue.h"
 #include "download_store/store_files.h"
 #include "platform/pal.h"
+#include "support/quiet_download_host.h"
 #include "support/temp_device_root.h"
 #include "support/transfer_host.h"
 #include "tools/portal/local_portal.h"
@@ -25,21 +26,13 @@ namespace {
 
 const char16_t* kData = u"\\Lectoria";
 
-class QuietHost : public IDownloadListHost {
+// Keeps the messages and acknowledgements the store hands its host.
+class QuietHost : public QuietDownloadHost {
  public:
   void ShowTaskMessage(const char16_t*, const char16_t* text, const char16_t*, const char16_t*) override {
     messages.push_back(text);
   }
-  void HideTaskMessage() override {}
   void SendDownloadAck(const tagDownloadAck& ack) override { acks.push_back(ack); }
-  void RequestRefresh(int) override {}
-  int GetStorageLocation() override { return 1; }
-  int IsLoggedIn() override { return 1; }
-  void OpenDownloadedContent(const tagDownloadTask&, int, int) override {}
-  void ShowDownloadedBooks(int) override {}
-  void OpenStorageSettings() override {}
-  void GoBack() override {}
-  void SetQueueButtons(int, int) override {}
   std::vector<std::u16string> messages;
   std::vector<tagDownloadAck> acks;
 };
